@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kn {
+
+// Writes a file through a temporary file in the target's folder that is renamed over the target
+// by Commit(): until then the old file stays as it was, and a write that fails or an object
+// destroyed without Commit() leaves no temporary file behind. Every failure raises kn::Error
+// naming the target.
+class AtomicFile {
+public:
+    // mode: permission bits of a new file (the umask applies); a file that is replaced keeps its
+    // own permission bits unless forceMode is set.
+    explicit AtomicFile(std::string target, mode_t mode = 0666, bool forceMode = false);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void Write(const void* data, size_t size);
+    void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+    // Bytes written so far.
+    unsigned long long Size() const { return written_; }
+
+    void Commit();
+
+    const std::string& Target() const { return target_; }
+    const std::string& TempPath() const { return tempPath_; }
+
+private:
+    void Flush();
+    void Discard() noexcept;
+
+    std::string target_;
+    std::string tempPath_;
+    int fd_ = -1;
+    mode_t mode_;
+    std::vector<unsigned char> buffer_;
+    unsigned long long written_ = 0;
+};
+
+}  // namespace kn

@@ -1,0 +1,125 @@
+#include "platform/base/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/base/Error.h"
+#include "platform/base/FileTree.h"
+
+namespace kn {
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    if (path.empty()) return std::string(name);
+    if (path != "/") path += '/';
+    path += name;
+    return path;
+}
+
+std::string FileNameOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string FolderOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+bool IsBareFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Makes one folder of the cache path (mode 0700 when new) and checks that it is a real folder of
+// this user, never a symbolic link planted by someone else.
+void EnsureOwnFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        ThrowSystemError("Cannot create the folder", path, errno);
+    }
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) ThrowSystemError("Cannot read the folder", path, errno);
+    if (S_ISLNK(st.st_mode)) throw Error("The folder \"" + path + "\" is a symbolic link");
+    if (!S_ISDIR(st.st_mode)) throw Error("\"" + path + "\" is not a folder");
+    if (st.st_uid != geteuid()) throw Error("The folder \"" + path + "\" belongs to another user");
+}
+
+std::string CacheHome() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') throw Error("The home folder is not set (HOME)");
+    return JoinPath(home, ".cache");
+}
+
+}  // namespace
+
+std::string CacheRoot() {
+    const std::string home = CacheHome();
+    // The cache home itself may be shared or a link the user made; create it if missing.
+    struct stat st;
+    if (stat(home.c_str(), &st) != 0) {
+        if (errno != ENOENT) ThrowSystemError("Cannot read the folder", home, errno);
+        const std::string parent = FolderOf(home);
+        if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            throw Error("Cannot create the cache folder \"" + home + "\"");
+        }
+        if (mkdir(home.c_str(), 0700) != 0 && errno != EEXIST) {
+            ThrowSystemError("Cannot create the folder", home, errno);
+        }
+    }
+    const std::string root = JoinPath(home, "kelvonotebook");
+    EnsureOwnFolder(root);
+    return root;
+}
+
+PrivateFolder::PrivateFolder(std::string_view prefix) : PrivateFolder(CacheRoot(), prefix) {}
+
+PrivateFolder::PrivateFolder(std::string_view parent, std::string_view prefix) {
+    std::string pattern = JoinPath(parent, std::string(prefix) + ".XXXXXX");
+    if (!mkdtemp(pattern.data())) {
+        ThrowSystemError("Cannot create a temporary folder in", std::string(parent), errno);
+    }
+    path_ = std::move(pattern);
+}
+
+PrivateFolder::~PrivateFolder() { Remove(); }
+
+PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : path_(other.Release()) {}
+
+PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept {
+    if (this != &other) {
+        Remove();
+        path_ = other.Release();
+    }
+    return *this;
+}
+
+void PrivateFolder::Remove() noexcept {
+    if (path_.empty()) return;
+    try {
+        RemoveTree(path_);
+    } catch (...) {
+    }
+    path_.clear();
+}
+
+std::string PrivateFolder::Release() noexcept {
+    std::string path;
+    path.swap(path_);
+    return path;
+}
+
+}  // namespace kn

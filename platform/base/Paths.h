@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kn {
+
+// Joins a folder and a name with exactly one "/" between them.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// The last element of a path ("a/b/c.jpg" gives "c.jpg").
+std::string FileNameOf(std::string_view path);
+
+// The folder part of a path without its trailing "/" ("a/b/c.jpg" gives "a/b", "c.jpg" gives ".").
+std::string FolderOf(std::string_view path);
+
+// True for a name that can stand as one element of a path: not empty, not "." or "..", and
+// holding no "/", "\" or NUL.
+bool IsBareFileName(std::string_view name);
+
+// ${XDG_CACHE_HOME:-$HOME/.cache}/kelvonotebook, created with mode 0700 when missing. Raises
+// kn::Error when it is a symbolic link, not a folder, or not owned by this user.
+std::string CacheRoot();
+
+// A folder of this program's own under the cache root (mode 0700, a fresh unique name that
+// starts with the given prefix), removed with everything in it when the object goes away.
+class PrivateFolder {
+public:
+    explicit PrivateFolder(std::string_view prefix);
+    // Makes the folder under another parent folder instead of the cache root.
+    PrivateFolder(std::string_view parent, std::string_view prefix);
+    ~PrivateFolder();
+
+    PrivateFolder(PrivateFolder&& other) noexcept;
+    PrivateFolder& operator=(PrivateFolder&& other) noexcept;
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(std::string_view name) const { return JoinPath(path_, name); }
+
+    // Removes the folder now (quietly); the object then holds no folder.
+    void Remove() noexcept;
+    // Hands the folder over to the caller: it is no longer removed by this object.
+    std::string Release() noexcept;
+
+private:
+    std::string path_;
+};
+
+}  // namespace kn

@@ -1,0 +1,102 @@
+#include "platform/base/Paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/Error.h"
+#include "tests/support/TempDir.h"
+
+namespace kn {
+namespace {
+
+TEST(PathsTest, JoinPathPutsOneSlashBetween) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    } cases[] = {
+        {"/a/b", "c.jpg", "/a/b/c.jpg"}, {"/a/b/", "c.jpg", "/a/b/c.jpg"},
+        {"/a/b//", "/c", "/a/b/c"},      {"/", "c", "/c"},
+        {"", "c", "c"},                  {"rel", "c", "rel/c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder;
+}
+
+TEST(PathsTest, FileNameAndFolder) {
+    EXPECT_EQ(FileNameOf("/a/b/c.jpg"), "c.jpg");
+    EXPECT_EQ(FileNameOf("c.jpg"), "c.jpg");
+    EXPECT_EQ(FolderOf("/a/b/c.jpg"), "/a/b");
+    EXPECT_EQ(FolderOf("/c.jpg"), "/");
+    EXPECT_EQ(FolderOf("c.jpg"), ".");
+}
+
+TEST(PathsTest, BareFileNames) {
+    for (const char* good : {"a", "1_Image.jpg", ".hidden", "a..b", "Фото"}) {
+        EXPECT_TRUE(IsBareFileName(good)) << good;
+    }
+    for (std::string_view bad : {std::string_view(""), std::string_view("."),
+                                 std::string_view(".."), std::string_view("a/b"),
+                                 std::string_view("..\\x"), std::string_view("/abs"),
+                                 std::string_view("nul\0x", 5)}) {
+        EXPECT_FALSE(IsBareFileName(bad)) << bad;
+    }
+}
+
+TEST(PathsTest, CacheRootIsAPrivateFolderUnderTheCacheHome) {
+    test::ScopedUserHome home;
+    const std::string root = CacheRoot();
+    EXPECT_EQ(root, JoinPath(home.CacheHome(), "kelvonotebook"));
+    struct stat st;
+    ASSERT_EQ(lstat(root.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(CacheRoot(), root);  // a second call takes the folder as it is
+}
+
+TEST(PathsTest, CacheRootFallsBackToHomeWithoutXdgCacheHome) {
+    test::ScopedUserHome home;
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(CacheRoot(), JoinPath(home.Home(), ".cache/kelvonotebook"));
+}
+
+TEST(PathsTest, CacheRootRefusesASymbolicLink) {
+    test::ScopedUserHome home;
+    test::TempDir elsewhere;
+    mkdir(home.CacheHome().c_str(), 0700);
+    ASSERT_EQ(symlink(elsewhere.Path().c_str(), JoinPath(home.CacheHome(), "kelvonotebook").c_str()),
+              0);
+    EXPECT_THROW(CacheRoot(), Error);
+}
+
+TEST(PathsTest, PrivateFolderIsFreshAndGoesAwayWithItsContents) {
+    test::ScopedUserHome home;
+    std::string path;
+    {
+        PrivateFolder a("Temp_Kelvo_Notebook");
+        PrivateFolder b("Temp_Kelvo_Notebook");
+        path = a.Path();
+        EXPECT_NE(a.Path(), b.Path());
+        EXPECT_EQ(FolderOf(path), CacheRoot());
+        EXPECT_EQ(FileNameOf(path).rfind("Temp_Kelvo_Notebook", 0), 0u);
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        mkdir(a.File("sub").c_str(), 0500);
+        test::WriteFileBytes(a.File("1_Image.jpg"), "x");
+    }
+    EXPECT_FALSE(test::PathExists(path));
+}
+
+TEST(PathsTest, ReleasedPrivateFolderStays) {
+    test::ScopedUserHome home;
+    std::string path;
+    {
+        PrivateFolder a("Kept");
+        path = a.Release();
+    }
+    EXPECT_TRUE(test::PathExists(path));
+}
+
+}  // namespace
+}  // namespace kn
