@@ -117,14 +117,14 @@ template <auto Member>
 using MemberType = decltype(MemberTypeOf(Member));
 
 template <auto Member>
-consteval TExifField Field(const char* name, uint16_t tag, TExifDirectory directory,
+constexpr TExifField Field(const char* name, uint16_t tag, TExifDirectory directory,
                            double absent = 0) {
     using T = MemberType<Member>;
     return {name, Traits<T>::kKind, Traits<T>::kCount, tag, directory, absent, &RefOf<Member>};
 }
 
 template <auto Member, auto Setter>
-consteval TExifField Optional(const char* name, uint16_t tag, double absent) {
+constexpr TExifField Optional(const char* name, uint16_t tag, double absent) {
     TExifField field = Field<Member>(name, tag, TExifDirectory::Exif, absent);
     if constexpr (Traits<MemberType<Member>>::kKind == TExifFieldKind::Real) {
         field.SetReal = Setter;
@@ -249,14 +249,13 @@ inline constexpr auto kExifFields = [] {
     };
 }();
 
-// The table entry of a record member, found when compiling.
+// The table entry of a record member (found once, on first use).
+const TExifField* FindExifFieldByRef(TExifFieldRef (*ref)(TImageParams&));
+
 template <auto Member>
-consteval const TExifField& ExifFieldOf() {
-    for (const TExifField& field : kExifFields) {
-        if (field.Ref == &exif_fields_detail::RefOf<Member>)
-            return field;
-    }
-    throw "not a field of the EXIF table";
+const TExifField& ExifFieldOf() {
+    static const TExifField* const field = FindExifFieldByRef(&exif_fields_detail::RefOf<Member>);
+    return *field;
 }
 
 // The entry of a field by name, or null.

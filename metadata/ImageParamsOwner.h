@@ -11,6 +11,8 @@ inline constexpr int32_t kDefaultDpi = 300;
 
 // What a parameter record needs of the image I/O component that owns it. The GUI side
 // implements it; a record without owner (a thumbnail view's, a temporary one) has none.
+// The record's constructor already asks its owner for the image and the default resolution,
+// so an owner that holds its record as a member declares it after what those calls read.
 class IImageParamsOwner {
 public:
     virtual ~IImageParamsOwner() = default;

@@ -1,6 +1,8 @@
 #include "metadata/IptcInfoList.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/base/Error.h"
 
@@ -15,6 +17,7 @@ constexpr uint8_t kIptcResource[6] = {'8', 'B', 'I', 'M', 0x04, 0x04};
 constexpr size_t kHeaderLength = 26;
 constexpr size_t kDataSizeOffset = 22;
 constexpr size_t kMaxStandardLength = 0x7FFF;
+constexpr size_t kMaxItemLength = 0x7FFFFFFF;
 
 void PutBigEndian32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     out[at] = static_cast<uint8_t>(value >> 24);
@@ -102,13 +105,15 @@ int32_t TIPTCInfoList::FindItem(int32_t record, int32_t dataset) const {
 }
 
 int32_t TIPTCInfoList::AddText(int32_t record, int32_t dataset, std::string_view text) {
-    items_.push_back(Item{record, dataset, std::string(text)});
-    userChanged_ = true;
-    return Count() - 1;
+    return AddBytes(record, dataset, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
 }
 
 int32_t TIPTCInfoList::AddBytes(int32_t record, int32_t dataset, size_t length,
                                 const uint8_t* bytes) {
+    // A dataset length field holds at most 32 bits, an item's length 31.
+    if (length > kMaxItemLength) {
+        throw Error("IPTC list: an item of " + std::to_string(length) + " bytes is too large");
+    }
     Item item{record, dataset, {}};
     if (length > 0)
         item.bytes.assign(reinterpret_cast<const char*>(bytes), length);

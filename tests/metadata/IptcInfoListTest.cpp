@@ -270,6 +270,9 @@ TEST(IptcInfoListTest, AccessorsAndLookups) {
     EXPECT_EQ(list.TextOf(list.Count()), "");
     EXPECT_THROW(list.RecordOf(3), Error);
     EXPECT_THROW(list.DatasetOf(-1), Error);
+    // An item longer than a length field can say is refused, not cut.
+    EXPECT_THROW(list.AddBytes(2, 120, size_t{1} << 31, nullptr), Error);
+    EXPECT_EQ(list.Count(), 3);
 }
 
 }  // namespace
