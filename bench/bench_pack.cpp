@@ -158,14 +158,16 @@ void MeasureTimes(const std::string& folder) {
 
     std::vector<Bytes> streams(kFiles);
     const double deflateSeconds = Best([&] {
-        for (int i = 0; i < kFiles; ++i)
+        for (int i = 0; i < kFiles; ++i) {
             streams[i] = Deflate(data[i]);
+        }
     });
     const double packSeconds = Best([&] { kn::PackFiles(paths, pack); });
     Bytes scratch(kFileSize);
     const double inflateSeconds = Best([&] {
-        for (int i = 0; i < kFiles; ++i)
+        for (int i = 0; i < kFiles; ++i) {
             Inflate(streams[i], scratch);
+        }
     });
     const double unpackSeconds = Best([&] { kn::UnpackFiles(pack, out); });
 

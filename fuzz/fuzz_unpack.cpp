@@ -18,12 +18,15 @@ namespace {
 
 std::string g_root;
 
-void RemoveRoot() { kn::RemoveTree(g_root); }
+void RemoveRoot() {
+    kn::RemoveTree(g_root);
+}
 
 const std::string& Root() {
     if (g_root.empty()) {
         std::string pattern = "/tmp/kn-fuzz-unpack-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
         g_root = pattern;
         std::atexit(RemoveRoot);
     }
@@ -34,12 +37,15 @@ const std::string& Root() {
 template <typename Check>
 void ForEachEntry(const std::string& folder, Check check) {
     DIR* dir = opendir(folder.c_str());
-    if (!dir) std::abort();
+    if (!dir)
+        std::abort();
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         struct stat st;
-        if (lstat(kn::JoinPath(folder, name).c_str(), &st) != 0) std::abort();
+        if (lstat(kn::JoinPath(folder, name).c_str(), &st) != 0)
+            std::abort();
         check(name, st);
     }
     closedir(dir);
@@ -54,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         std::ofstream file(pack, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!file) std::abort();
+        if (!file)
+            std::abort();
     }
-    if (mkdir(out.c_str(), 0700) != 0) std::abort();
+    if (mkdir(out.c_str(), 0700) != 0)
+        std::abort();
 
     try {
         kn::UnpackFiles(pack, out);
@@ -64,13 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     ForEachEntry(root, [](const std::string& name, const struct stat&) {
-        if (name != "p.kvb" && name != "out") std::abort();  // written outside the folder
+        if (name != "p.kvb" && name != "out")
+            std::abort();  // written outside the folder
     });
     // The reader's temporary files must be gone, unless the pack itself names one so.
     const bool namesTemp = memmem(data, size, ".kn-unpack-", 11) != nullptr;
     ForEachEntry(out, [namesTemp](const std::string& name, const struct stat& st) {
-        if (!S_ISREG(st.st_mode)) std::abort();
-        if (!namesTemp && name.rfind(".kn-unpack-", 0) == 0) std::abort();
+        if (!S_ISREG(st.st_mode))
+            std::abort();
+        if (!namesTemp && name.rfind(".kn-unpack-", 0) == 0)
+            std::abort();
     });
     kn::RemoveTree(out);
     return 0;

@@ -29,10 +29,12 @@ struct Source {
 
 // What a pack entry can describe: a regular file below 2 GiB.
 void CheckKind(const std::string& path, const struct stat& st) {
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(st.st_mode)) {
         Refuse(path, "it is a folder");
-    if (!S_ISREG(st.st_mode))
+    }
+    if (!S_ISREG(st.st_mode)) {
         Refuse(path, "it is not a regular file");
+    }
     if (st.st_size > pack::kMaxLength) {
         Refuse(path, "it is 2 GiB or larger, more than a notebook entry can hold");
     }
@@ -48,8 +50,9 @@ std::vector<Source> CheckSources(const std::vector<std::string>& paths) {
     sources.reserve(paths.size());
     for (const std::string& path : paths) {
         struct stat st;
-        if (stat(path.c_str(), &st) != 0)
+        if (stat(path.c_str(), &st) != 0) {
             ThrowSystemError("Cannot open", path, errno);
+        }
         CheckKind(path, st);
         const std::string name = FileNameOf(path);
         const auto stored = Utf8ToCp1251(name);
@@ -76,11 +79,13 @@ void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
     const std::string& path = source.path;
     // O_NONBLOCK: a FIFO swapped in after the check must not hang the open.
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.Valid())
+    if (!fd.Valid()) {
         ThrowSystemError("Cannot open", path, errno);
+    }
     struct stat st;
-    if (fstat(fd.Get(), &st) != 0)
+    if (fstat(fd.Get(), &st) != 0) {
         ThrowSystemError("Cannot read", path, errno);
+    }
     CheckKind(path, st);
     const auto size = static_cast<int32_t>(st.st_size);
 
@@ -94,19 +99,22 @@ void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
     // Exactly the recorded size is compressed: a file that changes meanwhile is refused rather
     // than packed with a size that does not match its stream.
     int64_t left = size;
-    if (left == 0)
+    if (left == 0) {
         deflater.Compress(nullptr, 0, true, sink);
+    }
     while (left > 0) {
         const size_t want =
             left < static_cast<int64_t>(buffer.size()) ? static_cast<size_t>(left) : buffer.size();
         const ssize_t n = read(fd.Get(), buffer.data(), want);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             ThrowSystemError("Cannot read", path, errno);
         }
-        if (n == 0)
+        if (n == 0) {
             Refuse(path, "the file became shorter while it was being packed");
+        }
         left -= n;
         deflater.Compress(buffer.data(), static_cast<size_t>(n), left == 0, sink);
     }
@@ -114,25 +122,29 @@ void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
     do {
         extra = read(fd.Get(), buffer.data(), 1);
     } while (extra < 0 && errno == EINTR);
-    if (extra < 0)
+    if (extra < 0) {
         ThrowSystemError("Cannot read", path, errno);
-    if (extra > 0)
+    }
+    if (extra > 0) {
         Refuse(path, "the file grew while it was being packed");
+    }
 }
 
 }  // namespace
 
 void PackFiles(const std::vector<std::string>& paths, const std::string& packPath) {
-    if (paths.empty())
+    if (paths.empty()) {
         return;
+    }
     const std::vector<Source> sources = CheckSources(paths);
 
     AtomicFile pack(packPath);
     Deflater deflater;
     std::vector<unsigned char> buffer(pack::kChunkSize);
     WriteInt32(pack, static_cast<int32_t>(sources.size()));
-    for (const Source& source : sources)
+    for (const Source& source : sources) {
         AppendEntry(pack, deflater, source, buffer);
+    }
     pack.Commit();
 }
 

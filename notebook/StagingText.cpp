@@ -25,19 +25,22 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid())
+    if (!fd.Valid()) {
         ThrowSystemError("Cannot open", path, errno);
+    }
     std::string bytes;
     char buffer[1 << 14];
     for (;;) {
         const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             ThrowSystemError("Cannot read", path, errno);
         }
-        if (n == 0)
+        if (n == 0) {
             break;
+        }
         bytes.append(buffer, static_cast<size_t>(n));
     }
 

@@ -37,13 +37,16 @@ class PackReader {
 public:
     explicit PackReader(const std::string& path) : path_(path), refuse_(path) {
         fd_ = UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (!fd_.Valid())
+        if (!fd_.Valid()) {
             ThrowSystemError("Cannot open", path, errno);
+        }
         struct stat st;
-        if (fstat(fd_.Get(), &st) != 0)
+        if (fstat(fd_.Get(), &st) != 0) {
             ThrowSystemError("Cannot read", path, errno);
-        if (!S_ISREG(st.st_mode))
+        }
+        if (!S_ISREG(st.st_mode)) {
             refuse_("it is not a regular file");
+        }
         fileSize_ = st.st_size;
     }
 
@@ -52,8 +55,9 @@ public:
 
     // The buffered bytes not yet taken, read anew when none are left; empty at the pack's end.
     std::pair<const unsigned char*, size_t> Peek() {
-        if (begin_ == end_)
+        if (begin_ == end_) {
             Fill();
+        }
         return {buffer_.data() + begin_, end_ - begin_};
     }
 
@@ -68,8 +72,9 @@ public:
     void ReadExact(unsigned char* out, size_t n, const std::string& what) {
         while (n > 0) {
             auto [data, available] = Peek();
-            if (available == 0)
+            if (available == 0) {
                 refuse_("the pack ends inside " + what);
+            }
             const size_t take = available < n ? available : n;
             std::copy(data, data + take, out);
             Consume(take);
@@ -90,8 +95,9 @@ private:
                 readSoFar_ += n;
                 return;
             }
-            if (errno != EINTR)
+            if (errno != EINTR) {
                 ThrowSystemError("Cannot read", path_, errno);
+            }
         }
     }
 
@@ -117,8 +123,9 @@ public:
             tempName_ = ".kn-unpack-" + std::to_string(random());
             fd_ = UniqueFd(openat(folderFd_, tempName_.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (!fd_.Valid() && errno != EEXIST)
+            if (!fd_.Valid() && errno != EEXIST) {
                 break;
+            }
         }
         if (!fd_.Valid()) {
             const int err = errno;
@@ -140,8 +147,9 @@ public:
         while (size > 0) {
             const ssize_t n = write(fd_.Get(), data, size);
             if (n < 0) {
-                if (errno == EINTR)
+                if (errno == EINTR) {
                     continue;
+                }
                 ThrowSystemError("Cannot write", JoinPath(folder_, name_), errno);
             }
             data += n;
@@ -150,8 +158,9 @@ public:
     }
 
     void Commit() {
-        if (fd_.Close() != 0)
+        if (fd_.Close() != 0) {
             ThrowSystemError("Cannot write", JoinPath(folder_, name_), errno);
+        }
         if (renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
             ThrowSystemError("Cannot create", JoinPath(folder_, name_), errno);
         }
@@ -170,8 +179,9 @@ private:
 std::string Printable(const std::string& utf8) {
     std::string text = utf8;
     for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20)
+        if (static_cast<unsigned char>(c) < 0x20) {
             c = '?';
+        }
     }
     return text;
 }
@@ -183,21 +193,25 @@ public:
 
     void Run() {
         const int32_t count = reader_.ReadInt32("its entry count");
-        if (count <= 0)
+        if (count <= 0) {
             return;
+        }
         folderFd_ = UniqueFd(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folderFd_.Valid())
+        if (!folderFd_.Valid()) {
             ThrowSystemError("Cannot open the folder", folder_, errno);
-        for (int32_t index = 1; index <= count; ++index)
+        }
+        for (int32_t index = 1; index <= count; ++index) {
             UnpackEntry(index);
+        }
     }
 
 private:
     void UnpackEntry(int32_t index) {
         const std::string entry = "entry " + std::to_string(index);
         const int32_t nameLength = reader_.ReadInt32("the name length of " + entry);
-        if (nameLength == 0)
+        if (nameLength == 0) {
             refuse_(entry + " has no name");
+        }
         if (nameLength < 0) {
             refuse_(entry + " has a negative name length (" + std::to_string(nameLength) + ")");
         }
@@ -217,8 +231,9 @@ private:
             refuse_("the name of " + named + " is not a bare file name");
         }
         const int32_t size = reader_.ReadInt32("the size of " + named);
-        if (size < 0)
+        if (size < 0) {
             refuse_(named + " has a negative size (" + std::to_string(size) + ")");
+        }
 
         EntryFile file(folderFd_.Get(), folder_, name);
         Decode(file, size, named);
@@ -248,8 +263,9 @@ private:
             }
             file.Write(output_.data(), result.produced);
             written += static_cast<int64_t>(result.produced);
-            if (status == Inflater::Status::StreamEnd)
+            if (status == Inflater::Status::StreamEnd) {
                 break;
+            }
         }
         if (written != size) {
             refuse_("the data of " + named + " holds " + std::to_string(written) +

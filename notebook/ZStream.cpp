@@ -28,10 +28,12 @@ struct Deflater::State {
 Deflater::Deflater() : state_(std::make_unique<State>()) {
     const int rc =
         deflateInit2(&state_->z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
-    if (rc == Z_MEM_ERROR)
+    if (rc == Z_MEM_ERROR) {
         throw std::bad_alloc();
-    if (rc != Z_OK)
+    }
+    if (rc != Z_OK) {
         throw Error("Cannot start the zlib compressor");
+    }
 }
 
 Deflater::~Deflater() {
@@ -52,17 +54,20 @@ void Deflater::Compress(const void* data, size_t size, bool finish, const Sink& 
             z.next_out = state_->out.data();
             z.avail_out = static_cast<uInt>(state_->out.size());
             rc = deflate(&z, flush);
-            if (rc == Z_STREAM_ERROR)
+            if (rc == Z_STREAM_ERROR) {
                 throw Error("The zlib compressor failed");
+            }
             const size_t produced = state_->out.size() - z.avail_out;
-            if (produced > 0)
+            if (produced > 0) {
                 sink(state_->out.data(), produced);
+            }
         } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
         in += slice;
         size -= slice;
     } while (size > 0);
-    if (finish)
+    if (finish) {
         deflateReset(&z);
+    }
 }
 
 struct Inflater::State {
@@ -72,10 +77,12 @@ struct Inflater::State {
 
 Inflater::Inflater() : state_(std::make_unique<State>()) {
     const int rc = inflateInit2(&state_->z, kWindowBits);
-    if (rc == Z_MEM_ERROR)
+    if (rc == Z_MEM_ERROR) {
         throw std::bad_alloc();
-    if (rc != Z_OK)
+    }
+    if (rc != Z_OK) {
         throw Error("Cannot start the zlib decompressor");
+    }
 }
 
 Inflater::~Inflater() {

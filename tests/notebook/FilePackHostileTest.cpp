@@ -18,8 +18,9 @@ using test::PackBytes;
 std::string Noise(size_t size) {
     std::mt19937 random(7);
     std::string bytes(size, '\0');
-    for (char& c : bytes)
+    for (char& c : bytes) {
         c = static_cast<char>(random());
+    }
     return bytes;
 }
 

@@ -21,16 +21,18 @@ namespace {
 std::string Noise(size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
-    for (char& c : bytes)
+    for (char& c : bytes) {
         c = static_cast<char>(random());
+    }
     return bytes;
 }
 
 // Text that deflate shrinks a lot, so that streams end at many places of a read-ahead buffer.
 std::string Text(size_t size) {
     std::string text;
-    for (int i = 0; text.size() < size; ++i)
+    for (int i = 0; text.size() < size; ++i) {
         text += "line " + std::to_string(i * 7919) + "\r\n";
+    }
     text.resize(size);
     return text;
 }
@@ -121,8 +123,9 @@ TEST(FilePackTest, UnpackReplacesFilesAndLinksOfEntryNamesWithoutFollowingLinks)
     const std::string packPath = dir.File("book.kvb");
     test::PackBytes pack;
     pack.Int32(4);
-    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
         pack.Entry(name, name);
+    }
     test::WriteFileBytes(packPath, pack.Bytes());
     UnpackFiles(packPath, out);
 

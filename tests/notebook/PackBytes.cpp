@@ -20,8 +20,9 @@ std::string ZlibCompress(std::string_view data) {
 
 PackBytes& PackBytes::Int32(int32_t value) {
     const auto u = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 0; shift < 32; shift += 8) {
         bytes_ += static_cast<char>((u >> shift) & 0xFF);
+    }
     return *this;
 }
 
@@ -40,12 +41,14 @@ PackBytes& PackBytes::Entry(std::string_view storedName, std::string_view conten
 std::set<std::string> FolderNames(const std::string& folder) {
     std::set<std::string> names;
     DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    if (!dir) {
         return names;
+    }
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
-        if (name != "." && name != "..")
+        if (name != "." && name != "..") {
             names.insert(name);
+        }
     }
     closedir(dir);
     return names;
