@@ -27,8 +27,10 @@ AtomicFile::AtomicFile(std::string target, mode_t mode, bool forceMode)
     : target_(std::move(target)), mode_(mode & ~CurrentUmask() & 07777) {
     struct stat st;
     if (lstat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) throw Error("Cannot write \"" + target_ + "\": it is a folder");
-        if (S_ISREG(st.st_mode) && !forceMode) mode_ = st.st_mode & 07777;
+        if (S_ISDIR(st.st_mode))
+            throw Error("Cannot write \"" + target_ + "\": it is a folder");
+        if (S_ISREG(st.st_mode) && !forceMode)
+            mode_ = st.st_mode & 07777;
     }
     tempPath_ = JoinPath(FolderOf(target_), "." + FileNameOf(target_) + ".XXXXXX");
     fd_ = mkostemp(tempPath_.data(), O_CLOEXEC);
@@ -40,7 +42,9 @@ AtomicFile::AtomicFile(std::string target, mode_t mode, bool forceMode)
     buffer_.reserve(kBufferSize);
 }
 
-AtomicFile::~AtomicFile() { Discard(); }
+AtomicFile::~AtomicFile() {
+    Discard();
+}
 
 void AtomicFile::Discard() noexcept {
     if (fd_ >= 0) {
@@ -54,7 +58,8 @@ void AtomicFile::Discard() noexcept {
 }
 
 void AtomicFile::Write(const void* data, size_t size) {
-    if (fd_ < 0) throw Error("Cannot write \"" + target_ + "\": the file is closed");
+    if (fd_ < 0)
+        throw Error("Cannot write \"" + target_ + "\": the file is closed");
     const auto* bytes = static_cast<const unsigned char*>(data);
     written_ += size;
     if (buffer_.size() + size <= kBufferSize) {
@@ -69,7 +74,8 @@ void AtomicFile::Write(const void* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd_, bytes, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             ThrowSystemError("Cannot write", target_, errno);
         }
         bytes += n;
@@ -83,7 +89,8 @@ void AtomicFile::Flush() {
     while (left > 0) {
         const ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             ThrowSystemError("Cannot write", target_, errno);
         }
         p += n;
@@ -93,13 +100,17 @@ void AtomicFile::Flush() {
 }
 
 void AtomicFile::Commit() {
-    if (fd_ < 0) throw Error("Cannot write \"" + target_ + "\": the file is closed");
+    if (fd_ < 0)
+        throw Error("Cannot write \"" + target_ + "\": the file is closed");
     Flush();
-    if (fchmod(fd_, mode_) != 0) ThrowSystemError("Cannot write", target_, errno);
-    if (fsync(fd_) != 0) ThrowSystemError("Cannot write", target_, errno);
+    if (fchmod(fd_, mode_) != 0)
+        ThrowSystemError("Cannot write", target_, errno);
+    if (fsync(fd_) != 0)
+        ThrowSystemError("Cannot write", target_, errno);
     const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0) ThrowSystemError("Cannot write", target_, errno);
+    if (close(fd) != 0)
+        ThrowSystemError("Cannot write", target_, errno);
     if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
         ThrowSystemError("Cannot replace", target_, errno);
     }

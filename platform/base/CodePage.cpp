@@ -23,7 +23,8 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
 }
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
-    if (auto whole = FromCp1251().Convert(bytes)) return *whole;
+    if (auto whole = FromCp1251().Convert(bytes))
+        return *whole;
     // Some byte is undefined in the code page: convert byte by byte and mark the gaps.
     std::string out;
     for (char c : bytes) {
@@ -39,7 +40,8 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
 std::string EncodeAnsiText(std::string_view utf8) {
     if (auto ansi = Utf8ToCp1251(utf8)) {
         // A text that begins like a byte-order mark in Windows-1251 ("п»ї") would be misread.
-        if (ansi->compare(0, kUtf8Bom.size(), kUtf8Bom) != 0) return *ansi;
+        if (ansi->compare(0, kUtf8Bom.size(), kUtf8Bom) != 0)
+            return *ansi;
     }
     std::string text(kUtf8Bom);
     text += utf8;

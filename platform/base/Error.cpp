@@ -6,8 +6,10 @@ namespace kn {
 
 std::string SystemErrorText(const std::string& what, const std::string& path, int errnum) {
     std::string text = what;
-    if (!path.empty()) text += " \"" + path + "\"";
-    if (errnum != 0) text += ": " + std::string(std::strerror(errnum));
+    if (!path.empty())
+        text += " \"" + path + "\"";
+    if (errnum != 0)
+        text += ": " + std::string(std::strerror(errnum));
     return text;
 }
 

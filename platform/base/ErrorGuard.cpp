@@ -23,13 +23,17 @@ void SetErrorReporter(IErrorReporter* reporter) {
     g_reporter = reporter ? reporter : &g_defaultReporter;
 }
 
-IErrorReporter& ErrorReporter() { return *g_reporter; }
+IErrorReporter& ErrorReporter() {
+    return *g_reporter;
+}
 
 ScopedErrorReporter::ScopedErrorReporter(IErrorReporter& reporter) : previous_(g_reporter) {
     g_reporter = &reporter;
 }
 
-ScopedErrorReporter::~ScopedErrorReporter() { g_reporter = previous_; }
+ScopedErrorReporter::~ScopedErrorReporter() {
+    g_reporter = previous_;
+}
 
 std::string DescribeException(std::exception_ptr error) {
     try {

@@ -14,7 +14,9 @@
 namespace kn {
 namespace {
 
-int DefaultUnlink(int folderFd, const char* name) { return unlinkat(folderFd, name, 0); }
+int DefaultUnlink(int folderFd, const char* name) {
+    return unlinkat(folderFd, name, 0);
+}
 
 class TreeRemover {
 public:
@@ -28,9 +30,11 @@ public:
             fchmodat(parentFd, name.c_str(), 0700, 0);
             fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         struct stat st;
-        if (fstat(fd, &st) == 0 && (st.st_mode & 0700) != 0700) fchmod(fd, st.st_mode | 0700);
+        if (fstat(fd, &st) == 0 && (st.st_mode & 0700) != 0700)
+            fchmod(fd, st.st_mode | 0700);
         EmptyFolder(fd, path);  // takes ownership of fd
         unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
     }
@@ -46,7 +50,8 @@ private:
         std::vector<std::pair<std::string, bool>> entries;
         while (dirent* e = readdir(dir)) {
             const std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == "..")
+                continue;
             bool isFolder = false;
             struct stat st;
             if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -60,9 +65,10 @@ private:
                 RemoveFolder(fd, name, entryPath);
             } else {
                 const auto& unlinkEntry = options_.unlinkEntry;
-                const int rc = unlinkEntry ? unlinkEntry(fd, name.c_str())
-                                           : DefaultUnlink(fd, name.c_str());
-                if (rc != 0 && options_.onFileKept) options_.onFileKept(entryPath);
+                const int rc =
+                    unlinkEntry ? unlinkEntry(fd, name.c_str()) : DefaultUnlink(fd, name.c_str());
+                if (rc != 0 && options_.onFileKept)
+                    options_.onFileKept(entryPath);
             }
         }
         closedir(dir);
@@ -76,14 +82,18 @@ private:
 bool RemoveTree(const std::string& givenPath, const RemoveTreeOptions& options) {
     // "folder/" would make lstat follow a link named folder; the root is never removed.
     std::string path = givenPath;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.empty() || path == "/") return false;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || path == "/")
+        return false;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
     if (!S_ISDIR(st.st_mode)) {
         const int rc = options.unlinkEntry ? options.unlinkEntry(AT_FDCWD, path.c_str())
                                            : DefaultUnlink(AT_FDCWD, path.c_str());
-        if (rc != 0 && options.onFileKept) options.onFileKept(path);
+        if (rc != 0 && options.onFileKept)
+            options.onFileKept(path);
         return rc == 0;
     }
     TreeRemover remover(options);

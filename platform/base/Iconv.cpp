@@ -13,7 +13,9 @@ IconvConverter::IconvConverter(const char* to, const char* from) : cd_(iconv_ope
     }
 }
 
-IconvConverter::~IconvConverter() { iconv_close(cd_); }
+IconvConverter::~IconvConverter() {
+    iconv_close(cd_);
+}
 
 std::optional<std::string> IconvConverter::Convert(std::string_view input) {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state

@@ -7,7 +7,9 @@ namespace {
 
 class StandardErrorNotifier : public INotifier {
 public:
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
 };
 
 StandardErrorNotifier g_defaultNotifier;
@@ -15,14 +17,20 @@ INotifier* g_notifier = &g_defaultNotifier;
 
 }  // namespace
 
-void SetNotifier(INotifier* notifier) { g_notifier = notifier ? notifier : &g_defaultNotifier; }
+void SetNotifier(INotifier* notifier) {
+    g_notifier = notifier ? notifier : &g_defaultNotifier;
+}
 
-void ShowMessage(const std::string& text) { g_notifier->ShowMessage(text); }
+void ShowMessage(const std::string& text) {
+    g_notifier->ShowMessage(text);
+}
 
 ScopedNotifier::ScopedNotifier(INotifier& notifier) : previous_(g_notifier) {
     g_notifier = &notifier;
 }
 
-ScopedNotifier::~ScopedNotifier() { g_notifier = previous_; }
+ScopedNotifier::~ScopedNotifier() {
+    g_notifier = previous_;
+}
 
 }  // namespace kn

@@ -13,10 +13,14 @@ namespace kn {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
-    if (path.empty()) return std::string(name);
-    if (path != "/") path += '/';
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    if (path.empty())
+        return std::string(name);
+    if (path != "/")
+        path += '/';
     path += name;
     return path;
 }
@@ -28,15 +32,19 @@ std::string FileNameOf(std::string_view path) {
 
 std::string FolderOf(std::string_view path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return std::string(path.substr(0, slash));
 }
 
 bool IsBareFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == "..")
+        return false;
     for (char c : name) {
-        if (c == '/' || c == '\\' || c == '\0') return false;
+        if (c == '/' || c == '\\' || c == '\0')
+            return false;
     }
     return true;
 }
@@ -50,17 +58,23 @@ void EnsureOwnFolder(const std::string& path) {
         ThrowSystemError("Cannot create the folder", path, errno);
     }
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) ThrowSystemError("Cannot read the folder", path, errno);
-    if (S_ISLNK(st.st_mode)) throw Error("The folder \"" + path + "\" is a symbolic link");
-    if (!S_ISDIR(st.st_mode)) throw Error("\"" + path + "\" is not a folder");
-    if (st.st_uid != geteuid()) throw Error("The folder \"" + path + "\" belongs to another user");
+    if (lstat(path.c_str(), &st) != 0)
+        ThrowSystemError("Cannot read the folder", path, errno);
+    if (S_ISLNK(st.st_mode))
+        throw Error("The folder \"" + path + "\" is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        throw Error("\"" + path + "\" is not a folder");
+    if (st.st_uid != geteuid())
+        throw Error("The folder \"" + path + "\" belongs to another user");
 }
 
 std::string CacheHome() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && *xdg == '/') return xdg;
+    if (xdg && *xdg == '/')
+        return xdg;
     const char* home = std::getenv("HOME");
-    if (!home || *home != '/') throw Error("The home folder is not set (HOME)");
+    if (!home || *home != '/')
+        throw Error("The home folder is not set (HOME)");
     return JoinPath(home, ".cache");
 }
 
@@ -71,7 +85,8 @@ std::string CacheRoot() {
     // The cache home itself may be shared or a link the user made; create it if missing.
     struct stat st;
     if (stat(home.c_str(), &st) != 0) {
-        if (errno != ENOENT) ThrowSystemError("Cannot read the folder", home, errno);
+        if (errno != ENOENT)
+            ThrowSystemError("Cannot read the folder", home, errno);
         const std::string parent = FolderOf(home);
         if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             throw Error("Cannot create the cache folder \"" + home + "\"");
@@ -95,7 +110,9 @@ PrivateFolder::PrivateFolder(std::string_view parent, std::string_view prefix) {
     path_ = std::move(pattern);
 }
 
-PrivateFolder::~PrivateFolder() { Remove(); }
+PrivateFolder::~PrivateFolder() {
+    Remove();
+}
 
 PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : path_(other.Release()) {}
 
@@ -108,7 +125,8 @@ PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept {
 }
 
 void PrivateFolder::Remove() noexcept {
-    if (path_.empty()) return;
+    if (path_.empty())
+        return;
     try {
         RemoveTree(path_);
     } catch (...) {

@@ -14,7 +14,8 @@ int CountEntries(const std::string& folder) {
     int n = 0;
     DIR* d = opendir(folder.c_str());
     while (dirent* e = readdir(d)) {
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++n;
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            ++n;
     }
     closedir(d);
     return n;

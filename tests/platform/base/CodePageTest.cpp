@@ -18,7 +18,8 @@ TEST(CodePageTest, Utf8ToWindows1251) {
         {"日本", std::nullopt},
         {"caf\xC3", std::nullopt},  // cut UTF-8
     };
-    for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1251(c.utf8), c.ansi) << c.utf8;
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8ToCp1251(c.utf8), c.ansi) << c.utf8;
 }
 
 TEST(CodePageTest, Windows1251ToUtf8) {
@@ -26,7 +27,8 @@ TEST(CodePageTest, Windows1251ToUtf8) {
     EXPECT_EQ(Cp1251ToUtf8("a\x98z"), "a\xEF\xBF\xBDz");  // the undefined byte
     std::string all;
     for (int b = 1; b < 256; ++b) {
-        if (b != 0x98) all += static_cast<char>(b);
+        if (b != 0x98)
+            all += static_cast<char>(b);
     }
     EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
 }

@@ -16,11 +16,15 @@ TEST(PathsTest, JoinPathPutsOneSlashBetween) {
         const char* name;
         const char* joined;
     } cases[] = {
-        {"/a/b", "c.jpg", "/a/b/c.jpg"}, {"/a/b/", "c.jpg", "/a/b/c.jpg"},
-        {"/a/b//", "/c", "/a/b/c"},      {"/", "c", "/c"},
-        {"", "c", "c"},                  {"rel", "c", "rel/c"},
+        {"/a/b", "c.jpg", "/a/b/c.jpg"},
+        {"/a/b/", "c.jpg", "/a/b/c.jpg"},
+        {"/a/b//", "/c", "/a/b/c"},
+        {"/", "c", "/c"},
+        {"", "c", "c"},
+        {"rel", "c", "rel/c"},
     };
-    for (const auto& c : cases) EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder;
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder;
 }
 
 TEST(PathsTest, FileNameAndFolder) {
@@ -35,10 +39,10 @@ TEST(PathsTest, BareFileNames) {
     for (const char* good : {"a", "1_Image.jpg", ".hidden", "a..b", "Фото"}) {
         EXPECT_TRUE(IsBareFileName(good)) << good;
     }
-    for (std::string_view bad : {std::string_view(""), std::string_view("."),
-                                 std::string_view(".."), std::string_view("a/b"),
-                                 std::string_view("..\\x"), std::string_view("/abs"),
-                                 std::string_view("nul\0x", 5)}) {
+    for (std::string_view bad :
+         {std::string_view(""), std::string_view("."), std::string_view(".."),
+          std::string_view("a/b"), std::string_view("..\\x"), std::string_view("/abs"),
+          std::string_view("nul\0x", 5)}) {
         EXPECT_FALSE(IsBareFileName(bad)) << bad;
     }
 }
@@ -64,8 +68,8 @@ TEST(PathsTest, CacheRootRefusesASymbolicLink) {
     test::ScopedUserHome home;
     test::TempDir elsewhere;
     mkdir(home.CacheHome().c_str(), 0700);
-    ASSERT_EQ(symlink(elsewhere.Path().c_str(), JoinPath(home.CacheHome(), "kelvonotebook").c_str()),
-              0);
+    ASSERT_EQ(
+        symlink(elsewhere.Path().c_str(), JoinPath(home.CacheHome(), "kelvonotebook").c_str()), 0);
     EXPECT_THROW(CacheRoot(), Error);
 }
 

@@ -1,0 +1,151 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "notebook/FilePack.h"
+#include "notebook/PackLayout.h"
+#include "notebook/UniqueFd.h"
+#include "notebook/ZStream.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
+
+namespace kn {
+namespace {
+
+struct Source {
+    std::string path;
+    std::string storedName;  // Windows-1251
+};
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& problem) {
+    throw Error("Cannot pack \"" + path + "\": " + problem);
+}
+
+// What a pack entry can describe: a regular file below 2 GiB.
+void CheckKind(const std::string& path, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) {
+        Refuse(path, "it is a folder");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Refuse(path, "it is not a regular file");
+    }
+    if (st.st_size > pack::kMaxLength) {
+        Refuse(path, "it is 2 GiB or larger, more than a notebook entry can hold");
+    }
+}
+
+// Every path is checked before the pack is begun, so that a file the format cannot hold never
+// costs the compression of the files before it.
+std::vector<Source> CheckSources(const std::vector<std::string>& paths) {
+    if (paths.size() > static_cast<size_t>(INT32_MAX)) {
+        throw Error("Cannot pack " + std::to_string(paths.size()) + " files: too many");
+    }
+    std::vector<Source> sources;
+    sources.reserve(paths.size());
+    for (const std::string& path : paths) {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) {
+            ThrowSystemError("Cannot open", path, errno);
+        }
+        CheckKind(path, st);
+        const std::string name = FileNameOf(path);
+        const auto stored = Utf8ToCp1251(name);
+        if (!stored || !IsBareFileName(*stored)) {
+            Refuse(path,
+                   "its name \"" + name + "\" cannot be written in the Windows-1251 code page");
+        }
+        if (stored->size() > static_cast<size_t>(pack::kMaxNameLength)) {
+            Refuse(path, "its name is longer than 255 characters");
+        }
+        sources.push_back({path, *stored});
+    }
+    return sources;
+}
+
+void WriteInt32(AtomicFile& pack, int32_t value) {
+    unsigned char field[pack::kFieldSize];
+    pack::PutInt32(field, value);
+    pack.Write(field, sizeof field);
+}
+
+void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
+                 std::vector<unsigned char>& buffer) {
+    const std::string& path = source.path;
+    // O_NONBLOCK: a FIFO swapped in after the check must not hang the open.
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid()) {
+        ThrowSystemError("Cannot open", path, errno);
+    }
+    struct stat st;
+    if (fstat(fd.Get(), &st) != 0) {
+        ThrowSystemError("Cannot read", path, errno);
+    }
+    CheckKind(path, st);
+    const auto size = static_cast<int32_t>(st.st_size);
+
+    WriteInt32(pack, static_cast<int32_t>(source.storedName.size()));
+    pack.Write(source.storedName);
+    WriteInt32(pack, size);
+
+    const Deflater::Sink sink = [&pack](const unsigned char* data, size_t n) {
+        pack.Write(data, n);
+    };
+    // Exactly the recorded size is compressed: a file that changes meanwhile is refused rather
+    // than packed with a size that does not match its stream.
+    int64_t left = size;
+    if (left == 0) {
+        deflater.Compress(nullptr, 0, true, sink);
+    }
+    while (left > 0) {
+        const size_t want =
+            left < static_cast<int64_t>(buffer.size()) ? static_cast<size_t>(left) : buffer.size();
+        const ssize_t n = read(fd.Get(), buffer.data(), want);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowSystemError("Cannot read", path, errno);
+        }
+        if (n == 0) {
+            Refuse(path, "the file became shorter while it was being packed");
+        }
+        left -= n;
+        deflater.Compress(buffer.data(), static_cast<size_t>(n), left == 0, sink);
+    }
+    ssize_t extra;
+    do {
+        extra = read(fd.Get(), buffer.data(), 1);
+    } while (extra < 0 && errno == EINTR);
+    if (extra < 0) {
+        ThrowSystemError("Cannot read", path, errno);
+    }
+    if (extra > 0) {
+        Refuse(path, "the file grew while it was being packed");
+    }
+}
+
+}  // namespace
+
+void PackFiles(const std::vector<std::string>& paths, const std::string& packPath) {
+    if (paths.empty()) {
+        return;
+    }
+    const std::vector<Source> sources = CheckSources(paths);
+
+    AtomicFile pack(packPath);
+    Deflater deflater;
+    std::vector<unsigned char> buffer(pack::kChunkSize);
+    WriteInt32(pack, static_cast<int32_t>(sources.size()));
+    for (const Source& source : sources) {
+        AppendEntry(pack, deflater, source, buffer);
+    }
+    pack.Commit();
+}
+
+}  // namespace kn

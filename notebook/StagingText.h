@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kn {
+
+// The staging text files of a notebook ("Names.txt", "Notes.txt", "Annotation.txt"): one line
+// per item, each ended by CR LF, in Windows-1251, or as UTF-8 behind a byte-order mark when some
+// character has no Windows-1251 form.
+
+// Writes the lines (UTF-8) through a temporary file renamed over path. Raises kn::Error.
+void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+
+// Reads the lines back as UTF-8, split at CR LF, CR or LF. A final line break adds no empty
+// line; an empty file has no lines. Raises kn::Error when the file cannot be read.
+std::vector<std::string> ReadTextLines(const std::string& path);
+
+}  // namespace kn

@@ -1,0 +1,290 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "notebook/FilePack.h"
+#include "notebook/PackLayout.h"
+#include "notebook/UniqueFd.h"
+#include "notebook/ZStream.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
+
+namespace kn {
+namespace {
+
+class Refusal {
+public:
+    explicit Refusal(const std::string& packPath) : packPath_(packPath) {}
+    [[noreturn]] void operator()(const std::string& problem) const {
+        throw Error("Cannot unpack \"" + packPath_ + "\": " + problem);
+    }
+
+private:
+    const std::string& packPath_;
+};
+
+// Reads the pack through one fixed buffer. Bytes that inflate did not take stay in the buffer
+// for the next entry: that is how the read-ahead past a stream's end is given back.
+class PackReader {
+public:
+    explicit PackReader(const std::string& path) : path_(path), refuse_(path) {
+        fd_ = UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!fd_.Valid()) {
+            ThrowSystemError("Cannot open", path, errno);
+        }
+        struct stat st;
+        if (fstat(fd_.Get(), &st) != 0) {
+            ThrowSystemError("Cannot read", path, errno);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            refuse_("it is not a regular file");
+        }
+        fileSize_ = st.st_size;
+    }
+
+    // Bytes of the pack after the current position.
+    int64_t Remaining() const { return fileSize_ - Position(); }
+
+    // The buffered bytes not yet taken, read anew when none are left; empty at the pack's end.
+    std::pair<const unsigned char*, size_t> Peek() {
+        if (begin_ == end_) {
+            Fill();
+        }
+        return {buffer_.data() + begin_, end_ - begin_};
+    }
+
+    void Consume(size_t n) { begin_ += n; }
+
+    int32_t ReadInt32(const std::string& what) {
+        unsigned char field[pack::kFieldSize];
+        ReadExact(field, sizeof field, what);
+        return pack::GetInt32(field);
+    }
+
+    void ReadExact(unsigned char* out, size_t n, const std::string& what) {
+        while (n > 0) {
+            auto [data, available] = Peek();
+            if (available == 0) {
+                refuse_("the pack ends inside " + what);
+            }
+            const size_t take = available < n ? available : n;
+            std::copy(data, data + take, out);
+            Consume(take);
+            out += take;
+            n -= take;
+        }
+    }
+
+private:
+    int64_t Position() const { return readSoFar_ - static_cast<int64_t>(end_ - begin_); }
+
+    void Fill() {
+        begin_ = end_ = 0;
+        for (;;) {
+            const ssize_t n = read(fd_.Get(), buffer_.data(), buffer_.size());
+            if (n >= 0) {
+                end_ = static_cast<size_t>(n);
+                readSoFar_ += n;
+                return;
+            }
+            if (errno != EINTR) {
+                ThrowSystemError("Cannot read", path_, errno);
+            }
+        }
+    }
+
+    const std::string& path_;
+    Refusal refuse_;
+    UniqueFd fd_;
+    int64_t fileSize_ = 0;
+    int64_t readSoFar_ = 0;
+    std::vector<unsigned char> buffer_ = std::vector<unsigned char>(pack::kChunkSize);
+    size_t begin_ = 0;
+    size_t end_ = 0;
+};
+
+// One unpacked file. It is written under a fresh hidden name in the folder and renamed to its
+// entry name once it is complete: an existing file of that name is replaced only by a whole
+// entry, and a symbolic link of that name is replaced itself, never written through.
+class EntryFile {
+public:
+    EntryFile(int folderFd, const std::string& folder, std::string name)
+        : folderFd_(folderFd), folder_(folder), name_(std::move(name)) {
+        thread_local std::mt19937_64 random{std::random_device{}()};
+        for (int attempt = 0; attempt < 100 && !fd_.Valid(); ++attempt) {
+            tempName_ = ".kn-unpack-" + std::to_string(random());
+            fd_ = UniqueFd(openat(folderFd_, tempName_.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (!fd_.Valid() && errno != EEXIST) {
+                break;
+            }
+        }
+        if (!fd_.Valid()) {
+            const int err = errno;
+            tempName_.clear();
+            ThrowSystemError("Cannot create", JoinPath(folder_, name_), err);
+        }
+    }
+
+    ~EntryFile() {
+        if (!tempName_.empty()) {
+            fd_.Close();
+            unlinkat(folderFd_, tempName_.c_str(), 0);
+        }
+    }
+    EntryFile(const EntryFile&) = delete;
+    EntryFile& operator=(const EntryFile&) = delete;
+
+    void Write(const unsigned char* data, size_t size) {
+        while (size > 0) {
+            const ssize_t n = write(fd_.Get(), data, size);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                ThrowSystemError("Cannot write", JoinPath(folder_, name_), errno);
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+
+    void Commit() {
+        if (fd_.Close() != 0) {
+            ThrowSystemError("Cannot write", JoinPath(folder_, name_), errno);
+        }
+        if (renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
+            ThrowSystemError("Cannot create", JoinPath(folder_, name_), errno);
+        }
+        tempName_.clear();
+    }
+
+private:
+    int folderFd_;
+    const std::string& folder_;
+    std::string name_;
+    std::string tempName_;
+    UniqueFd fd_;
+};
+
+// A stored name as text for a message, control characters shown as "?".
+std::string Printable(const std::string& utf8) {
+    std::string text = utf8;
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+class Unpacker {
+public:
+    Unpacker(const std::string& packPath, const std::string& folder)
+        : folder_(folder), reader_(packPath), refuse_(packPath) {}
+
+    void Run() {
+        const int32_t count = reader_.ReadInt32("its entry count");
+        if (count <= 0) {
+            return;
+        }
+        folderFd_ = UniqueFd(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folderFd_.Valid()) {
+            ThrowSystemError("Cannot open the folder", folder_, errno);
+        }
+        for (int32_t index = 1; index <= count; ++index) {
+            UnpackEntry(index);
+        }
+    }
+
+private:
+    void UnpackEntry(int32_t index) {
+        const std::string entry = "entry " + std::to_string(index);
+        const int32_t nameLength = reader_.ReadInt32("the name length of " + entry);
+        if (nameLength == 0) {
+            refuse_(entry + " has no name");
+        }
+        if (nameLength < 0) {
+            refuse_(entry + " has a negative name length (" + std::to_string(nameLength) + ")");
+        }
+        if (nameLength > reader_.Remaining()) {
+            refuse_("the name length of " + entry + " (" + std::to_string(nameLength) +
+                    ") runs past the end of the pack");
+        }
+        if (nameLength > pack::kMaxNameLength) {
+            refuse_("the name of " + entry + " is longer than 255 characters");
+        }
+        std::string stored(static_cast<size_t>(nameLength), '\0');
+        reader_.ReadExact(reinterpret_cast<unsigned char*>(stored.data()), stored.size(),
+                          "the name of " + entry);
+        const std::string name = Cp1251ToUtf8(stored);
+        const std::string named = entry + " (\"" + Printable(name) + "\")";
+        if (!IsBareFileName(stored) || !IsBareFileName(name)) {
+            refuse_("the name of " + named + " is not a bare file name");
+        }
+        const int32_t size = reader_.ReadInt32("the size of " + named);
+        if (size < 0) {
+            refuse_(named + " has a negative size (" + std::to_string(size) + ")");
+        }
+
+        EntryFile file(folderFd_.Get(), folder_, name);
+        Decode(file, size, named);
+        file.Commit();
+    }
+
+    // Decodes the zlib stream at the reader's position through its Adler-32 value, writing
+    // exactly `size` bytes; the reader is left at the first byte after the stream.
+    void Decode(EntryFile& file, int32_t size, const std::string& named) {
+        inflater_.Reset();
+        int64_t written = 0;
+        auto status = Inflater::Status::NeedInput;
+        for (;;) {
+            auto [data, available] = reader_.Peek();
+            if (available == 0 && status == Inflater::Status::NeedInput) {
+                refuse_("the pack ends inside the data of " + named);
+            }
+            const auto result = inflater_.Inflate(data, available, output_.data(), output_.size());
+            reader_.Consume(result.consumed);
+            status = result.status;
+            if (status == Inflater::Status::Damaged) {
+                refuse_("the data of " + named + " is damaged (" + inflater_.LastProblem() + ")");
+            }
+            if (written + static_cast<int64_t>(result.produced) > size) {
+                refuse_("the data of " + named + " is longer than its stored size of " +
+                        std::to_string(size) + " bytes");
+            }
+            file.Write(output_.data(), result.produced);
+            written += static_cast<int64_t>(result.produced);
+            if (status == Inflater::Status::StreamEnd) {
+                break;
+            }
+        }
+        if (written != size) {
+            refuse_("the data of " + named + " holds " + std::to_string(written) +
+                    " bytes instead of its stored size of " + std::to_string(size));
+        }
+    }
+
+    const std::string& folder_;
+    PackReader reader_;
+    Refusal refuse_;
+    UniqueFd folderFd_;
+    Inflater inflater_;
+    std::vector<unsigned char> output_ = std::vector<unsigned char>(pack::kChunkSize);
+};
+
+}  // namespace
+
+void UnpackFiles(const std::string& packPath, const std::string& folder) {
+    Unpacker(packPath, folder).Run();
+}
+
+}  // namespace kn

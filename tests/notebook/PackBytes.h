@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace kn::test {
+
+// zlib's one-call compression at level 9 (window bits 15, memory level 8, default strategy):
+// an independent maker of the streams a pack holds.
+std::string ZlibCompress(std::string_view data);
+
+// Builds pack bytes field by field, hostile ones included.
+class PackBytes {
+public:
+    PackBytes& Int32(int32_t value);
+    PackBytes& Raw(std::string_view bytes);
+    // A whole well-formed entry: name length, name, size, stream of the contents.
+    PackBytes& Entry(std::string_view storedName, std::string_view contents);
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+// The names in a folder, "." and ".." left out.
+std::set<std::string> FolderNames(const std::string& folder);
+
+}  // namespace kn::test
