@@ -295,6 +295,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         return false;
     switch (event->type()) {
         case QEvent::Enter:
+            // The pointer on one of its children has left the resize panel's own face.
+            if (widget != ResizePanel && ResizePanel->isAncestorOf(widget))
+                ResizePanelMouseExit();
             if (enterWatched_.count(widget)) {
                 const QPoint at = static_cast<QEnterEvent*>(event)->position().toPoint();
                 if (!widget->childAt(at))

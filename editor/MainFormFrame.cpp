@@ -72,12 +72,13 @@ void TMainForm::bt_RestoreClick() {
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
         normalBounds_ = geometry();
+        // The work area of the screen: the desktop less its panels. Qt drops the maximised
+        // state when the geometry is set, so the bounds come first.
+        if (QScreen* desktop = screen())
+            setGeometry(desktop->availableGeometry());
         setWindowState(Qt::WindowMaximized);
         bt_Restore->SetGlyph(ImageList1[1]);
         bt_Restore->SetHint(QStringLiteral("Restore"));
-        // The work area of the screen: the desktop less its panels.
-        if (QScreen* desktop = screen())
-            setGeometry(desktop->availableGeometry());
     } else {
         setWindowState(Qt::WindowNoState);
         if (normalBounds_.isValid())

@@ -15,17 +15,23 @@ namespace kn::test {
 TempDir::TempDir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = JoinPath(tmp && *tmp ? tmp : "/tmp", "kn-test-XXXXXX");
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() {
+    RemoveTree(path_);
+}
 
-std::string TempDir::File(std::string_view name) const { return JoinPath(path_, name); }
+std::string TempDir::File(std::string_view name) const {
+    return JoinPath(path_, name);
+}
 
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
@@ -33,9 +39,11 @@ std::string ReadFileBytes(const std::string& path) {
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }
 
 bool PathExists(const std::string& path) {
@@ -72,6 +80,8 @@ ScopedUserHome::~ScopedUserHome() {
     }
 }
 
-std::string ScopedUserHome::CacheHome() const { return JoinPath(home_.Path(), ".cache"); }
+std::string ScopedUserHome::CacheHome() const {
+    return JoinPath(home_.Path(), ".cache");
+}
 
 }  // namespace kn::test
