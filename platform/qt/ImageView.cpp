@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "platform/qt/BitmapConvert.h"
+
 namespace kn {
 
 TImageView::TImageView(QWidget* parent, const QString& objectName) : QWidget(parent) {
@@ -12,6 +14,7 @@ TImageView::TImageView(QWidget* parent, const QString& objectName) : QWidget(par
 
 void TImageView::SetImage(const QImage& image) {
     image_ = image;
+    bitmap_.reset();
     Fit();
     update();
 }
@@ -19,7 +22,16 @@ void TImageView::SetImage(const QImage& image) {
 void TImageView::Clear() {
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(background_);
+    bitmap_.reset();
     update();
+}
+
+const TImageBitmap* TImageView::CurrentImage() const {
+    if (IsEmpty())
+        return nullptr;
+    if (!bitmap_)
+        bitmap_ = ToImageBitmap(image_);
+    return &*bitmap_;
 }
 
 bool TImageView::IsEmpty() const {

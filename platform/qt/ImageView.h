@@ -4,13 +4,19 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <optional>
+
+#include "metadata/ImageParams.h"
+#include "metadata/ImageParamsOwner.h"
+#include "platform/bitmap/ImageBitmap.h"
 
 namespace kn {
 
 // Shows one image, centred, at a zoom in percent; with AutoFit on the zoom is the one that fits
 // the image into the view whenever the view updates. An emptied view holds a 1 x 1 image in its
-// background colour, which counts as empty.
-class TImageView : public QWidget {
+// background colour, which counts as empty. Its parameter record (IOParams) holds the shown
+// image's metadata; the view is that record's owner.
+class TImageView : public QWidget, public IImageParamsOwner {
     Q_OBJECT
 public:
     explicit TImageView(QWidget* parent = nullptr, const QString& objectName = QString());
@@ -33,6 +39,10 @@ public:
     // Recomputes the fitted zoom (with AutoFit on) and repaints.
     void Update();
 
+    TImageParams& IOParams() { return params_; }
+    const TImageParams& IOParams() const { return params_; }
+    const TImageBitmap* CurrentImage() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +55,8 @@ private:
     QPixmap wallpaper_;
     bool autoFit_ = false;
     double zoom_ = 100;
+    mutable std::optional<TImageBitmap> bitmap_;  // the image for the record, made when asked
+    TImageParams params_{this};                   // last: its constructor asks for the image
 };
 
 }  // namespace kn

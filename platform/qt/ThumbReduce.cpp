@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/bitmap/Resample.h"
+#include "platform/qt/BitmapConvert.h"
+
 namespace kn {
 
 QImage ReduceToThumbnail(const QImage& image, int maxWidth, int maxHeight) {
@@ -12,7 +15,7 @@ QImage ReduceToThumbnail(const QImage& image, int maxWidth, int maxHeight) {
         std::min(double(maxWidth) / image.width(), double(maxHeight) / image.height());
     const int width = std::max(1, int(std::nearbyint(image.width() * scale)));
     const int height = std::max(1, int(std::nearbyint(image.height() * scale)));
-    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ToQImage(Resample(ToImageBitmap(image), width, height, rfLanczos3));
 }
 
 }  // namespace kn

@@ -19,7 +19,7 @@ struct TThumbView::Item {
     QSize size;
     QString topText;
     QString bottomText;
-    std::shared_ptr<TImageParams> params;
+    TImageParams params;
 };
 
 namespace {
@@ -83,20 +83,18 @@ TThumbView::Item& TThumbView::At(int index) const {
     return *items_[static_cast<size_t>(index)];
 }
 
-int TThumbView::AppendImage(const QImage& image, std::shared_ptr<TImageParams> params) {
+int TThumbView::AppendImage(const QImage& image) {
     auto item = std::make_unique<Item>();
     item->thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
     item->size = image.size();
     if (storeType_ == TStoreType::istNormal)
         item->full = image;
-    item->params = std::move(params);
     items_.push_back(std::move(item));
     update();
     return ImageCount() - 1;
 }
 
-int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format,
-                              std::shared_ptr<TImageParams> params) {
+int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format) {
     const QImage image = Decode(encoded, format);
     auto item = std::make_unique<Item>();
     item->thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
@@ -106,7 +104,6 @@ int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format,
         item->encoded = encoded;
         item->format = format;
     }
-    item->params = std::move(params);
     items_.push_back(std::move(item));
     update();
     return ImageCount() - 1;
@@ -156,8 +153,8 @@ QSize TThumbView::ImageSize(int index) const {
     return At(index).size;
 }
 
-TImageParams* TThumbView::Params(int index) const {
-    return At(index).params.get();
+TImageParams& TThumbView::Params(int index) const {
+    return At(index).params;
 }
 
 QString TThumbView::TopText(int index) const {

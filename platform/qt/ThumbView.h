@@ -9,11 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "metadata/ImageParams.h"
 #include "platform/qt/ThumbLayout.h"
 
 namespace kn {
-
-class TImageParams;
 
 // What a thumbnail view keeps of each image besides its thumbnail.
 enum class TStoreType {
@@ -25,8 +24,9 @@ enum class TThumbStyle { tvsFlat };
 
 // A grid of stored thumbnails with a caption above and below each, a selection, a tiled
 // wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
-// record. Images are appended from pixels or from their encoded bytes; with istNormal the full
-// pixels of an encoded image are decoded when first asked for.
+// record of its own (without owner), which moves and goes with it. Images are appended from
+// pixels or from their encoded bytes; with istNormal the full pixels of an encoded image are
+// decoded when first asked for.
 class TThumbView : public QWidget {
     Q_OBJECT
 public:
@@ -51,9 +51,8 @@ public:
 
     // Images.
     int ImageCount() const { return static_cast<int>(items_.size()); }
-    int AppendImage(const QImage& image, std::shared_ptr<TImageParams> params = nullptr);
-    int AppendEncoded(const QByteArray& encoded, const char* format,
-                      std::shared_ptr<TImageParams> params = nullptr);
+    int AppendImage(const QImage& image);
+    int AppendEncoded(const QByteArray& encoded, const char* format);
     void RemoveImage(int index);
     void Clear();
     void MoveImage(int from, int to);
@@ -61,7 +60,7 @@ public:
     // The full image with istNormal (decoded now when needed), else the thumbnail.
     QImage Bitmap(int index) const;
     QSize ImageSize(int index) const;
-    TImageParams* Params(int index) const;
+    TImageParams& Params(int index) const;
     QString TopText(int index) const;
     QString BottomText(int index) const;
     void SetTopText(int index, const QString& text);

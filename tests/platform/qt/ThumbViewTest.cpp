@@ -56,7 +56,8 @@ TEST(ThumbViewTest, StoresThumbnailsOrFullImagesDecodedOnDemand) {
     EXPECT_EQ(full.Bitmap(0).size(), QSize(600, 300));
     EXPECT_EQ(full.Bitmap(0).pixelColor(300, 150), QColor(10, 200, 30));
     EXPECT_EQ(full.Bitmap(1).size(), QSize(50, 20));
-    EXPECT_EQ(full.Params(0), nullptr);
+    EXPECT_EQ(full.Params(0).Owner(), nullptr);
+    EXPECT_NE(&full.Params(0), &full.Params(1));
 
     EXPECT_THROW(strip.AppendEncoded("not an image", "png"), Error);
     EXPECT_EQ(strip.ImageCount(), 1);
@@ -69,6 +70,7 @@ TEST(ThumbViewTest, SelectionFollowsRemovalsAndMoves) {
     for (int i = 0; i < 4; ++i) {
         view.AppendImage(Filled(10 + i, 10, Qt::red));
         view.SetBottomText(i, QString::number(i));
+        view.Params(i).Make = "camera " + std::to_string(i);
     }
     view.SetSelectedImage(2);
     view.RemoveImage(0);
@@ -78,6 +80,9 @@ TEST(ThumbViewTest, SelectionFollowsRemovalsAndMoves) {
     view.MoveImage(0, 1);
     EXPECT_EQ(view.BottomText(0), "3");
     EXPECT_EQ(view.BottomText(1), "1");
+    // Each image keeps its own parameter record through removals and moves.
+    EXPECT_EQ(view.Params(0).Make, "camera 3");
+    EXPECT_EQ(view.Params(1).Make, "camera 1");
     view.SetSelectedImage(7);
     EXPECT_EQ(view.SelectedImage(), -1);
 }
