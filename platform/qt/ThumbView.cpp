@@ -110,7 +110,7 @@ int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format) {
 }
 
 void TThumbView::RemoveImage(int index) {
-    At(index);
+    Forget(&At(index));
     items_.erase(items_.begin() + index);
     if (selected_ == index)
         selected_ = -1;
@@ -121,6 +121,7 @@ void TThumbView::RemoveImage(int index) {
 }
 
 void TThumbView::Clear() {
+    decoded_.clear();
     items_.clear();
     selected_ = -1;
     viewY_ = 0;
@@ -144,9 +145,28 @@ QImage TThumbView::Bitmap(int index) const {
     Item& item = At(index);
     if (storeType_ != TStoreType::istNormal)
         return item.thumbnail;
-    if (item.full.isNull() && !item.encoded.isEmpty())
+    if (item.encoded.isEmpty())
+        return item.full;
+    Forget(&item);
+    if (item.full.isNull())
         item.full = Decode(item.encoded, item.format);
+    decoded_.push_front(&item);
+    while (decoded_.size() > 1 && DecodedBytes() > decodeBudget_) {
+        decoded_.back()->full = QImage();
+        decoded_.pop_back();
+    }
     return item.full;
+}
+
+qint64 TThumbView::DecodedBytes() const {
+    qint64 bytes = 0;
+    for (const Item* item : decoded_)
+        bytes += item->full.sizeInBytes();
+    return bytes;
+}
+
+void TThumbView::Forget(Item* item) const {
+    decoded_.remove(item);
 }
 
 QSize TThumbView::ImageSize(int index) const {

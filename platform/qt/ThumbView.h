@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,8 @@ enum class TThumbStyle { tvsFlat };
 // wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
 // record of its own (without owner), which moves and goes with it. Images are appended from
 // pixels or from their encoded bytes; with istNormal the full pixels of an encoded image are
-// decoded when first asked for.
+// decoded when first asked for and kept within a memory budget: past it, the least recently
+// used decoded images are dropped and decoded again when they are next asked for.
 class TThumbView : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +61,9 @@ public:
     QImage Thumbnail(int index) const;
     // The full image with istNormal (decoded now when needed), else the thumbnail.
     QImage Bitmap(int index) const;
+    // Bytes of decoded full images that the view keeps at most (one image is always kept).
+    void SetDecodeBudget(qint64 bytes) { decodeBudget_ = bytes; }
+    qint64 DecodedBytes() const;
     QSize ImageSize(int index) const;
     TImageParams& Params(int index) const;
     QString TopText(int index) const;
@@ -98,7 +103,11 @@ private:
     bool cellBackground_ = true;
     QFont topFont_;
     QFont bottomFont_;
+    void Forget(Item* item) const;
+
     std::vector<std::unique_ptr<Item>> items_;
+    qint64 decodeBudget_ = qint64{512} << 20;
+    mutable std::list<Item*> decoded_;  // images decoded from their encoded copy, latest first
     int selected_ = -1;
     int viewY_ = 0;
 };

@@ -65,6 +65,28 @@ TEST(ThumbViewTest, StoresThumbnailsOrFullImagesDecodedOnDemand) {
     EXPECT_THROW(strip.SetTopText(-1, "x"), Error);
 }
 
+TEST(ThumbViewTest, DecodedFullImagesStayWithinTheBudget) {
+    TThumbView full;
+    full.SetStoreType(TStoreType::istNormal);
+    for (int i = 0; i < 3; ++i)
+        full.AppendEncoded(Png(Filled(100, 100, QColor(i * 100, 0, 0))), "png");
+    EXPECT_EQ(full.DecodedBytes(), 0) << "nothing is decoded before it is asked for";
+    const qint64 one = Filled(100, 100, Qt::red).sizeInBytes();
+    full.SetDecodeBudget(2 * one);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(full.Bitmap(i).pixelColor(50, 50), QColor(i * 100, 0, 0));
+    EXPECT_EQ(full.DecodedBytes(), 2 * one);
+    // The dropped image is decoded again, and a removed image leaves the budget.
+    EXPECT_EQ(full.Bitmap(0).pixelColor(50, 50), QColor(0, 0, 0));
+    full.RemoveImage(0);
+    EXPECT_EQ(full.DecodedBytes(), one);
+    full.SetDecodeBudget(1);
+    EXPECT_EQ(full.Bitmap(1).pixelColor(50, 50), QColor(200, 0, 0));
+    EXPECT_EQ(full.DecodedBytes(), one) << "the image asked for is always kept";
+    full.Clear();
+    EXPECT_EQ(full.DecodedBytes(), 0);
+}
+
 TEST(ThumbViewTest, SelectionFollowsRemovalsAndMoves) {
     TThumbView view;
     for (int i = 0; i < 4; ++i) {
