@@ -1,5 +1,7 @@
 #include "editor/EditorProgram.h"
 
+#include <QApplication>
+
 namespace kn {
 
 TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
@@ -13,5 +15,14 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {}
 
 TEditorProgram::~TEditorProgram() = default;
+
+void TEditorProgram::Terminate() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (modal->isVisible())
+            break;
+    }
+    MainForm->close();
+}
 
 }  // namespace kn

@@ -25,6 +25,10 @@ public:
     TEditorProgram(const TEditorProgram&) = delete;
     TEditorProgram& operator=(const TEditorProgram&) = delete;
 
+    // A normal close asked for from outside (SIGTERM): a modal box or dialog open at that
+    // moment is closed as by Esc, then the main window closes, which ends the program.
+    void Terminate();
+
     std::unique_ptr<TMainForm> MainForm;
     TInfoForm* InfoForm;
     TOpenSaveGeneralForm* OpenSaveGeneralForm;

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     // The command line as the system gave it, after the program name.
     std::vector<std::string> arguments(argv + 1, argv + argc);
     kn::TEditorProgram program(std::move(arguments));
-    kn::TTerminationSignal termination([&program] { program.MainForm->close(); });
+    kn::TTerminationSignal termination([&program] { program.Terminate(); });
 
     program.MainForm->show();
     return application.exec();

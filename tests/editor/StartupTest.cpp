@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "platform/base/Error.h"
 #include "tests/editor/EditorFixture.h"
@@ -143,6 +145,20 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsWithoutQuestions) {
     EXPECT_TRUE(form().NotesList.empty());
     EXPECT_FALSE(form().acceptDrops());
     EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(StartupTest, TerminateClosesAnOpenModalBoxAndTheMainWindow) {
+    Start();
+    bool boxClosed = false;
+    QTimer::singleShot(50, [&] { program->Terminate(); });
+    RunGuarded([&] {
+        QMessageBox box(QMessageBox::Critical, "Kelvo Notebook", "Cannot open", QMessageBox::Ok,
+                        &form());
+        box.exec();
+        boxClosed = true;
+    });
+    EXPECT_TRUE(boxClosed);
+    EXPECT_FALSE(form().isVisible());
 }
 
 }  // namespace
