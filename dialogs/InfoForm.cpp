@@ -45,6 +45,11 @@ TInfoForm::TInfoForm(QWidget* parent)
 }
 
 void TInfoForm::ShowNow() {
+    if (QWidget* owner = parentWidget()) {
+        QRect place = geometry();
+        place.moveCenter(owner->window()->geometry().center());
+        move(place.topLeft());
+    }
     show();
     raise();
     repaint();

@@ -17,7 +17,8 @@ class TInfoForm : public TFramelessForm {
 public:
     explicit TInfoForm(QWidget* parent = nullptr);
 
-    // Shows the window as it stands (not modal) and paints it and its bar at once.
+    // Shows the window as it stands (not modal), centred over the window it belongs to, and
+    // paints it and its bar at once.
     void ShowNow();
     // Sets the bar's position and paints the bar at once.
     void Step(double position);

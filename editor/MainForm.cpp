@@ -234,6 +234,11 @@ void TMainForm::OpenNotebook(const std::string& path) {
     StartTimer->stop();
 }
 
+void TMainForm::NumberFrames() {
+    for (int i = 0; i < ThumbView1->ImageCount(); ++i)
+        ThumbView1->SetTopText(i, QStringLiteral("Frame ") + QString::number(i + 1));
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     FormClose();
     QWidget::closeEvent(event);

@@ -39,6 +39,10 @@ public:
     void OpenNotebook(const std::string& path);
     std::function<void(const std::string& path)> OpenNotebookHandler;
 
+    // Numbers the strip's top captions again from 1 ("Frame 1", "Frame 2", ...), as every change
+    // of the order or count of the images must.
+    void NumberFrames();
+
     // Shared state of the editor's commands.
     std::string StagingFolder;  // name prefix of the private staging folders
     std::vector<std::string> NotesList;

@@ -147,6 +147,31 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsWithoutQuestions) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
+TEST_F(StartupTest, StripCaptionsAndTheProgressWindowPlace) {
+    Start();
+    TThumbView& strip = *form().ThumbView1;
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        strip.AppendImage(picture);
+        strip.SetBottomText(i, QString("photo%1.jpg").arg(i));
+    }
+    strip.RemoveImage(0);
+    form().NumberFrames();
+    EXPECT_EQ(strip.TopText(0), "Frame 1");
+    EXPECT_EQ(strip.TopText(1), "Frame 2");
+    EXPECT_EQ(strip.BottomText(0), "photo1.jpg");
+    EXPECT_EQ(strip.Thumbnail(0).size(), QSize(120, 80));
+
+    // The progress window comes up centred over the main window, wherever that is.
+    form().move(40, 30);
+    QTest::qWait(10);
+    program->InfoForm->ShowNow();
+    const QPoint offset = program->InfoForm->geometry().center() - form().geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4);
+    program->InfoForm->hide();
+}
+
 TEST_F(StartupTest, TerminateClosesAnOpenModalBoxAndTheMainWindow) {
     Start();
     bool boxClosed = false;
