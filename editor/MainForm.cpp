@@ -57,6 +57,10 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
     BuildPopupMenu();
     BuildTimers();
 
+    // The form colour is the window's frame only; the controls keep the desktop's palette.
+    for (QWidget* part : {static_cast<QWidget*>(ToolsPanel), static_cast<QWidget*>(ResizePanel)})
+        part->setPalette(QApplication::palette());
+
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(1, 1, 1, 1);
     window->setSpacing(0);
