@@ -8,6 +8,11 @@ namespace kn {
 
 namespace {
 
+// 0.3 x 1000000 must come out a hair below 300000, as it does with a 64-bit mantissa; with a
+// plain double product it rounds to 300000.
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "the exposure fraction needs an extended-precision long double");
+
 int32_t TruncateToInt32(long double product) {
     // Bounds checked in floating point first: converting an out-of-range value is undefined.
     constexpr long double kMax = std::numeric_limits<int32_t>::max();

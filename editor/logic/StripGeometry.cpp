@@ -73,7 +73,8 @@ bool StripGeometry::FullyVisible(int index, int viewY) const {
 InsertionLine InsertionLineAt(const StripGeometry& geometry, int target, int viewY) {
     const int x0 = geometry.CellContentX(target);
     const int y0 = ClampToInt(int64_t(geometry.CellContentY(target)) - viewY);
-    return {target, x0 + 10, x0 + geometry.thumbWidth - 10, y0};
+    return {target, ClampToInt(int64_t(x0) + 10),
+            ClampToInt(int64_t(x0) + geometry.thumbWidth - 10), y0};
 }
 
 }  // namespace kn
