@@ -78,8 +78,4 @@ std::optional<StripDrag::Move> DropMove(int source, int target, int count) {
     return StripDrag::Move{source, target, target == count ? count - 1 : target};
 }
 
-std::string FrameCaption(int index) {
-    return "Frame " + std::to_string(index + 1);
-}
-
 }  // namespace kn

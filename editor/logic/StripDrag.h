@@ -1,9 +1,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
-#include <vector>
 
+#include "editor/logic/ImageListEdits.h"
 #include "editor/logic/StripGeometry.h"
 
 namespace kn {
@@ -77,22 +76,5 @@ private:
 // The move a drop at target `target` (an index from StripGeometry::IndexAt, 0..count) makes of
 // the image at `source`; none when the source names no image.
 std::optional<StripDrag::Move> DropMove(int source, int target, int count);
-
-// Moves one entry of a list kept parallel to the strip (the notes) as the views move their
-// image: taken out at `from` and put back at `to`, or at the end when `to` is past the last.
-// Returns the entry's new index, or -1 (nothing changed) when `from` names no entry.
-template <class T>
-int MoveListEntry(std::vector<T>& list, int from, int to) {
-    if (from < 0 || static_cast<size_t>(from) >= list.size())
-        return -1;
-    T entry = std::move(list[from]);
-    list.erase(list.begin() + from);
-    const size_t at = to < 0 ? 0 : std::min(static_cast<size_t>(to), list.size());
-    list.insert(list.begin() + at, std::move(entry));
-    return static_cast<int>(at);
-}
-
-// The top caption of the thumbnail at a 0-based position: "Frame 1" for the first.
-std::string FrameCaption(int index);
 
 }  // namespace kn

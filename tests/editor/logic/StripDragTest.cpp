@@ -215,7 +215,7 @@ TEST(StripDrag, InsertionLineFollowsTheMouse) {
     EXPECT_EQ(drag.CurrentPhase(), StripDrag::Phase::None);
 }
 
-TEST(StripDrag, DropMoveAndParallelLists) {
+TEST(StripDrag, DropMove) {
     EXPECT_EQ(DropMove(0, 2, 4), (StripDrag::Move{0, 2, 2}));
     EXPECT_EQ(DropMove(0, 4, 4), (StripDrag::Move{0, 4, 3}));
     EXPECT_EQ(DropMove(2, 2, 4), (StripDrag::Move{2, 2, 2}));
@@ -223,17 +223,6 @@ TEST(StripDrag, DropMoveAndParallelLists) {
     EXPECT_FALSE(DropMove(-1, 0, 4));
     EXPECT_FALSE(DropMove(0, 0, 0));
     EXPECT_FALSE(DropMove(0, 5, 4));
-
-    std::vector<int> list = {0, 1, 2, 3};
-    EXPECT_EQ(MoveListEntry(list, 3, 0), 0);
-    EXPECT_EQ(list, (std::vector<int>{3, 0, 1, 2}));
-    EXPECT_EQ(MoveListEntry(list, 0, 99), 3);
-    EXPECT_EQ(list, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(MoveListEntry(list, 4, 0), -1);
-    EXPECT_EQ(list, (std::vector<int>{0, 1, 2, 3}));
-
-    EXPECT_EQ(FrameCaption(0), "Frame 1");
-    EXPECT_EQ(FrameCaption(11), "Frame 12");
 }
 
 }  // namespace
