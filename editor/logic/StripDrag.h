@@ -26,6 +26,7 @@ public:
 
     // Move the image at `from` to `to` (to the end when `to` is the image count) in both views;
     // it ends at `finalIndex`, which both views select and which becomes StripSelectedIndex.
+    // Taking it out and putting it back at `finalIndex` is the same move.
     struct Move {
         int from = 0;
         int to = 0;
@@ -42,8 +43,8 @@ public:
         // Perform this move, move the note with it and refill the notes box from the moved
         // image's note.
         std::optional<Move> move;
-        // End both views' drag state, rewrite every top caption ("Frame " + position) and turn
-        // selection by mouse on again.
+        // After the move, if any: end both views' drag state, rewrite every top caption
+        // (FrameCaption) and turn selection by mouse on again.
         bool endDrag = false;
     };
 
