@@ -20,7 +20,8 @@ std::string FormatGeneralFloat(double value, std::string_view decimalSeparator) 
     if (value == 0)
         return "0";  // negative zero too
 
-    // The value rounded to 15 significant digits: "d.dddddddddddddde<exp>".
+    // The value rounded to 15 significant digits: "d.dddddddddddddde<exp>". The C library
+    // writes the process locale's separator there (Qt sets the locale), so only digits count.
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(value));
     std::string digits;
