@@ -43,9 +43,10 @@ class SpawnAttributes {
 public:
     explicit SpawnAttributes(const sigset_t& mask) {
         posix_spawnattr_init(&attr_);
-        // Signals the stub itself receives through sigwaitinfo keep their default action in the
-        // viewer; an ignored SIGCHLD is not handed on either.
-        sigset_t defaults = PassedSignals();
+        // The passed-on signals keep the action the stub was started with (a viewer started
+        // under nohup ignores SIGHUP too); an ignored SIGCHLD is not handed on.
+        sigset_t defaults;
+        sigemptyset(&defaults);
         sigaddset(&defaults, SIGCHLD);
         posix_spawnattr_setsigmask(&attr_, &mask);
         posix_spawnattr_setsigdefault(&attr_, &defaults);
