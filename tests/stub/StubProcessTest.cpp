@@ -86,11 +86,14 @@ int ExitCodeOf(int status) {
 
 class NotebookExeRun {
 public:
-    NotebookExeRun() {
+    // viewer: the program joined as the viewer; the recording script when empty.
+    explicit NotebookExeRun(std::string viewer = {}) {
         mkdir(record.c_str(), 0700);
-        const std::string viewer = work.File("viewer.sh");
-        test::WriteFileBytes(viewer, kViewerScript);
-        chmod(viewer.c_str(), 0755);
+        if (viewer.empty()) {
+            viewer = work.File("viewer.sh");
+            test::WriteFileBytes(viewer, kViewerScript);
+            chmod(viewer.c_str(), 0755);
+        }
         const std::string names = work.File("Names.txt");
         test::WriteFileBytes(names, "One\r\nTwo\r\n");
         const std::string kvt = work.File("CompNotebook.kvt");
@@ -161,9 +164,13 @@ public:
         return false;
     }
 
-    std::map<std::string, std::string> ViewerEnvironment() const {
+    std::map<std::string, std::string> ViewerEnvironment() const { return Record("env.txt"); }
+    std::map<std::string, std::string> ViewerRecord() const { return Record("viewer.txt"); }
+
+    // The name=value lines a viewer wrote into the record folder.
+    std::map<std::string, std::string> Record(const std::string& name) const {
         std::map<std::string, std::string> values;
-        std::istringstream in(test::ReadFileBytes(JoinPath(record, "env.txt")));
+        std::istringstream in(test::ReadFileBytes(JoinPath(record, name)));
         for (std::string line; std::getline(in, line);) {
             const auto eq = line.find('=');
             values[line.substr(0, eq)] = line.substr(eq + 1);
@@ -289,6 +296,32 @@ TEST(StubProcessTest, AViewerThatCannotStartIsReportedAndCleanedUp) {
     EXPECT_EQ(run.Run("exit0"), 1);
     EXPECT_NE(run.Errors().find("Cannot start the viewer"), std::string::npos) << run.Errors();
     EXPECT_TRUE(run.CacheRootEntries().empty());
+}
+
+// The real pieces together: the viewer's own checks accept the folders the real stub made,
+// and its self-removal takes its program file and folder.
+TEST(StubProcessTest, TheViewerAcceptsTheStubsFoldersAndRemovesItself) {
+    NotebookExeRun run(KN_STANDIN_VIEWER);
+    EXPECT_EQ(run.Run("exit0"), 0) << run.Errors();
+    const auto seen = run.ViewerRecord();
+    EXPECT_EQ(seen.at("staging"), "ok");
+    EXPECT_EQ(seen.at("kvt"), std::to_string(run.kvtBytes.size()));
+    EXPECT_EQ(seen.at("armed"), "1");
+    EXPECT_EQ(seen.at("performed"), "1");
+    EXPECT_EQ(seen.at("program-left"), "0");
+    EXPECT_EQ(seen.at("folder-left"), "0");
+    EXPECT_TRUE(run.CacheRootEntries().empty());
+}
+
+TEST(StubProcessTest, AViewerStartedDirectlyLoadsNothingAndStays) {
+    NotebookExeRun run(KN_STANDIN_VIEWER);
+    EXPECT_EQ(NotebookExeRun::Wait(run.Start(KN_STANDIN_VIEWER, "exit0")), 0) << run.Errors();
+    const auto seen = run.ViewerRecord();
+    EXPECT_NE(seen.at("staging").find("KELVO_NOTEBOOK_STAGING is not set"), std::string::npos);
+    EXPECT_EQ(seen.at("armed"), "0");
+    EXPECT_EQ(seen.at("performed"), "0");
+    EXPECT_EQ(seen.at("program-left"), "1");
+    EXPECT_TRUE(test::PathExists(KN_STANDIN_VIEWER));
 }
 
 }  // namespace
