@@ -1,6 +1,7 @@
-// Joining a notebook executable and starting one (the stub writing its pieces out), next to a
-// plain copy of the same bytes, and the peak memory of the join. Prints its figures; goals: each
-// at most 1.2 x the plain copy, peak memory of joining a 200 MB notebook under 16 MB.
+// Joining a notebook executable and starting one (the stub writing the notebook and the viewer
+// out), next to a plain copy of the same bytes, and the peak memory of the join. Prints its
+// figures; goals: each at most 1.2 x the plain copy, peak memory of joining a 200 MB notebook under
+// 16 MB.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -56,7 +57,7 @@ void WriteNoise(const std::string& path, size_t size, mode_t mode) {
 }
 
 // The same bytes through the same kind of buffer; synced when the measured work syncs too (the
-// join's output is, the stub's temporary pieces are not).
+// join's output is, the stub's temporary files are not).
 void PlainCopy(const std::vector<std::string>& from, const std::string& to, bool sync) {
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char> buffer(64 * 1024);
@@ -164,8 +165,8 @@ int main(int argc, char** argv) {
     std::printf("peak memory of the join: %.1f MB; an idle child %.1f MB; goal < 16 MB: %s\n",
                 joinPeak, idlePeak, joinPeak < 16 ? "met" : "MISSED");
     std::printf(
-        "start a 200 MB notebook executable (pieces written out, viewer run, folders "
-        "removed): %.3f s; plain copy of its pieces: %.3f s; ratio %.2f (goal <= 1.2)\n",
+        "start a 200 MB notebook executable (notebook and viewer written out and run, folders "
+        "removed): %.3f s; plain copy of the same bytes: %.3f s; ratio %.2f (goal <= 1.2)\n",
         runSeconds, copyOutSeconds, runSeconds / copyOutSeconds);
     kn::RemoveTree(folder);
     return 0;

@@ -18,36 +18,36 @@ namespace {
 
 constexpr size_t kCopyBlock = 64 * 1024;
 
-struct OpenPiece {
+struct OpenInput {
     std::string path;
     UniqueFd fd;
     struct stat st {};
 };
 
-OpenPiece OpenForReading(const std::string& path) {
-    OpenPiece piece{path, UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)), {}};
-    if (!piece.fd.Valid())
+OpenInput OpenForReading(const std::string& path) {
+    OpenInput input{path, UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)), {}};
+    if (!input.fd.Valid())
         ThrowSystemError("Cannot open", path, errno);
-    if (fstat(piece.fd.Get(), &piece.st) != 0)
+    if (fstat(input.fd.Get(), &input.st) != 0)
         ThrowSystemError("Cannot read", path, errno);
-    if (!S_ISREG(piece.st.st_mode))
+    if (!S_ISREG(input.st.st_mode))
         throw Error("Cannot read \"" + path + "\": it is not a file");
-    return piece;
+    return input;
 }
 
-void CheckFitsLengthField(const OpenPiece& piece) {
-    if (static_cast<uint64_t>(piece.st.st_size) > kMaxNotebookExePiece) {
-        throw Error("Cannot build a notebook executable from \"" + piece.path +
+void CheckFitsLengthField(const OpenInput& input) {
+    if (static_cast<uint64_t>(input.st.st_size) > kMaxNotebookExeLength) {
+        throw Error("Cannot build a notebook executable from \"" + input.path +
                     "\": it is 2 GiB or more");
     }
 }
 
-// True when path names the same file as the open piece (through any name or link).
-bool SameFile(const std::string& path, const OpenPiece& piece) {
+// True when path names the same file as the open input (through any name or link).
+bool SameFile(const std::string& path, const OpenInput& input) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return false;
-    return st.st_dev == piece.st.st_dev && st.st_ino == piece.st.st_ino;
+    return st.st_dev == input.st.st_dev && st.st_ino == input.st.st_ino;
 }
 
 void WriteLength(AtomicFile& out, uint64_t length) {
@@ -58,19 +58,19 @@ void WriteLength(AtomicFile& out, uint64_t length) {
     out.Write(bytes, sizeof bytes);
 }
 
-// Copies exactly the length the piece had when it was opened.
-void CopyPiece(const OpenPiece& piece, AtomicFile& out, std::vector<char>& buffer) {
-    uint64_t left = static_cast<uint64_t>(piece.st.st_size);
+// Copies exactly the length the input had when it was opened.
+void CopyInput(const OpenInput& input, AtomicFile& out, std::vector<char>& buffer) {
+    uint64_t left = static_cast<uint64_t>(input.st.st_size);
     while (left > 0) {
         const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
-        const ssize_t n = read(piece.fd.Get(), buffer.data(), want);
+        const ssize_t n = read(input.fd.Get(), buffer.data(), want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowSystemError("Cannot read", piece.path, errno);
+            ThrowSystemError("Cannot read", input.path, errno);
         }
         if (n == 0)
-            throw Error("Cannot read \"" + piece.path +
+            throw Error("Cannot read \"" + input.path +
                         "\": it became shorter while it was copied");
         out.Write(buffer.data(), static_cast<size_t>(n));
         left -= static_cast<uint64_t>(n);
@@ -78,10 +78,10 @@ void CopyPiece(const OpenPiece& piece, AtomicFile& out, std::vector<char>& buffe
     char extra;
     ssize_t n;
     do {
-        n = read(piece.fd.Get(), &extra, 1);
+        n = read(input.fd.Get(), &extra, 1);
     } while (n < 0 && errno == EINTR);
     if (n != 0)
-        throw Error("Cannot read \"" + piece.path + "\": it became longer while it was copied");
+        throw Error("Cannot read \"" + input.path + "\": it became longer while it was copied");
 }
 
 bool IsExistingFile(const std::string& path) {
@@ -93,43 +93,43 @@ bool IsExistingFile(const std::string& path) {
 
 void JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath,
                      const std::string& viewerPath, const std::string& outputPath) {
-    const OpenPiece pieces[] = {OpenForReading(stubPath), OpenForReading(kvtPath),
+    const OpenInput inputs[] = {OpenForReading(stubPath), OpenForReading(kvtPath),
                                 OpenForReading(viewerPath)};
-    CheckFitsLengthField(pieces[1]);
-    CheckFitsLengthField(pieces[2]);
-    for (const OpenPiece& piece : pieces) {
-        if (SameFile(outputPath, piece)) {
+    CheckFitsLengthField(inputs[1]);
+    CheckFitsLengthField(inputs[2]);
+    for (const OpenInput& input : inputs) {
+        if (SameFile(outputPath, input)) {
             throw Error("Cannot write the notebook executable \"" + outputPath +
-                        "\": it is the file \"" + piece.path + "\" it is built from");
+                        "\": it is the file \"" + input.path + "\" it is built from");
         }
     }
 
     AtomicFile out(outputPath, 0755, true);
     std::vector<char> buffer(kCopyBlock);
-    CopyPiece(pieces[0], out, buffer);
-    WriteLength(out, static_cast<uint64_t>(pieces[1].st.st_size));
-    CopyPiece(pieces[1], out, buffer);
-    WriteLength(out, static_cast<uint64_t>(pieces[2].st.st_size));
-    CopyPiece(pieces[2], out, buffer);
+    CopyInput(inputs[0], out, buffer);
+    WriteLength(out, static_cast<uint64_t>(inputs[1].st.st_size));
+    CopyInput(inputs[1], out, buffer);
+    WriteLength(out, static_cast<uint64_t>(inputs[2].st.st_size));
+    CopyInput(inputs[2], out, buffer);
     out.Commit();
 }
 
-std::optional<NotebookExePieces> FindNotebookExePieces(const std::string& programFolder,
+std::optional<NotebookExeInputs> FindNotebookExeInputs(const std::string& programFolder,
                                                        const std::string& stagingFolder) {
-    NotebookExePieces pieces{JoinPath(programFolder, kStubProgramName),
+    NotebookExeInputs inputs{JoinPath(programFolder, kStubProgramName),
                              JoinPath(stagingFolder, kPackedNotebookName),
                              JoinPath(programFolder, kViewerProgramName)};
     const std::pair<const std::string*, const char*> checks[] = {
-        {&pieces.stub, kStubProgramName},
-        {&pieces.notebook, kPackedNotebookName},
-        {&pieces.viewer, kViewerProgramName}};
+        {&inputs.stub, kStubProgramName},
+        {&inputs.notebook, kPackedNotebookName},
+        {&inputs.viewer, kViewerProgramName}};
     for (const auto& [path, name] : checks) {
         if (!IsExistingFile(*path)) {
             ShowMessage(std::string("Not find ") + name);
             return std::nullopt;
         }
     }
-    return pieces;
+    return inputs;
 }
 
 }  // namespace kn

@@ -5,7 +5,8 @@ namespace kn {
 // The names that the editor's executable builder, the stub at the head of a notebook executable
 // and the viewer agree on.
 
-// The pieces, as they lie in the editor's folder and in the staging folders.
+// The files joined into a notebook executable, as they lie in the editor's folder and in the
+// staging folders.
 inline constexpr const char kStubProgramName[] = "Stubrun.exe";
 inline constexpr const char kViewerProgramName[] = "Kelvo_Notebook_Viewer.exe";
 inline constexpr const char kPackedNotebookName[] = "CompNotebook.kvt";

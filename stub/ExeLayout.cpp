@@ -95,7 +95,8 @@ NotebookExeLayout ReadNotebookExeLayout(int fd, const std::string& name) {
         throw Error("\"" + name + "\" holds no notebook: nothing follows its program");
 
     const auto readLength = [&](uint64_t offset, const char* what) {
-        // Each length field must lie inside the file, and each piece must fit behind it.
+        // Each length field must lie inside the file, and what each length counts must fit behind
+        // it.
         if (offset > fileSize || fileSize - offset < 4) {
             throw Error("\"" + name + "\" is damaged: it ends inside the length of the " + what);
         }
@@ -119,7 +120,8 @@ NotebookExeLayout ReadNotebookExeLayout(int fd, const std::string& name) {
     const uint64_t expected = layout.stubSize + 8 + layout.notebookSize + layout.viewerSize;
     if (expected != fileSize) {
         throw Error("\"" + name + "\" is damaged: it holds " + std::to_string(fileSize) +
-                    " bytes where its parts add up to " + std::to_string(expected));
+                    " bytes where the stub, the notebook, the viewer and their lengths add up to " +
+                    std::to_string(expected));
     }
     return layout;
 }

@@ -52,7 +52,8 @@ int RunNotebookExe(const sigset_t& viewerMask) {
     CopyOutToNewFile(self.Get(), layout.viewerOffset, layout.viewerSize, name, viewer, 0700);
     self.Close();
 
-    // Asked to stop while the pieces were written out: the viewer is not started at all.
+    // Asked to stop while the notebook and the viewer were written out: the viewer is not started
+    // at all.
     if (const int sig = TakePendingSignal())
         return 128 + sig;
     return RunViewer(viewer, notebookFolder.Path(), viewerMask);

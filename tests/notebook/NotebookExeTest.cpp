@@ -56,7 +56,7 @@ mode_t ModeOf(const std::string& path) {
 }
 
 // A program folder with a stub and a viewer, and a staging folder with a real packed notebook.
-struct Pieces {
+struct Inputs {
     test::TempDir dir;
     std::string program = dir.File("program");
     std::string staging = dir.File("staging");
@@ -65,7 +65,7 @@ struct Pieces {
     std::string kvt = JoinPath(staging, kPackedNotebookName);
     std::string output = dir.File("out/My notebook.exe");
 
-    explicit Pieces(size_t stubSize = 1025) {
+    explicit Inputs(size_t stubSize = 1025) {
         mkdir(program.c_str(), 0755);
         mkdir(staging.c_str(), 0700);
         mkdir(dir.File("out").c_str(), 0755);
@@ -83,7 +83,7 @@ TEST(NotebookExeTest, JoinLaysOutStubLengthNotebookLengthViewer) {
     ScopedUmask mask(022);
     for (size_t stubSize : {0u, 1023u, 1024u, 1025u}) {
         SCOPED_TRACE(stubSize);
-        Pieces p(stubSize);
+        Inputs p(stubSize);
         JoinNotebookExe(p.stub, p.kvt, p.viewer, p.output);
 
         const std::string stub = test::ReadFileBytes(p.stub);
@@ -109,7 +109,7 @@ TEST(NotebookExeTest, JoinLaysOutStubLengthNotebookLengthViewer) {
 
 TEST(NotebookExeTest, AnExistingOutputIsReplacedWholeOrNotAtAll) {
     ScopedUmask mask(022);
-    Pieces p;
+    Inputs p;
     test::WriteFileBytes(p.output, "old notebook executable");
     chmod(p.output.c_str(), 0600);
     // A second name of the old file shows that it was replaced by a rename, never rewritten.
@@ -131,24 +131,24 @@ TEST(NotebookExeTest, AnExistingOutputIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(test::FolderNames(p.dir.File("out")), std::set<std::string>{"My notebook.exe"});
 }
 
-TEST(NotebookExeTest, RefusesAnOutputThatIsOneOfItsPieces) {
+TEST(NotebookExeTest, RefusesAnOutputThatIsOneOfItsInputs) {
     struct Case {
         const char* name;
-        std::function<std::string(Pieces&)> output;
+        std::function<std::string(Inputs&)> output;
     } cases[] = {
-        {"the stub", [](Pieces& p) { return p.stub; }},
-        {"the viewer", [](Pieces& p) { return p.viewer; }},
-        {"the packed notebook", [](Pieces& p) { return p.kvt; }},
+        {"the stub", [](Inputs& p) { return p.stub; }},
+        {"the viewer", [](Inputs& p) { return p.viewer; }},
+        {"the packed notebook", [](Inputs& p) { return p.kvt; }},
         {"the stub through a dot folder",
-         [](Pieces& p) { return p.program + "/./" + kStubProgramName; }},
+         [](Inputs& p) { return p.program + "/./" + kStubProgramName; }},
         {"a link to the stub",
-         [](Pieces& p) {
+         [](Inputs& p) {
              const std::string link = p.dir.File("out/link.exe");
              symlink(p.stub.c_str(), link.c_str());
              return link;
          }},
         {"a second name of the viewer",
-         [](Pieces& p) {
+         [](Inputs& p) {
              const std::string second = p.dir.File("out/second.exe");
              link(p.viewer.c_str(), second.c_str());
              return second;
@@ -156,7 +156,7 @@ TEST(NotebookExeTest, RefusesAnOutputThatIsOneOfItsPieces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pieces p;
+        Inputs p;
         const std::string output = c.output(p);
         const std::string stub = test::ReadFileBytes(p.stub);
         const std::string viewer = test::ReadFileBytes(p.viewer);
@@ -177,29 +177,29 @@ TEST(NotebookExeTest, RefusesAnOutputThatIsOneOfItsPieces) {
     }
 }
 
-TEST(NotebookExeTest, RefusesPiecesItCannotJoin) {
+TEST(NotebookExeTest, RefusesInputsItCannotJoin) {
     struct Case {
         const char* name;
-        std::function<void(Pieces&)> spoil;
+        std::function<void(Inputs&)> spoil;
         const char* message;
     } cases[] = {
-        {"missing stub", [](Pieces& p) { unlink(p.stub.c_str()); }, kStubProgramName},
-        {"missing notebook", [](Pieces& p) { unlink(p.kvt.c_str()); }, kPackedNotebookName},
+        {"missing stub", [](Inputs& p) { unlink(p.stub.c_str()); }, kStubProgramName},
+        {"missing notebook", [](Inputs& p) { unlink(p.kvt.c_str()); }, kPackedNotebookName},
         {"viewer that is a folder",
-         [](Pieces& p) {
+         [](Inputs& p) {
              unlink(p.viewer.c_str());
              mkdir(p.viewer.c_str(), 0755);
          },
          "not a file"},
         // Sparse files: the length fields are signed 32-bit numbers.
-        {"notebook of 2 GiB", [](Pieces& p) { truncate(p.kvt.c_str(), 0x80000000LL); },
+        {"notebook of 2 GiB", [](Inputs& p) { truncate(p.kvt.c_str(), 0x80000000LL); },
          "2 GiB or more"},
         {"viewer of 4 GiB and 5 bytes",
-         [](Pieces& p) { truncate(p.viewer.c_str(), 0x100000005LL); }, "2 GiB or more"},
+         [](Inputs& p) { truncate(p.viewer.c_str(), 0x100000005LL); }, "2 GiB or more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pieces p;
+        Inputs p;
         c.spoil(p);
         try {
             JoinNotebookExe(p.stub, p.kvt, p.viewer, p.output);
@@ -211,33 +211,33 @@ TEST(NotebookExeTest, RefusesPiecesItCannotJoin) {
     }
 }
 
-TEST(NotebookExeTest, FindPiecesNamesTheFirstMissingOne) {
+TEST(NotebookExeTest, FindInputsNamesTheFirstMissingOne) {
     struct Case {
         const char* name;
-        std::function<void(Pieces&)> spoil;
+        std::function<void(Inputs&)> spoil;
         const char* message;  // nullptr: all three are found
     } cases[] = {
-        {"all there", [](Pieces&) {}, nullptr},
-        {"no stub", [](Pieces& p) { unlink(p.stub.c_str()); }, "Not find Stubrun.exe"},
+        {"all there", [](Inputs&) {}, nullptr},
+        {"no stub", [](Inputs& p) { unlink(p.stub.c_str()); }, "Not find Stubrun.exe"},
         {"stub is a folder",
-         [](Pieces& p) {
+         [](Inputs& p) {
              unlink(p.stub.c_str());
              mkdir(p.stub.c_str(), 0755);
          },
          "Not find Stubrun.exe"},
-        {"no packed notebook", [](Pieces& p) { unlink(p.kvt.c_str()); },
+        {"no packed notebook", [](Inputs& p) { unlink(p.kvt.c_str()); },
          "Not find CompNotebook.kvt"},
-        {"no viewer", [](Pieces& p) { unlink(p.viewer.c_str()); },
+        {"no viewer", [](Inputs& p) { unlink(p.viewer.c_str()); },
          "Not find Kelvo_Notebook_Viewer.exe"},
         {"nothing there",
-         [](Pieces& p) {
+         [](Inputs& p) {
              unlink(p.stub.c_str());
              unlink(p.kvt.c_str());
              unlink(p.viewer.c_str());
          },
          "Not find Stubrun.exe"},
         {"no viewer and no packed notebook",
-         [](Pieces& p) {
+         [](Inputs& p) {
              unlink(p.kvt.c_str());
              unlink(p.viewer.c_str());
          },
@@ -245,11 +245,11 @@ TEST(NotebookExeTest, FindPiecesNamesTheFirstMissingOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pieces p;
+        Inputs p;
         c.spoil(p);
         MessageRecorder recorder;
         ScopedNotifier scoped(recorder);
-        const auto found = FindNotebookExePieces(p.program, p.staging);
+        const auto found = FindNotebookExeInputs(p.program, p.staging);
         if (!c.message) {
             ASSERT_TRUE(found.has_value());
             EXPECT_EQ(found->stub, p.stub);

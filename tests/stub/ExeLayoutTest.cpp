@@ -62,7 +62,7 @@ std::string Payload(size_t notebookSize, size_t viewerSize) {
            Length(static_cast<uint32_t>(viewerSize)) + std::string(viewerSize, 'v');
 }
 
-TEST(ExeLayoutTest, FindsThePiecesOrRefusesTheFile) {
+TEST(ExeLayoutTest, FindsTheNotebookAndTheViewerOrRefusesTheFile) {
     const std::string elf64 = ElfProgram({});
     const std::string elf32 = ElfProgram({.elfClass = 1, .shoff = 1000 - 5 * 40, .shentsize = 40});
     const std::string elf64be = ElfProgram({.bigEndian = true});
@@ -76,15 +76,17 @@ TEST(ExeLayoutTest, FindsThePiecesOrRefusesTheFile) {
         {"64-bit program", good, NotebookExeLayout{1000, 1004, 10, 1018, 20}},
         {"32-bit program", elf32 + Payload(10, 20), NotebookExeLayout{1000, 1004, 10, 1018, 20}},
         {"big-endian program", elf64be + Payload(3, 1), NotebookExeLayout{1000, 1004, 3, 1011, 1}},
-        {"empty pieces", elf64 + Payload(0, 0), NotebookExeLayout{1000, 1004, 0, 1008, 0}},
+        {"empty notebook and viewer", elf64 + Payload(0, 0),
+         NotebookExeLayout{1000, 1004, 0, 1008, 0}},
         {"the program alone", elf64, std::nullopt, "holds no notebook"},
         {"truncated by one byte", good.substr(0, good.size() - 1), std::nullopt,
          "runs past the end"},
         {"the viewer's length cut off",
          elf64 + Length(10) + std::string(10, 'k') + std::string("\1\0", 2), std::nullopt,
          "ends inside the length of the viewer"},
-        {"padded by one byte", good + "x", std::nullopt, "parts add up to"},
-        {"padded by a block", good + std::string(4096, '\0'), std::nullopt, "parts add up to"},
+        {"padded by one byte", good + "x", std::nullopt, "their lengths add up to"},
+        {"padded by a block", good + std::string(4096, '\0'), std::nullopt,
+         "their lengths add up to"},
         {"three bytes behind the program", elf64 + "abc", std::nullopt,
          "ends inside the length of the notebook"},
         {"negative notebook length", elf64 + Length(0x80000000u) + std::string(30, 'x'),

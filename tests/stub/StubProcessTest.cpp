@@ -298,7 +298,7 @@ TEST(StubProcessTest, AViewerThatCannotStartIsReportedAndCleanedUp) {
     EXPECT_TRUE(run.CacheRootEntries().empty());
 }
 
-// The real pieces together: the viewer's own checks accept the folders the real stub made,
+// The real programs together: the viewer's own checks accept the folders the real stub made,
 // and its self-removal takes its program file and folder.
 TEST(StubProcessTest, TheViewerAcceptsTheStubsFoldersAndRemovesItself) {
     NotebookExeRun run(KN_STANDIN_VIEWER);
