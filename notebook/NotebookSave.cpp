@@ -67,7 +67,10 @@ void CheckEntrySizes(const std::string& notebookPath, const std::vector<std::str
     for (const std::string& path : entries) {
         const int64_t size = options.stagedSize ? options.stagedSize(path) : FileSize(path);
         if (size > pack::kMaxLength) {
-            Refuse(notebookPath, "its images take " + std::to_string(size) +
+            const std::string what = FileNameOf(path) == kImagePackName
+                                         ? "its images take "
+                                         : "its \"" + FileNameOf(path) + "\" takes ";
+            Refuse(notebookPath, what + std::to_string(size) +
                                      " bytes when packed, more than the 2 GiB that a notebook "
                                      "file can hold");
         }
