@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace kn {
+
+class TImageBitmap;
+
+// The largest EXIF thumbnail taken, in either direction.
+inline constexpr int kMaxExifThumbnailSide = 400;
+
+struct TJpegFrameSize {
+    int Width = 0;
+    int Height = 0;
+};
+
+// The JPEG image that starts at `start` of `stream`, up to and including its end-of-image
+// marker (or to the end of the stream when it has none); empty when `start` is outside.
+std::span<const uint8_t> JpegImageAt(std::span<const uint8_t> stream, int64_t start);
+
+// The size in the JPEG's frame header, found by walking its markers without decoding;
+// nullopt when there is no readable frame header.
+std::optional<TJpegFrameSize> JpegFrameSizeOf(std::span<const uint8_t> jpeg);
+
+// Decodes an EXIF thumbnail's JPEG data into `image`; false when it cannot. The JPEG reader
+// provides the decoding; until it does, no thumbnail is decoded.
+bool DecodeThumbnailJpeg(std::span<const uint8_t> jpeg, TImageBitmap& image);
+
+}  // namespace kn
