@@ -31,4 +31,8 @@ struct TDecodeResult {
     int32_t ImageCount = 1;  // pictures in the file
 };
 
+// Decoders hand out an alpha channel only when some pixel is not fully opaque: many writers add
+// an opaque one to ordinary pictures, and it carries nothing but cost.
+void DropOpaqueAlpha(TImageBitmap& bitmap);
+
 }  // namespace kn

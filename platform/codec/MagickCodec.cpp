@@ -59,9 +59,10 @@ TDecodedImage Decoded(Magick::Image& image) {
     out.Bitmap = TImageBitmap(width, height, alpha ? TPixelFormat::Rgba32 : TPixelFormat::Rgb24);
     image.write(0, 0, width, height, alpha ? "RGBA" : "RGB", MagickCore::CharPixel,
                 out.Bitmap.Data());
+    DropOpaqueAlpha(out.Bitmap);
     out.DpiX = DpiOf(image.xResolution(), image.resolutionUnits());
     out.DpiY = DpiOf(image.yResolution(), image.resolutionUnits());
-    out.SamplesPerPixel = alpha ? 4 : 3;
+    out.SamplesPerPixel = out.Bitmap.HasAlpha() ? 4 : 3;
     out.BitsPerSample = 8;
     if (image.classType() == MagickCore::PseudoClass && image.colorMapSize() > 0) {
         out.SamplesPerPixel = 1;

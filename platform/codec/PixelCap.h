@@ -7,10 +7,12 @@
 
 namespace kn {
 
-// The largest picture the codecs decode: as many pixels as fit an RGBA bitmap of the largest
-// size a TImageBitmap may have (16384 x 16384 and the like). Anything bigger comes from a damaged
-// or hostile file, and is refused from its declared size before any pixel is allocated.
-inline constexpr int64_t kMaxImagePixels = TImageBitmap::kMaxBytes / 4;
+// The largest picture the codecs decode, the same cap as the JPEG reader's (a 20000 x 10000
+// panorama fits; its RGBA bitmap stays within what a TImageBitmap may hold). Anything bigger
+// comes from a damaged or hostile file, and is refused from its declared size before any pixel
+// is allocated.
+inline constexpr int64_t kMaxImagePixels = 200'000'000;
+static_assert(kMaxImagePixels * 4 <= TImageBitmap::kMaxBytes);
 
 // Throws kn::Error naming `name` when a declared size is not positive, a side exceeds
 // TImageBitmap::kMaxSide, or the pixel count exceeds kMaxImagePixels.

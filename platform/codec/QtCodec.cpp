@@ -44,9 +44,10 @@ TDecodedImage Decoded(const QImage& image) {
     static const QImage fresh(1, 1, QImage::Format_RGB32);
     TDecodedImage out;
     out.Bitmap = BitmapFromQImage(image);
+    DropOpaqueAlpha(out.Bitmap);
     out.DpiX = DpiFromDotsPerMeter(image.dotsPerMeterX(), fresh.dotsPerMeterX());
     out.DpiY = DpiFromDotsPerMeter(image.dotsPerMeterY(), fresh.dotsPerMeterY());
-    out.SamplesPerPixel = image.hasAlphaChannel() ? 4 : 3;
+    out.SamplesPerPixel = out.Bitmap.HasAlpha() ? 4 : 3;
     out.BitsPerSample = image.depth() > 32 ? 16 : 8;
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
         image.format() == QImage::Format_MonoLSB) {

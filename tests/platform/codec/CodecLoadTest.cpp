@@ -32,7 +32,7 @@ struct TLoadRow {
     int width;
     int height;
     int tolerance;
-    bool alpha;  // the picture comes with an alpha channel
+    bool alpha;  // the picture is half transparent, so it comes with an alpha channel
 };
 
 constexpr TRgba kBlack{0, 0, 0, 255};
@@ -51,18 +51,25 @@ std::string MakeFixture(const TempDir& dir, const TLoadRow& row) {
     return path;
 }
 
+const std::vector<std::string> kHalfTransparent = {"-alpha", "set", "-channel", "A", "-evaluate",
+                                                   "set", "50%", "+channel"};
+
 // One small file per format and kind, as other programs write them.
 const std::vector<TLoadRow> kLoadRows = {
     {"bmp24.bmp", "BMP3:", {"-type", "TrueColor"}, false, 12, 8, 0, false},
     {"bmp8.bmp", "BMP3:", {"-type", "Palette"}, false, 12, 8, 0, false},
-    {"bmp32.bmp", "BMP:", {"-alpha", "set"}, false, 12, 8, 0, true},
+    {"bmp32.bmp", "BMP:", kHalfTransparent, false, 12, 8, 0, true},
+    {"opaque32.bmp", "BMP:", {"-alpha", "set"}, false, 12, 8, 0, false},
     {"headered.dib", "BMP3:", {"-type", "TrueColor"}, false, 12, 8, 0, false},
     {"rgb.png", "PNG24:", {}, false, 12, 8, 0, false},
     {"palette.png", "PNG8:", {}, false, 12, 8, 0, false},
-    {"rgba.png", "PNG32:", {}, false, 12, 8, 0, true},
+    {"rgba.png", "PNG32:", kHalfTransparent, false, 12, 8, 0, true},
+    {"opaque.png", "PNG32:", {}, false, 12, 8, 0, false},
     {"grey.png", "PNG:", {"-type", "Grayscale"}, true, 12, 8, 0, false},
     {"one.gif", "GIF:", {}, false, 12, 8, 0, false},
-    {"one.ico", "ICO:", {}, false, 12, 8, 0, true},
+    {"one.ico", "ICO:", {}, false, 12, 8, 0, false},
+    // Qt hands icons out premultiplied: straightening them back is off by one.
+    {"alpha.ico", "ICO:", kHalfTransparent, false, 12, 8, 1, true},
     {"plain.tif", "TIFF:", {"-compress", "None"}, false, 12, 8, 0, false},
     {"lzw.tif", "TIFF:", {"-compress", "LZW"}, false, 12, 8, 0, false},
     {"zip.tiff", "TIFF:", {"-compress", "Zip"}, false, 12, 8, 0, false},
@@ -73,7 +80,9 @@ const std::vector<TLoadRow> kLoadRows = {
     {"rle.tga", "TGA:", {"-compress", "RLE"}, false, 12, 8, 0, false},
     {"colormapped.tga", "TGA:", {"-type", "Palette", "-compress", "None"}, false, 12, 8, 0, false},
     {"grey.tga", "TGA:", {"-type", "Grayscale"}, true, 12, 8, 0, false},
-    {"alpha.tga", "TGA:", {"-alpha", "set"}, false, 12, 8, 0, true},
+    {"alpha.tga", "TGA:", kHalfTransparent, false, 12, 8, 0, true},
+    {"opaque.tga", "TGA:", {"-alpha", "set"}, false, 12, 8, 0, false},
+    {"alpha.tif", "TIFF:", kHalfTransparent, false, 12, 8, 0, true},
     {"box.jp2", "JP2:", {"-quality", "100"}, false, 12, 8, 6, false},
     {"stream.j2k", "J2K:", {"-quality", "100"}, false, 12, 8, 6, false},
     {"flat.psd", "PSD:", {}, false, 12, 8, 0, false},
@@ -90,9 +99,16 @@ TEST(CodecLoadTest, EveryFormatAndKindLoadsWithItsSizeAndPixels) {
         ASSERT_EQ(bitmap.Width(), row.width);
         ASSERT_EQ(bitmap.Height(), row.height);
         EXPECT_EQ(bitmap.HasAlpha(), row.alpha);
-        const TRgba inSquare = row.grey ? kBlack : test::kSquare;
-        const TRgba outside = row.grey ? kWhite : test::kBase;
-        EXPECT_TRUE(Near(bitmap.PixelAt(1, 1), inSquare, row.tolerance));
+        TRgba inSquare = row.grey ? kBlack : test::kSquare;
+        TRgba outside = row.grey ? kWhite : test::kBase;
+        if (row.alpha) {
+            // Half of 255, rounded either way by the writer.
+            inSquare.a = outside.a = bitmap.PixelAt(1, 1).a;
+            EXPECT_NEAR(bitmap.PixelAt(1, 1).a, 128, 1);
+        }
+        EXPECT_TRUE(Near(bitmap.PixelAt(1, 1), inSquare, row.tolerance))
+            << int(bitmap.PixelAt(1, 1).r) << " " << int(bitmap.PixelAt(1, 1).g) << " "
+            << int(bitmap.PixelAt(1, 1).b) << " " << int(bitmap.PixelAt(1, 1).a);
         EXPECT_TRUE(Near(bitmap.PixelAt(10, 6), outside, row.tolerance));
         EXPECT_EQ(params.Width, row.width);
         EXPECT_EQ(params.Height, row.height);
@@ -170,12 +186,8 @@ TEST(CodecLoadTest, MultiImageFilesGiveEveryImage) {
     test::Convert({"-size", "6x4", "xc:#FF0000", "xc:#00FF00", "xc:#0000FF", "-set", "delay", "20",
                    "GIF:" + gif});
     const std::string ico = dir.File("sizes.ico");
-    std::vector<std::string> args = test::BasePicture();
-    for (const char* arg : {"-define", "icon:auto-resize=32,16,8"}) {
-        args.push_back(arg);
-    }
-    args.push_back("ICO:" + ico);
-    test::Convert(args);
+    test::Convert({"-size", "32x32", "xc:#FF0000", "-size", "16x16", "xc:#00FF00", "-size", "8x8",
+                   "xc:#0000FF", "ICO:" + ico});
 
     const std::vector<TLoadedImage> frames = LoadAllImagesFile(gif);
     ASSERT_EQ(frames.size(), 3u);
@@ -278,12 +290,21 @@ std::string PngHeader(uint32_t width, uint32_t height) {
         }
     }
     chunk += std::string("\x08\x02\x00\x00\x00", 5);
-    png += std::string("\x00\x00\x00\x0d", 4) + chunk;
-    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        png.push_back(static_cast<char>((crc >> shift) & 0xFF));
-    }
-    return png + std::string(64, '\0');
+    auto append = [&png](const std::string& body) {
+        const uint32_t length = static_cast<uint32_t>(body.size() - 4);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(static_cast<char>((length >> shift) & 0xFF));
+        }
+        png += body;
+        const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size());
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(static_cast<char>((crc >> shift) & 0xFF));
+        }
+    };
+    append(chunk);
+    append(std::string("IDAT\x78\x9c\x03\x00\x00\x00\x00\x01", 12));
+    append(std::string("IEND", 4));
+    return png;
 }
 
 std::string TgaHeader(uint16_t width, uint16_t height) {
@@ -315,8 +336,8 @@ TEST(CodecLoadTest, PicturesBeyondThePixelCapAreRefusedFromTheirHeader) {
         const char* name;
         std::string bytes;
     } rows[] = {
-        {"wide.bmp", BmpHeader(60000, 60000)},
-        {"huge.png", PngHeader(60000, 60000)},
+        {"wide.bmp", BmpHeader(15000, 15000)},
+        {"huge.png", PngHeader(15000, 15000)},
         {"sides.png", PngHeader(70000, 2)},
         {"huge.tga", TgaHeader(65535, 65535)},
         {"huge.pcx", PcxHeader(65000, 65000)},
