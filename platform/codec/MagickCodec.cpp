@@ -98,10 +98,16 @@ TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat form
         throw Error("Cannot load \"" + name + "\": it holds no picture number " +
                     std::to_string(request.Index + 1));
     }
+    // A metafile is drawn at the resolution of the screens it was made for, so its logical
+    // size becomes its size in pixels.
+    const bool metafile = format == TImageFormat::Wmf;
     return Guarded(what, [&] {
         const Magick::Blob blob(bytes.data(), bytes.size());
         Magick::Image probe;
         probe.quiet(true);
+        if (metafile) {
+            probe.density(Magick::Geometry(96, 96));
+        }
         probe.magick(MagickName(format));
         probe.subImage(0);
         probe.subRange(1);
@@ -110,6 +116,9 @@ TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat form
 
         Magick::Image image;
         image.quiet(true);
+        if (metafile) {
+            image.density(Magick::Geometry(96, 96));
+        }
         image.magick(MagickName(format));
         // A PSD holds the composite first and its layers after it: only the composite is ours.
         image.subImage(0);

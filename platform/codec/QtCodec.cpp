@@ -83,8 +83,10 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
         throw Error("Cannot load \"" + name + "\": it holds no picture number " +
                     std::to_string(request.Index + 1));
     }
-    // Pictures are read in order: animation frames build on the ones before them.
-    for (int index = 0;; ++index) {
+    // Pictures are read in order: animation frames build on the ones before them. Readers that
+    // do not move on by themselves (icons, TIFF) are moved on after each picture.
+    const int known = reader.imageCount();
+    for (int index = 0; known <= 0 || index < known; ++index) {
         const QSize declared = reader.size();
         if (declared.isValid()) {
             CheckDeclaredSize(declared.width(), declared.height(), name);
@@ -106,7 +108,8 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
                 break;
             }
         }
-        if (!reader.canRead()) {
+        reader.jumpToNextImage();
+        if (known <= 0 && !reader.canRead()) {
             break;
         }
     }
