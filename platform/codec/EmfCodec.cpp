@@ -2,11 +2,11 @@
 
 #include <emf2svg.h>
 
+#include <dlfcn.h>
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>

@@ -139,8 +139,8 @@ TImageBitmap LoadImageStream(QIODevice& device, TImageFormat format, const std::
                              TImageParams& params) {
     const QByteArray data = device.readAll();
     const auto* begin = reinterpret_cast<const uint8_t*>(data.constData());
-    return LoadImageBytes(std::span<const uint8_t>(begin, static_cast<size_t>(data.size())),
-                          format, name, params);
+    return LoadImageBytes(std::span<const uint8_t>(begin, static_cast<size_t>(data.size())), format,
+                          name, params);
 }
 
 std::vector<TLoadedImage> LoadAllImagesBytes(std::span<const uint8_t> bytes, TImageFormat format,
@@ -219,8 +219,8 @@ void SaveImageFile(const std::string& path, const TImageBitmap& bitmap, TImagePa
 void SaveImageStream(QIODevice& device, TImageFormat format, const TImageBitmap& bitmap,
                      TImageParams& params, const std::string& name) {
     const std::vector<uint8_t> bytes = EncodeImage(bitmap, format, params, name);
-    const qint64 written =
-        device.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    const qint64 written = device.write(reinterpret_cast<const char*>(bytes.data()),
+                                        static_cast<qint64>(bytes.size()));
     if (written != static_cast<qint64>(bytes.size())) {
         throw Error("Cannot write \"" + name + "\": " +
                     (device.errorString().isEmpty() ? std::string("the stream took too few bytes")

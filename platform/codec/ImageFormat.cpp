@@ -16,16 +16,16 @@ struct TExtensionRow {
 // Every extension that either program lists or accepts, plus the common TIFF ones. ".dib" is a
 // bitmap file with its header, so it goes through the BMP codec.
 constexpr std::array kExtensions{
-    TExtensionRow{".bmp", TImageFormat::Bmp},       TExtensionRow{".dib", TImageFormat::Bmp},
-    TExtensionRow{".jpg", TImageFormat::Jpeg},      TExtensionRow{".jpeg", TImageFormat::Jpeg},
-    TExtensionRow{".jpe", TImageFormat::Jpeg},      TExtensionRow{".jif", TImageFormat::Jpeg},
-    TExtensionRow{".jfif", TImageFormat::Jpeg},     TExtensionRow{".jp2", TImageFormat::Jpeg2000},
-    TExtensionRow{".j2k", TImageFormat::Jpeg2000},  TExtensionRow{".jpc", TImageFormat::Jpeg2000},
-    TExtensionRow{".j2c", TImageFormat::Jpeg2000},  TExtensionRow{".png", TImageFormat::Png},
-    TExtensionRow{".gif", TImageFormat::Gif},       TExtensionRow{".ico", TImageFormat::Ico},
-    TExtensionRow{".tif", TImageFormat::Tiff},      TExtensionRow{".tiff", TImageFormat::Tiff},
-    TExtensionRow{".psd", TImageFormat::Psd},       TExtensionRow{".pcx", TImageFormat::Pcx},
-    TExtensionRow{".tga", TImageFormat::Tga},       TExtensionRow{".wmf", TImageFormat::Wmf},
+    TExtensionRow{".bmp", TImageFormat::Bmp},      TExtensionRow{".dib", TImageFormat::Bmp},
+    TExtensionRow{".jpg", TImageFormat::Jpeg},     TExtensionRow{".jpeg", TImageFormat::Jpeg},
+    TExtensionRow{".jpe", TImageFormat::Jpeg},     TExtensionRow{".jif", TImageFormat::Jpeg},
+    TExtensionRow{".jfif", TImageFormat::Jpeg},    TExtensionRow{".jp2", TImageFormat::Jpeg2000},
+    TExtensionRow{".j2k", TImageFormat::Jpeg2000}, TExtensionRow{".jpc", TImageFormat::Jpeg2000},
+    TExtensionRow{".j2c", TImageFormat::Jpeg2000}, TExtensionRow{".png", TImageFormat::Png},
+    TExtensionRow{".gif", TImageFormat::Gif},      TExtensionRow{".ico", TImageFormat::Ico},
+    TExtensionRow{".tif", TImageFormat::Tiff},     TExtensionRow{".tiff", TImageFormat::Tiff},
+    TExtensionRow{".psd", TImageFormat::Psd},      TExtensionRow{".pcx", TImageFormat::Pcx},
+    TExtensionRow{".tga", TImageFormat::Tga},      TExtensionRow{".wmf", TImageFormat::Wmf},
     TExtensionRow{".emf", TImageFormat::Emf},
 };
 

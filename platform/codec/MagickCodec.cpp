@@ -159,7 +159,11 @@ std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat f
             case TImageFormat::Gif:
                 if (params.GifTransparent) {
                     const TRGB c = params.GifTransparentColor;
-                    image.transparent(Magick::ColorRGB(c.r / 255.0, c.g / 255.0, c.b / 255.0));
+                    const Magick::ColorRGB colour(c.r / 255.0, c.g / 255.0, c.b / 255.0);
+                    image.transparent(colour);
+                    // The palette entry of the transparent index keeps the picked colour.
+                    image.modifyImage();
+                    image.image()->transparent_color = static_cast<MagickCore::PixelPacket>(colour);
                 }
                 image.interlaceType(params.GifInterlaced ? MagickCore::LineInterlace
                                                          : MagickCore::NoInterlace);

@@ -12,8 +12,8 @@ TImageBitmap BitmapFromQImage(const QImage& image) {
         return {};
     }
     const bool alpha = image.hasAlphaChannel();
-    const QImage source = image.convertToFormat(alpha ? QImage::Format_RGBA8888
-                                                      : QImage::Format_RGB888);
+    const QImage source =
+        image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     TImageBitmap bitmap(source.width(), source.height(),
                         alpha ? TPixelFormat::Rgba32 : TPixelFormat::Rgb24);
     for (int y = 0; y < bitmap.Height(); ++y) {

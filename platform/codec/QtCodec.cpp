@@ -113,8 +113,8 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
             break;
         }
     }
-    result.ImageCount = std::max<int32_t>(result.ImageCount,
-                                          request.All ? result.Images.size() : 1);
+    result.ImageCount =
+        std::max<int32_t>(result.ImageCount, request.All ? result.Images.size() : 1);
     return result;
 }
 

@@ -3,7 +3,9 @@
 #include "metadata/MemoryStream.h"
 #include "metadata/ProgressRecord.h"
 #include "metadata/TiffDecoder.h"
+#include "metadata/TiffWriter.h"
 #include "platform/base/Error.h"
+#include "platform/codec/TiffStrips.h"
 
 namespace kn {
 
@@ -19,7 +21,14 @@ void ReadTiffMetadata(std::span<const uint8_t> bytes, TImageParams& params, int3
 
 std::vector<uint8_t> EncodeTiffImage(const TImageBitmap& bitmap, TImageParams& params,
                                      const std::string& name) {
-    throw Error("Cannot save \"" + name + "\": TIFF writing is not built yet");
+    TMemoryStream stream;
+    TProgressRecord progress;
+    EncodeTiffStream(stream, /*append=*/false, &bitmap, params, progress, &WriteTiffStrips);
+    if (progress.Aborting) {
+        throw Error("Cannot save \"" + name +
+                    "\" as TIFF: the picture or its metadata is too large");
+    }
+    return stream.Vector();
 }
 
 }  // namespace kn

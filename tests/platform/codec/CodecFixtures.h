@@ -23,8 +23,8 @@ inline constexpr TRgba kSquare{0xF0, 0xA0, 0x20, 255};
 // The converter arguments that draw it (to be followed by options and the output file).
 std::vector<std::string> BasePicture();
 
-// Metafiles made with libuemf (in a helper program): `width` x `height` logical units, white, with the left half
-// filled red (255, 0, 0).
+// Metafiles made with libuemf (in a helper program): `width` x `height` logical units, white, with
+// the left half filled red (255, 0, 0).
 void MakeEmf(const std::string& path, int width, int height);
 void MakeWmf(const std::string& path, int width, int height);
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <QBuffer>
 #include <QFile>
 #include <array>
 #include <cstring>
-#include <zlib.h>
 
 #include "metadata/ImageParams.h"
 #include "platform/base/Error.h"
@@ -51,8 +51,8 @@ std::string MakeFixture(const TempDir& dir, const TLoadRow& row) {
     return path;
 }
 
-const std::vector<std::string> kHalfTransparent = {"-alpha", "set", "-channel", "A", "-evaluate",
-                                                   "set", "50%", "+channel"};
+const std::vector<std::string> kHalfTransparent = {"-alpha",    "set", "-channel", "A",
+                                                   "-evaluate", "set", "50%",      "+channel"};
 
 // One small file per format and kind, as other programs write them.
 const std::vector<TLoadRow> kLoadRows = {
@@ -123,8 +123,8 @@ TEST(CodecLoadTest, PsdGivesItsCompositeNotALayer) {
     const std::string path = dir.File("layers.psd");
     // The first picture becomes the composite, the others layers.
     std::vector<std::string> args = test::BasePicture();
-    for (const char* arg : {"(", "-size", "4x4", "xc:#00FF00", ")", "(", "-size", "5x3",
-                            "xc:#FF00FF", ")"}) {
+    for (const char* arg :
+         {"(", "-size", "4x4", "xc:#00FF00", ")", "(", "-size", "5x3", "xc:#FF00FF", ")"}) {
         args.push_back(arg);
     }
     args.push_back("PSD:" + path);
@@ -336,10 +336,8 @@ TEST(CodecLoadTest, PicturesBeyondThePixelCapAreRefusedFromTheirHeader) {
         const char* name;
         std::string bytes;
     } rows[] = {
-        {"wide.bmp", BmpHeader(15000, 15000)},
-        {"huge.png", PngHeader(15000, 15000)},
-        {"sides.png", PngHeader(70000, 2)},
-        {"huge.tga", TgaHeader(65535, 65535)},
+        {"wide.bmp", BmpHeader(15000, 15000)}, {"huge.png", PngHeader(15000, 15000)},
+        {"sides.png", PngHeader(70000, 2)},    {"huge.tga", TgaHeader(65535, 65535)},
         {"huge.pcx", PcxHeader(65000, 65000)},
     };
     for (const auto& row : rows) {

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
-#define CHECK_ZERO(call)                                  \
-    do {                                                  \
-        if ((call) != 0) {                                \
+#define CHECK_ZERO(call)                                 \
+    do {                                                 \
+        if ((call) != 0) {                               \
             std::fprintf(stderr, "failed: %s\n", #call); \
-            std::exit(1);                                 \
-        }                                                 \
+            std::exit(1);                                \
+        }                                                \
     } while (0)
 
 namespace {
@@ -31,10 +31,10 @@ void MakeEmf(const std::string& path, int width, int height) {
     // The frame in hundredths of a millimetre at 96 dots per inch.
     const U_RECTL frame =
         rectl_set(point32_set(0, 0), point32_set(width * 2540 / 96, height * 2540 / 96));
-    emf_append(reinterpret_cast<U_ENHMETARECORD*>(U_EMRHEADER_set(
-                   bounds, frame, nullptr, 0, nullptr, sizel_set(1920, 1080),
-                   sizel_set(508, 286), 0)),
-               et, U_REC_FREE);
+    emf_append(
+        reinterpret_cast<U_ENHMETARECORD*>(U_EMRHEADER_set(
+            bounds, frame, nullptr, 0, nullptr, sizel_set(1920, 1080), sizel_set(508, 286), 0)),
+        et, U_REC_FREE);
     uint32_t brush = 0;
     emf_append(reinterpret_cast<U_ENHMETARECORD*>(createbrushindirect_set(
                    &brush, eht, logbrush_set(U_BS_SOLID, U_RGB(255, 0, 0), 0))),
@@ -57,9 +57,8 @@ void MakeWmf(const std::string& path, int width, int height) {
     U_PAIRF size{static_cast<float>(width) / 96.0f, static_cast<float>(height) / 96.0f};
     wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(&size, 96)), wt, 1);
     wmf_append(reinterpret_cast<U_METARECORD*>(U_WMRSETWINDOWORG_set(point16_set(0, 0))), wt, 1);
-    wmf_append(reinterpret_cast<U_METARECORD*>(
-                   U_WMRSETWINDOWEXT_set(point16_set(static_cast<int16_t>(width),
-                                                     static_cast<int16_t>(height)))),
+    wmf_append(reinterpret_cast<U_METARECORD*>(U_WMRSETWINDOWEXT_set(
+                   point16_set(static_cast<int16_t>(width), static_cast<int16_t>(height)))),
                wt, 1);
     uint32_t white = 0;
     wmf_append(reinterpret_cast<U_METARECORD*>(wcreatebrushindirect_set(
@@ -67,8 +66,8 @@ void MakeWmf(const std::string& path, int width, int height) {
                wt, 1);
     wmf_append(reinterpret_cast<U_METARECORD*>(wselectobject_set(white, wht)), wt, 1);
     wmf_append(reinterpret_cast<U_METARECORD*>(U_WMRRECTANGLE_set(U_RECT16_set(
-                   point16_set(0, 0), point16_set(static_cast<int16_t>(width),
-                                                  static_cast<int16_t>(height))))),
+                   point16_set(0, 0),
+                   point16_set(static_cast<int16_t>(width), static_cast<int16_t>(height))))),
                wt, 1);
     uint32_t red = 0;
     wmf_append(reinterpret_cast<U_METARECORD*>(wcreatebrushindirect_set(
@@ -76,8 +75,8 @@ void MakeWmf(const std::string& path, int width, int height) {
                wt, 1);
     wmf_append(reinterpret_cast<U_METARECORD*>(wselectobject_set(red, wht)), wt, 1);
     wmf_append(reinterpret_cast<U_METARECORD*>(U_WMRRECTANGLE_set(U_RECT16_set(
-                   point16_set(0, 0), point16_set(static_cast<int16_t>(width / 2),
-                                                  static_cast<int16_t>(height))))),
+                   point16_set(0, 0),
+                   point16_set(static_cast<int16_t>(width / 2), static_cast<int16_t>(height))))),
                wt, 1);
     wmf_append(reinterpret_cast<U_METARECORD*>(U_WMREOF_set()), wt, 1);
     CHECK_ZERO(wmf_finish(wt));
