@@ -30,7 +30,7 @@ struct ErrorManager {
     int warnings;
     int lastWarning;
     // A source or sink failure to report instead of libjpeg's own text.
-    char ioMessage[512];
+    char ioMessage[JMSG_LENGTH_MAX];
 };
 
 ErrorManager* ErrorsOf(j_common_ptr cinfo) {
