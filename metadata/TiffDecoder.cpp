@@ -102,13 +102,14 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
                       bool thumbnailMode) {
     const int64_t base = baseAtPosition ? static_cast<int64_t>(stream.Position()) : 0;
     const ByteSpanReader in(stream.Bytes());
+    // A stream too short for the 8-byte header is refused like a bad byte-order mark.
     const auto mark = in.U16(base, true);
-    if (!mark || (*mark != 0x4949 && *mark != 0x4D4D)) {
+    if (!mark || (*mark != 0x4949 && *mark != 0x4D4D) || !in.Contains(base, 8)) {
         progress.Aborting = true;
         return;
     }
     const bool le = *mark == 0x4949;
-    const uint32_t firstOffset = in.U32(base + 4, le).value_or(0);
+    const uint32_t firstOffset = *in.U32(base + 4, le);
     if (firstOffset == 0) {
         return;
     }

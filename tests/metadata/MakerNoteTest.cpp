@@ -311,8 +311,8 @@ TEST(MakerNote, DataBlocksOutsideTheNoteAreDropped) {
 
 TEST(MakerNote, BlocksSharedByManyEntriesAreCopiedOnlyWithinTheNotesSize) {
     // 200 entries that all point at one 1000-byte block.
-    std::vector<uint8_t> note = BuildNote(TMakerNoteDeviceInfo{}, true, 0,
-                                          std::vector<NoteEntry>(200, {1, kTiffByte, {}}));
+    std::vector<uint8_t> note =
+        BuildNote(TMakerNoteDeviceInfo{}, true, 0, std::vector<NoteEntry>(200, {1, kTiffByte, {}}));
     const uint32_t block = static_cast<uint32_t>(note.size());
     note.resize(note.size() + 1000, 0x5A);
     for (int i = 0; i < 200; ++i) {

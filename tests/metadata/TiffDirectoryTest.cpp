@@ -40,11 +40,11 @@ Loaded LoadOne(bool le, const std::vector<TiffTestEntry>& entries) {
     return Loaded(b.Bytes(), le);
 }
 
-class ByteOrder : public testing::TestWithParam<bool> {};
-INSTANTIATE_TEST_SUITE_P(Tiff, ByteOrder, testing::Values(true, false),
+class DirectoryByteOrder : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Tiff, DirectoryByteOrder, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "II" : "MM"; });
 
-TEST_P(ByteOrder, ChainWalkCountsDirectoriesAndStopsOnLoops) {
+TEST_P(DirectoryByteOrder, ChainWalkCountsDirectoriesAndStopsOnLoops) {
     const bool le = GetParam();
     {
         // Three directories; the last one links back to the first.
@@ -82,7 +82,7 @@ TEST_P(ByteOrder, ChainWalkCountsDirectoriesAndStopsOnLoops) {
     }
 }
 
-TEST_P(ByteOrder, ChainEdges) {
+TEST_P(DirectoryByteOrder, ChainEdges) {
     const bool le = GetParam();
     {
         // The last entry reaches the end of the stream: loaded, but not counted.
@@ -135,7 +135,7 @@ TEST_P(ByteOrder, ChainEdges) {
     }
 }
 
-TEST_P(ByteOrder, IntegersHeldInTheEntry) {
+TEST_P(DirectoryByteOrder, IntegersHeldInTheEntry) {
     const bool le = GetParam();
     TiffBuilder b(le);
     Loaded l = LoadOne(le, {
@@ -186,7 +186,7 @@ TEST(TiffDirectory, ShortValueFieldDependsOnByteOrder) {
     }
 }
 
-TEST_P(ByteOrder, Rationals) {
+TEST_P(DirectoryByteOrder, Rationals) {
     const bool le = GetParam();
     TiffBuilder b(le);
     Loaded l = LoadOne(le, {
@@ -208,7 +208,7 @@ TEST_P(ByteOrder, Rationals) {
     EXPECT_DOUBLE_EQ(ReadTiffRationalItem(d, 4, 0, -5), -5.0);
 }
 
-TEST_P(ByteOrder, Strings) {
+TEST_P(DirectoryByteOrder, Strings) {
     const bool le = GetParam();
     TiffBuilder b(le);
     Loaded l = LoadOne(le, {
@@ -261,7 +261,7 @@ TEST_P(ByteOrder, Strings) {
 }
 
 // Values that point outside the stream give the caller's default, never stray memory.
-TEST_P(ByteOrder, ValuesOutsideTheStreamTakeTheDefault) {
+TEST_P(DirectoryByteOrder, ValuesOutsideTheStreamTakeTheDefault) {
     const bool le = GetParam();
     TiffBuilder b(le);
     const uint32_t far = 0xFFFFFFF0u;
