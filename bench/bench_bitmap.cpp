@@ -1,5 +1,6 @@
-// Thumbnail making from a 4-megapixel photo-sized picture: Lanczos3 next to plain nearest
-// neighbour, measured in the same run.
+// Resampling a 4-megapixel photo-sized picture: the strip's 120-pixel Lanczos3 thumbnail next to
+// plain nearest neighbour, and the preview's Lanczos3 fit into a 1000-pixel-wide view next to
+// the print's fast linear, measured in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -43,15 +44,32 @@ void Thumbnail(benchmark::State& state, kn::TResampleFilter filter) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void FitView(benchmark::State& state, kn::TResampleFilter filter) {
+    const kn::TImageBitmap& photo = Photo();
+    for (auto _ : state) {
+        kn::TImageBitmap view = kn::Resample(photo, 1000, -1, filter);
+        benchmark::DoNotOptimize(view.Data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Thumbnail120Lanczos3(benchmark::State& state) {
     Thumbnail(state, kn::rfLanczos3);
 }
 void BM_Thumbnail120Nearest(benchmark::State& state) {
     Thumbnail(state, kn::rfNone);
 }
+void BM_FitView1000Lanczos3(benchmark::State& state) {
+    FitView(state, kn::rfLanczos3);
+}
+void BM_FitView1000FastLinear(benchmark::State& state) {
+    FitView(state, kn::rfFastLinear);
+}
 
 BENCHMARK(BM_Thumbnail120Lanczos3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail120Nearest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitView1000Lanczos3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitView1000FastLinear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
