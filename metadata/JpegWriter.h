@@ -51,6 +51,8 @@ void RewriteJpegFileSegments(std::span<const uint8_t> jpeg, const std::string& p
 
 // The metadata steps of a save, on their own: resolution resource, IPTC, EXIF, XMP.
 void RebuildJpegSegments(TImageParams& params);
+// Raises kn::Error, naming `target`, when a segment of the marker list is too long for JPEG.
+void CheckSegmentLengths(const TImageParams& params, const std::string& target);
 // The DPI into the resolution resource (0x03ED) of the first APP13 segment, when it has one with
 // at least 16 data bytes.
 void UpdateResolutionResource(TImageParams& params);
