@@ -176,7 +176,8 @@ int32_t DecodeLines(TJpegDecompressor& dec, TImageBitmap& bitmap, bool invertedC
 struct TReadState {
     int32_t lines = 0;
     std::string error;
-    int densityUnit = -1;  // -1 when the header was not read
+    int densityUnit = -1;   // -1 when the header was not read
+    bool complete = false;  // every line decoded
 };
 
 void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denominator,
@@ -224,9 +225,7 @@ void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denom
     }
     const bool inverted = header.HasAdobe != options.InvertCmyk;
     st.lines = DecodeLines(dec, *bitmap, inverted, options.LineLimit, st.error);
-    if (st.error.empty() && st.lines == dec.OutputHeight()) {
-        dec.Finish();  // errors behind the last line change nothing that was decoded
-    }
+    st.complete = st.error.empty() && st.lines == dec.OutputHeight();
 }
 
 void KeepSegments(const TJpegDecompressor& dec, TImageParams& params) {
@@ -318,7 +317,11 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
                 ReadPixels(*dec, header, denominator, bitmap, params, options, st);
             }
         }
+        // The kept segments live in libjpeg's image memory, which finishing frees.
         KeepSegments(*dec, params);
+        if (st.complete) {
+            dec->Finish();  // errors behind the last line change nothing that was decoded
+        }
         params.JpegWarningCount = dec->WarningCount();
         params.JpegLastWarning = dec->LastWarningCode();
     }
