@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "metadata/JpegMetadataBlocks.h"
+#include "metadata/ExifBlock.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
 
@@ -111,8 +111,8 @@ private:
         if (exifWritten_) {
             return;
         }
-        const std::vector<uint8_t> block = BuildJpegExifPayload(params_);
-        if (block.empty()) {
+        std::vector<uint8_t> block;
+        if (!BuildExifBlock(params_, block, true)) {
             throw Error("The EXIF data is too large for a JPEG segment even without its thumbnail");
         }
         Put(0xFF, 0xE1);

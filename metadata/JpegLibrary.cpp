@@ -181,6 +181,20 @@ extern "C" void DestinationTerm(j_compress_ptr cinfo) {
     }
 }
 
+// A damaged progressive file may hold a great many scans, each a pass over the whole picture;
+// real files have a dozen.
+constexpr int kMaxScans = 500;
+
+extern "C" void LimitScans(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        ErrorManager* err = ErrorsOf(cinfo);
+        std::snprintf(err->ioMessage, sizeof err->ioMessage,
+                      "The JPEG data holds more than %d scans", kMaxScans);
+        (*cinfo->err->error_exit)(cinfo);
+    }
+}
+
 TJpegColorModel ModelOf(J_COLOR_SPACE space) {
     switch (space) {
         case JCS_GRAYSCALE:
@@ -219,6 +233,7 @@ struct TJpegDecompressor::State {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     Source src;
+    jpeg_progress_mgr progress;
     std::vector<uint8_t> buffer;
     bool created = false;
     std::string errorText;
@@ -314,6 +329,8 @@ void CreateDecompressor(TJpegDecompressor::State& s) {
     s.created = true;
     InitSource(s);
     s.cinfo.src = &s.src.pub;
+    s.progress.progress_monitor = LimitScans;
+    s.cinfo.progress = &s.progress;
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "metadata/ExifBlock.h"
 #include "metadata/JpegLibrary.h"
-#include "metadata/JpegMetadataBlocks.h"
 #include "metadata/JpegPixels.h"
+#include "metadata/XmpBlock.h"
 #include "platform/base/Error.h"
 #include "platform/bitmap/Geometry.h"
 
@@ -254,7 +255,7 @@ void LoadMetadata(TImageBitmap* bitmap, TImageParams& params, bool pixelsDecoded
     const int32_t dpiY = params.DpiY;
     for (int32_t i = 0; i < list.Count(); ++i) {
         if (list.MarkerTypeOf(i) != kMarkerApp1 ||
-            !LoadJpegExifPayload(list.DataOf(i), list.LengthOf(i), params)) {
+            !LoadExifBlock(list.DataOf(i), list.LengthOf(i), params)) {
             continue;
         }
         // The JFIF density wins unless it is the 1 x 1 that stands for "no resolution".
@@ -284,7 +285,7 @@ void LoadMetadata(TImageBitmap* bitmap, TImageParams& params, bool pixelsDecoded
 
     for (int32_t i = 0; i < list.Count(); ++i) {
         if (list.MarkerTypeOf(i) == kMarkerApp1 &&
-            LoadJpegXmpPayload(list.DataOf(i), list.LengthOf(i), params)) {
+            LoadXmpBlock(list.DataOf(i), list.LengthOf(i), params)) {
             break;
         }
     }

@@ -2,9 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "metadata/JpegMetadataBlocks.h"
+#include "metadata/ExifBlock.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/PhotoshopResources.h"
+#include "metadata/XmpBlock.h"
 #include "platform/base/Error.h"
 
 namespace kn {
@@ -86,8 +87,8 @@ void RebuildIptc(TImageParams& params) {
 }
 
 void RebuildExif(TImageParams& params) {
-    const std::vector<uint8_t> block = BuildJpegExifPayload(params);
-    if (block.empty()) {
+    std::vector<uint8_t> block;
+    if (!BuildExifBlock(params, block, true)) {
         throw Error("The EXIF data is too large for a JPEG segment even without its thumbnail");
     }
     TJpegMarkerList& list = params.MarkerList;
@@ -102,14 +103,13 @@ void RebuildExif(TImageParams& params) {
 void RebuildXmp(TImageParams& params) {
     TJpegMarkerList& list = params.MarkerList;
     for (int32_t i = 0; i < list.Count(); ++i) {
-        if (list.MarkerTypeOf(i) == kMarkerApp1 &&
-            XmpPacketPosition(list.DataOf(i), list.LengthOf(i))) {
+        if (list.MarkerTypeOf(i) == kMarkerApp1 && IsXmpBlock(list.DataOf(i), list.LengthOf(i))) {
             list.RemoveSegment(i);
             break;
         }
     }
     if (!params.XmpPacket.empty()) {
-        const std::vector<uint8_t> block = BuildJpegXmpPayload(params);
+        const std::vector<uint8_t> block = BuildXmpBlock(params);
         list.AppendSegment(kMarkerApp1, block.data(), block.size());
     }
 }

@@ -187,14 +187,4 @@ void SaveJpegStream(TMemoryStream& stream, const TImageBitmap& bitmap, TImagePar
     stream.Write(data);
 }
 
-std::vector<uint8_t> EncodeThumbnailJpeg(const TImageBitmap& bitmap, int quality) {
-    TImageParams params;
-    params.JpegQuality = quality;
-    std::vector<uint8_t> data;
-    TVectorSink sink(data);
-    TProgressRecord progress;
-    EncodeJpegStream(sink, bitmap, params, progress);
-    return data;
-}
-
 }  // namespace kn

@@ -62,7 +62,4 @@ void UpdateResolutionResource(TImageParams& params);
 void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params,
                       TProgressRecord& progress);
 
-// A plain baseline JPEG of the bitmap (YCbCr 2 x 2, no segments but JFIF): the EXIF thumbnail.
-std::vector<uint8_t> EncodeThumbnailJpeg(const TImageBitmap& bitmap, int quality = 80);
-
 }  // namespace kn
