@@ -11,6 +11,7 @@ class TImageBitmap;
 // the form of an EXIF thumbnail. Alpha is dropped. Raises kn::Error when libjpeg fails.
 std::vector<uint8_t> EncodeThumbnailJpeg(const TImageBitmap& image, int quality);
 
-// DecodeThumbnailJpeg (TiffThumbnail.h) is defined beside it, in ThumbnailJpeg.cpp.
+// Both this and DecodeThumbnailJpeg (TiffThumbnail.h) go through the engine's one JPEG codec
+// (JpegReader.h, JpegWriter.h); they are defined in JpegThumbnail.cpp.
 
 }  // namespace kn

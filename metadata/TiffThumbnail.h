@@ -25,7 +25,7 @@ std::span<const uint8_t> JpegImageAt(std::span<const uint8_t> stream, int64_t st
 std::optional<TJpegFrameSize> JpegFrameSizeOf(std::span<const uint8_t> jpeg);
 
 // Decodes an EXIF thumbnail's JPEG data into `image` (Rgb24); false when it cannot, when the JPEG
-// is larger than kMaxExifThumbnailSide either way, or holds CMYK. Defined in ThumbnailJpeg.cpp.
+// is larger than kMaxExifThumbnailSide either way. Defined in JpegThumbnail.cpp.
 bool DecodeThumbnailJpeg(std::span<const uint8_t> jpeg, TImageBitmap& image);
 
 }  // namespace kn
