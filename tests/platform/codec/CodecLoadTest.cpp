@@ -54,6 +54,9 @@ std::string MakeFixture(const TempDir& dir, const TLoadRow& row) {
 const std::vector<std::string> kHalfTransparent = {"-alpha",    "set", "-channel", "A",
                                                    "-evaluate", "set", "50%",      "+channel"};
 
+// Without chroma subsampling, so the small square keeps its colour.
+const std::vector<std::string> kFineJpeg = {"-quality", "100", "-sampling-factor", "1x1"};
+
 // One small file per format and kind, as other programs write them.
 const std::vector<TLoadRow> kLoadRows = {
     {"bmp24.bmp", "BMP3:", {"-type", "TrueColor"}, false, 12, 8, 0, false},
@@ -86,6 +89,12 @@ const std::vector<TLoadRow> kLoadRows = {
     {"box.jp2", "JP2:", {"-quality", "100"}, false, 12, 8, 6, false},
     {"stream.j2k", "J2K:", {"-quality", "100"}, false, 12, 8, 6, false},
     {"flat.psd", "PSD:", {}, false, 12, 8, 0, false},
+    {"photo.jpg", "JPG:", kFineJpeg, false, 12, 8, 12, false},
+    {"photo.jpeg", "JPG:", kFineJpeg, false, 12, 8, 12, false},
+    {"photo.jpe", "JPG:", kFineJpeg, false, 12, 8, 12, false},
+    {"photo.jif", "JPG:", kFineJpeg, false, 12, 8, 12, false},
+    {"photo.jfif", "JPG:", kFineJpeg, false, 12, 8, 12, false},
+    {"grey.jpg", "JPG:", {"-type", "Grayscale", "-quality", "100"}, true, 12, 8, 12, false},
 };
 
 TEST(CodecLoadTest, EveryFormatAndKindLoadsWithItsSizeAndPixels) {
@@ -330,6 +339,22 @@ std::string PcxHeader(uint16_t right, uint16_t bottom) {
     return h + std::string(64, '\0');
 }
 
+// A real JPEG whose frame header is changed to state another size.
+std::string JpegDeclaring(const TempDir& dir, uint16_t width, uint16_t height) {
+    const std::string small = dir.File("small.jpg");
+    std::vector<std::string> args = test::BasePicture();
+    args.push_back("JPG:" + small);
+    test::Convert(args);
+    std::string jpeg = test::ReadFileBytes(small);
+    const size_t sof = jpeg.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = static_cast<char>(height >> 8);
+    jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+    jpeg[sof + 7] = static_cast<char>(width >> 8);
+    jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
 TEST(CodecLoadTest, PicturesBeyondThePixelCapAreRefusedFromTheirHeader) {
     TempDir dir;
     const struct {
@@ -338,7 +363,7 @@ TEST(CodecLoadTest, PicturesBeyondThePixelCapAreRefusedFromTheirHeader) {
     } rows[] = {
         {"wide.bmp", BmpHeader(15000, 15000)}, {"huge.png", PngHeader(15000, 15000)},
         {"sides.png", PngHeader(70000, 2)},    {"huge.tga", TgaHeader(65535, 65535)},
-        {"huge.pcx", PcxHeader(65000, 65000)},
+        {"huge.pcx", PcxHeader(65000, 65000)}, {"huge.jpg", JpegDeclaring(dir, 15000, 15000)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

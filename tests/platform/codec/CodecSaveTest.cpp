@@ -61,7 +61,7 @@ TEST(CodecSaveTest, EveryWritableFormatSavesAndReloads) {
         const char* file;
         int tolerance;
     } rows[] = {{"out.bmp", 0}, {"out.png", 0}, {"out.gif", 0}, {"out.tga", 0},
-                {"out.tif", 0}, {"out.pcx", 0}, {"out.ico", 0}};
+                {"out.tif", 0}, {"out.pcx", 0}, {"out.ico", 0}, {"out.jpg", 12}};
     for (TPixelFormat format : {TPixelFormat::Rgb24, TPixelFormat::Rgba32}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(row.file) + (format == TPixelFormat::Rgba32 ? " rgba" : ""));
@@ -74,14 +74,14 @@ TEST(CodecSaveTest, EveryWritableFormatSavesAndReloads) {
             ASSERT_NO_THROW(back = LoadImageFile(path, loaded));
             ASSERT_EQ(back.Width(), 12);
             ASSERT_EQ(back.Height(), 8);
-            EXPECT_EQ(back.PixelAt(1, 1), test::kSquare);
-            EXPECT_EQ(back.PixelAt(10, 6), test::kBase);
+            EXPECT_TRUE(test::Near(back.PixelAt(1, 1), test::kSquare, row.tolerance));
+            EXPECT_TRUE(test::Near(back.PixelAt(10, 6), test::kBase, row.tolerance));
         }
     }
     // Nothing but the saved files is left in the folder.
     EXPECT_EQ(FolderEntries(dir.Path()),
-              (std::vector<std::string>{"out.bmp", "out.gif", "out.ico", "out.pcx", "out.png",
-                                        "out.tga", "out.tif"}));
+              (std::vector<std::string>{"out.bmp", "out.gif", "out.ico", "out.jpg", "out.pcx",
+                                        "out.png", "out.tga", "out.tif"}));
 }
 
 TEST(CodecSaveTest, TransparencyIsKeptWhereTheFormatHoldsIt) {
@@ -272,6 +272,68 @@ TEST(CodecSaveTest, ATiffLargerThanOneStripIsWholeInEveryStrip) {
     EXPECT_NE(
         RunCapture("identify-im6.q16 '" + dir.File("strips.tif") + "' 2>&1").find("TIFF 300x250"),
         std::string::npos);
+}
+
+TEST(CodecSaveTest, JpegTakesTheRecordsQualityAndProgressive) {
+    TempDir dir;
+    const std::string path = dir.File("q.jpg");
+    const struct {
+        int quality;
+        bool progressive;
+    } rows[] = {{50, true}, {90, false}, {96, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.quality);
+        TImageParams params;
+        params.JpegQuality = row.quality;
+        params.JpegProgressive = row.progressive;
+        SaveImageFile(path, BasePicture(), params);
+        const std::string jpeg = test::ReadFileBytes(path);
+        EXPECT_EQ(jpeg.find("\xFF\xC2") != std::string::npos, row.progressive);
+        EXPECT_EQ(jpeg.find("\xFF\xC0") != std::string::npos, !row.progressive);
+        EXPECT_EQ(RunCapture("identify-im6.q16 -format %Q '" + path + "'"),
+                  std::to_string(row.quality));
+        TImageParams loaded;
+        const TImageBitmap back = LoadImageFile(path, loaded);
+        EXPECT_EQ(back.Width(), 12);
+        EXPECT_EQ(loaded.FileType, static_cast<int32_t>(TImageFormat::Jpeg));
+    }
+}
+
+TEST(CodecSaveTest, JpegCarriesTheRecordsMetadata) {
+    TempDir dir;
+    const std::string path = dir.File("meta.jpg");
+    TImageParams params;
+    params.HasExif = true;
+    params.Make = "Kelvo";
+    params.Model = "Notebook One";
+    params.IptcInfo.AddText(2, 5, "Harbour at dawn");
+    params.XmpPacket =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator><rdf:Seq><rdf:li>Ana "
+        "Kovac</rdf:li></rdf:Seq></dc:creator></rdf:Description></rdf:RDF></x:xmpmeta>";
+    SaveImageFile(path, BasePicture(), params);
+    EXPECT_EQ(RunCapture("exiftool -s -s -s -f -EXIF:Make -EXIF:Model -IPTC:ObjectName "
+                         "-XMP-dc:Creator '" +
+                         path + "'"),
+              "Kelvo\nNotebook One\nHarbour at dawn\nAna Kovac\n");
+    TImageParams loaded;
+    LoadImageFile(path, loaded);
+    EXPECT_TRUE(loaded.HasExif);
+    EXPECT_EQ(loaded.Make, "Kelvo");
+    EXPECT_EQ(loaded.XmpPacket, params.XmpPacket);
+}
+
+TEST(CodecSaveTest, AJpegWithAnOversizedSegmentFailsBeforeTheTargetIsTouched) {
+    TempDir dir;
+    const std::string target = dir.File("keep.jpg");
+    test::WriteFileBytes(target, "the old file's bytes");
+    TImageParams params;
+    // No JPEG segment holds this much.
+    params.XmpPacket = "<x:xmpmeta>" + std::string(70000, ' ') + "</x:xmpmeta>";
+    EXPECT_THROW(SaveImageFile(target, BasePicture(), params), Error);
+    EXPECT_EQ(test::ReadFileBytes(target), "the old file's bytes");
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"keep.jpg"}));
 }
 
 // A device that takes no byte.
