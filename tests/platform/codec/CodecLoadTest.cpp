@@ -165,6 +165,44 @@ TEST(CodecLoadTest, MetafilesRenderAtTheirStatedSize) {
     }
 }
 
+// The EMF converter once crashed the program on damaged records; it now runs apart from it. Each
+// damaged copy either loads or raises our error, and the test process survives them all.
+TEST(CodecLoadTest, DamagedMetafilesAreRefusedWithoutHarm) {
+    TempDir dir;
+    test::MakeEmf(dir.File("m.emf"), 40, 30);
+    test::MakeWmf(dir.File("m.wmf"), 40, 30);
+    uint64_t state = 88172645463325252ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (const char* file : {"m.emf", "m.wmf"}) {
+        const std::string original = test::ReadFileBytes(dir.File(file));
+        int refused = 0;
+        for (int i = 0; i < 150; ++i) {
+            std::string damaged = original;
+            if (i % 3 == 0) {
+                damaged.resize(next() % damaged.size());
+            } else {
+                for (int k = 0; k < 1 + i % 6; ++k) {
+                    damaged[next() % damaged.size()] = static_cast<char>(next());
+                }
+            }
+            const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(damaged.data()),
+                                                 damaged.size());
+            TImageParams params;
+            try {
+                LoadImageBytes(bytes, ImageFormatOfPath(file), file, params);
+            } catch (const Error&) {
+                ++refused;
+            }
+        }
+        EXPECT_GT(refused, 0) << file;
+    }
+}
+
 TEST(CodecLoadTest, ResolutionComesFromTheFileOrTheDefault) {
     TempDir dir;
     const std::string stated = dir.File("stated.png");
