@@ -377,6 +377,67 @@ std::string PcxHeader(uint16_t right, uint16_t bottom) {
     return h + std::string(64, '\0');
 }
 
+// A flat-colour RGB PNG of the given size, written row by row.
+std::string FlatPng(uint32_t width, uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    auto append = [&png](const std::string& body) {
+        const uint32_t length = static_cast<uint32_t>(body.size() - 4);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(static_cast<char>((length >> shift) & 0xFF));
+        }
+        png += body;
+        const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size());
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            png.push_back(static_cast<char>((crc >> shift) & 0xFF));
+        }
+    };
+    std::string header("IHDR", 4);
+    for (uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            header.push_back(static_cast<char>((v >> shift) & 0xFF));
+        }
+    }
+    append(header + std::string("\x08\x02\x00\x00\x00", 5));
+
+    std::string idat("IDAT", 4);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    std::string row(1 + size_t(width) * 3, '\0');
+    for (size_t x = 0; x < width; ++x) {
+        row[1 + 3 * x] = '\x30';
+        row[2 + 3 * x] = '\x60';
+        row[3 + 3 * x] = '\xC0';
+    }
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= height; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    append(idat);
+    append(std::string("IEND", 4));
+    return png;
+}
+
+// Qt's own limit (256 MB) would refuse this picture: 8200 x 8200 pixels take 269 MB as Qt
+// holds them.
+TEST(CodecLoadTest, PhotosBeyondQtsDefaultAllocationLimitLoad) {
+    TempDir dir;
+    const std::string path = dir.File("large.png");
+    test::WriteFileBytes(path, FlatPng(8200, 8200));
+    TImageParams params;
+    const TImageBitmap bitmap = LoadImageFile(path, params);
+    EXPECT_EQ(bitmap.Width(), 8200);
+    EXPECT_EQ(bitmap.Height(), 8200);
+    EXPECT_EQ(bitmap.PixelAt(8199, 8199), test::kBase);
+}
+
 // A real JPEG whose frame header is changed to state another size.
 std::string JpegDeclaring(const TempDir& dir, uint16_t width, uint16_t height) {
     const std::string small = dir.File("small.jpg");

@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <QBuffer>
 #include <QImageReader>
@@ -372,6 +375,26 @@ TEST(CodecSaveTest, AFailedSaveKeepsTheOldFileByteForByte) {
     EXPECT_EQ(test::ReadFileBytes(target), old);
     EXPECT_EQ(FolderEntries(dir.Path()),
               (std::vector<std::string>{"folder.bmp", "keep.png", "keep.psd"}));
+
+    // The disk refuses the bytes part way through the file: writes beyond a file-size limit
+    // fail (root is bound by it too).
+    {
+        const std::string photo = dir.File("photo.bmp");
+        test::WriteFileBytes(photo, old);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        TImageBitmap large(300, 200, TPixelFormat::Rgb24);
+        EXPECT_THROW(SaveImageFile(photo, large, params), Error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previousHandler);
+        EXPECT_EQ(test::ReadFileBytes(photo), old);
+        EXPECT_EQ(FolderEntries(dir.Path()),
+                  (std::vector<std::string>{"folder.bmp", "keep.png", "keep.psd", "photo.bmp"}));
+    }
 
     // A stream that fails is reported, never taken for success.
     TFailingDevice device;
