@@ -260,6 +260,14 @@ TEST(CodecLoadTest, MultiImageFilesGiveEveryImage) {
     std::sort(widths.begin(), widths.end());
     EXPECT_EQ(widths, (std::vector<int>{8, 16, 32}));
 
+    const std::string tiff = dir.File("pages.tif");
+    test::Convert({"-size", "6x4", "xc:#FF0000", "xc:#0000FF", "TIFF:" + tiff});
+    const std::vector<TLoadedImage> pages = LoadAllImagesFile(tiff);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Bitmap.PixelAt(0, 0), (TRgba{255, 0, 0, 255}));
+    EXPECT_EQ(pages[1].Bitmap.PixelAt(0, 0), (TRgba{0, 0, 255, 255}));
+    EXPECT_EQ(pages[1].Params->ImageIndex, 1);
+
     // One picture by the record's load index.
     TImageParams params;
     params.SetLoadIndex(2);

@@ -260,6 +260,34 @@ TEST(CodecSaveTest, TiffCarriesTheRecordsMetadataAsExiftoolReadsIt) {
     EXPECT_EQ(loaded.DpiY, 100);
 }
 
+TEST(CodecSaveTest, TiffCarriesTheRecordsExifDirectories) {
+    TempDir dir;
+    const std::string path = dir.File("exif.tif");
+    TImageParams params;
+    params.HasExif = true;
+    params.Make = "Kelvo";
+    params.DateTimeOriginal = "2026:12:12 10:00:00";
+    params.SetFNumber(5.6);
+    params.GPSVersionID = "2.2.0.0";
+    params.GPSLatitudeRef = "N";
+    params.GPSLatitude = {45, 30, 0};
+    params.SetXResolution(240);
+    params.SetYResolution(240);
+    params.ResolutionUnit = 2;
+    SaveImageFile(path, BasePicture(), params);
+    EXPECT_EQ(RunCapture("exiftool -s -s -s -f -n -EXIF:Make -EXIF:DateTimeOriginal -EXIF:FNumber "
+                         "-GPSLatitude -XResolution -ImageWidth '" +
+                         path + "'"),
+              "Kelvo\n2026:12:12 10:00:00\n5.6\n45.5\n240\n12\n");
+    TImageParams loaded;
+    const TImageBitmap back = LoadImageFile(path, loaded);
+    EXPECT_EQ(back.PixelAt(1, 1), test::kSquare);
+    EXPECT_TRUE(loaded.HasExif);
+    EXPECT_EQ(loaded.Make, "Kelvo");
+    EXPECT_DOUBLE_EQ(loaded.FNumber, 5.6);
+    EXPECT_EQ(loaded.DpiX, 240);
+}
+
 TEST(CodecSaveTest, ATiffLargerThanOneStripIsWholeInEveryStrip) {
     TempDir dir;
     TImageBitmap picture(300, 250, TPixelFormat::Rgb24);
