@@ -111,6 +111,22 @@ TEST(JpegMarkerListTest, SortOfManySegmentsOrdersMarkersAndIccChunks) {
     EXPECT_EQ(out[static_cast<size_t>(list.FindMarkerType(0xE1))].payload, kExif);
 }
 
+TEST(JpegMarkerListTest, SortsTheChunksOfALargeProfile) {
+    TJpegMarkerList list;
+    std::vector<Seg> in;
+    for (int i = 0; i < 200; ++i)
+        in.push_back({0xE2, Icc(1 + (i * 73) % 200)});
+    in.push_back({0xE1, kExif});
+    in.push_back({0xE0, "JFXX"});
+    Fill(list, in);
+    list.SortMarkers();
+    ASSERT_EQ(list.Count(), 202);
+    EXPECT_EQ(list.MarkerTypeOf(0), 0xE0);
+    EXPECT_EQ(list.MarkerTypeOf(1), 0xE1);
+    for (int32_t i = 2; i < list.Count(); ++i)
+        EXPECT_EQ(list.DataOf(i)[12], i - 1) << i;
+}
+
 TEST(JpegMarkerListTest, RecognisesExifBlocks) {
     struct Case {
         std::string payload;
