@@ -7,13 +7,13 @@ namespace kn {
 
 namespace {
 
-int32_t PieceValue(std::string_view piece) {
-    if (!piece.empty() && piece.front() == '+') {
-        piece.remove_prefix(1);
+int32_t ItemValue(std::string_view item) {
+    if (!item.empty() && item.front() == '+') {
+        item.remove_prefix(1);
     }
     int32_t value = 0;
-    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (ec != std::errc() || end != piece.data() + piece.size() || piece.empty()) {
+    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+    if (ec != std::errc() || end != item.data() + item.size() || item.empty()) {
         return 0;
     }
     return value;
@@ -38,9 +38,9 @@ std::string TextToGpsVersion(std::string_view text) {
     size_t start = 0;
     while (true) {
         const size_t dot = text.find('.', start);
-        const std::string_view piece = text.substr(
+        const std::string_view item = text.substr(
             start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        bytes += static_cast<char>(PieceValue(piece) & 0xFF);
+        bytes += static_cast<char>(ItemValue(item) & 0xFF);
         if (dot == std::string_view::npos) {
             break;
         }

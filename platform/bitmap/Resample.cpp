@@ -96,19 +96,21 @@ void Unpremultiply(TImageBitmap& bitmap) {
     }
 }
 
-// How many source pixels a box pre-shrink may average along one axis before Lanczos3 runs.
+// How many source pixels a box pre-shrink may average along one axis before filtering.
 // Reducing by 19 with Lanczos3 reads 116 source pixels per output pixel; averaging blocks of k
 // pixels first and then filtering what is left gives nearly the same picture at a fraction of
 // the cost, as long as the filter still reduces by 3 or more: the block average then softens the
 // finest detail the output can hold by less than 5 % and what it lets through above its own
-// limit falls almost entirely where the filter that follows removes it. The other filters read
-// few pixels per output pixel (the triangle two per source pixel, fast linear two in all) and run
-// directly.
+// limit falls almost entirely where the filter that follows removes it. The triangle reads only
+// two pixels per source pixel and runs directly unless the reduction is so large that its
+// weights would fall below the resolution of the fixed point; fast linear reads two pixels per
+// output pixel whatever the reduction.
 int PreShrinkFactor(int sourceSize, int outputSize, TResampleFilter filter) {
-    if (filter != rfLanczos3) {
-        return 1;
+    const int factor = std::clamp(sourceSize / (3 * outputSize), 1, resample::kMaxShrinkFactor);
+    if (filter == rfLanczos3 || (filter == rfTriangle && sourceSize / outputSize > 1024)) {
+        return factor;
     }
-    return std::clamp(sourceSize / (3 * outputSize), 1, resample::kMaxShrinkFactor);
+    return 1;
 }
 
 TImageBitmap Filtered(const TImageBitmap& picture, int width, int height, TResampleFilter filter) {

@@ -56,13 +56,16 @@ struct Hostile {
 
 TEST(FilePackHostileTest, EachBadPackIsRefusedAndNothingLandsOutsideTheFolder) {
     const std::string stream = test::ZlibCompress("hello");
+    // An absolute entry name aims at a folder of the test's own, never at a shared place.
+    test::TempDir elsewhere;
+    const std::string absoluteTarget = elsewhere.File("x");
     std::string badHeader = stream;
     badHeader[0] = 0x00;
     const Hostile cases[] = {
         {"parent-folder name", PackBytes().Int32(1).Raw(Named("../x")).Bytes(), {}},
         {"name with a slash", PackBytes().Int32(1).Raw(Named("a/b")).Bytes(), {}},
         {"name with a backslash", PackBytes().Int32(1).Raw(Named("a\\b")).Bytes(), {}},
-        {"absolute name", PackBytes().Int32(1).Raw(Named("/tmp/x")).Bytes(), {}},
+        {"absolute name", PackBytes().Int32(1).Raw(Named(absoluteTarget)).Bytes(), {}},
         {"empty name", PackBytes().Int32(1).Raw(Named("")).Bytes(), {}},
         {"name \".\"", PackBytes().Int32(1).Raw(Named(".")).Bytes(), {}},
         {"name \"..\"", PackBytes().Int32(1).Raw(Named("..")).Bytes(), {}},
@@ -118,7 +121,7 @@ TEST(FilePackHostileTest, EachBadPackIsRefusedAndNothingLandsOutsideTheFolder) {
         }
         EXPECT_EQ(test::FolderNames(dir.Path()), (std::set<std::string>{"out", "p.kvb"}));
         EXPECT_EQ(test::FolderNames(out), c.kept);
-        EXPECT_FALSE(test::PathExists("/tmp/x"));
+        EXPECT_FALSE(test::PathExists(absoluteTarget));
     }
 }
 

@@ -177,13 +177,11 @@ TEST(ResampleTest, LargeReductionsStayCloseToTheReference) {
 }
 
 TEST(ResampleTest, FlatColourStaysExactlyFlat) {
-    const std::tuple<int, int, int, int>
-        sizes[] =
-            {
-                {1, 1, 5, 3},     {7, 5, 3, 2},     {300, 200, 7, 5}, {301, 199, 13, -1},
-                {5, 5, 5, 9},     {10, 10, 10, 10}, {3, 400, 2, 9},   {2, 2, 600, 1},
-                {20000, 1, 1, 1},  // weights of less than one unit each, rounded
-            };
+    // 128 -> 1: rounding the triangle's weights one by one misses their sum by 64 units.
+    const std::tuple<int, int, int, int> sizes[] = {
+        {1, 1, 5, 3},     {7, 5, 3, 2},   {300, 200, 7, 5}, {301, 199, 13, -1}, {5, 5, 5, 9},
+        {10, 10, 10, 10}, {3, 400, 2, 9}, {2, 2, 600, 1},   {20000, 1, 1, 1},   {128, 1, 1, 1},
+    };
     const std::pair<TRgba, TPixelFormat> colours[] = {
         {TRgba{0, 0, 0, 255}, TPixelFormat::Rgb24},
         {TRgba{255, 255, 255, 255}, TPixelFormat::Rgb24},

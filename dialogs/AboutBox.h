@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/qt/FramelessForm.h"
+
+namespace kn {
+
+// The About box.
+class TAboutBox : public TFramelessForm {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+};
+
+}  // namespace kn

@@ -1,0 +1,64 @@
+#include "dialogs/InfoForm.h"
+
+#include "platform/qt/Colors.h"
+#include "platform/qt/Glyphs.h"
+#include "platform/qt/Panel.h"
+
+namespace kn {
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, int fontHeight,
+                  Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setFont(CaptionFont(fontHeight, true));
+    label->setAlignment(alignment);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, BgrColor(4755712));
+    label->setPalette(colours);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+}  // namespace
+
+TInfoForm::TInfoForm(QWidget* parent)
+    : TFramelessForm(parent, QStringLiteral("InfoForm"), QSize(304, 105)) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFont(CaptionFont(11));
+
+    Background = new TPanel(this, QStringLiteral("PanelFill1"));
+    Background->setGeometry(1, 1, 304, 105);
+    Background->SetWallpaper(WallpaperTile(QColor(255, 240, 225)));
+
+    Label1 =
+        MakeLabel(Background, QStringLiteral("Label1"), QRect(0, 0, 304, 25), 16, Qt::AlignCenter);
+    Label2 = MakeLabel(Background, QStringLiteral("Label2"), QRect(0, 25, 304, 15), 13,
+                       Qt::AlignHCenter | Qt::AlignTop);
+
+    ProgressBar1 = new TSmoothProgressBar(Background, QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(31, 63, 241, 17);
+    ProgressBar1->SetBarColor(FormColor());
+    ProgressBar1->SetMin(0);
+    ProgressBar1->SetMax(100);
+}
+
+void TInfoForm::ShowNow() {
+    if (QWidget* owner = parentWidget()) {
+        QRect place = geometry();
+        place.moveCenter(owner->window()->geometry().center());
+        move(place.topLeft());
+    }
+    show();
+    raise();
+    repaint();
+    ProgressBar1->repaint();
+}
+
+void TInfoForm::Step(double position) {
+    ProgressBar1->SetPosition(position);
+    ProgressBar1->repaint();
+}
+
+}  // namespace kn

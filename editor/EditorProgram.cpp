@@ -1,0 +1,28 @@
+#include "editor/EditorProgram.h"
+
+#include <QApplication>
+
+namespace kn {
+
+TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
+    : MainForm(std::make_unique<TMainForm>(std::move(arguments))),
+      InfoForm(new TInfoForm(MainForm.get())),
+      OpenSaveGeneralForm(new TOpenSaveGeneralForm(MainForm.get())),
+      TransparentForm(new TTransparentForm(MainForm.get())),
+      SaveDialogForm(new TSaveDialogForm(MainForm.get())),
+      PrintForm(new TPrintForm(MainForm.get())),
+      AboutBox(new TAboutBox(MainForm.get())),
+      DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {}
+
+TEditorProgram::~TEditorProgram() = default;
+
+void TEditorProgram::Terminate() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (modal->isVisible())
+            break;
+    }
+    MainForm->close();
+}
+
+}  // namespace kn

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRect>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/qt/ImageView.h"
+#include "platform/qt/Panel.h"
+#include "platform/qt/SpeedButton.h"
+#include "platform/qt/StringGrid.h"
+#include "platform/qt/ThumbView.h"
+
+namespace kn {
+
+// The editor's main window: a borderless window whose own panels are its title bar, sizing grip
+// and menus, holding the image store (the strip, its hidden full-image twin and the preview),
+// the metadata grids, the notes and the status bar. Controls and shared state are public and
+// named as the rest of the editor refers to them.
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    // `arguments` is the command line after the program name.
+    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Opens the notebook file at `path`; its first step disarms the start timer. Tests replace
+    // it through OpenNotebookHandler.
+    void OpenNotebook(const std::string& path);
+    std::function<void(const std::string& path)> OpenNotebookHandler;
+
+    // Numbers the strip's top captions again from 1 ("Frame 1", "Frame 2", ...), as every change
+    // of the order or count of the images must.
+    void NumberFrames();
+
+    // Shared state of the editor's commands.
+    std::string StagingFolder;  // name prefix of the private staging folders
+    std::vector<std::string> NotesList;
+    int ExeMode = 0;
+    std::string SaveAllImagesFolder;
+    int StripMaxViewY = 0;
+    int StripViewY = 0;
+    int StripSelectedIndex = 0;
+    int MoveActive = 0, MoveX = 0, MoveY = 0;
+    int ResizeActive = 0, ResizeX = 0, ResizeY = 0;
+
+    // Title bar.
+    TPanel* ToolsPanel;
+    TPanel* MenuPanel;
+    TSpeedButton *bt_Help, *bt_About, *bt_Minimize, *bt_Restore, *bt_Exit;
+    // Everything below it, and the hover menus.
+    TPanel* ResizePanel;
+    TPanel* ButtonsPanel;
+    TPanel *pn_Notebook, *pn_Images;
+    TPanel* AlbumPanel;
+    TSpeedButton *bt_AddImages, *bt_Open, *bt_Save, *bt_CreateExe, *bt_Associate;
+    TPanel* ImagesPanel;
+    TSpeedButton *bt_ViewImage, *bt_Copy, *bt_Paste, *bt_Rename, *bt_SaveImageAs,
+        *bt_ExtractAllImages, *bt_PrintImage, *bt_Remove, *bt_RemoveAll;
+    // Left area.
+    QWidget* WorkArea;
+    TPanel* pn_Thumbnails;
+    TThumbView* ThumbView1;
+    TThumbView* ThumbView2;
+    TPanel* PanelFill8;
+    TSpeedButton *bt_Down, *bt_App;
+    TPanel* pn_ImageView;
+    TImageView* ImageView1;
+    TPanel* pn_SelectZoom;
+    TPanel* pn_ButtonsZoom;
+    QLabel* ZoomLabel;
+    TSpeedButton *bt_FitImage, *bt_ZoomIn, *bt_OriginalSize, *bt_ZoomOut, *bt_RotateLeft,
+        *bt_RotateRight;
+    TPanel* pn_Rename;
+    TSpeedButton *bt_CloseRename, *bt_AcceptRename;
+    QLineEdit* ed_RenameImage;
+    TPanel* CollapsePanel;
+    TSpeedButton* bt_Collapse;
+    // Info panel.
+    TPanel* PanelFill9;
+    QLineEdit* ed_Annotation;
+    QTabWidget* PageControl1;
+    TStringGrid *StringGrid1, *StringGrid2, *StringGrid3;
+    TImageView* ThumbImage;
+    TSpeedButton *bt_ClearExif, *bt_AssignExif, *bt_ClearIPTC, *SpeedButton14, *bt_ClearNotes,
+        *SpeedButton15;
+    QCheckBox* cb_AddThumbnail;
+    QPlainTextEdit* Memo1;
+    // Status bar.
+    TPanel *pn_NameNotebook, *pn_NumImage, *pn_FileName, *pn_ImageSize;
+    // Not visible.
+    QMenu* PopupMenu1;
+    QAction *ViewSelected1, *AddImages1, *OpenNotebook1, *SaveNotebook1, *CreateExe1, *CopyImage1,
+        *PasteImage1, *RenameImage1, *SaveImageAs1, *SaveAllImages1, *PrintImage1, *RemoveImage1,
+        *ClearAll1;
+    QTimer *StartTimer, *TimerDown, *TimerApp;
+    std::vector<QPixmap> ImageList1, ImageList2, ImageList3;
+
+public slots:
+    // Start-up and closing.
+    void FormCreate();
+    void FormShow();
+    void StartTimerTimer();
+    void FormClose();
+
+    // Commands.
+    void bt_AddImagesClick();
+    void bt_OpenClick();
+    void bt_SaveClick();
+    void bt_CreateExeClick();
+    void bt_AssociateClick();
+    void bt_ViewImageClick();
+    void bt_CopyClick();
+    void bt_PasteClick();
+    void bt_RenameClick();
+    void bt_AcceptRenameClick();
+    void bt_CloseRenameClick();
+    void bt_SaveImageAsClick();
+    void bt_ExtractAllImagesClick();
+    void bt_PrintImageClick();
+    void bt_RemoveClick();
+    void bt_RemoveAllClick();
+    void bt_HelpClick();
+    void bt_AboutClick();
+    void bt_FitImageClick();
+    void bt_ZoomInClick();
+    void bt_ZoomOutClick();
+    void bt_OriginalSizeClick();
+    void bt_RotateLeftClick();
+    void bt_RotateRightClick();
+    void bt_ClearExifClick();
+    void bt_AssignExifClick();
+    void bt_ClearIPTCClick();
+    void SpeedButton14Click();
+    void bt_ClearNotesClick();
+    void SpeedButton15Click();
+
+    // Window frame and hover menus.
+    void bt_MinimizeClick();
+    void bt_RestoreClick();
+    void bt_ExitClick();
+    void ToolsPanelMouseDown(Qt::MouseButton button, int x, int y);
+    void ToolsPanelMouseMove(int x, int y);
+    void ToolsPanelMouseUp(Qt::MouseButton button, int x, int y);
+    void ToolsPanelDblClick();
+    void ResizePanelMouseDown(Qt::MouseButton button, int x, int y);
+    void ResizePanelMouseMove(int x, int y);
+    void ResizePanelMouseUp(Qt::MouseButton button, int x, int y);
+    void ResizePanelMouseExit();
+    void MenuPanelMouseEnter();
+    void pn_NotebookMouseEnter();
+    void pn_ImagesMouseEnter();
+    void ToolsPanelMouseEnter();
+    void ThumbView1MouseEnter();
+    void ImageView1MouseEnter();
+    void PanelFill8MouseEnter();
+    void bt_CollapseClick();
+
+    // Grids.
+    void StringGrid1SelectCell(int column, int row);
+    void StringGrid2SelectCell(int column, int row);
+    void StringGrid3SelectCell(int column, int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildTitleBar();
+    void BuildHoverMenus();
+    void BuildLeftArea();
+    void BuildInfoPanel();
+    void BuildStatusBar();
+    void BuildPopupMenu();
+    void BuildTimers();
+    void ConnectCommands();
+    void WatchPointer(QWidget* root);
+    void PointerEntered(QWidget* widget);
+    void PointerLeft(QWidget* widget);
+    bool FrameMouseEvent(QWidget* panel, QEvent* event);
+    // Runs a handler inside the error guard.
+    void Run(void (TMainForm::*handler)());
+
+    std::vector<std::string> arguments_;
+    bool shown_ = false;
+    QRect normalBounds_;
+    std::set<QWidget*> enterWatched_;
+};
+
+}  // namespace kn

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/base/ErrorGuard.h"
+#include "platform/base/Notifier.h"
+
+namespace kn {
+
+// Shows errors and the program's plain messages in message boxes over the active window, with
+// the application's title as their caption. Installed for the lifetime of the object.
+class TMessageBoxes : public IErrorReporter, public INotifier {
+public:
+    TMessageBoxes();
+    ~TMessageBoxes() override;
+    TMessageBoxes(const TMessageBoxes&) = delete;
+    TMessageBoxes& operator=(const TMessageBoxes&) = delete;
+
+    void ReportError(const std::string& message) override;
+    void ShowMessage(const std::string& text) override;
+
+private:
+    ScopedErrorReporter reporter_;
+    ScopedNotifier notifier_;
+};
+
+}  // namespace kn

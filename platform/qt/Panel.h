@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace kn {
+
+// A plain panel of the window designs: a fill (a colour, a vertical gradient or a tiled
+// wallpaper), an optional 1-pixel border, an optional caption with an optional icon before it,
+// and optionally a sizing grip in its bottom-right corner. Children are laid out by the owner.
+class TPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent = nullptr, const QString& objectName = QString());
+
+    void SetColor(const QColor& color);
+    void SetGradient(const QColor& top, const QColor& bottom);
+    void SetWallpaper(const QPixmap& tile);
+    void SetBorderColor(const QColor& color);
+    void SetCaption(const QString& caption, Qt::Alignment alignment = Qt::AlignCenter,
+                    int margin = 0);
+    void SetCaptionColor(const QColor& color);
+    void SetIcon(const QPixmap& icon);
+    void SetSizeGrip(bool on);
+
+    QString Caption() const { return caption_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QColor> color_;
+    std::optional<std::pair<QColor, QColor>> gradient_;
+    QPixmap wallpaper_;
+    std::optional<QColor> border_;
+    QString caption_;
+    Qt::Alignment alignment_ = Qt::AlignCenter;
+    int margin_ = 0;
+    QColor captionColor_ = Qt::black;
+    QPixmap icon_;
+    bool sizeGrip_ = false;
+};
+
+}  // namespace kn

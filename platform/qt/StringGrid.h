@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QTableWidget>
+
+namespace kn {
+
+// A string grid addressed as (column, row) with one fixed header row: row 0 is the header that
+// stays in place while the grid scrolls, rows 1 and up are the data rows. In-place editing of
+// the current cell is switched on and off as a whole.
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    TStringGrid(QWidget* parent, const QString& objectName, int columns, int rows);
+
+    // Rows including the header row.
+    int RowCount() const { return rowCount() + 1; }
+    QString Cells(int column, int row) const;
+    void SetCells(int column, int row, const QString& text);
+
+    void SetCellEditing(bool on);
+    bool CellEditing() const { return editTriggers() != QAbstractItemView::NoEditTriggers; }
+
+signals:
+    // A cell is becoming the current cell.
+    void SelectCell(int column, int row);
+};
+
+}  // namespace kn

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace kn {
+
+// Turns SIGTERM into a call on the GUI thread (the desktop closing the program is a normal close
+// of its main window). The signal handler only writes one byte to a socket pair; the call
+// happens from the event loop. One instance at a time; the previous handler is put back when it
+// goes away.
+class TTerminationSignal : public QObject {
+    Q_OBJECT
+public:
+    explicit TTerminationSignal(std::function<void()> onTerminate, QObject* parent = nullptr);
+    ~TTerminationSignal() override;
+
+private:
+    void Drain();
+
+    std::function<void()> onTerminate_;
+    int fds_[2] = {-1, -1};
+    QSocketNotifier* notifier_ = nullptr;
+    std::unique_ptr<struct sigaction> previous_;
+};
+
+}  // namespace kn

@@ -1,0 +1,275 @@
+#include "platform/qt/ThumbView.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/base/Error.h"
+#include "platform/qt/ThumbReduce.h"
+
+namespace kn {
+
+struct TThumbView::Item {
+    QImage thumbnail;
+    QByteArray encoded;  // the image as it came, when it came encoded
+    QByteArray format;
+    QImage full;  // decoded pixels (istNormal), filled on demand from `encoded`
+    QSize size;
+    QString topText;
+    QString bottomText;
+    TImageParams params;
+};
+
+namespace {
+
+QImage Decode(const QByteArray& encoded, const QByteArray& format) {
+    QBuffer buffer;
+    buffer.setData(encoded);
+    QImageReader reader(&buffer, format);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw Error("Cannot decode the " + format.toStdString() +
+                    " image: " + reader.errorString().toStdString());
+    return image;
+}
+
+}  // namespace
+
+TThumbView::TThumbView(QWidget* parent, const QString& objectName) : QWidget(parent) {
+    setObjectName(objectName);
+    setFocusPolicy(Qt::StrongFocus);
+    UpdateTextHeights();
+}
+
+TThumbView::~TThumbView() = default;
+
+void TThumbView::SetSelectionColor(const QColor& color) {
+    selectionColor_ = color;
+    update();
+}
+
+void TThumbView::SetWallpaper(const QPixmap& tile) {
+    wallpaper_ = tile;
+    update();
+}
+
+void TThumbView::SetCellBackground(bool on) {
+    cellBackground_ = on;
+    update();
+}
+
+void TThumbView::SetTopTextFont(const QFont& font) {
+    topFont_ = font;
+    UpdateTextHeights();
+}
+
+void TThumbView::SetBottomTextFont(const QFont& font) {
+    bottomFont_ = font;
+    UpdateTextHeights();
+}
+
+void TThumbView::UpdateTextHeights() {
+    layout_.topTextHeight = QFontMetrics(topFont_).height();
+    layout_.bottomTextHeight = QFontMetrics(bottomFont_).height();
+    update();
+}
+
+TThumbView::Item& TThumbView::At(int index) const {
+    if (index < 0 || index >= ImageCount())
+        throw Error("Image index " + std::to_string(index) + " out of range (" +
+                    std::to_string(ImageCount()) + " images)");
+    return *items_[static_cast<size_t>(index)];
+}
+
+int TThumbView::AppendImage(const QImage& image) {
+    auto item = std::make_unique<Item>();
+    item->thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
+    item->size = image.size();
+    if (storeType_ == TStoreType::istNormal)
+        item->full = image;
+    items_.push_back(std::move(item));
+    update();
+    return ImageCount() - 1;
+}
+
+int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format) {
+    const QImage image = Decode(encoded, format);
+    auto item = std::make_unique<Item>();
+    item->thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
+    item->size = image.size();
+    if (storeType_ == TStoreType::istNormal) {
+        // The pixels are dropped now and decoded again when they are asked for.
+        item->encoded = encoded;
+        item->format = format;
+    }
+    items_.push_back(std::move(item));
+    update();
+    return ImageCount() - 1;
+}
+
+void TThumbView::RemoveImage(int index) {
+    Forget(&At(index));
+    items_.erase(items_.begin() + index);
+    if (selected_ == index)
+        selected_ = -1;
+    else if (selected_ > index)
+        --selected_;
+    SetViewY(viewY_);
+    update();
+}
+
+void TThumbView::Clear() {
+    decoded_.clear();
+    items_.clear();
+    selected_ = -1;
+    viewY_ = 0;
+    update();
+}
+
+void TThumbView::MoveImage(int from, int to) {
+    At(from);
+    At(to);
+    auto item = std::move(items_[static_cast<size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(item));
+    update();
+}
+
+QImage TThumbView::Thumbnail(int index) const {
+    return At(index).thumbnail;
+}
+
+QImage TThumbView::Bitmap(int index) const {
+    Item& item = At(index);
+    if (storeType_ != TStoreType::istNormal)
+        return item.thumbnail;
+    if (item.encoded.isEmpty())
+        return item.full;
+    Forget(&item);
+    if (item.full.isNull())
+        item.full = Decode(item.encoded, item.format);
+    decoded_.push_front(&item);
+    while (decoded_.size() > 1 && DecodedBytes() > decodeBudget_) {
+        decoded_.back()->full = QImage();
+        decoded_.pop_back();
+    }
+    return item.full;
+}
+
+qint64 TThumbView::DecodedBytes() const {
+    qint64 bytes = 0;
+    for (const Item* item : decoded_)
+        bytes += item->full.sizeInBytes();
+    return bytes;
+}
+
+void TThumbView::Forget(Item* item) const {
+    decoded_.remove(item);
+}
+
+QSize TThumbView::ImageSize(int index) const {
+    return At(index).size;
+}
+
+TImageParams& TThumbView::Params(int index) const {
+    return At(index).params;
+}
+
+QString TThumbView::TopText(int index) const {
+    return At(index).topText;
+}
+
+QString TThumbView::BottomText(int index) const {
+    return At(index).bottomText;
+}
+
+void TThumbView::SetTopText(int index, const QString& text) {
+    At(index).topText = text;
+    update();
+}
+
+void TThumbView::SetBottomText(int index, const QString& text) {
+    At(index).bottomText = text;
+    update();
+}
+
+void TThumbView::SetSelectedImage(int index) {
+    selected_ = (index >= 0 && index < ImageCount()) ? index : -1;
+    update();
+}
+
+void TThumbView::DeselectAll() {
+    selected_ = -1;
+    update();
+}
+
+void TThumbView::SetViewY(int y) {
+    viewY_ = layout_.ClampViewY(y, ImageCount(), width(), height());
+    update();
+}
+
+int TThumbView::MaxViewY() const {
+    return layout_.MaxViewY(ImageCount(), width(), height());
+}
+
+int TThumbView::ImageAt(const QPoint& point) const {
+    return layout_.IndexAt(point.x(), point.y(), ImageCount(), width(), viewY_);
+}
+
+void TThumbView::resizeEvent(QResizeEvent*) {
+    SetViewY(viewY_);
+}
+
+void TThumbView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const int index = ImageAt(event->position().toPoint());
+    if (index < 0 || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    SetSelectedImage(index);
+    emit ImageSelect(index);
+}
+
+void TThumbView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (!wallpaper_.isNull())
+        painter.drawTiledPixmap(rect(), wallpaper_);
+    else
+        painter.fillRect(rect(), palette().window());
+    const int clientWidth = width();
+    for (int i = 0; i < ImageCount(); ++i) {
+        const CellBox cell = layout_.Cell(i, clientWidth, viewY_);
+        const QRect cellRect(cell.x, cell.y, cell.width, cell.height);
+        if (!cellRect.intersects(event->rect()))
+            continue;
+        const Item& item = *items_[static_cast<size_t>(i)];
+        if (cellBackground_)
+            painter.fillRect(cellRect, palette().base());
+        if (i == selected_) {
+            painter.setPen(QPen(selectionColor_, 3));
+            painter.drawRect(cellRect.adjusted(-2, -2, 1, 1));
+        }
+        const CellBox box = layout_.ThumbBox(i, clientWidth, viewY_);
+        const QSize shown = item.thumbnail.size();
+        const QRect imageRect(box.x + (box.width - shown.width()) / 2,
+                              box.y + (box.height - shown.height()) / 2, shown.width(),
+                              shown.height());
+        painter.drawImage(imageRect, item.thumbnail);
+        painter.setPen(QColor(0, 0, 0, 160));
+        painter.drawRect(imageRect.adjusted(-1, -1, 0, 0));
+        // Captions are drawn straight on the wallpaper, without a fill of their own.
+        painter.setPen(palette().windowText().color());
+        painter.setFont(topFont_);
+        painter.drawText(QRect(cell.x, cell.y, cell.width, layout_.topTextHeight),
+                         Qt::AlignCenter | Qt::TextSingleLine, item.topText);
+        painter.setFont(bottomFont_);
+        painter.drawText(QRect(cell.x, box.y + box.height + layout_.bottomGap, cell.width,
+                               layout_.bottomTextHeight),
+                         Qt::AlignCenter | Qt::TextSingleLine, item.bottomText);
+    }
+}
+
+}  // namespace kn

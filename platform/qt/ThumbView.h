@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "metadata/ImageParams.h"
+#include "platform/qt/ThumbLayout.h"
+
+namespace kn {
+
+// What a thumbnail view keeps of each image besides its thumbnail.
+enum class TStoreType {
+    istThumb,   // the thumbnail only
+    istNormal,  // the full image too, decoded on demand from its encoded copy
+};
+
+enum class TThumbStyle { tvsFlat };
+
+// A grid of stored thumbnails with a caption above and below each, a selection, a tiled
+// wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
+// record of its own (without owner), which moves and goes with it. Images are appended from
+// pixels or from their encoded bytes; with istNormal the full pixels of an encoded image are
+// decoded when first asked for and kept within a memory budget: past it, the least recently
+// used decoded images are dropped and decoded again when they are next asked for.
+class TThumbView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TThumbView(QWidget* parent = nullptr, const QString& objectName = QString());
+    ~TThumbView() override;
+
+    // Settings.
+    TStoreType StoreType() const { return storeType_; }
+    void SetStoreType(TStoreType type) { storeType_ = type; }
+    ThumbLayout& Layout() { return layout_; }
+    const ThumbLayout& Layout() const { return layout_; }
+    void SetSelectionColor(const QColor& color);
+    QColor SelectionColor() const { return selectionColor_; }
+    void SetWallpaper(const QPixmap& tile);
+    void SetCellBackground(bool on);
+    bool CellBackground() const { return cellBackground_; }
+    void SetTopTextFont(const QFont& font);
+    void SetBottomTextFont(const QFont& font);
+    QFont TopTextFont() const { return topFont_; }
+    QFont BottomTextFont() const { return bottomFont_; }
+    TThumbStyle Style() const { return TThumbStyle::tvsFlat; }
+
+    // Images.
+    int ImageCount() const { return static_cast<int>(items_.size()); }
+    int AppendImage(const QImage& image);
+    int AppendEncoded(const QByteArray& encoded, const char* format);
+    void RemoveImage(int index);
+    void Clear();
+    void MoveImage(int from, int to);
+    QImage Thumbnail(int index) const;
+    // The full image with istNormal (decoded now when needed), else the thumbnail.
+    QImage Bitmap(int index) const;
+    // Bytes of decoded full images that the view keeps at most (one image is always kept).
+    void SetDecodeBudget(qint64 bytes) { decodeBudget_ = bytes; }
+    qint64 DecodedBytes() const;
+    QSize ImageSize(int index) const;
+    TImageParams& Params(int index) const;
+    QString TopText(int index) const;
+    QString BottomText(int index) const;
+    void SetTopText(int index, const QString& text);
+    void SetBottomText(int index, const QString& text);
+
+    // Selection: -1 when nothing is selected.
+    int SelectedImage() const { return selected_; }
+    void SetSelectedImage(int index);
+    void DeselectAll();
+
+    // View position.
+    int ViewY() const { return viewY_; }
+    void SetViewY(int y);
+    int MaxViewY() const;
+    int ImageAt(const QPoint& point) const;
+
+signals:
+    // The user selected an image with the mouse.
+    void ImageSelect(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Item;
+    Item& At(int index) const;
+    void UpdateTextHeights();
+
+    TStoreType storeType_ = TStoreType::istThumb;
+    ThumbLayout layout_;
+    QColor selectionColor_ = QColor(0, 120, 215);
+    QPixmap wallpaper_;
+    bool cellBackground_ = true;
+    QFont topFont_;
+    QFont bottomFont_;
+    void Forget(Item* item) const;
+
+    std::vector<std::unique_ptr<Item>> items_;
+    qint64 decodeBudget_ = qint64{512} << 20;
+    mutable std::list<Item*> decoded_;  // images decoded from their encoded copy, latest first
+    int selected_ = -1;
+    int viewY_ = 0;
+};
+
+}  // namespace kn

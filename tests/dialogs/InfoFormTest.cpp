@@ -1,0 +1,71 @@
+#include "dialogs/InfoForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <vector>
+
+#include "platform/base/Error.h"
+#include "platform/base/ErrorGuard.h"
+
+namespace kn {
+namespace {
+
+struct ErrorRecorder : IErrorReporter {
+    std::vector<std::string> errors;
+    void ReportError(const std::string& message) override { errors.push_back(message); }
+};
+
+TEST(InfoFormTest, IsAStayOnTopWindowWithItsLabelsAndBar) {
+    TInfoForm form;
+    EXPECT_EQ(form.ClientSize(), QSize(304, 105));
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.ProgressBar1->geometry(), QRect(31, 63, 241, 17));
+    EXPECT_EQ(form.ProgressBar1->Max(), 100);
+    EXPECT_EQ(form.ProgressBar1->BarColor(), QColor(159, 80, 0));
+    EXPECT_EQ(form.Label1->font().family(), "Carlito");
+    EXPECT_EQ(form.Label1->font().pixelSize(), 16);
+}
+
+TEST(InfoFormTest, ACommandThatFailsHidesItsProgressWindow) {
+    ErrorRecorder recorder;
+    ScopedErrorReporter scope(recorder);
+    TInfoForm form;
+
+    // A command that works to its end: the window shows while it steps and hides at the end.
+    bool shownWhileWorking = false;
+    EXPECT_TRUE(RunGuarded([&] {
+        TProgressScope progress(form);
+        form.Label1->setText("Save Notebook");
+        form.ProgressBar1->SetMax(8);
+        form.ProgressBar1->SetPosition(0);
+        form.ShowNow();
+        for (int step = 0; step <= 8; ++step)
+            form.Step(step);
+        shownWhileWorking = form.isVisible();
+    }));
+    EXPECT_TRUE(shownWhileWorking);
+    EXPECT_FALSE(form.isVisible());
+
+    // A command that fails half way: one error, and the window does not stay on screen.
+    EXPECT_FALSE(RunGuarded([&] {
+        TProgressScope progress(form);
+        form.Label1->setText("Open Notebook");
+        form.ShowNow();
+        form.Step(3);
+        throw Error("Cannot open \"/nowhere/a.kvb\": No such file or directory");
+    }));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(recorder.errors, std::vector<std::string>{
+                                   "Cannot open \"/nowhere/a.kvb\": No such file or directory"});
+
+    // Showing again keeps the texts and bar of the last use.
+    form.ShowNow();
+    EXPECT_EQ(form.Label1->text(), "Open Notebook");
+    EXPECT_EQ(form.ProgressBar1->Position(), 3);
+    EXPECT_EQ(form.ProgressBar1->Max(), 8);
+}
+
+}  // namespace
+}  // namespace kn

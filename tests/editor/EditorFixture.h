@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/EditorProgram.h"
+#include "platform/base/ErrorGuard.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace kn::test {
+
+struct ErrorRecorder : IErrorReporter {
+    std::vector<std::string> errors;
+    void ReportError(const std::string& message) override { errors.push_back(message); }
+};
+
+// An editor started with a command line, its main window shown and active, errors recorded.
+class EditorFixture : public ::testing::Test {
+protected:
+    void Start(std::vector<std::string> arguments = {},
+               std::function<void(TMainForm&)> beforeShow = nullptr) {
+        program = std::make_unique<TEditorProgram>(std::move(arguments));
+        if (beforeShow)
+            beforeShow(*program->MainForm);
+        form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        QApplication::setActiveWindow(&form());
+    }
+    TMainForm& form() { return *program->MainForm; }
+
+    ErrorRecorder errors;
+    ScopedErrorReporter errorScope{errors};
+    std::unique_ptr<TEditorProgram> program;
+};
+
+}  // namespace kn::test

@@ -1,0 +1,142 @@
+#include "platform/qt/ThumbView.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/base/Error.h"
+#include "platform/qt/ThumbReduce.h"
+
+namespace kn {
+namespace {
+
+QImage Filled(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(ThumbViewTest, ThumbnailsAreReducedToFitAndSmallImagesKeptAsTheyAre) {
+    struct Case {
+        QSize image, thumbnail;
+    } const cases[] = {
+        {{480, 240}, {120, 60}}, {{240, 480}, {60, 120}}, {{1000, 1000}, {120, 120}},
+        {{100, 40}, {100, 40}},  {{121, 1}, {120, 1}},    {{1, 5000}, {1, 120}},
+    };
+    for (const Case& c : cases) {
+        const QImage thumbnail =
+            ReduceToThumbnail(Filled(c.image.width(), c.image.height(), Qt::red), 120, 120);
+        EXPECT_EQ(thumbnail.size(), c.thumbnail) << c.image.width() << "x" << c.image.height();
+    }
+}
+
+TEST(ThumbViewTest, StoresThumbnailsOrFullImagesDecodedOnDemand) {
+    TThumbView strip;
+    TThumbView full;
+    full.SetStoreType(TStoreType::istNormal);
+    const QImage picture = Filled(600, 300, QColor(10, 200, 30));
+
+    EXPECT_EQ(strip.AppendEncoded(Png(picture), "png"), 0);
+    EXPECT_EQ(full.AppendEncoded(Png(picture), "png"), 0);
+    EXPECT_EQ(full.AppendImage(Filled(50, 20, Qt::blue)), 1);
+
+    EXPECT_EQ(strip.Bitmap(0).size(), QSize(120, 60));
+    EXPECT_EQ(strip.ImageSize(0), QSize(600, 300));
+    EXPECT_EQ(full.Thumbnail(0).size(), QSize(120, 60));
+    EXPECT_EQ(full.Bitmap(0).size(), QSize(600, 300));
+    EXPECT_EQ(full.Bitmap(0).pixelColor(300, 150), QColor(10, 200, 30));
+    EXPECT_EQ(full.Bitmap(1).size(), QSize(50, 20));
+    EXPECT_EQ(full.Params(0).Owner(), nullptr);
+    EXPECT_NE(&full.Params(0), &full.Params(1));
+
+    EXPECT_THROW(strip.AppendEncoded("not an image", "png"), Error);
+    EXPECT_EQ(strip.ImageCount(), 1);
+    EXPECT_THROW(strip.Bitmap(1), Error);
+    EXPECT_THROW(strip.SetTopText(-1, "x"), Error);
+}
+
+TEST(ThumbViewTest, DecodedFullImagesStayWithinTheBudget) {
+    TThumbView full;
+    full.SetStoreType(TStoreType::istNormal);
+    for (int i = 0; i < 3; ++i)
+        full.AppendEncoded(Png(Filled(100, 100, QColor(i * 100, 0, 0))), "png");
+    EXPECT_EQ(full.DecodedBytes(), 0) << "nothing is decoded before it is asked for";
+    const qint64 one = Filled(100, 100, Qt::red).sizeInBytes();
+    full.SetDecodeBudget(2 * one);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(full.Bitmap(i).pixelColor(50, 50), QColor(i * 100, 0, 0));
+    EXPECT_EQ(full.DecodedBytes(), 2 * one);
+    // The dropped image is decoded again, and a removed image leaves the budget.
+    EXPECT_EQ(full.Bitmap(0).pixelColor(50, 50), QColor(0, 0, 0));
+    full.RemoveImage(0);
+    EXPECT_EQ(full.DecodedBytes(), one);
+    full.SetDecodeBudget(1);
+    EXPECT_EQ(full.Bitmap(1).pixelColor(50, 50), QColor(200, 0, 0));
+    EXPECT_EQ(full.DecodedBytes(), one) << "the image asked for is always kept";
+    full.Clear();
+    EXPECT_EQ(full.DecodedBytes(), 0);
+}
+
+TEST(ThumbViewTest, SelectionFollowsRemovalsAndMoves) {
+    TThumbView view;
+    for (int i = 0; i < 4; ++i) {
+        view.AppendImage(Filled(10 + i, 10, Qt::red));
+        view.SetBottomText(i, QString::number(i));
+        view.Params(i).Make = "camera " + std::to_string(i);
+    }
+    view.SetSelectedImage(2);
+    view.RemoveImage(0);
+    EXPECT_EQ(view.SelectedImage(), 1);
+    view.RemoveImage(1);
+    EXPECT_EQ(view.SelectedImage(), -1);
+    view.MoveImage(0, 1);
+    EXPECT_EQ(view.BottomText(0), "3");
+    EXPECT_EQ(view.BottomText(1), "1");
+    // Each image keeps its own parameter record through removals and moves.
+    EXPECT_EQ(view.Params(0).Make, "camera 3");
+    EXPECT_EQ(view.Params(1).Make, "camera 1");
+    view.SetSelectedImage(7);
+    EXPECT_EQ(view.SelectedImage(), -1);
+}
+
+TEST(ThumbViewTest, ClickSelectsAndCaptionsHaveNoBackground) {
+    TThumbView view;
+    view.resize(300, 400);
+    const QColor wallpaper(200, 180, 160);
+    QPixmap tile(8, 8);
+    tile.fill(wallpaper);
+    view.SetWallpaper(tile);
+    view.SetCellBackground(false);
+    view.SetTopTextFont(QFont("Carlito", 14, QFont::Bold));
+    view.AppendImage(Filled(120, 120, Qt::black));
+    view.AppendImage(Filled(120, 120, Qt::black));
+    view.SetTopText(0, "Frame 1");
+
+    QSignalSpy selected(&view, &TThumbView::ImageSelect);
+    const CellBox second = view.Layout().ThumbBox(1, view.width(), 0);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(second.x + 60, second.y + 60));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(view.SelectedImage(), 1);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 5));  // a border: nothing
+    EXPECT_EQ(selected.count(), 1);
+
+    // The caption band of the first cell shows the wallpaper beside its text.
+    const QImage picture = view.grab().toImage();
+    const CellBox first = view.Layout().Cell(0, view.width(), 0);
+    EXPECT_EQ(picture.pixelColor(first.x + 2, first.y + 2), wallpaper);
+    EXPECT_EQ(picture.pixelColor(first.x + 60, first.y + first.height - 2), wallpaper);
+}
+
+}  // namespace
+}  // namespace kn
