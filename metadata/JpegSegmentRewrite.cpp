@@ -117,7 +117,7 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
     if (!adobe.empty()) {
         PutSegment(head, kMarkerApp14, adobe);
     }
-    params.MarkerList.SortMarkers();
+    SortSegmentsForWriting(params.MarkerList);
     const TJpegMarkerList& list = params.MarkerList;
     for (int32_t i = 0; i < list.Count(); ++i) {
         if (list.MarkerTypeOf(i) != kMarkerApp14) {

@@ -75,6 +75,48 @@ void WriteLines(TJpegCompressor& jpeg, const TImageBitmap& bitmap, bool cmyk) {
     }
 }
 
+}  // namespace
+
+void SortSegmentsForWriting(TJpegMarkerList& list) {
+    const int32_t n = list.Count();
+    auto isExif = [&](int32_t i) {
+        return list.MarkerTypeOf(i) == kMarkerApp1 && IsExifBlock(list.DataOf(i), list.LengthOf(i));
+    };
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        order[static_cast<size_t>(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t i, int32_t j) {
+        const int32_t c = list.CompareMarkers(i, j);
+        if (c != 0) {
+            return c < 0;
+        }
+        return isExif(i) && !isExif(j);
+    });
+    // Move each segment to its place by exchanges, following where every one stands.
+    std::vector<int32_t> position(static_cast<size_t>(n));
+    std::vector<int32_t> standing(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        position[static_cast<size_t>(i)] = i;
+        standing[static_cast<size_t>(i)] = i;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t wanted = order[static_cast<size_t>(k)];
+        const int32_t from = position[static_cast<size_t>(wanted)];
+        if (from == k) {
+            continue;
+        }
+        list.SwapMarkers(k, from);
+        const int32_t displaced = standing[static_cast<size_t>(k)];
+        standing[static_cast<size_t>(k)] = wanted;
+        standing[static_cast<size_t>(from)] = displaced;
+        position[static_cast<size_t>(wanted)] = k;
+        position[static_cast<size_t>(displaced)] = from;
+    }
+}
+
+namespace {
+
 void EnsureNotEmpty(const TImageBitmap& bitmap, const std::string& target) {
     if (bitmap.Empty()) {
         throw Error("Cannot save \"" + target + "\" as JPEG: the image is empty");
@@ -140,7 +182,7 @@ void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams&
     try {
         TJpegCompressor jpeg(sink);
         jpeg.Start(settings);
-        params.MarkerList.SortMarkers();
+        SortSegmentsForWriting(params.MarkerList);
         const TJpegMarkerList& list = params.MarkerList;
         for (int32_t i = 0; i < list.Count(); ++i) {
             if (list.MarkerTypeOf(i) != kMarkerApp14) {

@@ -57,8 +57,14 @@ void CheckSegmentLengths(const TImageParams& params, const std::string& target);
 // at least 16 data bytes.
 void UpdateResolutionResource(TImageParams& params);
 
+// Puts the segments in writing order: by marker byte, the chunks of a split ICC profile by their
+// sequence number, an EXIF APP1 first among the APP1 segments; segments that compare equal keep
+// their order, so repeated saves never reorder comments or the APP13 segments.
+void SortSegmentsForWriting(TJpegMarkerList& list);
+
 // Encodes the bitmap with the record's JPEG settings and writes the record's marker list sorted
-// (APP14 segments excepted: libjpeg writes its own). The marker list is not rebuilt here.
+// in writing order (APP14 segments excepted: libjpeg writes its own). The marker list is not
+// rebuilt here.
 void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params,
                       TProgressRecord& progress);
 
