@@ -5,6 +5,7 @@
 
 #include "metadata/CodecSettings.h"
 #include "platform/bitmap/ImageBitmap.h"
+#include "platform/codec/PixelCap.h"
 
 namespace kn {
 
@@ -20,10 +21,13 @@ struct TDecodedImage {
     int32_t DelayTime = 0;       // animation frames, hundredths of a second
 };
 
-// Which pictures of a file a decoder delivers: every one, or the one at Index.
+// Which pictures of a file a decoder delivers: every one, or the one at Index. All the pictures
+// of a file together stay within MaxTotalPixels, so a file of many large frames cannot exhaust
+// memory any more than one huge picture can.
 struct TDecodeRequest {
     bool All = false;
     int32_t Index = 0;
+    int64_t MaxTotalPixels = kMaxImagePixels;
 };
 
 struct TDecodeResult {

@@ -86,10 +86,17 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
     // Pictures are read in order: animation frames build on the ones before them. Readers that
     // do not move on by themselves (icons, TIFF) are moved on after each picture.
     const int known = reader.imageCount();
+    int64_t totalPixels = 0;
     for (int index = 0; known <= 0 || index < known; ++index) {
         const QSize declared = reader.size();
         if (declared.isValid()) {
             CheckDeclaredSize(declared.width(), declared.height(), name);
+            if (request.All && totalPixels + int64_t{declared.width()} * declared.height() >
+                                   request.MaxTotalPixels) {
+                throw Error("Cannot load \"" + name + "\": its pictures together are too large (" +
+                            std::to_string(index) + " of them fill the " +
+                            std::to_string(request.MaxTotalPixels) + " pixels that are loaded)");
+            }
         }
         QImage image;
         if (!reader.read(&image)) {
@@ -100,6 +107,7 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
                         reader.errorString().toStdString());
         }
         CheckDeclaredSize(image.width(), image.height(), name);
+        totalPixels += int64_t{image.width()} * image.height();
         if (request.All || index == request.Index) {
             TDecodedImage decoded = Decoded(image);
             decoded.DelayTime = std::max(reader.nextImageDelay(), 0) / 10;

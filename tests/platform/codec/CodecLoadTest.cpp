@@ -9,6 +9,7 @@
 #include "metadata/ImageParams.h"
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
+#include "platform/codec/QtCodec.h"
 #include "tests/platform/codec/CodecFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -276,6 +277,27 @@ TEST(CodecLoadTest, MultiImageFilesGiveEveryImage) {
     EXPECT_EQ(params.ImageIndex, 2);
     params.SetLoadIndex(3);
     EXPECT_THROW(LoadImageFile(gif, params), Error);
+}
+
+// Many frames may not add up to more than one huge picture could be.
+TEST(CodecLoadTest, AllTheFramesOfAFileStayWithinThePixelCap) {
+    TempDir dir;
+    const std::string gif = dir.File("three.gif");
+    test::Convert({"-size", "6x4", "xc:#FF0000", "xc:#00FF00", "xc:#0000FF", "GIF:" + gif});
+    const std::string bytes = test::ReadFileBytes(gif);
+    const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size());
+    TDecodeRequest request;
+    request.All = true;
+    request.MaxTotalPixels = 3 * 24;
+    EXPECT_EQ(DecodeWithQt(span, TImageFormat::Gif, "three.gif", request).Images.size(), 3u);
+    request.MaxTotalPixels = 3 * 24 - 1;
+    try {
+        DecodeWithQt(span, TImageFormat::Gif, "three.gif", request);
+        ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
 }
 
 TEST(CodecLoadTest, StreamsNameTheirFormatAndAreNeverSniffed) {
