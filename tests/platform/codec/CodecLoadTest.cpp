@@ -328,6 +328,20 @@ TEST(CodecLoadTest, StreamsNameTheirFormatAndAreNeverSniffed) {
     EXPECT_THROW(LoadImageFile(misnamed, params), Error);
 }
 
+TEST(CodecLoadTest, AJpegCutShortKeepsTheLinesBeforeTheCut) {
+    TempDir dir;
+    const std::string whole = dir.File("whole.jpg");
+    test::Convert({"-size", "64x256", "xc:#3060C0", "-quality", "90", "JPG:" + whole});
+    const std::string bytes = test::ReadFileBytes(whole);
+    const std::string cut = dir.File("cut.jpg");
+    test::WriteFileBytes(cut, bytes.substr(0, bytes.size() * 2 / 3));
+    TImageParams params;
+    const TImageBitmap bitmap = LoadImageFile(cut, params);
+    EXPECT_EQ(bitmap.Width(), 64);
+    EXPECT_EQ(bitmap.Height(), 256);
+    EXPECT_TRUE(Near(bitmap.PixelAt(10, 10), test::kBase, 4));
+}
+
 TEST(CodecLoadTest, DamagedMissingAndForeignFilesRaiseErrorsNamingThem) {
     TempDir dir;
     const std::string text = dir.File("letter.txt");
@@ -338,7 +352,10 @@ TEST(CodecLoadTest, DamagedMissingAndForeignFilesRaiseErrorsNamingThem) {
     test::WriteFileBytes(empty, "");
     const std::string emf = dir.File("notreally.emf");
     test::WriteFileBytes(emf, std::string(200, 'x'));
-    for (const std::string& path : {text, damaged, empty, emf, dir.File("missing.bmp")}) {
+    const std::string jpeg = dir.File("notreally.jpg");
+    test::WriteFileBytes(jpeg, "GIF89a and more");
+    for (const std::string& path :
+         {text, damaged, empty, emf, jpeg, dir.File("missing.bmp"), dir.Path() + "/"}) {
         SCOPED_TRACE(path);
         TImageParams params;
         try {
