@@ -418,9 +418,23 @@ TEST(TiffWriter, AppendRefusesWhatItDidNotWrite) {
         // A link past the end.
         {'I', 'I', 42, 0, 200, 0, 0, 0},
     };
+    // A load index that names no place in the chain.
+    {
+        TImageParams first;
+        TMemoryStream stream;
+        TProgressRecord progress;
+        EncodeTiffStream(stream, false, nullptr, first, progress);
+        const std::vector<uint8_t> before = stream.Vector();
+        first.SetLoadIndex(-1);
+        stream.Seek(0);
+        EXPECT_EQ(EncodeTiffStream(stream, true, nullptr, first, progress), 0);
+        EXPECT_TRUE(progress.Aborting);
+        EXPECT_EQ(stream.Vector(), before);
+    }
     for (const auto& target : targets) {
         TMemoryStream stream(target);
         TImageParams params;
+        params.SetLoadIndex(1);  // the walk goes through the whole chain
         TProgressRecord progress;
         EXPECT_EQ(EncodeTiffStream(stream, true, nullptr, params, progress), 0);
         EXPECT_TRUE(progress.Aborting);
