@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ChildMeasure.h"
 #include "notebook/FilePack.h"
 #include "notebook/NotebookOpen.h"
 #include "notebook/NotebookSave.h"
@@ -65,28 +66,6 @@ void CopyFile(const std::string& from, const std::string& to) {
     }
 }
 
-// Seconds and peak resident memory in MB of work run in a child process.
-struct Measure {
-    double seconds;
-    double peakMb;
-};
-
-Measure InChild(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        Fail("the measured child failed", "");
-    }
-    return {std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss / 1024.0};
-}
-
 }  // namespace
 
 int main() {
@@ -113,8 +92,10 @@ int main() {
     const std::string barePack = kn::JoinPath(folder, "bare.spt");
     const std::string bareOut = kn::JoinPath(folder, "bare-out");
     mkdir(bareOut.c_str(), 0700);
-    const Measure pack = InChild([&] { kn::PackFiles(images, barePack); });
-    const Measure unpack = InChild([&] { kn::UnpackFiles(barePack, bareOut); });
+    const kn::bench::ChildMeasure pack =
+        kn::bench::MeasureInChild([&] { kn::PackFiles(images, barePack); });
+    const kn::bench::ChildMeasure unpack =
+        kn::bench::MeasureInChild([&] { kn::UnpackFiles(barePack, bareOut); });
     kn::RemoveTree(bareOut);
     std::remove(barePack.c_str());
 
@@ -129,9 +110,10 @@ int main() {
     }
     content.annotation = "Benchmark";
     const std::string notebook = kn::JoinPath(folder, "book.kvb");
-    const Measure save = InChild([&] { kn::SaveNotebookFile(notebook, content, nullptr); });
+    const kn::bench::ChildMeasure save =
+        kn::bench::MeasureInChild([&] { kn::SaveNotebookFile(notebook, content, nullptr); });
     std::vector<char> buffer(1 << 20);
-    const Measure open = InChild([&] {
+    const kn::bench::ChildMeasure open = kn::bench::MeasureInChild([&] {
         kn::OpenNotebookFile(
             notebook, "book.kvb",
             [&](int, const std::string& path) {

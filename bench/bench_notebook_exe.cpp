@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ChildMeasure.h"
 #include "notebook/NotebookExe.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
@@ -85,22 +86,6 @@ double Best(const std::function<void()>& work) {
     return best;
 }
 
-double ChildPeakMb(const std::function<void()>& work) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the measured child failed\n");
-        std::exit(1);
-    }
-    return usage.ru_maxrss / 1024.0;
-}
-
 void RunProgram(const std::string& program, const std::string& cacheHome) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -149,8 +134,8 @@ int main(int argc, char** argv) {
     const std::string cacheHome = kn::JoinPath(folder, "cache");
 
     const double joinPeak =
-        ChildPeakMb([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
-    const double idlePeak = ChildPeakMb([] {});
+        kn::bench::ChildPeakMb([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
+    const double idlePeak = kn::bench::ChildPeakMb([] {});
     const double copySeconds = Best([&] { PlainCopy({stub, kvt, viewer + ".pad"}, copy, true); });
     const double joinSeconds = Best([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
 
