@@ -39,6 +39,8 @@ struct TJpegReadOptions {
     bool ReadMetadata = true;
     // Take CMYK samples the other way round from what the file's Adobe segment implies.
     bool InvertCmyk = false;
+    // Off: chroma doubled by repeating samples, about a third quicker; for thumbnails.
+    bool SmoothUpsampling = true;
     // At most this many lines are decoded; negative: all.
     int32_t LineLimit = -1;
     // A picture whose output would have more pixels is refused before any pixel memory is taken.
