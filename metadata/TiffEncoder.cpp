@@ -58,8 +58,10 @@ std::optional<TInsertionPoint> FindInsertionPoint(const TMemoryStream& stream, u
             point = TInsertionPoint{linkPosition, *link, 0};
         }
         if (*link == 0) {
-            point->DirectoryCount = i + 1;
-            return point;
+            if (point) {
+                point->DirectoryCount = i + 1;
+            }
+            return point;  // none for a negative load index
         }
         const auto count = in.U16(*link, true);
         if (!count || !seen.insert(*link).second) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string_view>
 
 #include "metadata/ByteSpanReader.h"
@@ -38,7 +39,13 @@ TEST(TiffWriter, DoubleToRational) {
         {-1, -1, 1},
         {0, 0, 1},
         {-0.25, -1, 4},
-        {M_PI, 103993, 33102},  // the first convergent within 5e-9
+        // A fraction that reads back as exactly the same double is written as it is, so that
+        // values read from a file are written back unchanged.
+        {M_PI, 245850922, 78256779},
+        {0.3127, 3127, 10000},
+        // Otherwise the first convergent within 5e-9.
+        {1000.1234567890123, 81010, 81},
+        {999.999999999, 1000, 1},
         {1e-20, 1, 999'999'999},
         {1e20, 999'999'999, 1},
         {inf, 999'999'999, 1},
@@ -60,6 +67,25 @@ TEST(TiffWriter, DoubleToRational) {
     for (const double v : {0.1, 1.0 / 3, 299.72, 0.000123, 12345.6789, -182.88, 1.0 / 8000}) {
         const TTiffRational r = DoubleToRational(v);
         EXPECT_LT(std::fabs(v - double(r.Numerator) / r.Denominator), kTiffRationalTolerance) << v;
+    }
+}
+
+// Whatever the writer puts down, read back and written again, gives the same value: repeated
+// saves never move a stored value.
+TEST(TiffWriter, DoubleToRationalIsStableThroughReading) {
+    std::mt19937_64 random(11);
+    std::vector<double> values = {23804.457409642382, 7.965784, 1.0 / 3, 2147483646.5};
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(0.5, 1)(random);
+        const int exponent = std::uniform_int_distribution<int>(-40, 31)(random);
+        values.push_back(std::ldexp(mantissa, exponent));
+    }
+    for (const double v : values) {
+        const TTiffRational first = DoubleToRational(v);
+        const double read = double(first.Numerator) / first.Denominator;
+        const TTiffRational second = DoubleToRational(read);
+        ASSERT_EQ(double(second.Numerator) / second.Denominator, read) << v;
+        ASSERT_EQ(DoubleToRational(double(second.Numerator) / second.Denominator), second) << v;
     }
 }
 
@@ -392,9 +418,23 @@ TEST(TiffWriter, AppendRefusesWhatItDidNotWrite) {
         // A link past the end.
         {'I', 'I', 42, 0, 200, 0, 0, 0},
     };
+    // A load index that names no place in the chain.
+    {
+        TImageParams first;
+        TMemoryStream stream;
+        TProgressRecord progress;
+        EncodeTiffStream(stream, false, nullptr, first, progress);
+        const std::vector<uint8_t> before = stream.Vector();
+        first.SetLoadIndex(-1);
+        stream.Seek(0);
+        EXPECT_EQ(EncodeTiffStream(stream, true, nullptr, first, progress), 0);
+        EXPECT_TRUE(progress.Aborting);
+        EXPECT_EQ(stream.Vector(), before);
+    }
     for (const auto& target : targets) {
         TMemoryStream stream(target);
         TImageParams params;
+        params.SetLoadIndex(1);  // the walk goes through the whole chain
         TProgressRecord progress;
         EXPECT_EQ(EncodeTiffStream(stream, true, nullptr, params, progress), 0);
         EXPECT_TRUE(progress.Aborting);
