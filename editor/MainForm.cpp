@@ -7,7 +7,7 @@
 #include <QEnterEvent>
 #include <QScreen>
 
-#include "editor/IptcItems.h"
+#include "editor/logic/IptcItems.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/qt/Colors.h"

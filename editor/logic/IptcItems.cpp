@@ -1,4 +1,4 @@
-#include "editor/IptcItems.h"
+#include "editor/logic/IptcItems.h"
 
 namespace kn {
 
