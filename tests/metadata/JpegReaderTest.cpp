@@ -358,6 +358,29 @@ TEST(JpegReaderTest, ExifThumbnailModeDeliversTheThumbnailUpright) {
     EXPECT_EQ(bitmap.Width(), 10);
 }
 
+TEST(JpegReaderTest, ThumbnailsOwnMetadataStaysOutOfTheRecord) {
+    // The thumbnail carries EXIF, XMP and IPTC of its own.
+    const std::vector<uint8_t> inner = WithSegments(
+        PlainJpeg(Gradient(20, 10)),
+        {{0xE1, ExifPayload(3, 50, 1, 2)},
+         {0xE1, test::Xmp("<inner/>")},
+         {0xED, test::Photoshop(test::PhotoshopResource(0x0404, test::IptcData({{5, "in"}})))}});
+    const std::vector<uint8_t> jpeg =
+        WithSegments(PlainJpeg(Gradient(40, 20)), {{0xE1, ExifPayload(6, 72, 1, 2, inner)}});
+    TImageParams params;
+    TProgressRecord progress;
+    TImageBitmap bitmap;
+    DecodeJpegStream(jpeg, &bitmap, params, progress);
+    EXPECT_FALSE(progress.Aborting);
+    EXPECT_EQ(params.Orientation, 6);
+    EXPECT_EQ(params.DpiX, 72);
+    EXPECT_TRUE(params.XmpPacket.empty());
+    EXPECT_EQ(params.IptcInfo.Count(), 0);
+    ASSERT_TRUE(params.ExifThumbnail);
+    EXPECT_EQ(params.ExifThumbnail->Width(), 20);
+    EXPECT_EQ(params.ExifThumbnail->Height(), 10);
+}
+
 TEST(JpegReaderTest, FileAndStreamGiveWhatMemoryGives) {
     const std::vector<uint8_t> jpeg = WithSegments(
         PlainJpeg(Gradient(30, 20)), {{0xE0, Jfif(1, 50, 60)}, {0xE1, ExifPayload(1, 72, 1, 2)}});
