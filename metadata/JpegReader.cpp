@@ -310,7 +310,7 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
     const std::optional<uint64_t> start = LocateStart(in, name);
     if (!start) {
         progress.Aborting = true;
-        return {0, "No JPEG data found in " + name};
+        return {0, name.empty() ? "No JPEG data found" : "No JPEG data found in " + name};
     }
 
     TReadState st;
@@ -350,7 +350,9 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
     }
     if (!st.error.empty()) {
         progress.Aborting = true;
-        st.error = name + ": " + st.error;
+        if (!name.empty()) {
+            st.error = name + ": " + st.error;
+        }
     }
     return {st.lines, st.error};
 }
@@ -416,7 +418,7 @@ TJpegReadResult DecodeJpegStream(std::span<const uint8_t> data, TImageBitmap* bi
                                  const TJpegReadOptions& options) {
     TJpegInput in;
     in.memory = data;
-    return Read(in, "JPEG data", bitmap, params, progress, options);
+    return Read(in, "", bitmap, params, progress, options);
 }
 
 TJpegReadResult LoadJpegFile(const std::string& path, TImageBitmap* bitmap, TImageParams& params,
@@ -445,7 +447,7 @@ TJpegReadResult LoadJpegStream(TMemoryStream& stream, TImageBitmap* bitmap, TIma
     }
     TJpegInput in;
     in.memory = data;
-    const TJpegReadResult result = Read(in, "JPEG stream", bitmap, params, progress, options);
+    const TJpegReadResult result = Read(in, "", bitmap, params, progress, options);
     stream.Seek(end);
     return result;
 }
