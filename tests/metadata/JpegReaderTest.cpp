@@ -220,6 +220,34 @@ TEST(JpegReaderTest, ColourModelsArriveAsRgb) {
     }
 }
 
+TEST(JpegReaderTest, CmykWithoutAdobeSegmentHoldsInkAmounts) {
+    // Our CMYK files carry inverted samples and say so in their Adobe segment; without the
+    // segment the same samples read as ink amounts, unless the caller says to invert them.
+    const TImageBitmap source = Gradient(32, 16);
+    const std::vector<uint8_t> withAdobe = PlainJpeg(source, 3);
+    const std::vector<uint8_t> withoutAdobe = WithSegments(withAdobe, {{0xE0, Jfif(1, 72, 72)}});
+    struct Case {
+        const std::vector<uint8_t>* jpeg;
+        bool invert;
+        bool likeSource;
+    };
+    for (const Case& c : {Case{&withAdobe, false, true}, Case{&withoutAdobe, false, false},
+                          Case{&withoutAdobe, true, true}, Case{&withAdobe, true, false}}) {
+        TImageParams params;
+        TProgressRecord progress;
+        TImageBitmap bitmap;
+        TJpegReadOptions options;
+        options.InvertCmyk = c.invert;
+        DecodeJpegStream(*c.jpeg, &bitmap, params, progress, options);
+        ASSERT_FALSE(progress.Aborting);
+        if (c.likeSource) {
+            EXPECT_LE(MaxDifference(bitmap, source), 16) << c.invert;
+        } else {
+            EXPECT_GT(MaxDifference(bitmap, source), 100) << c.invert;
+        }
+    }
+}
+
 TEST(JpegReaderTest, TruncatedDataKeepsItsLinesAndCountsWarnings) {
     const std::vector<uint8_t> full =
         WithSegments(PlainJpeg(Gradient(64, 64)), {{0xE1, ExifPayload(1, 300, 1, 2)}});
