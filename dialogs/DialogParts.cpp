@@ -119,6 +119,23 @@ QListWidget* MakeFileList(QWidget* parent, const char* name, const QRect& place)
     return list;
 }
 
+QPixmap MakeFileTypeIcon(const QString& mark, const QColor& color) {
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color.darker(150));
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(0.5, 1.5, 15, 13), 2, 2);
+    if (!mark.isEmpty()) {
+        QFont font = CaptionFont(mark.size() > 2 ? 6 : 8, true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 1, 16, 14), Qt::AlignCenter, mark);
+    }
+    return icon;
+}
+
 QString WithTrailingSlash(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }

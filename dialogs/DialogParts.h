@@ -56,6 +56,9 @@ private:
 
 QListWidget* MakeFileList(QWidget* parent, const char* name, const QRect& place);
 
+// A 16 x 16 row icon: a small sheet in `color` marked with a short text.
+QPixmap MakeFileTypeIcon(const QString& mark, const QColor& color);
+
 // The folder with a trailing "/" ("/" stays "/").
 QString WithTrailingSlash(const QString& folder);
 

@@ -194,12 +194,20 @@ bool TShellFolderTree::BrowseTo(const QString& path) {
         return false;
     const QStringList elements =
         target.mid(rootPath.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto childNamed = [](QTreeWidgetItem* parent, const QString& name) {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            if (!IsPlaceholder(parent->child(i)) && parent->child(i)->text(0) == name)
+                return parent->child(i);
+        }
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
     for (const QString& element : elements) {
         Fill(item);
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < item->childCount() && !next; ++i) {
-            if (!IsPlaceholder(item->child(i)) && item->child(i)->text(0) == element)
-                next = item->child(i);
+        QTreeWidgetItem* next = childNamed(item, element);
+        if (!next) {
+            // The folder may have come after the node was filled: read the node again.
+            Sync(item);
+            next = childNamed(item, element);
         }
         if (!next)
             return false;
@@ -210,6 +218,12 @@ bool TShellFolderTree::BrowseTo(const QString& path) {
     setCurrentItem(item);
     scrollToItem(item);
     return true;
+}
+
+void TShellFolderTree::focusInEvent(QFocusEvent* event) {
+    // The item view would make its first row current here.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
 }
 
 void TShellFolderTree::Refresh() {

@@ -21,8 +21,8 @@ public:
     // no node is selected or the node has no folder.
     QString SelectedPath() const;
     // Expands the nodes down to the folder and selects it. The path is made absolute and cleaned
-    // first. Returns false, and leaves the selection as it was, when the folder is not in the
-    // tree (missing, hidden, or not a folder).
+    // first; a filled node that lacks the next folder is read again. Returns false, and leaves the
+    // selection as it was, when the folder is not in the tree (missing, hidden, or not a folder).
     bool BrowseTo(const QString& path);
     // Reads the volumes and every filled node again: new folders appear, removed ones go (and
     // when the selected one goes, the selection moves and Change() follows).
@@ -34,6 +34,10 @@ public:
 
 signals:
     void Change();
+
+protected:
+    // Taking the focus selects nothing: the tree shows no folder until one is chosen.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QTreeWidgetItem* AddFolderItem(QTreeWidgetItem* parent, int index, const QString& name,
