@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cmath>
+
+#include "notebook/CaseFold.h"
 
 namespace kn {
 
@@ -26,30 +27,11 @@ QStringList ListFolderFiles(const QString& folder,
         if (accept(entry.fileName()))
             names.append(entry.fileName());
     }
+    // The same order as the notebook listing's: Latin and Cyrillic letters folded, ties by bytes.
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
+        return LessIgnoringCase(a.toStdString(), b.toStdString());
     });
     return names;
-}
-
-int64_t FileSizeOf(const QString& path) {
-    if (QFileInfo(path).isDir())
-        return -1;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    return file.size();
-}
-
-QString KilobyteText(int64_t bytes, const QString& decimalSeparator) {
-    if (bytes < 0)
-        return QStringLiteral("0");
-    // std::nearbyint rounds halves to the even integer in the default rounding mode.
-    const double kilobytes = std::nearbyint(static_cast<double>(bytes) / 1024.0 * 100.0) / 100.0;
-    QString result = QString::number(kilobytes, 'g', 15);  // always with "."
-    result.replace(QLatin1Char('.'), decimalSeparator);
-    return result;
 }
 
 }  // namespace kn

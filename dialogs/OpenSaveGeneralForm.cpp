@@ -8,6 +8,7 @@
 
 #include "dialogs/DialogParts.h"
 #include "dialogs/FileListing.h"
+#include "notebook/NotebookListing.h"
 #include "platform/base/Paths.h"
 #include "platform/qt/Colors.h"
 #include "platform/qt/Glyphs.h"
@@ -106,11 +107,11 @@ int TOpenSaveGeneralForm::RowIcon(const QString& name) const {
 
 void TOpenSaveGeneralForm::ListNotebookFiles(const QString& folder, QListWidget* rows) {
     NotebookFilesCount = 0;
-    const QString extension = ListedExtension();
-    const QStringList names = ListFolderFiles(
-        folder, [&](const QString& name) { return LowerExtension(name) == extension; });
-    rows->addItems(names);
-    NotebookFilesCount = static_cast<int>(names.size());
+    for (const std::string& name :
+         kn::ListNotebookFiles(folder.toStdString(), ListedExtension().toStdString())) {
+        rows->addItem(QString::fromStdString(name));
+        ++NotebookFilesCount;
+    }
 }
 
 void TOpenSaveGeneralForm::showEvent(QShowEvent* event) {
@@ -173,12 +174,10 @@ void TOpenSaveGeneralForm::ListBox1Click() {
     NotebookBrowsePath = WithTrailingSlash(ExplorerTree1->SelectedPath()) + name;
     Label4->setText(NotebookBrowsePath);
 
-    const QString extension = ListedExtension();
-    Edit2KeyFilter->SetText(LowerExtension(name) == extension ? name.chopped(extension.size())
-                                                              : name);
-    Label1->setText(QStringLiteral("File size: ") +
-                    KilobyteText(FileSizeOf(NotebookBrowsePath), QLocale::system().decimalPoint()) +
-                    QStringLiteral(" KB"));
+    Edit2KeyFilter->SetText(QString::fromStdString(
+        NameForNameBox(name.toStdString(), ListedExtension().toStdString())));
+    Label1->setText(QString::fromStdString(FileSizeText(
+        NotebookBrowsePath.toStdString(), QLocale::system().decimalPoint().toStdString())));
     fileClicked_ = true;
 }
 
@@ -211,10 +210,11 @@ void TOpenSaveGeneralForm::bt_ExitClick() {
 
 QString TOpenSaveGeneralForm::ComposedPath(const QString& extension) const {
     const QString folder = ExplorerTree1->SelectedPath();
-    const QString name = Edit2->text();
-    if (folder.isEmpty() || !IsBareFileName(name.toStdString()))
+    const std::string name = Edit2->text().toStdString();
+    if (folder.isEmpty() || !IsBareFileName(name))
         return QString();
-    return WithTrailingSlash(folder) + name + extension;
+    return QString::fromStdString(
+        ComposeNotebookPath(folder.toStdString(), name, extension.toStdString()));
 }
 
 void TOpenSaveGeneralForm::bt_CreateFolderClick() {

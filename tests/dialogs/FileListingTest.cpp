@@ -14,43 +14,6 @@ namespace {
 
 using test::Q;
 
-TEST(FileListingTest, KilobyteTextRoundsToTwoDecimalsWithHalvesToEven) {
-    const struct {
-        int64_t bytes;
-        const char* text;
-    } cases[] = {
-        {1536, "1.5"},
-        {1000, "0.98"},
-        {2048, "2"},
-        {128, "0.12"},
-        {0, "0"},
-        {-1, "0"},
-        {5, "0"},
-        {1, "0"},
-        {10, "0.01"},
-        // 0.125 KB and 0.375 KB: exact halves of a hundredth go to the even hundredth.
-        {640, "0.62"},
-        {384, "0.38"},
-        {1024 * 1024, "1024"},
-        // Beyond 2 GiB and 4 GiB the size stays right.
-        {int64_t{3} << 30, "3145728"},
-        {(int64_t{5} << 30) + 512, "5242880.5"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(KilobyteText(c.bytes, QStringLiteral(".")), QString::fromLatin1(c.text))
-            << c.bytes;
-    EXPECT_EQ(KilobyteText(1536, QStringLiteral(",")), QStringLiteral("1,5"));
-}
-
-TEST(FileListingTest, FileSizeOfAFileAFolderAndNothing) {
-    test::TempDir dir;
-    test::WriteFileBytes(dir.File("a.kvb"), std::string(1536, 'x'));
-    QDir().mkdir(Q(dir.File("sub.kvb")));
-    EXPECT_EQ(FileSizeOf(Q(dir.File("a.kvb"))), 1536);
-    EXPECT_EQ(FileSizeOf(Q(dir.File("sub.kvb"))), -1);
-    EXPECT_EQ(FileSizeOf(Q(dir.File("missing.kvb"))), -1);
-}
-
 TEST(FileListingTest, ListsFilesOnlySortedIgnoringCase) {
     test::TempDir dir;
     for (const char* name : {"b.kvb", "A.kvb", "c.txt", "TRIP.KVB", ".h.kvb", "x.exe", "B.kvb"})
