@@ -1,3 +1,5 @@
+#include <QTimer>
+
 #include "tests/editor/EditorFixture.h"
 
 namespace kn::test {
@@ -79,6 +81,13 @@ TEST_F(HoverMenuTest, MenuCommandsCloseTheMenusBeforeTheyRunExceptAssociate) {
         {&TMainForm::bt_PrintImage, false, true},  {&TMainForm::bt_Remove, false, true},
         {&TMainForm::bt_RemoveAll, false, true},   {&TMainForm::bt_ViewImage, false, true},
     };
+    // The commands that ask a dialog are answered with Esc, which cancels them.
+    QTimer cancelDialogs;
+    QObject::connect(&cancelDialogs, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    cancelDialogs.start(20);
     for (const Case& c : cases) {
         TSpeedButton* button = form().*(c.button);
         Point(form().MenuPanel);
