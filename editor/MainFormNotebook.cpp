@@ -23,6 +23,11 @@ void SetStatus(TPanel* panel, const QString& text) {
     panel->SetCaption(text, Qt::AlignLeft | Qt::AlignVCenter, 4);
 }
 
+// Item i of a notebook's texts; an item the file lacks is empty.
+std::string TextOf(const std::vector<std::string>& items, size_t i) {
+    return i < items.size() ? items[i] : std::string();
+}
+
 void ProcessPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -127,8 +132,8 @@ void TMainForm::OpenNotebook(const std::string& path) {
         TNotebookImage& image = loaded[i];
         const int index =
             Images->AppendEncoded(image.encoded, DecodeJpegBytes, image.size, image.thumbnail,
-                                  *image.params, QString::fromStdString(texts.names[i]));
-        NotesList[static_cast<size_t>(index)] = texts.notes[i];
+                                  *image.params, QString::fromStdString(TextOf(texts.names, i)));
+        NotesList[static_cast<size_t>(index)] = TextOf(texts.notes, i);
     }
     ed_Annotation->setText(QString::fromStdString(texts.annotation));
     Images->NumberFrames();

@@ -246,6 +246,21 @@ TEST_F(NotebookCommandsTest, JpegCompressedDataIsKeptThroughThreeCycles) {
     EXPECT_EQ(form().Images->FullImage(2).size(), QSize(50, 40));
 }
 
+TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
+    const QString name = QString::fromUtf8("東京 → Zürich");
+    AddPixels(name, "naïve → note|second|");
+    AddPixels(QStringLiteral("plain"), "plain|");
+    form().ed_Annotation->setText(QString::fromUtf8("Ωmega"));
+    const std::string notebook = dir.File("wide.kvb");
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    form().bt_RemoveAllClick();
+    Guarded([&] { form().OpenNotebook(notebook); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Names(), (std::vector<QString>{name, QStringLiteral("plain")}));
+    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"naïve → note|second|", "plain|"}));
+    EXPECT_EQ(form().ed_Annotation->text(), QString::fromUtf8("Ωmega"));
+}
+
 TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
     const std::vector<uint8_t> a = PlainJpeg(Gradient(30, 20));
     const std::vector<uint8_t> b = PlainJpeg(Gradient(20, 30));
