@@ -31,6 +31,10 @@ public:
     // Appends an image from its pixels; the thumbnail is reduced from them.
     int AppendPixels(const QImage& image, const TImageParams& params, const QString& name);
 
+    // The strip's stored thumbnail, and setting it (reduced to the strip's size).
+    QImage Thumbnail(int index) const { return strip_.Thumbnail(index); }
+    void SetThumbnail(int index, const QImage& image) { strip_.SetThumbnail(index, image); }
+
     // The full image, decoded now when it is not at hand.
     QImage FullImage(int index) const;
     QSize ImageSize(int index) const { return full_.ImageSize(index); }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/EncodedImageCache.h"
 #include "editor/ImageStore.h"
 #include "editor/logic/StripDrag.h"
 #include "editor/logic/StripScroll.h"
@@ -26,6 +27,9 @@
 #include "platform/qt/ThumbView.h"
 
 namespace kn {
+
+class TInfoForm;
+class TSaveDialogForm;
 
 // The editor's main window: a borderless window whose own panels are its title bar, sizing grip
 // and menus, holding the image store (the strip, its hidden full-image twin and the preview),
@@ -49,6 +53,22 @@ public:
 
     // The notebook's images: the strip, the hidden full-image view and NotesList in step.
     std::unique_ptr<TImageStore> Images;
+    // Private copies of the encoded images added from files.
+    TEncodedImageCache ImageCache;
+
+    // The windows the commands show, set by the program once it has made them.
+    TInfoForm* InfoForm = nullptr;
+    TSaveDialogForm* SaveDialogForm = nullptr;
+
+    // Adds the pictures of the image files at `paths`, in order, as Add Image(s) does after its
+    // dialog. A file that cannot be read stops the command there: what was added before it
+    // stays, complete and in step, and the error (naming the file) is raised.
+    void AddImageFiles(const std::vector<std::string>& paths);
+    // Files dropped on the window, in the order the desktop gives them: a notebook file is
+    // opened instead, image files are added, any other file is skipped.
+    void FormDropFiles(const std::vector<std::string>& paths);
+    // Appends `image` as the image named "Clipboard", as Paste does with the clipboard's image.
+    void PasteImage(const QImage& image);
 
     // Shared state of the editor's commands.
     std::string StagingFolder;  // name prefix of the private staging folders
@@ -213,6 +233,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildTitleBar();
@@ -243,6 +265,14 @@ private:
     // Shows the scroll buttons and runs their timers as the scroll bookkeeping says.
     void ApplyScroll();
     void ApplyDragStep(const StripDrag::Step& step);
+    // Adding images: the dialog half of Add Image(s), Paste from the clipboard, one file into
+    // both views with its names and notes, the EXIF completion of the images a command added,
+    // and the selection, scroll and count steps that end every adding command.
+    void AddImagesFromDialog();
+    void PasteFromClipboard();
+    void AppendImageFile(const std::string& path);
+    void CompleteAddedImages(int firstAdded);
+    void FinishAdding();
 
     StripDrag stripDrag_;
     std::vector<std::string> arguments_;

@@ -5,7 +5,7 @@
 namespace kn {
 
 void TMainForm::bt_AddImagesClick() {
-    ToolsPanelMouseEnter();
+    AddImagesFromDialog();
 }
 void TMainForm::bt_OpenClick() {
     ToolsPanelMouseEnter();
@@ -19,7 +19,7 @@ void TMainForm::bt_CreateExeClick() {
 // Associating leaves the menus open.
 void TMainForm::bt_AssociateClick() {}
 void TMainForm::bt_PasteClick() {
-    ToolsPanelMouseEnter();
+    PasteFromClipboard();
 }
 void TMainForm::bt_SaveImageAsClick() {
     ToolsPanelMouseEnter();

@@ -108,8 +108,8 @@ int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format) {
 
 int TThumbView::AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
                                TDecodeFunction decode) {
-    if (storeType_ == TStoreType::istNormal && (encoded.isEmpty() || !decode))
-        throw Error("An encoded image without its bytes or decoder cannot be stored");
+    if (storeType_ == TStoreType::istNormal && !decode)
+        throw Error("An encoded image without its decoder cannot be stored");
     auto item = std::make_unique<Item>();
     item->thumbnail = thumbnail;
     item->size = size;
@@ -156,11 +156,16 @@ QImage TThumbView::Thumbnail(int index) const {
     return At(index).thumbnail;
 }
 
+void TThumbView::SetThumbnail(int index, const QImage& image) {
+    At(index).thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
+    update();
+}
+
 QImage TThumbView::Bitmap(int index) const {
     Item& item = At(index);
     if (storeType_ != TStoreType::istNormal)
         return item.thumbnail;
-    if (item.encoded.isEmpty())
+    if (!item.decode)
         return item.full;
     Forget(&item);
     if (item.full.isNull())

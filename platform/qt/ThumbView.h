@@ -63,7 +63,8 @@ public:
     int AppendEncoded(const QByteArray& encoded, const char* format);
     // Appends an image whose thumbnail and size are known already: with istNormal the view keeps
     // the encoded bytes and decodes them through `decode` when the full pixels are first asked
-    // for; with istThumb it keeps the thumbnail alone.
+    // for (the bytes may be empty when the decoder holds its own source); with istThumb it keeps
+    // the thumbnail alone.
     int AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
                        TDecodeFunction decode);
     void RemoveImage(int index);
@@ -71,6 +72,8 @@ public:
     // Moves image `from` to index `to`; a `to` past the last image moves it to the end.
     void MoveImage(int from, int to);
     QImage Thumbnail(int index) const;
+    // Sets the stored thumbnail of an image from `image`, reduced as appended images are.
+    void SetThumbnail(int index, const QImage& image);
     // The full image with istNormal (decoded now when needed), else the thumbnail.
     QImage Bitmap(int index) const;
     // Bytes of decoded full images that the view keeps at most (one image is always kept).

@@ -79,6 +79,13 @@ TEST_F(HoverMenuTest, MenuCommandsCloseTheMenusBeforeTheyRunExceptAssociate) {
         {&TMainForm::bt_PrintImage, false, true},  {&TMainForm::bt_Remove, false, true},
         {&TMainForm::bt_RemoveAll, false, true},   {&TMainForm::bt_ViewImage, false, true},
     };
+    // Commands that ask a dialog are answered with Cancel as soon as it is up.
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    dismiss.start(10);
     for (const Case& c : cases) {
         TSpeedButton* button = form().*(c.button);
         Point(form().MenuPanel);

@@ -1,0 +1,66 @@
+#include "editor/ImageFileLoad.h"
+
+#include <span>
+
+#include "platform/base/Error.h"
+#include "platform/codec/ImageCodec.h"
+#include "platform/codec/Thumbnail.h"
+#include "platform/qt/BitmapConvert.h"
+#include "platform/qt/ThumbReduce.h"
+
+namespace kn {
+namespace {
+
+std::span<const uint8_t> Bytes(const QByteArray& data) {
+    return {reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())};
+}
+
+// The full pixels of picture `index` of the copy, named after the file they came from.
+TDecodeFunction DecoderOf(std::shared_ptr<TCachedImageFile> copy, TImageFormat format,
+                          std::string name, int32_t index) {
+    return [copy = std::move(copy), format, name = std::move(name), index](const QByteArray&) {
+        const QByteArray data = copy->Read();
+        TImageParams params;
+        params.SetLoadIndex(index);
+        return ToQImage(LoadImageBytes(Bytes(data), format, name, params));
+    };
+}
+
+}  // namespace
+
+std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
+                                                  TEncodedImageCache& cache) {
+    const TImageFormat format = ImageFormatOfPath(path);
+    if (format == TImageFormat::Unknown)
+        throw Error("Cannot load \"" + path + "\": its extension names no image format we know");
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    std::vector<TPreparedImage> out;
+    if (format == TImageFormat::Jpeg) {
+        TPreparedImage one;
+        one.Params = std::make_unique<TImageParams>();
+        const TImageBitmap thumbnail =
+            LoadThumbnailBytes(bytes, format, path, thumbBox, *one.Params);
+        one.Thumbnail = ToQImage(thumbnail);
+        one.Size = QSize(one.Params->Width, one.Params->Height);
+        out.push_back(std::move(one));
+    } else {
+        for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
+            TPreparedImage one;
+            one.Thumbnail = ReduceToThumbnail(ToQImage(picture.Bitmap), thumbBox, thumbBox);
+            one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());
+            one.Params = std::move(picture.Params);
+            out.push_back(std::move(one));
+        }
+    }
+    for (const TPreparedImage& one : out) {
+        if (one.Thumbnail.isNull() || one.Size.isEmpty())
+            throw Error("Cannot load \"" + path + "\": it holds an empty picture");
+    }
+    // The copy is made only once the file decoded, so a file that fails leaves none behind.
+    const std::shared_ptr<TCachedImageFile> copy = cache.Store(bytes);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i].Decode = DecoderOf(copy, format, path, static_cast<int32_t>(i));
+    return out;
+}
+
+}  // namespace kn
