@@ -232,14 +232,6 @@ void TMainForm::StartTimerTimer() {
     OpenNotebook(arguments_.front());
 }
 
-void TMainForm::OpenNotebook(const std::string& path) {
-    if (OpenNotebookHandler) {
-        OpenNotebookHandler(path);
-        return;
-    }
-    StartTimer->stop();
-}
-
 void TMainForm::NumberFrames() {
     Images->NumberFrames();
 }

@@ -42,10 +42,14 @@ public:
     explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Opens the notebook file at `path`; its first step disarms the start timer. Tests replace
-    // it through OpenNotebookHandler.
+    // Opens the notebook file at `path`; its first step disarms the start timer. The notebook is
+    // read whole first and takes the place of the open one only when that succeeded. Tests of
+    // other commands replace it through OpenNotebookHandler.
     void OpenNotebook(const std::string& path);
     std::function<void(const std::string& path)> OpenNotebookHandler;
+    // Saves the notebook into the notebook file at `path`, replacing an existing one only when
+    // the whole file is written.
+    void SaveNotebookTo(const std::string& path);
 
     // Numbers the strip's top captions again from 1 ("Frame 1", "Frame 2", ...), as every change
     // of the order or count of the images must.

@@ -7,12 +7,6 @@ namespace kn {
 void TMainForm::bt_AddImagesClick() {
     AddImagesFromDialog();
 }
-void TMainForm::bt_OpenClick() {
-    ToolsPanelMouseEnter();
-}
-void TMainForm::bt_SaveClick() {
-    ToolsPanelMouseEnter();
-}
 void TMainForm::bt_CreateExeClick() {
     ToolsPanelMouseEnter();
 }
