@@ -192,8 +192,8 @@ void TMainForm::AppendImageFile(const std::string& path) {
     ThumbView1->DeselectAll();
     ThumbView2->DeselectAll();
     for (TPreparedImage& picture : pictures)
-        Images->AppendEncoded(QByteArray(), std::move(picture.Decode), picture.Size,
-                              picture.Thumbnail, *picture.Params, name);
+        Images->AppendFromSource(std::move(picture.Source), std::move(picture.Decode), picture.Size,
+                                 picture.Thumbnail, *picture.Params, name);
 }
 
 // An image without an EXIF block gets a reset record with one, its thumbnail made from the

@@ -15,11 +15,9 @@ std::span<const uint8_t> Bytes(const QByteArray& data) {
     return {reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())};
 }
 
-// The full pixels of picture `index` of the copy, named after the file they came from.
-TDecodeFunction DecoderOf(std::shared_ptr<TCachedImageFile> copy, TImageFormat format,
-                          std::string name, int32_t index) {
-    return [copy = std::move(copy), format, name = std::move(name), index](const QByteArray&) {
-        const QByteArray data = copy->Read();
+// The full pixels of picture `index` of the file's bytes, named after the file they came from.
+TDecodeFunction DecoderOf(TImageFormat format, std::string name, int32_t index) {
+    return [format, name = std::move(name), index](const QByteArray& data) {
         TImageParams params;
         params.SetLoadIndex(index);
         return ToQImage(LoadImageBytes(Bytes(data), format, name, params));
@@ -58,8 +56,10 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     }
     // The copy is made only once the file decoded, so a file that fails leaves none behind.
     const std::shared_ptr<TCachedImageFile> copy = cache.Store(bytes);
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i].Decode = DecoderOf(copy, format, path, static_cast<int32_t>(i));
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].Source = [copy] { return copy->Read(); };
+        out[i].Decode = DecoderOf(format, path, static_cast<int32_t>(i));
+    }
     return out;
 }
 

@@ -13,11 +13,13 @@
 namespace kn {
 
 // One picture of an image file, ready for the image store: the strip's thumbnail, the full
-// size, the record as the file gave it, and a decoder of the full pixels from the private copy.
+// size, the record as the file gave it, the private copy of the file's bytes and a decoder of
+// the picture's full pixels from them.
 struct TPreparedImage {
     QImage Thumbnail;
     QSize Size;
     std::unique_ptr<TImageParams> Params;
+    TEncodedSource Source;
     TDecodeFunction Decode;
 };
 

@@ -16,7 +16,8 @@ namespace kn {
 
 struct TThumbView::Item {
     QImage thumbnail;
-    QByteArray encoded;  // the image as it came, when it came encoded
+    QByteArray encoded;     // the image as it came, when it came encoded
+    TEncodedSource source;  // where the encoded bytes are kept instead, if anywhere
     TDecodeFunction decode;
     QImage full;  // decoded pixels (istNormal), filled on demand from `encoded`
     QSize size;
@@ -108,13 +109,29 @@ int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format) {
 
 int TThumbView::AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
                                TDecodeFunction decode) {
-    if (storeType_ == TStoreType::istNormal && !decode)
-        throw Error("An encoded image without its decoder cannot be stored");
+    if (storeType_ == TStoreType::istNormal && (encoded.isEmpty() || !decode))
+        throw Error("An encoded image without its bytes or decoder cannot be stored");
     auto item = std::make_unique<Item>();
     item->thumbnail = thumbnail;
     item->size = size;
     if (storeType_ == TStoreType::istNormal) {
         item->encoded = encoded;
+        item->decode = std::move(decode);
+    }
+    items_.push_back(std::move(item));
+    update();
+    return ImageCount() - 1;
+}
+
+int TThumbView::AppendFromSource(const QImage& thumbnail, QSize size, TEncodedSource source,
+                                 TDecodeFunction decode) {
+    if (storeType_ == TStoreType::istNormal && (!source || !decode))
+        throw Error("An encoded image without its source or decoder cannot be stored");
+    auto item = std::make_unique<Item>();
+    item->thumbnail = thumbnail;
+    item->size = size;
+    if (storeType_ == TStoreType::istNormal) {
+        item->source = std::move(source);
         item->decode = std::move(decode);
     }
     items_.push_back(std::move(item));
@@ -169,7 +186,7 @@ QImage TThumbView::Bitmap(int index) const {
         return item.full;
     Forget(&item);
     if (item.full.isNull())
-        item.full = item.decode(item.encoded);
+        item.full = item.decode(item.source ? item.source() : item.encoded);
     if (item.full.isNull())
         throw Error("The stored image could not be decoded");
     decoded_.push_front(&item);
@@ -192,7 +209,8 @@ void TThumbView::Forget(Item* item) const {
 }
 
 QByteArray TThumbView::EncodedBytes(int index) const {
-    return At(index).encoded;
+    const Item& item = At(index);
+    return item.source ? item.source() : item.encoded;
 }
 
 QSize TThumbView::ImageSize(int index) const {

@@ -28,6 +28,9 @@ enum class TThumbStyle { tvsFlat };
 
 // Turns an image's encoded bytes back into pixels; throws kn::Error when it cannot.
 using TDecodeFunction = std::function<QImage(const QByteArray& encoded)>;
+// Hands out an image's encoded bytes kept outside the view (a private copy on disk); throws
+// kn::Error when they cannot be read.
+using TEncodedSource = std::function<QByteArray()>;
 
 // A grid of stored thumbnails with a caption above and below each, a selection, a tiled
 // wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
@@ -63,10 +66,13 @@ public:
     int AppendEncoded(const QByteArray& encoded, const char* format);
     // Appends an image whose thumbnail and size are known already: with istNormal the view keeps
     // the encoded bytes and decodes them through `decode` when the full pixels are first asked
-    // for (the bytes may be empty when the decoder holds its own source); with istThumb it keeps
-    // the thumbnail alone.
+    // for; with istThumb it keeps the thumbnail alone.
     int AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
                        TDecodeFunction decode);
+    // The same with the encoded bytes kept elsewhere: they are fetched from `source` each time
+    // the full pixels are decoded or the bytes are asked for.
+    int AppendFromSource(const QImage& thumbnail, QSize size, TEncodedSource source,
+                         TDecodeFunction decode);
     void RemoveImage(int index);
     void Clear();
     // Moves image `from` to index `to`; a `to` past the last image moves it to the end.
@@ -81,6 +87,7 @@ public:
     qint64 DecodedBytes() const;
     QSize ImageSize(int index) const;
     // The bytes an encoded image came as (istNormal); empty for an image appended as pixels.
+    // Raises kn::Error when bytes kept elsewhere cannot be read.
     QByteArray EncodedBytes(int index) const;
     TImageParams& Params(int index) const;
     QString TopText(int index) const;

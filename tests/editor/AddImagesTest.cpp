@@ -252,6 +252,7 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
     Start();
     const std::string gif = ThreeFrameGif("anim.gif");
     const std::string jpeg = CameraJpeg("camera.jpg");
+    const QByteArray jpegBytes = QByteArray::fromStdString(ReadFileBytes(jpeg));
     Add({gif, jpeg});
     ASSERT_EQ(form().Images->Count(), 4);
     std::filesystem::remove(gif);
@@ -267,6 +268,8 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
     EXPECT_EQ(photo.size(), QSize(640, 480));
     EXPECT_EQ(form().Images->ImageSize(3), photo.size());
     EXPECT_NEAR(photo.pixelColor(320, 240).red(), 200, 4);
+    // The file's bytes stay as they were, for a save that keeps a JPEG's compressed data.
+    EXPECT_EQ(form().Images->Encoded(3), jpegBytes);
     // The preview shows the last image in full.
     EXPECT_EQ(form().ImageView1->Image().size(), QSize(640, 480));
 
@@ -425,6 +428,22 @@ TEST_F(AddImagesTest, DropSequences) {
         }
         program.reset();
     }
+}
+
+// A dropped notebook file really opens, in place of what the drop added before it.
+TEST_F(AddImagesTest, ADroppedNotebookFileOpens) {
+    Start();
+    Add({Png("one.png"), CameraJpeg("two.jpg")});
+    const std::string notebook = files.File("book.kvb");
+    form().SaveNotebookTo(notebook);
+    QTest::mouseClick(form().bt_RemoveAll, Qt::LeftButton);
+    ASSERT_EQ(form().Images->Count(), 0);
+
+    form().FormDropFiles({Png("before.png"), notebook, Png("after.png")});
+    EXPECT_EQ(Names(), (std::vector<QString>{"one.png", "two.jpg"}));
+    ExpectInStep(2);
+    EXPECT_EQ(form().Images->StripParams(1).Make, "Kelvo Cam");
+    EXPECT_TRUE(errors.errors.empty());
 }
 
 // Files dropped from the desktop reach the same handler once the drop event has returned.
