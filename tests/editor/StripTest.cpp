@@ -332,6 +332,22 @@ TEST_F(StripTest, ScrollButtonsStepTenPixelsAndStopOneTickPastTheirEnd) {
     QTest::mouseRelease(form().bt_App, Qt::LeftButton);
 }
 
+TEST_F(StripTest, HoldingAScrollButtonScrollsOnItsTimer) {
+    Start();
+    for (int i = 0; i < 8; ++i)
+        AddImage(QString::number(i));
+    TThumbView* strip = form().ThumbView1;
+    form().StripBookkeeping();
+    form().StripViewY = 0;
+    strip->SetViewY(0);
+    QTest::mousePress(form().bt_App, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->ViewY() >= 20; }, 2000));
+    QTest::mouseRelease(form().bt_App, Qt::LeftButton);
+    const int stopped = strip->ViewY();
+    QTest::qWait(200);
+    EXPECT_EQ(strip->ViewY(), stopped) << "releasing the button stops the timer";
+}
+
 TEST_F(StripTest, ResizingKeepsTheSelectedThumbnailInViewAndSetsTheButtons) {
     Start();
     TThumbView* strip = form().ThumbView1;
