@@ -74,6 +74,7 @@ TOpenSaveGeneralForm::TOpenSaveGeneralForm(QWidget* parent)
         MakeTextButton(Face, "bt_OpenText", QStringLiteral("Open"), QRect(350, 372, 70, 30));
     bt_SaveText =
         MakeTextButton(Face, "bt_SaveText", QStringLiteral("Save"), QRect(350, 372, 70, 30));
+    bt_SaveText->hide();  // the caller shows one of the two
     bt_CancelOpen =
         MakeTextButton(Face, "bt_CancelOpen", QStringLiteral("Cancel"), QRect(426, 372, 70, 30));
 
