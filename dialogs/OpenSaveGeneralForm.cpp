@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QShowEvent>
 
 #include "dialogs/DialogParts.h"
 #include "dialogs/FileListing.h"
@@ -117,6 +118,8 @@ void TOpenSaveGeneralForm::ListNotebookFiles(const QString& folder, QListWidget*
 
 void TOpenSaveGeneralForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
+    if (event->spontaneous())
+        return;  // the desktop showing it again (after a minimize) is no new use of the dialog
     if (QScreen* desktop = screen()) {
         QRect place = geometry();
         place.moveCenter(desktop->availableGeometry().center());
