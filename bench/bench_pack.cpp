@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ChildMeasure.h"
 #include "notebook/FilePack.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
@@ -90,23 +91,6 @@ void Inflate(const Bytes& in, Bytes& out) {
     inflateEnd(&z);
 }
 
-// Peak resident memory in MB of work run in a child process.
-double ChildPeakMb(const std::function<void()>& work) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the measured child failed\n");
-        std::exit(1);
-    }
-    return usage.ru_maxrss / 1024.0;
-}
-
 void MeasureLargeFile(const std::string& folder) {
     const std::string large = kn::JoinPath(folder, "large.jpg");
     {
@@ -126,12 +110,12 @@ void MeasureLargeFile(const std::string& folder) {
     const std::string pack = kn::JoinPath(folder, "large.kvb");
     const std::string out = kn::JoinPath(folder, "large-out");
     kn::RemoveTree(out);
-    const double idle = ChildPeakMb([] {});
+    const double idle = kn::bench::ChildPeakMb([] {});
     const auto start = Clock::now();
-    const double packing = ChildPeakMb([&] { kn::PackFiles({large}, pack); });
+    const double packing = kn::bench::ChildPeakMb([&] { kn::PackFiles({large}, pack); });
     const double packSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::remove(large.c_str());
-    const double unpacking = ChildPeakMb([&] {
+    const double unpacking = kn::bench::ChildPeakMb([&] {
         mkdir(out.c_str(), 0700);
         kn::UnpackFiles(pack, out);
     });

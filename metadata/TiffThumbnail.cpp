@@ -58,9 +58,4 @@ std::optional<TJpegFrameSize> JpegFrameSizeOf(std::span<const uint8_t> jpeg) {
     }
 }
 
-bool DecodeThumbnailJpeg(std::span<const uint8_t> jpeg, TImageBitmap& image) {
-    // Seam for the JPEG reader: it decodes the thumbnail's JPEG data here.
-    return false;
-}
-
 }  // namespace kn

@@ -24,8 +24,8 @@ std::span<const uint8_t> JpegImageAt(std::span<const uint8_t> stream, int64_t st
 // nullopt when there is no readable frame header.
 std::optional<TJpegFrameSize> JpegFrameSizeOf(std::span<const uint8_t> jpeg);
 
-// Decodes an EXIF thumbnail's JPEG data into `image`; false when it cannot. The JPEG reader
-// provides the decoding; until it does, no thumbnail is decoded.
+// Decodes an EXIF thumbnail's JPEG data into `image` (Rgb24); false when it cannot, when the JPEG
+// is larger than kMaxExifThumbnailSide either way. Defined in JpegThumbnail.cpp.
 bool DecodeThumbnailJpeg(std::span<const uint8_t> jpeg, TImageBitmap& image);
 
 }  // namespace kn

@@ -80,6 +80,10 @@ std::string CacheHome() {
 
 }  // namespace
 
+std::string CacheRootPath() {
+    return JoinPath(CacheHome(), "kelvonotebook");
+}
+
 std::string CacheRoot() {
     const std::string home = CacheHome();
     // The cache home itself may be shared or a link the user made; create it if missing.

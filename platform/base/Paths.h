@@ -18,6 +18,10 @@ std::string FolderOf(std::string_view path);
 // holding no "/", "\" or NUL.
 bool IsBareFileName(std::string_view name);
 
+// The path ${XDG_CACHE_HOME:-$HOME/.cache}/kelvonotebook, neither created nor checked. Raises
+// kn::Error when neither variable names an absolute folder.
+std::string CacheRootPath();
+
 // ${XDG_CACHE_HOME:-$HOME/.cache}/kelvonotebook, created with mode 0700 when missing. Raises
 // kn::Error when it is a symbolic link, not a folder, or not owned by this user.
 std::string CacheRoot();

@@ -38,6 +38,58 @@ PackBytes& PackBytes::Entry(std::string_view storedName, std::string_view conten
     return Raw(ZlibCompress(contents));
 }
 
+namespace {
+
+int32_t TakeInt32(std::string_view& pack) {
+    if (pack.size() < 4) {
+        throw std::runtime_error("pack ends inside a number");
+    }
+    uint32_t u = 0;
+    for (int i = 3; i >= 0; --i) {
+        u = u << 8 | static_cast<unsigned char>(pack[static_cast<size_t>(i)]);
+    }
+    pack.remove_prefix(4);
+    return static_cast<int32_t>(u);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> PackEntries(std::string_view pack) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    const int32_t count = TakeInt32(pack);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t nameLength = TakeInt32(pack);
+        if (nameLength < 0 || static_cast<size_t>(nameLength) > pack.size()) {
+            throw std::runtime_error("bad name length");
+        }
+        std::string name(pack.substr(0, static_cast<size_t>(nameLength)));
+        pack.remove_prefix(static_cast<size_t>(nameLength));
+        const int32_t size = TakeInt32(pack);
+        if (size < 0) {
+            throw std::runtime_error("bad size");
+        }
+        std::string contents(static_cast<size_t>(size), '\0');
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) {
+            throw std::runtime_error("inflateInit failed");
+        }
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pack.data()));
+        z.avail_in = static_cast<uInt>(pack.size());
+        z.next_out = reinterpret_cast<Bytef*>(contents.data());
+        z.avail_out = static_cast<uInt>(contents.size());
+        const int status = inflate(&z, Z_FINISH);
+        const size_t used = z.total_in;
+        const bool whole = status == Z_STREAM_END && z.avail_out == 0;
+        inflateEnd(&z);
+        if (!whole) {
+            throw std::runtime_error("bad stream of " + name);
+        }
+        pack.remove_prefix(used);
+        entries.emplace_back(std::move(name), std::move(contents));
+    }
+    return entries;
+}
+
 std::set<std::string> FolderNames(const std::string& folder) {
     std::set<std::string> names;
     DIR* dir = opendir(folder.c_str());

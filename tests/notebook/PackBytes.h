@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kn::test {
 
@@ -23,6 +25,10 @@ public:
 private:
     std::string bytes_;
 };
+
+// The entries of well-formed pack bytes in their order, as stored name and contents, read with
+// zlib alone. Throws std::runtime_error for bytes that are not such a pack.
+std::vector<std::pair<std::string, std::string>> PackEntries(std::string_view pack);
 
 // The names in a folder, "." and ".." left out.
 std::set<std::string> FolderNames(const std::string& folder);

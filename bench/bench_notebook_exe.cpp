@@ -1,0 +1,158 @@
+// Joining a notebook executable and starting one (the stub writing the notebook and the viewer
+// out), next to a plain copy of the same bytes, and the peak memory of the join. Prints its
+// figures; goals: each at most 1.2 x the plain copy, peak memory of joining a 200 MB notebook under
+// 16 MB.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/support/ChildMeasure.h"
+#include "notebook/NotebookExe.h"
+#include "platform/base/FileTree.h"
+#include "platform/base/Paths.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kNotebookSize = 200u << 20;
+constexpr size_t kViewerSize = 20u << 20;
+constexpr int kRounds = 3;
+
+void Fail(const char* what) {
+    std::perror(what);
+    std::exit(1);
+}
+
+void WriteNoise(const std::string& path, size_t size, mode_t mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0)
+        Fail(path.c_str());
+    std::vector<unsigned char> chunk(1u << 20);
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (size_t done = 0; done < size; done += chunk.size()) {
+        for (auto& byte : chunk) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            byte = static_cast<unsigned char>(state >> 24);
+        }
+        const size_t n = std::min(chunk.size(), size - done);
+        if (write(fd, chunk.data(), n) != static_cast<ssize_t>(n))
+            Fail(path.c_str());
+    }
+    close(fd);
+}
+
+// The same bytes through the same kind of buffer; synced when the measured work syncs too (the
+// join's output is, the stub's temporary files are not).
+void PlainCopy(const std::vector<std::string>& from, const std::string& to, bool sync) {
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> buffer(64 * 1024);
+    for (const std::string& path : from) {
+        const int in = open(path.c_str(), O_RDONLY);
+        ssize_t n;
+        while ((n = read(in, buffer.data(), buffer.size())) > 0) {
+            if (write(out, buffer.data(), static_cast<size_t>(n)) != n)
+                Fail(to.c_str());
+        }
+        close(in);
+    }
+    if (sync)
+        fsync(out);
+    close(out);
+}
+
+double Best(const std::function<void()>& work) {
+    double best = 1e30;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void RunProgram(const std::string& program, const std::string& cacheHome) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("XDG_CACHE_HOME=", 0) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back("XDG_CACHE_HOME=" + cacheHome);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string argv0 = program;
+    char* argv[] = {argv0.data(), nullptr};
+    pid_t pid;
+    int status = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the notebook executable failed\n");
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The work folder must let programs run; the build tree does.
+    std::string folder = kn::JoinPath(kn::FolderOf(argv[0]), "kn-bench-exe-XXXXXX");
+    if (!mkdtemp(folder.data()))
+        Fail("mkdtemp");
+    const std::string stub = KN_STUB_PROGRAM;
+    const std::string kvt = kn::JoinPath(folder, "CompNotebook.kvt");
+    // A viewer that ends at once, padded to a realistic size behind its script.
+    const std::string viewer = kn::JoinPath(folder, "viewer");
+    WriteNoise(kvt, kNotebookSize, 0644);
+    {
+        const std::string script = "#!/bin/sh\nexit 0\n";
+        const int fd = open(viewer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+        if (fd < 0 ||
+            write(fd, script.data(), script.size()) != static_cast<ssize_t>(script.size()))
+            Fail(viewer.c_str());
+        close(fd);
+        WriteNoise(viewer + ".pad", kViewerSize, 0644);
+    }
+    const std::string exe = kn::JoinPath(folder, "notebook.exe");
+    const std::string copy = kn::JoinPath(folder, "copy");
+    const std::string cacheHome = kn::JoinPath(folder, "cache");
+
+    const double joinPeak =
+        kn::bench::ChildPeakMb([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
+    const double idlePeak = kn::bench::ChildPeakMb([] {});
+    const double copySeconds = Best([&] { PlainCopy({stub, kvt, viewer + ".pad"}, copy, true); });
+    const double joinSeconds = Best([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
+
+    // A runnable executable of the same size: the script viewer, padded inside the notebook.
+    kn::JoinNotebookExe(stub, kvt, viewer, exe);
+    const double runSeconds = Best([&] { RunProgram(exe, cacheHome); });
+    const double copyOutSeconds = Best([&] { PlainCopy({kvt, viewer}, copy, false); });
+
+    const double mb = (kNotebookSize + kViewerSize) / 1048576.0;
+    std::printf("join %.0f MB: %.3f s; plain copy: %.3f s; ratio %.2f (goal <= 1.2)\n", mb,
+                joinSeconds, copySeconds, joinSeconds / copySeconds);
+    std::printf("peak memory of the join: %.1f MB; an idle child %.1f MB; goal < 16 MB: %s\n",
+                joinPeak, idlePeak, joinPeak < 16 ? "met" : "MISSED");
+    std::printf(
+        "start a 200 MB notebook executable (notebook and viewer written out and run, folders "
+        "removed): %.3f s; plain copy of the same bytes: %.3f s; ratio %.2f (goal <= 1.2)\n",
+        runSeconds, copyOutSeconds, runSeconds / copyOutSeconds);
+    kn::RemoveTree(folder);
+    return 0;
+}

@@ -1,0 +1,118 @@
+// Opens arbitrary bytes as a notebook file. The first byte chooses what the rest is: the
+// notebook file itself (even), or its image pack, wrapped in a well-formed notebook with texts
+// (odd), so that the image pack is reached without the fuzzer having to make zlib streams. A
+// refusal is fine; a crash, a file left under the cache root or written beside the notebook, or
+// an image that is not a regular file of the staging folder is a fault.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "notebook/FilePack.h"
+#include "notebook/NotebookOpen.h"
+#include "platform/base/Error.h"
+#include "platform/base/FileTree.h"
+#include "platform/base/Paths.h"
+
+namespace {
+
+std::string g_root;
+
+void RemoveRoot() {
+    kn::RemoveTree(g_root);
+}
+
+// A folder of the run's own, which is also the cache home of the opens.
+const std::string& Root() {
+    if (g_root.empty()) {
+        std::string pattern = "/tmp/kn-fuzz-open-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        g_root = pattern;
+        std::atexit(RemoveRoot);
+        const std::string cache = kn::JoinPath(g_root, "cache");
+        if (mkdir(cache.c_str(), 0700) != 0 || setenv("XDG_CACHE_HOME", cache.c_str(), 1) != 0)
+            std::abort();
+        if (mkdir(kn::JoinPath(g_root, "work").c_str(), 0700) != 0)
+            std::abort();
+    }
+    return g_root;
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!file)
+        std::abort();
+}
+
+int CountEntries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        std::abort();
+    int count = 0;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+// A notebook whose image pack is the given bytes.
+void WrapImagePack(const std::string& work, const uint8_t* data, size_t size,
+                   const std::string& notebook) {
+    const std::string pack = kn::JoinPath(work, "CompImage.spt");
+    WriteFile(pack, data, size);
+    const char* texts[][2] = {
+        {"Names.txt", "one\r\ntwo\r\n"}, {"Notes.txt", "a|\r\n"}, {"Annotation.txt", "\r\n"}};
+    std::vector<std::string> entries = {pack};
+    for (const auto& text : texts) {
+        entries.push_back(kn::JoinPath(work, text[0]));
+        std::ofstream(entries.back(), std::ios::binary) << text[1];
+    }
+    kn::PackFiles(entries, notebook);
+    for (const std::string& entry : entries)
+        std::remove(entry.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const std::string& root = Root();
+    const std::string work = kn::JoinPath(root, "work");
+    const std::string notebook = kn::JoinPath(work, "book.kvb");
+    if (data[0] % 2 == 0)
+        WriteFile(notebook, data + 1, size - 1);
+    else
+        WrapImagePack(work, data + 1, size - 1, notebook);
+
+    const std::string stagingRoot = kn::JoinPath(root, "cache/kelvonotebook");
+    try {
+        const kn::NotebookTexts texts = kn::OpenNotebookFile(
+            notebook, "book.kvb",
+            [&](int, const std::string& image) {
+                struct stat st;
+                if (image.rfind(stagingRoot + "/", 0) != 0 || lstat(image.c_str(), &st) != 0 ||
+                    !S_ISREG(st.st_mode))
+                    std::abort();
+            },
+            nullptr);
+        if (texts.names.size() != texts.notes.size())
+            std::abort();
+    } catch (const kn::Error&) {
+    }
+
+    if (CountEntries(stagingRoot) != 0 || CountEntries(work) != 1)
+        std::abort();
+    std::remove(notebook.c_str());
+    return 0;
+}

@@ -1,0 +1,112 @@
+#include "metadata/ExifBlock.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "metadata/ExifFields.h"
+#include "metadata/JpegMarkerList.h"
+#include "metadata/TiffDecoder.h"
+#include "metadata/TiffWriter.h"
+#include "platform/bitmap/ImageBitmap.h"
+
+namespace kn {
+
+namespace {
+
+constexpr size_t kExifPrefixLength = 6;
+constexpr uint8_t kExifPrefix[kExifPrefixLength] = {'E', 'x', 'i', 'f', 0, 0};
+
+bool FitsOneSegment(uint64_t tiffLength) {
+    return tiffLength + kExifPrefixLength <= kMaxSegmentPayload;
+}
+
+}  // namespace
+
+bool LoadExifBlock(const uint8_t* payload, size_t length, TImageParams& record) {
+    if (!IsExifBlock(payload, length)) {
+        return false;
+    }
+    TImageParams temporary(record.Owner());
+    const size_t start = std::min(length, kExifPrefixLength);
+    TMemoryStream stream(std::span<const uint8_t>(payload + start, length - start));
+    if (!record.ExifThumbnail) {
+        record.ExifThumbnail = std::make_unique<TImageBitmap>();
+    }
+    record.ExifThumbnail->Clear();
+
+    TProgressRecord progress;
+    int imageCount = 0;
+    DecodeTiffStream(record.ExifThumbnail.get(), stream, imageCount, temporary, progress, true,
+                     nullptr, true, true, false);
+    CopyExifFields(temporary, record);
+    record.HasExif = true;
+
+    temporary.SetLoadIndex(1);
+    stream.Seek(0);
+    progress.Aborting = false;
+    DecodeTiffStream(record.ExifThumbnail.get(), stream, imageCount, temporary, progress, false,
+                     nullptr, true, true, true);
+    if (progress.Aborting) {
+        record.ExifThumbnail->Clear();
+    }
+    return true;
+}
+
+bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool withPrefix) {
+    block.clear();
+    TMemoryStream stream;
+    TProgressRecord progress;
+    EncodeTiffStream(stream, false, nullptr, record, progress);
+
+    const TImageBitmap* thumbnail = record.ExifThumbnail.get();
+    if (thumbnail != nullptr && !thumbnail->Empty() && FitsOneSegment(stream.Size())) {
+        const std::vector<uint8_t> withoutThumbnail = stream.Vector();
+        TImageParams thumbnailParams(nullptr);
+        thumbnailParams.SetLoadIndex(1);
+        thumbnailParams.TiffCompression = 6;
+        TProgressRecord thumbnailProgress;
+        stream.Seek(0);
+        EncodeTiffStream(stream, true, thumbnail, thumbnailParams, thumbnailProgress);
+        // A thumbnail that makes the block too long for its segment is left out rather than
+        // the segment being written with a wrapped length.
+        if (thumbnailProgress.Aborting || !FitsOneSegment(stream.Size())) {
+            stream = TMemoryStream(withoutThumbnail);
+        }
+    }
+    if (!FitsOneSegment(stream.Size())) {
+        return false;
+    }
+    if (withPrefix) {
+        block.assign(std::begin(kExifPrefix), std::end(kExifPrefix));
+    }
+    block.insert(block.end(), stream.Bytes().begin(), stream.Bytes().end());
+    return true;
+}
+
+void CopyExifFields(const TImageParams& source, TImageParams& destination) {
+    destination.ExifTagSet = source.ExifTagSet;
+    const TExifField* xResolution = &ExifFieldOf<&TImageParams::XResolution>();
+    const TExifField* yResolution = &ExifFieldOf<&TImageParams::YResolution>();
+    const TExifField* description = &ExifFieldOf<&TImageParams::ImageDescription>();
+    for (const TExifField& field : kExifFields) {
+        if (&field == xResolution) {
+            destination.SetXResolution(source.XResolution);
+        } else if (&field == yResolution) {
+            destination.SetYResolution(source.YResolution);
+        } else if (&field == description) {
+            // The reader keeps tag 270 in the TIFF setting too; that one is taken.
+            destination.ImageDescription = source.TiffImageDescription;
+        } else if (field.SetReal != nullptr) {
+            (destination.*field.SetReal)(std::get<std::span<double>>(field.RefIn(source))[0]);
+        } else if (field.SetInteger != nullptr) {
+            (destination.*field.SetInteger)(std::get<std::span<int32_t>>(field.RefIn(source))[0]);
+        } else {
+            CopyExifFieldValue(field, source, destination);
+        }
+        if (&field == description) {
+            destination.SetOrientation(source.Orientation);
+        }
+    }
+}
+
+}  // namespace kn

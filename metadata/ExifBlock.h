@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "metadata/ImageParams.h"
+
+namespace kn {
+
+// The EXIF block: the payload of a JPEG APP1 segment, "Exif" 00 00 followed by a TIFF structure
+// (IFD0 with the EXIF and GPS directories, and IFD1 with the thumbnail as a JPEG).
+
+// Loads an EXIF block into the record: its EXIF and GPS fields, the maker note, HasExif and the
+// thumbnail of IFD1, which is kept as stored (not turned by the Orientation; whoever shows or
+// delivers it turns it, see ApplyExifOrientation). False, and the record unchanged, when the
+// payload is not an EXIF block. A block whose TIFF structure is refused still loads: the fields
+// take their absent values, HasExif is set and the thumbnail is empty.
+bool LoadExifBlock(const uint8_t* payload, size_t length, TImageParams& record);
+
+// Builds the EXIF block of the record (always little-endian), with the "Exif" 00 00 prefix or,
+// without it, only the TIFF structure. The block must fit one JPEG segment (kMaxSegmentPayload
+// bytes with the prefix): when the thumbnail makes it too long the thumbnail is left out, and
+// when it is still too long the result is false and `block` is empty.
+bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool withPrefix);
+
+// Copies the EXIF and GPS fields, ExifTagSet and the maker note. The optional fields go through
+// their setters, so the destination's ExifTagSet is the source's corrected by their values; the
+// resolutions and the orientation go through theirs, so DpiX, DpiY and TiffOrientation follow.
+void CopyExifFields(const TImageParams& source, TImageParams& destination);
+
+}  // namespace kn

@@ -1,0 +1,236 @@
+#include "metadata/JpegWriter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "metadata/JpegLibrary.h"
+#include "metadata/JpegPixels.h"
+#include "platform/base/Error.h"
+
+namespace kn {
+
+namespace {
+
+constexpr uint8_t kMarkerApp14 = 0xEE;
+constexpr int kLinesPerCall = 16;
+
+TJpegColorModel FileModelOf(int32_t setting) {
+    switch (setting) {
+        case 1:
+            return TJpegColorModel::Gray;
+        case 2:
+            return TJpegColorModel::YCbCr;
+        case 3:
+            return TJpegColorModel::Cmyk;
+        case 4:
+            return TJpegColorModel::Ycck;
+        default:
+            return TJpegColorModel::Rgb;
+    }
+}
+
+// The JFIF density: unset or negative resolutions are written as 300, and a density field holds
+// at most 65535.
+int DensityOf(int32_t dpi) {
+    if (dpi <= 0) {
+        return 300;
+    }
+    return std::min(dpi, 65535);
+}
+
+// The bitmap's lines in the form the compressor takes: RGB, or inverted CMYK for CMYK and YCCK.
+void WriteLines(TJpegCompressor& jpeg, const TImageBitmap& bitmap, bool cmyk) {
+    const int width = bitmap.Width();
+    const int samples = cmyk ? 4 : 3;
+    const bool direct = !cmyk && bitmap.Format() == TPixelFormat::Rgb24;
+    std::vector<uint8_t> buffer(direct ? 0 : size_t(width) * samples * kLinesPerCall);
+    std::vector<uint8_t> rgb(cmyk && bitmap.Format() != TPixelFormat::Rgb24 ? size_t(width) * 3
+                                                                            : 0);
+    const uint8_t* rows[kLinesPerCall];
+    for (int y = 0; y < bitmap.Height(); y += kLinesPerCall) {
+        const int count = std::min(kLinesPerCall, bitmap.Height() - y);
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* src = bitmap.Row(y + i);
+            if (direct) {
+                rows[i] = src;
+                continue;
+            }
+            uint8_t* out = buffer.data() + size_t(i) * width * samples;
+            if (bitmap.Format() != TPixelFormat::Rgb24) {
+                // Alpha is dropped: JPEG has none.
+                uint8_t* target = cmyk ? rgb.data() : out;
+                for (int x = 0; x < width; ++x) {
+                    target[3 * x] = src[4 * x];
+                    target[3 * x + 1] = src[4 * x + 1];
+                    target[3 * x + 2] = src[4 * x + 2];
+                }
+                src = target;
+            }
+            if (cmyk) {
+                RgbLineToInvertedCmyk(src, out, width);
+            }
+            rows[i] = out;
+        }
+        jpeg.WriteLines(rows, count);
+    }
+}
+
+}  // namespace
+
+void SortSegmentsForWriting(TJpegMarkerList& list) {
+    const int32_t n = list.Count();
+    auto isExif = [&](int32_t i) {
+        return list.MarkerTypeOf(i) == kMarkerApp1 && IsExifBlock(list.DataOf(i), list.LengthOf(i));
+    };
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        order[static_cast<size_t>(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t i, int32_t j) {
+        const int32_t c = list.CompareMarkers(i, j);
+        if (c != 0) {
+            return c < 0;
+        }
+        return isExif(i) && !isExif(j);
+    });
+    // Move each segment to its place by exchanges, following where every one stands.
+    std::vector<int32_t> position(static_cast<size_t>(n));
+    std::vector<int32_t> standing(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        position[static_cast<size_t>(i)] = i;
+        standing[static_cast<size_t>(i)] = i;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t wanted = order[static_cast<size_t>(k)];
+        const int32_t from = position[static_cast<size_t>(wanted)];
+        if (from == k) {
+            continue;
+        }
+        list.SwapMarkers(k, from);
+        const int32_t displaced = standing[static_cast<size_t>(k)];
+        standing[static_cast<size_t>(k)] = wanted;
+        standing[static_cast<size_t>(from)] = displaced;
+        position[static_cast<size_t>(wanted)] = k;
+        position[static_cast<size_t>(displaced)] = from;
+    }
+}
+
+namespace {
+
+void EnsureNotEmpty(const TImageBitmap& bitmap, const std::string& target) {
+    if (bitmap.Empty()) {
+        throw Error("Cannot save \"" + target + "\" as JPEG: the image is empty");
+    }
+}
+
+std::u16string Utf16Of(const std::string& utf8) {
+    std::u16string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = 0xFFFD;
+        size_t n = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
+            cp = (c & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
+            n = 2;
+        } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
+            cp = (c & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
+            n = 3;
+        } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
+            cp = (c & 0x07) << 18 | (utf8[i + 1] & 0x3F) << 12 | (utf8[i + 2] & 0x3F) << 6 |
+                 (utf8[i + 3] & 0x3F);
+            n = 4;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params,
+                      TProgressRecord& progress) {
+    if (bitmap.Empty()) {
+        progress.Aborting = true;
+        throw Error("Cannot encode an empty image as JPEG");
+    }
+    CheckSegmentLengths(params, "JPEG data");
+    TJpegEncodeSettings settings;
+    settings.Width = bitmap.Width();
+    settings.Height = bitmap.Height();
+    settings.FileModel = FileModelOf(params.JpegColorSpace);
+    settings.CmykInput =
+        settings.FileModel == TJpegColorModel::Cmyk || settings.FileModel == TJpegColorModel::Ycck;
+    settings.WriteJfif = settings.FileModel == TJpegColorModel::Cmyk;
+    settings.XDensity = DensityOf(params.DpiX);
+    settings.YDensity = DensityOf(params.DpiY);
+    settings.DctMethod = params.JpegDctMethod;
+    settings.OptimalHuffman = params.JpegOptimalHuffman;
+    settings.Smoothing = params.JpegSmooth;
+    settings.Quality = std::clamp(params.JpegQuality, 1, 100);
+    settings.ChromaSubsampling = params.JpegChromaSubsampling;
+    settings.Progressive = params.JpegProgressive;
+
+    try {
+        TJpegCompressor jpeg(sink);
+        jpeg.Start(settings);
+        SortSegmentsForWriting(params.MarkerList);
+        const TJpegMarkerList& list = params.MarkerList;
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            if (list.MarkerTypeOf(i) != kMarkerApp14) {
+                jpeg.WriteSegment(list.MarkerTypeOf(i), {list.DataOf(i), list.LengthOf(i)});
+            }
+        }
+        WriteLines(jpeg, bitmap, settings.CmykInput);
+        jpeg.Finish();
+    } catch (...) {
+        progress.Aborting = true;
+        throw;
+    }
+}
+
+void SaveJpegToSink(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params) {
+    EnsureNotEmpty(bitmap, "JPEG data");
+    RebuildJpegSegments(params);
+    TProgressRecord progress;
+    EncodeJpegStream(sink, bitmap, params, progress);
+}
+
+void SaveJpegFile(const std::string& path, const TImageBitmap& bitmap, TImageParams& params) {
+    EnsureNotEmpty(bitmap, path);
+    try {
+        RebuildJpegSegments(params);
+    } catch (const Error& e) {
+        throw Error("Cannot save \"" + path + "\": " + e.what());
+    }
+    CheckSegmentLengths(params, path);
+    TAtomicFileSink file(path);
+    TProgressRecord progress;
+    EncodeJpegStream(file, bitmap, params, progress);
+    file.Commit();
+    params.FileName = Utf16Of(path);
+    params.FileType = 3;
+}
+
+void SaveJpegStream(TMemoryStream& stream, const TImageBitmap& bitmap, TImageParams& params,
+                    bool streamHeaders) {
+    std::vector<uint8_t> data;
+    TVectorSink sink(data);
+    SaveJpegToSink(sink, bitmap, params);
+    if (streamHeaders) {
+        const uint8_t header[8] = {'J', 'F', 'I', 'F', 0, 0, 0, 0};
+        stream.Write(header, sizeof header);
+        stream.WriteU32(static_cast<uint32_t>(data.size()), true);
+    }
+    stream.Write(data);
+}
+
+}  // namespace kn

@@ -1,0 +1,71 @@
+#pragma once
+
+// Writing JPEG images: pixels through libjpeg, with the record's metadata segments rebuilt and
+// every kept segment written back in sorted order.
+//
+// Before writing, the record's marker list is brought up to date (the rebuilt segments stay in
+// it after the save): the DPI goes into the resolution resource of the first APP13; the IPTC
+// resource of the first APP13 is rebuilt when the IPTC list was changed (its other resources
+// stay, a stale IPTC digest goes); every EXIF APP1 is replaced by one built from the record when
+// it has EXIF; the first XMP APP1 is replaced by the record's packet. A segment too long for JPEG
+// fails the save before anything is written (an EXIF block first loses its thumbnail).
+//
+// The record's settings used: JpegColorSpace (0 RGB, 1 gray, 2 YCbCr, 3 CMYK, 4 YCCK),
+// JpegQuality, JpegDctMethod, JpegChromaSubsampling, JpegOptimalHuffman, JpegSmooth,
+// JpegProgressive, DpiX and DpiY (written as the JFIF density; 0 is written as 300).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "metadata/ByteSink.h"
+#include "metadata/ImageParams.h"
+#include "metadata/MemoryStream.h"
+#include "metadata/ProgressRecord.h"
+#include "platform/bitmap/ImageBitmap.h"
+
+namespace kn {
+
+// Saves through a temporary file beside `path` that replaces it only when everything was
+// written; a failure raises kn::Error and leaves the old file as it was. Sets the record's
+// FileName and FileType (3).
+void SaveJpegFile(const std::string& path, const TImageBitmap& bitmap, TImageParams& params);
+
+// Saves at the stream's position, preceded by the 12-byte JPEG stream header when asked; the
+// stream is left right after the JPEG data. Raises kn::Error.
+void SaveJpegStream(TMemoryStream& stream, const TImageBitmap& bitmap, TImageParams& params,
+                    bool streamHeaders = false);
+
+// Saves into a sink (for callers with streams of their own). Raises kn::Error, also for a sink
+// that refuses the bytes.
+void SaveJpegToSink(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params);
+
+// Rewrites an existing JPEG image with the record's metadata segments without decoding or
+// re-encoding its pixels: the frame, tables and scans of `jpeg` are copied as they are. Used when
+// an image that came from a JPEG file is saved with unchanged pixels. Raises kn::Error when the
+// data holds no JPEG image or a segment is too long.
+void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TByteSink& sink);
+void RewriteJpegFileSegments(std::span<const uint8_t> jpeg, const std::string& path,
+                             TImageParams& params);
+
+// The metadata steps of a save, on their own: resolution resource, IPTC, EXIF, XMP.
+void RebuildJpegSegments(TImageParams& params);
+// Raises kn::Error, naming `target`, when a segment of the marker list is too long for JPEG.
+void CheckSegmentLengths(const TImageParams& params, const std::string& target);
+// The DPI into the resolution resource (0x03ED) of the first APP13 segment, when it has one with
+// at least 16 data bytes.
+void UpdateResolutionResource(TImageParams& params);
+
+// Puts the segments in writing order: by marker byte, the chunks of a split ICC profile by their
+// sequence number, an EXIF APP1 first among the APP1 segments; segments that compare equal keep
+// their order, so repeated saves never reorder comments or the APP13 segments.
+void SortSegmentsForWriting(TJpegMarkerList& list);
+
+// Encodes the bitmap with the record's JPEG settings and writes the record's marker list sorted
+// in writing order (APP14 segments excepted: libjpeg writes its own). The marker list is not
+// rebuilt here.
+void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params,
+                      TProgressRecord& progress);
+
+}  // namespace kn

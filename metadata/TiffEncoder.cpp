@@ -1,0 +1,193 @@
+#include <array>
+#include <optional>
+#include <set>
+
+#include "metadata/ByteSpanReader.h"
+#include "metadata/ExifWriting.h"
+#include "metadata/ThumbnailJpeg.h"
+#include "metadata/TiffWriter.h"
+#include "platform/bitmap/ImageBitmap.h"
+
+namespace kn {
+
+namespace {
+
+// The position of the start-of-scan marker in a JPEG, found by walking its segments.
+std::optional<uint32_t> ScanStart(std::span<const uint8_t> jpeg) {
+    const ByteSpanReader in(jpeg);
+    int64_t p = 2;
+    while (true) {
+        const auto ff = in.U8(p);
+        const auto marker = in.U8(p + 1);
+        if (!ff || !marker || *ff != 0xFF) {
+            return std::nullopt;
+        }
+        if (*marker == 0xDA) {
+            return static_cast<uint32_t>(p);
+        }
+        const auto length = in.U16(p + 2, false);
+        if (!length) {
+            return std::nullopt;
+        }
+        p += 2 + *length;
+    }
+}
+
+// Where the new directory goes into an existing chain: the position of the link to overwrite
+// and the link's old value, which becomes the new directory's next offset.
+struct TInsertionPoint {
+    uint64_t LinkPosition = 0;
+    uint32_t OldLink = 0;
+    int DirectoryCount = 0;
+};
+
+// Walks the chain of the little-endian structure whose header is at `header`. The chain is
+// followed only inside the stream and never twice through one directory.
+std::optional<TInsertionPoint> FindInsertionPoint(const TMemoryStream& stream, uint64_t header,
+                                                  int loadIndex) {
+    const ByteSpanReader in(stream.Bytes());
+    std::optional<TInsertionPoint> point;
+    std::set<uint32_t> seen;
+    uint64_t linkPosition = header + 4;
+    for (int i = 0;; ++i) {
+        const auto link = in.U32(static_cast<int64_t>(linkPosition), true);
+        if (!link) {
+            return std::nullopt;
+        }
+        if (!point && (i == loadIndex || (*link == 0 && i < loadIndex))) {
+            point = TInsertionPoint{linkPosition, *link, 0};
+        }
+        if (*link == 0) {
+            if (point) {
+                point->DirectoryCount = i + 1;
+            }
+            return point;  // none for a negative load index
+        }
+        const auto count = in.U16(*link, true);
+        if (!count || !seen.insert(*link).second) {
+            return std::nullopt;
+        }
+        linkPosition = uint64_t{*link} + 2 + 12 * uint64_t{*count};
+    }
+}
+
+}  // namespace
+
+void WriteTiffIptc(TTiffEntryList& list, TMemoryStream& stream, const TImageParams& params,
+                   TProgressRecord& /*progress*/) {
+    std::vector<uint8_t> block = params.IptcInfo.BuildBlock(false);
+    if (block.empty()) {
+        return;
+    }
+    // Counted in LONGs: the last one is completed with zero bytes, so the entry's count covers
+    // only bytes that were written.
+    const auto longs = static_cast<uint32_t>((block.size() + 3) / 4);
+    block.resize(size_t{longs} * 4, 0);
+    const uint64_t offset = AlignTiffOutput(stream);
+    list.push_back({33723, kTiffLong, longs, static_cast<uint32_t>(offset)});
+    stream.Write(block);
+}
+
+void WriteTiffXmp(TTiffEntryList& list, TMemoryStream& stream, const TImageParams& params,
+                  TProgressRecord& /*progress*/) {
+    if (params.XmpPacket.empty()) {
+        return;
+    }
+    const uint64_t offset = AlignTiffOutput(stream);
+    list.push_back({700, kTiffByte, static_cast<uint32_t>(params.XmpPacket.size()),
+                    static_cast<uint32_t>(offset)});
+    stream.Write(params.XmpPacket.data(), params.XmpPacket.size());
+}
+
+void WriteTiffJpegImage(TTiffEntryList& list, TMemoryStream& stream, const TImageBitmap& image,
+                        const TImageParams& params, TProgressRecord& progress) {
+    const std::vector<uint8_t> jpeg = EncodeThumbnailJpeg(image, params.TiffJpegQuality);
+    const std::optional<uint32_t> scan = ScanStart(jpeg);
+    if (!scan) {
+        progress.Aborting = true;
+        return;
+    }
+    const auto width = static_cast<uint32_t>(image.Width());
+    const auto height = static_cast<uint32_t>(image.Height());
+    AddTiffLongEntry(list, 254, 0);
+    AddTiffLongEntry(list, 256, width);
+    AddTiffLongEntry(list, 257, height);
+    const std::array<int32_t, 3> bits{8, 8, 8};
+    AddTiffShortArrayEntry(list, stream, 258, bits);
+    AddTiffShortEntry(list, 259, 6);
+    AddTiffShortEntry(list, 262, 6);
+    AddTiffShortEntry(list, 277, 3);
+    AddTiffLongEntry(list, 278, height);
+    AddTiffShortEntry(list, 512, 1);
+    const std::array<int32_t, 2> subsampling{2, 2};
+    AddTiffShortArrayEntry(list, stream, 530, subsampling);
+    const auto offset = static_cast<uint32_t>(AlignTiffOutput(stream));
+    stream.Write(jpeg);
+    AddTiffLongEntry(list, 273, offset + *scan);
+    AddTiffLongEntry(list, 279, static_cast<uint32_t>(jpeg.size()) - *scan);
+    AddTiffLongEntry(list, 513, offset);
+    AddTiffLongEntry(list, 514, static_cast<uint32_t>(jpeg.size()));
+}
+
+int EncodeTiffStream(TMemoryStream& stream, bool append, const TImageBitmap* image,
+                     TImageParams& params, TProgressRecord& progress,
+                     const TTiffImageWriter& imageWriter) {
+    const uint64_t p0 = stream.Position();
+    int result = 1;
+    TInsertionPoint insertion;
+    if (!append) {
+        const std::array<uint8_t, 8> header{};
+        stream.Write(header);
+    } else {
+        const ByteSpanReader in(stream.Bytes());
+        const auto mark = in.U16(static_cast<int64_t>(p0), true);
+        const auto point = mark && *mark == 0x4949
+                               ? FindInsertionPoint(stream, p0, params.TiffImageIndex)
+                               : std::nullopt;
+        if (!point) {
+            progress.Aborting = true;
+            return 0;
+        }
+        insertion = *point;
+        result = insertion.DirectoryCount;
+        stream.Seek(stream.Size());
+    }
+
+    TTiffEntryList entries;
+    if (params.HasExif) {
+        WriteExifDirectory(entries, stream, params, progress);
+    } else {
+        AddTiffAsciiEntry(entries, stream, 270, params.TiffImageDescription);
+        AddTiffRationalEntry(entries, stream, 282, nullptr, params.DpiX);
+        AddTiffRationalEntry(entries, stream, 283, nullptr, params.DpiY);
+        AddTiffShortEntry(entries, 296, 2);
+    }
+    if (image != nullptr) {
+        if (imageWriter) {
+            imageWriter(entries, stream, *image, params, progress);
+        } else {
+            WriteTiffJpegImage(entries, stream, *image, params, progress);
+        }
+        WriteTiffIptc(entries, stream, params, progress);
+        WriteTiffXmp(entries, stream, params, progress);
+    }
+    if (progress.Aborting) {
+        return result;
+    }
+
+    const auto offset = static_cast<uint32_t>(AlignTiffOutput(stream));
+    if (!append) {
+        stream.Seek(p0);
+        stream.WriteU16(0x4949, true);
+        stream.WriteU16(42, true);
+        stream.WriteU32(offset, true);
+    } else {
+        stream.Seek(insertion.LinkPosition);
+        stream.WriteU32(offset, true);
+    }
+    stream.Seek(offset);
+    WriteTiffDirectory(entries, stream, append ? insertion.OldLink : 0);
+    return result;
+}
+
+}  // namespace kn

@@ -1,0 +1,69 @@
+#include <optional>
+#include <string>
+
+#include "metadata/TiffWriter.h"
+#include "platform/base/Iconv.h"
+
+namespace kn {
+
+namespace {
+
+constexpr std::string_view kUnicodeCode("UNICODE\0", 8);
+
+std::optional<std::string> Utf16ToCp1251(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(2 * text.size());
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    thread_local IconvConverter converter("CP1251", "UTF-16LE");
+    return converter.Convert(bytes);
+}
+
+}  // namespace
+
+// The reader keeps every zero behind the text, so a comment read back ends in the zero that
+// was written after it. A text that already ends in a zero gets no second one: repeated loads
+// and saves then keep the comment as it is instead of growing it by one zero each time.
+//
+// Codes other than "UNICODE" are written like "ASCII" (the reader decodes every other code from
+// the ANSI code page, Windows-1251). A text that Windows-1251 cannot hold is written with the
+// "UNICODE" code instead, so no character is lost.
+void AddTiffUserCommentEntry(TTiffEntryList& list, TMemoryStream& stream, std::string_view code,
+                             std::u16string_view text) {
+    if (code.empty()) {
+        code = kUnicodeCode;
+    }
+    if (text.empty() || code.size() != 8) {
+        return;
+    }
+    const bool closed = text.back() == u'\0';
+    std::string value;
+    std::optional<std::string> ansi;
+    if (code != kUnicodeCode) {
+        ansi = Utf16ToCp1251(text);
+    }
+    if (ansi) {
+        value.assign(code);
+        value += *ansi;
+        if (!closed) {
+            value.push_back('\0');
+        }
+    } else {
+        value.assign(kUnicodeCode);
+        for (const char16_t unit : text) {
+            value.push_back(static_cast<char>(unit & 0xFF));
+            value.push_back(static_cast<char>(unit >> 8));
+        }
+        if (!closed) {
+            value.append(2, '\0');
+        }
+    }
+    const uint64_t offset = AlignTiffOutput(stream);
+    list.push_back({37510, kTiffUndefined, static_cast<uint32_t>(value.size()),
+                    static_cast<uint32_t>(offset)});
+    stream.Write(value.data(), value.size());
+}
+
+}  // namespace kn

@@ -1,0 +1,135 @@
+#include "notebook/NotebookExe.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "notebook/NotebookExeNames.h"
+#include "notebook/UniqueFd.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Error.h"
+#include "platform/base/Notifier.h"
+#include "platform/base/Paths.h"
+
+namespace kn {
+namespace {
+
+constexpr size_t kCopyBlock = 64 * 1024;
+
+struct OpenInput {
+    std::string path;
+    UniqueFd fd;
+    struct stat st {};
+};
+
+OpenInput OpenForReading(const std::string& path) {
+    OpenInput input{path, UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)), {}};
+    if (!input.fd.Valid())
+        ThrowSystemError("Cannot open", path, errno);
+    if (fstat(input.fd.Get(), &input.st) != 0)
+        ThrowSystemError("Cannot read", path, errno);
+    if (!S_ISREG(input.st.st_mode))
+        throw Error("Cannot read \"" + path + "\": it is not a file");
+    return input;
+}
+
+void CheckFitsLengthField(const OpenInput& input) {
+    if (static_cast<uint64_t>(input.st.st_size) > kMaxNotebookExeLength) {
+        throw Error("Cannot build a notebook executable from \"" + input.path +
+                    "\": it is 2 GiB or more");
+    }
+}
+
+// True when path names the same file as the open input (through any name or link).
+bool SameFile(const std::string& path, const OpenInput& input) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    return st.st_dev == input.st.st_dev && st.st_ino == input.st.st_ino;
+}
+
+void WriteLength(AtomicFile& out, uint64_t length) {
+    const uint32_t value = static_cast<uint32_t>(length);
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    out.Write(bytes, sizeof bytes);
+}
+
+// Copies exactly the length the input had when it was opened.
+void CopyInput(const OpenInput& input, AtomicFile& out, std::vector<char>& buffer) {
+    uint64_t left = static_cast<uint64_t>(input.st.st_size);
+    while (left > 0) {
+        const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
+        const ssize_t n = read(input.fd.Get(), buffer.data(), want);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowSystemError("Cannot read", input.path, errno);
+        }
+        if (n == 0)
+            throw Error("Cannot read \"" + input.path +
+                        "\": it became shorter while it was copied");
+        out.Write(buffer.data(), static_cast<size_t>(n));
+        left -= static_cast<uint64_t>(n);
+    }
+    char extra;
+    ssize_t n;
+    do {
+        n = read(input.fd.Get(), &extra, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n != 0)
+        throw Error("Cannot read \"" + input.path + "\": it became longer while it was copied");
+}
+
+bool IsExistingFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+void JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath,
+                     const std::string& viewerPath, const std::string& outputPath) {
+    const OpenInput inputs[] = {OpenForReading(stubPath), OpenForReading(kvtPath),
+                                OpenForReading(viewerPath)};
+    CheckFitsLengthField(inputs[1]);
+    CheckFitsLengthField(inputs[2]);
+    for (const OpenInput& input : inputs) {
+        if (SameFile(outputPath, input)) {
+            throw Error("Cannot write the notebook executable \"" + outputPath +
+                        "\": it is the file \"" + input.path + "\" it is built from");
+        }
+    }
+
+    AtomicFile out(outputPath, 0755, true);
+    std::vector<char> buffer(kCopyBlock);
+    CopyInput(inputs[0], out, buffer);
+    WriteLength(out, static_cast<uint64_t>(inputs[1].st.st_size));
+    CopyInput(inputs[1], out, buffer);
+    WriteLength(out, static_cast<uint64_t>(inputs[2].st.st_size));
+    CopyInput(inputs[2], out, buffer);
+    out.Commit();
+}
+
+std::optional<NotebookExeInputs> FindNotebookExeInputs(const std::string& programFolder,
+                                                       const std::string& stagingFolder) {
+    NotebookExeInputs inputs{JoinPath(programFolder, kStubProgramName),
+                             JoinPath(stagingFolder, kPackedNotebookName),
+                             JoinPath(programFolder, kViewerProgramName)};
+    const std::pair<const std::string*, const char*> checks[] = {
+        {&inputs.stub, kStubProgramName},
+        {&inputs.notebook, kPackedNotebookName},
+        {&inputs.viewer, kViewerProgramName}};
+    for (const auto& [path, name] : checks) {
+        if (!IsExistingFile(*path)) {
+            ShowMessage(std::string("Not find ") + name);
+            return std::nullopt;
+        }
+    }
+    return inputs;
+}
+
+}  // namespace kn

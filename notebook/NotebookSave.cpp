@@ -1,0 +1,130 @@
+#include "notebook/NotebookSave.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "notebook/FilePack.h"
+#include "notebook/PackLayout.h"
+#include "notebook/StagingText.h"
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
+
+namespace kn {
+namespace {
+
+[[noreturn]] void Refuse(const std::string& notebookPath, const std::string& problem) {
+    throw Error("Cannot save the notebook \"" + notebookPath + "\": " + problem);
+}
+
+void CheckContent(const std::string& notebookPath, const NotebookContent& content) {
+    if (content.imageCount <= 0) {
+        Refuse(notebookPath, "it holds no image");
+    }
+    if (!content.writeImage) {
+        Refuse(notebookPath, "no writer for its images");
+    }
+    const auto count = static_cast<size_t>(content.imageCount);
+    if (content.names.size() != count || content.notes.size() != count) {
+        Refuse(notebookPath, std::to_string(content.imageCount) + " images but " +
+                                 std::to_string(content.names.size()) + " names and " +
+                                 std::to_string(content.notes.size()) + " notes");
+    }
+}
+
+// The text files hold one item per line: a line break inside an item would shift every later
+// item onto the wrong image.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> OneLineEach(const std::vector<std::string>& items) {
+    std::vector<std::string> lines;
+    lines.reserve(items.size());
+    for (const std::string& item : items) {
+        lines.push_back(OneLine(item));
+    }
+    return lines;
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        ThrowSystemError("Cannot read", path, errno);
+    }
+    return st.st_size;
+}
+
+// Every entry of a pack must stay below 2 GiB; the image pack is the one that can reach it.
+void CheckEntrySizes(const std::string& notebookPath, const std::vector<std::string>& entries,
+                     const SaveOptions& options) {
+    for (const std::string& path : entries) {
+        const int64_t size = options.stagedSize ? options.stagedSize(path) : FileSize(path);
+        if (size > pack::kMaxLength) {
+            const std::string what = FileNameOf(path) == kImagePackName
+                                         ? "its images take "
+                                         : "its \"" + FileNameOf(path) + "\" takes ";
+            Refuse(notebookPath, what + std::to_string(size) +
+                                     " bytes when packed, more than the 2 GiB that a notebook "
+                                     "file can hold");
+        }
+    }
+}
+
+}  // namespace
+
+void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
+                      NotebookProgress* progress, const SaveOptions& options) {
+    CheckContent(notebookPath, content);
+    ProgressCloser closer(progress);
+    PrivateFolder staging(options.stagingPrefix);
+
+    int position = 0;
+    const auto step = [&](int to) {
+        position = to;
+        if (progress) {
+            progress->SetPosition(position);
+        }
+    };
+    if (progress) {
+        progress->SetRange(content.imageCount + 3, 0);
+        progress->Show("Save Notebook", FileNameOf(notebookPath));
+    }
+
+    std::vector<std::string> images;
+    images.reserve(static_cast<size_t>(content.imageCount));
+    for (int i = 0; i < content.imageCount; ++i) {
+        step(i);
+        images.push_back(staging.File(ImageEntryName(i + 1)));
+        content.writeImage(i, images.back());
+    }
+
+    const std::string names = staging.File(kNamesName);
+    const std::string notes = staging.File(kNotesName);
+    const std::string annotation = staging.File(kAnnotationName);
+    WriteTextLines(names, OneLineEach(content.names));
+    WriteTextLines(notes, OneLineEach(content.notes));
+    WriteTextLines(annotation, {OneLine(content.annotation)});
+
+    step(position + 1);
+    const std::string imagePack = staging.File(kImagePackName);
+    PackFiles(images, imagePack);
+    // The images are in the pack now; dropping them spares the disk a third copy while the
+    // notebook file is written.
+    for (const std::string& image : images) {
+        unlink(image.c_str());
+    }
+
+    const std::vector<std::string> entries = {imagePack, names, notes, annotation};
+    CheckEntrySizes(notebookPath, entries, options);
+    step(position + 3);
+    PackFiles(entries, notebookPath);
+}
+
+}  // namespace kn

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "notebook/NotebookFiles.h"
+#include "notebook/NotebookProgress.h"
+
+namespace kn {
+
+// What a notebook file holds, as the save takes it from the editor.
+struct NotebookContent {
+    int imageCount = 0;
+    // Writes image `index` (from 0, in strip order) as a JPEG file with its metadata at `path`.
+    std::function<void(int index, const std::string& path)> writeImage;
+    std::vector<std::string> names;  // one per image, UTF-8
+    std::vector<std::string> notes;  // one per image: each line of the note followed by "|"
+    std::string annotation;
+};
+
+struct SaveOptions {
+    std::string stagingPrefix = std::string(kEditorStagingPrefix);
+    // Size in bytes of a staged file that is about to become an entry of the notebook file.
+    // Tests replace it to make a notebook larger than a pack entry can hold.
+    std::function<int64_t(const std::string& path)> stagedSize;
+};
+
+// Writes a notebook file: the images, "Names.txt", "Notes.txt" and "Annotation.txt" are staged in
+// a private folder of their own (removed on every way out), the images are packed into
+// "CompImage.spt", and the four files are packed into notebookPath. The notebook file is
+// written through a temporary file and renamed over an existing one, so a save that fails
+// leaves the old notebook as it was. A line break inside a name, a note or the annotation is
+// written as a space, so that every item stays on its own line.
+// progress (may be null) shows "Save Notebook" over the file's name with the bar at 0 of
+// imageCount + 3, then each image's index as it is staged, + 1 after the text files, + 3 after
+// the image pack; it is closed on every way out.
+// Raises kn::Error for content that does not describe a notebook (no image, a name or note per
+// image missing), for a notebook whose image pack would be 2 GiB or more (before notebookPath is
+// touched), and for every failure of the writer, the staging and the packing.
+void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
+                      NotebookProgress* progress, const SaveOptions& options = {});
+
+}  // namespace kn

@@ -1,0 +1,25 @@
+#pragma once
+
+// JPEG files through the metadata engine's reader and writer (Qt's JPEG writer would drop every
+// metadata segment).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "metadata/ImageParams.h"
+#include "platform/bitmap/ImageBitmap.h"
+
+namespace kn {
+
+// Pixels and every metadata segment into the record. A picture damaged part way keeps the lines
+// decoded before the damage; one with no line at all raises kn::Error.
+TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
+                             TImageParams& params);
+
+// The file with the record's JPEG settings and metadata segments.
+std::vector<uint8_t> EncodeJpegImage(const TImageBitmap& bitmap, TImageParams& params,
+                                     const std::string& name);
+
+}  // namespace kn

@@ -1,0 +1,60 @@
+#include "platform/codec/Thumbnail.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/Error.h"
+#include "platform/bitmap/Resample.h"
+#include "platform/codec/ImageCodec.h"
+#include "platform/codec/ImageFormat.h"
+
+namespace kn {
+
+TThumbnailSize FitThumbnail(int width, int height, int box) {
+    if (width <= 0 || height <= 0 || box <= 0) {
+        return {};
+    }
+    if (width <= box && height <= box) {
+        return {width, height};
+    }
+    if (width >= height) {
+        const int h = static_cast<int>(std::nearbyint(double(height) * box / width));
+        return {box, std::max(h, 1)};
+    }
+    const int w = static_cast<int>(std::nearbyint(double(width) * box / height));
+    return {std::max(w, 1), box};
+}
+
+TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& params) {
+    if (box <= 0) {
+        throw Error("Cannot make a thumbnail of \"" + path + "\": no size was given");
+    }
+    TImageBitmap picture;
+    if (ImageFormatOfPath(path) == TImageFormat::Jpeg) {
+        // Automatic scale: the reader picks the smallest of 1, 1/2, 1/4 and 1/8 that still
+        // gives at least the record's size, which here is twice the box (a bound on twice the
+        // fitted thumbnail whatever the picture's shape).
+        const int32_t scale = params.JpegScale;
+        params.JpegScale = 0;
+        params.Width = 2 * box;
+        params.Height = 2 * box;
+        try {
+            picture = LoadImageFile(path, params);
+        } catch (...) {
+            params.JpegScale = scale;
+            throw;
+        }
+        params.JpegScale = scale;
+        params.Width = params.FileWidth;
+        params.Height = params.FileHeight;
+    } else {
+        picture = LoadImageFile(path, params);
+    }
+    const TThumbnailSize size = FitThumbnail(picture.Width(), picture.Height(), box);
+    if (size.Width == picture.Width() && size.Height == picture.Height()) {
+        return picture;
+    }
+    return Resample(picture, size.Width, size.Height, rfLanczos3);
+}
+
+}  // namespace kn

@@ -1,0 +1,26 @@
+#pragma once
+
+// Thumbnails of image files, as the image store keeps them.
+
+#include <string>
+
+#include "metadata/ImageParams.h"
+#include "platform/bitmap/ImageBitmap.h"
+
+namespace kn {
+
+// The picture fitted into `box` x `box` pixels (aspect ratio kept, never enlarged) with the
+// Lanczos3 filter. A JPEG is decoded at libjpeg's reduced scale, the smallest that stays at
+// least twice the thumbnail's size, so a camera picture never needs all of its pixels decoded.
+// The record is filled as by LoadImageFile; its Width and Height are those of the file.
+TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& params);
+
+// The fitted size of a `width` x `height` picture in a `box` x `box` square: each side at
+// least 1, never larger than the picture.
+struct TThumbnailSize {
+    int Width = 0;
+    int Height = 0;
+};
+TThumbnailSize FitThumbnail(int width, int height, int box);
+
+}  // namespace kn
