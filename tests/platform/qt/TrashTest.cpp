@@ -58,7 +58,7 @@ TEST(TrashTest, FoldersAndMissingFilesAreRefusedWithAnErrorNamingThem) {
     ScopedTrashConfirmation confirmation(recorder);
     QDir().mkdir(Q(dir.File("x.jpg")));
 
-    for (const std::string path : {dir.File("x.jpg"), dir.File("missing.jpg")}) {
+    for (const std::string& path : {dir.File("x.jpg"), dir.File("missing.jpg")}) {
         recorder.errors.clear();
         EXPECT_FALSE(MoveFileToTrash(Q(path)));
         ASSERT_EQ(recorder.errors.size(), 1u);
