@@ -1,7 +1,6 @@
 #include "editor/ImageFileLoad.h"
 
-#include <span>
-
+#include "editor/CodecDecode.h"
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
 #include "platform/codec/Thumbnail.h"
@@ -9,23 +8,6 @@
 #include "platform/qt/ThumbReduce.h"
 
 namespace kn {
-namespace {
-
-std::span<const uint8_t> Bytes(const QByteArray& data) {
-    return {reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())};
-}
-
-// The full pixels of picture `index` of the file's bytes, named after the file they came from.
-TDecodeFunction DecoderOf(TImageFormat format, std::string name, int32_t index) {
-    return [format, name = std::move(name), index](const QByteArray& data) {
-        TImageParams params;
-        params.SetLoadIndex(index);
-        return ToQImage(LoadImageBytes(Bytes(data), format, name, params));
-    };
-}
-
-}  // namespace
-
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
                                                   TEncodedImageCache& cache) {
     const TImageFormat format = ImageFormatOfPath(path);
@@ -58,7 +40,7 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     const std::shared_ptr<TCachedImageFile> copy = cache.Store(bytes);
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].Source = [copy] { return copy->Read(); };
-        out[i].Decode = DecoderOf(format, path, static_cast<int32_t>(i));
+        out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));
     }
     return out;
 }
