@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <system_error>
 
 #include "dialogs/InfoForm.h"
@@ -61,7 +61,7 @@ public:
     TAddProgress(TInfoForm* form, const QString& operation, int steps) : form_(form) {
         if (!form_)
             return;
-        scope_.emplace(*form_);
+        scope_ = std::make_unique<TProgressScope>(*form_);
         form_->Label1->setText(operation);
         form_->Label2->clear();
         form_->ProgressBar1->SetMax(steps);
@@ -81,7 +81,7 @@ public:
 
 private:
     TInfoForm* form_;
-    std::optional<TProgressScope> scope_;
+    std::unique_ptr<TProgressScope> scope_;
 };
 
 bool IsFolder(const std::string& path) {

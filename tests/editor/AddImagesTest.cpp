@@ -177,8 +177,15 @@ TEST_F(AddImagesTest, AddTable) {
             form().Images->FullParams(i).HasExif = true;
             before.push_back(QString("old%1").arg(i));
         }
-        Add(row.files(*this));
+        const std::vector<std::string> chosen = row.files(*this);
+        Add(chosen);
         EXPECT_TRUE(errors.errors.empty()) << (errors.errors.empty() ? "" : errors.errors[0]);
+        // The progress window counted the files and is gone.
+        EXPECT_EQ(program->InfoForm->Label1->text(), "Add Image(s)");
+        EXPECT_EQ(program->InfoForm->Label2->text(), "");
+        EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), static_cast<double>(chosen.size()));
+        EXPECT_EQ(program->InfoForm->ProgressBar1->Position(),
+                  chosen.empty() ? 0.0 : static_cast<double>(chosen.size() - 1));
 
         std::vector<QString> names = before;
         names.insert(names.end(), row.added.begin(), row.added.end());
@@ -412,7 +419,15 @@ TEST_F(AddImagesTest, DropSequences) {
             };
         });
         form().pn_NameNotebook->SetCaption("holiday.kvb");
-        form().FormDropFiles(row.dropped(*this));
+        const std::vector<std::string> dropped = row.dropped(*this);
+        form().FormDropFiles(dropped);
+        // Every dropped file is a step of the bar, a skipped one too.
+        EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), static_cast<double>(dropped.size()));
+        if (row.opened.empty()) {
+            EXPECT_EQ(program->InfoForm->Label1->text(), "Add Image(s)");
+            EXPECT_EQ(program->InfoForm->ProgressBar1->Position(),
+                      static_cast<double>(dropped.size() - 1));
+        }
         EXPECT_EQ(opened, row.opened);
         EXPECT_EQ(Names(), row.names);
         EXPECT_TRUE(form().Images->InStep());
