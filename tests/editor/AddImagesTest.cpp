@@ -445,6 +445,17 @@ TEST_F(AddImagesTest, DropSequences) {
     }
 }
 
+TEST_F(AddImagesTest, AnUnreadableDroppedFileStopsTheDropThere) {
+    Start();
+    const std::string broken = Garbage("broken.png");
+    RunGuarded([&] { form().FormDropFiles({Png("a.png"), broken, Png("c.png")}); });
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
+    EXPECT_EQ(Names(), (std::vector<QString>{"a.png"}));
+    ExpectInStep(1);
+    ExpectCompleted(0, {120, 80});
+}
+
 // A dropped notebook file really opens, in place of what the drop added before it.
 TEST_F(AddImagesTest, ADroppedNotebookFileOpens) {
     Start();
