@@ -51,6 +51,7 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
     ResizePanel->SetSizeGrip(true);
     ResizePanel->setMouseTracking(true);
     BuildLeftArea();
+    Images = std::make_unique<TImageStore>(*ThumbView1, *ThumbView2, NotesList);
     BuildInfoPanel();
     BuildStatusBar();
     BuildHoverMenus();
@@ -96,6 +97,7 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
     WatchPointer(this);
 
     ConnectCommands();
+    ConnectStrip();
     FormCreate();
 }
 
@@ -239,8 +241,7 @@ void TMainForm::OpenNotebook(const std::string& path) {
 }
 
 void TMainForm::NumberFrames() {
-    for (int i = 0; i < ThumbView1->ImageCount(); ++i)
-        ThumbView1->SetTopText(i, QStringLiteral("Frame ") + QString::number(i + 1));
+    Images->NumberFrames();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -327,6 +328,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
+    if (widget == pn_SelectZoom && event->type() == QEvent::Resize)
+        RunGuarded([this] { pn_ImageViewResize(); });
     if (widget == ToolsPanel || widget == ResizePanel)
         return FrameMouseEvent(widget, event);
     return false;

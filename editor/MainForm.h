@@ -11,10 +11,14 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "editor/ImageStore.h"
+#include "editor/logic/StripDrag.h"
+#include "editor/logic/StripScroll.h"
 #include "platform/qt/ImageView.h"
 #include "platform/qt/Panel.h"
 #include "platform/qt/SpeedButton.h"
@@ -43,13 +47,18 @@ public:
     // of the order or count of the images must.
     void NumberFrames();
 
+    // The notebook's images: the strip, the hidden full-image view and NotesList in step.
+    std::unique_ptr<TImageStore> Images;
+
     // Shared state of the editor's commands.
     std::string StagingFolder;  // name prefix of the private staging folders
     std::vector<std::string> NotesList;
     int ExeMode = 0;
     std::string SaveAllImagesFolder;
-    int StripMaxViewY = 0;
-    int StripViewY = 0;
+    // The strip's scroll bookkeeping; StripMaxViewY and StripViewY are its recorded positions.
+    StripScroll Scroll;
+    int& StripMaxViewY = Scroll.StripMaxViewY;
+    int& StripViewY = Scroll.StripViewY;
     int StripSelectedIndex = 0;
     int MoveActive = 0, MoveX = 0, MoveY = 0;
     int ResizeActive = 0, ResizeX = 0, ResizeY = 0;
@@ -166,10 +175,39 @@ public slots:
     void PanelFill8MouseEnter();
     void bt_CollapseClick();
 
-    // Grids.
+    // Selection and grids.
+    void ThumbView1ImageSelect(int idx);
+    void ExifParamsToGrid();
+    void GpsParamsToGrid();
     void StringGrid1SelectCell(int column, int row);
     void StringGrid2SelectCell(int column, int row);
     void StringGrid3SelectCell(int column, int row);
+    void StringGrid1DrawCell(QPainter& painter, int column, int row, const QRect& rect,
+                             bool focusedCurrent);
+    void StringGrid2DrawCell(QPainter& painter, int column, int row, const QRect& rect,
+                             bool focusedCurrent);
+    void StringGrid3DrawCell(QPainter& painter, int column, int row, const QRect& rect,
+                             bool focusedCurrent);
+
+    // Thumbnail strip.
+    void ThumbView1MouseMove(int x, int y, Qt::MouseButtons buttons);
+    void ThumbView1MouseUp(Qt::MouseButton button, int x, int y);
+    void ThumbView1DragDrop(const StripDrag::Move& move);
+    void ThumbView1EndDrag();
+    void bt_DownMouseDown();
+    void bt_DownMouseUp();
+    void bt_AppMouseDown();
+    void bt_AppMouseUp();
+    void TimerDownTimer();
+    void TimerAppTimer();
+    void ThumbView1MouseWheel(int delta);
+    void ThumbView1ViewChange(int code);
+    void pn_ThumbnailsResize();
+
+    // Image view.
+    void pn_ImageViewResize();
+    void ImageView1ZoomIn(double zoom);
+    void ImageView1ZoomOut(double zoom);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -191,7 +229,22 @@ private:
     bool FrameMouseEvent(QWidget* panel, QEvent* event);
     // Runs a handler inside the error guard.
     void Run(void (TMainForm::*handler)());
+    void ConnectStrip();
+    void WriteZoomLabel();
+    void WriteZoomLabel(double zoom);
+    // Empties the grids below their headers and writes the IPTC row names again.
+    void EmptyGrids();
+    // What shows the selected image, emptied: preview, grids, EXIF thumbnail, notes box, name
+    // and size panels.
+    void ShowNoImage();
+    void FillMemoFromNote(int index);
+    // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
+    std::vector<std::string> MemoVisualLines() const;
+    // Shows the scroll buttons and runs their timers as the scroll bookkeeping says.
+    void ApplyScroll();
+    void ApplyDragStep(const StripDrag::Step& step);
 
+    StripDrag stripDrag_;
     std::vector<std::string> arguments_;
     bool shown_ = false;
     QRect normalBounds_;

@@ -1,8 +1,13 @@
 #include "platform/qt/ImageView.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
+#include "platform/bitmap/Geometry.h"
+#include "platform/bitmap/Resample.h"
 #include "platform/qt/BitmapConvert.h"
 
 namespace kn {
@@ -12,9 +17,16 @@ TImageView::TImageView(QWidget* parent, const QString& objectName) : QWidget(par
     Clear();
 }
 
+namespace {
+
+// A scaled copy larger than this is not kept: the view then scales while it paints.
+constexpr qint64 kMaxScaledPixels = qint64{40} << 20;
+
+}  // namespace
+
 void TImageView::SetImage(const QImage& image) {
     image_ = image;
-    bitmap_.reset();
+    ImageChanged();
     Fit();
     update();
 }
@@ -22,8 +34,36 @@ void TImageView::SetImage(const QImage& image) {
 void TImageView::Clear() {
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(background_);
-    bitmap_.reset();
+    ImageChanged();
     update();
+}
+
+void TImageView::ImageChanged() {
+    bitmap_.reset();
+    scaled_ = QImage();
+    scaledFor_ = QSize();
+    pan_ = QPointF();
+    dragFrom_.reset();
+}
+
+void TImageView::RotateLeft() {
+    if (IsEmpty())
+        return;
+    TImageBitmap pixels = ToImageBitmap(image_);
+    kn::RotateLeft(pixels);
+    image_ = ToQImage(pixels);
+    ImageChanged();
+    Update();
+}
+
+void TImageView::RotateRight() {
+    if (IsEmpty())
+        return;
+    TImageBitmap pixels = ToImageBitmap(image_);
+    kn::RotateRight(pixels);
+    image_ = ToQImage(pixels);
+    ImageChanged();
+    Update();
 }
 
 const TImageBitmap* TImageView::CurrentImage() const {
@@ -57,6 +97,7 @@ void TImageView::SetZoom(double percent) {
     if (!(percent > 0))
         return;
     zoom_ = percent;
+    pan_ = ClampPan(pan_);
     update();
 }
 
@@ -73,6 +114,36 @@ void TImageView::Fit() {
 
 void TImageView::resizeEvent(QResizeEvent*) {
     Fit();
+    pan_ = ClampPan(pan_);
+}
+
+QSizeF TImageView::ShownSize() const {
+    return QSizeF(image_.size()) * (zoom_ / 100.0);
+}
+
+// The image moves only along a side where it is larger than the view, and never so far that
+// the view shows past its edge.
+QPointF TImageView::ClampPan(QPointF pan) const {
+    const QSizeF shown = ShownSize();
+    const double spareX = std::max(0.0, (shown.width() - width()) / 2);
+    const double spareY = std::max(0.0, (shown.height() - height()) / 2);
+    return {std::clamp(pan.x(), -spareX, spareX), std::clamp(pan.y(), -spareY, spareY)};
+}
+
+void TImageView::PrepareScaled() {
+    const QSizeF shown = ShownSize();
+    const QSize size(std::max(1, int(std::lround(shown.width()))),
+                     std::max(1, int(std::lround(shown.height()))));
+    if (size == image_.size() || qint64(size.width()) * size.height() > kMaxScaledPixels) {
+        scaled_ = QImage();
+        scaledFor_ = QSize();
+        return;
+    }
+    if (size == scaledFor_ && !scaled_.isNull())
+        return;
+    scaled_ = ToQImage(Resample(ToImageBitmap(image_), size.width(), size.height(), rfLanczos3));
+    scaledFor_ = size;
+    ++scaleCount_;
 }
 
 void TImageView::paintEvent(QPaintEvent*) {
@@ -83,11 +154,58 @@ void TImageView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), background_);
     if (IsEmpty())
         return;
-    const QSizeF shown = QSizeF(image_.size()) * (zoom_ / 100.0);
-    const QRectF target((width() - shown.width()) / 2, (height() - shown.height()) / 2,
-                        shown.width(), shown.height());
+    PrepareScaled();
+    const QSizeF shown = ShownSize();
+    const QRectF target((width() - shown.width()) / 2 + pan_.x(),
+                        (height() - shown.height()) / 2 + pan_.y(), shown.width(), shown.height());
+    if (!scaled_.isNull()) {
+        painter.drawImage(target.topLeft(), scaled_);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 100);
     painter.drawImage(target, image_);
+}
+
+void TImageView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !IsEmpty())
+        dragFrom_ = event->position() - pan_;
+    QWidget::mousePressEvent(event);
+}
+
+void TImageView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom_ || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPointF pan = ClampPan(event->position() - *dragFrom_);
+    if (pan != pan_) {
+        pan_ = pan;
+        update();
+    }
+}
+
+void TImageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        dragFrom_.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TImageView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (autoFit_ || delta == 0 || IsEmpty() || !WheelZoom) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const bool towardsUser = delta < 0;
+    for (int notch = 0; notch < std::max(1, std::abs(delta) / 120); ++notch) {
+        const std::optional<double> next = WheelZoom(zoom_, towardsUser);
+        if (!next)
+            return;
+        if (towardsUser)
+            emit ZoomIn(*next);
+        else
+            emit ZoomOut(*next);
+        SetZoom(*next);
+    }
 }
 
 }  // namespace kn

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <QPointF>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "metadata/ImageParams.h"
@@ -16,6 +18,11 @@ namespace kn {
 // the image into the view whenever the view updates. An emptied view holds a 1 x 1 image in its
 // background colour, which counts as empty. Its parameter record (IOParams) holds the shown
 // image's metadata; the view is that record's owner.
+//
+// A zoomed image is drawn from a copy scaled once with the Lanczos3 filter and kept until the
+// image or the zoom changes, so repaints (panning, covering windows) cost a plain copy. An image
+// larger than the view can be dragged with the mouse. With AutoFit off the wheel zooms through
+// WheelZoom, each step reported before it is applied.
 class TImageView : public QWidget, public IImageParamsOwner {
     Q_OBJECT
 public:
@@ -39,22 +46,53 @@ public:
     // Recomputes the fitted zoom (with AutoFit on) and repaints.
     void Update();
 
+    // Quarter turns of the shown pixels only (the record is not touched), then Update.
+    void RotateLeft();
+    void RotateRight();
+
+    // The next zoom for one wheel notch (towards the user or away), or none to stay.
+    std::function<std::optional<double>(double zoom, bool towardsUser)> WheelZoom;
+
+    // How far a dragged image is moved from its centred place, in screen pixels.
+    QPointF PanOffset() const { return pan_; }
+    // The scaled copy the view draws from (null when it draws the image as it is).
+    const QImage& ScaledImage() const { return scaled_; }
+    int ScaleCount() const { return scaleCount_; }
+
     TImageParams& IOParams() { return params_; }
     const TImageParams& IOParams() const { return params_; }
     const TImageBitmap* CurrentImage() const override;
 
+signals:
+    // A wheel step of the zoom, reported with the new zoom before it is applied.
+    void ZoomIn(double zoom);
+    void ZoomOut(double zoom);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void Fit();
+    void ImageChanged();
+    QSizeF ShownSize() const;
+    QPointF ClampPan(QPointF pan) const;
+    void PrepareScaled();
 
     QImage image_;
     QColor background_ = Qt::black;
     QPixmap wallpaper_;
     bool autoFit_ = false;
     double zoom_ = 100;
+    QPointF pan_;
+    std::optional<QPointF> dragFrom_;
+    QImage scaled_;
+    QSize scaledFor_;
+    int scaleCount_ = 0;
     mutable std::optional<TImageBitmap> bitmap_;  // the image for the record, made when asked
     TImageParams params_{this};                   // last: its constructor asks for the image
 };

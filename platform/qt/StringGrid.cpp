@@ -1,8 +1,33 @@
 #include "platform/qt/StringGrid.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace kn {
+namespace {
+
+// Lets the grid's owner paint over each cell, as the grids' draw-cell handlers do.
+class CellPainter : public QStyledItemDelegate {
+public:
+    explicit CellPainter(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!grid_->OnDrawCell)
+            return;
+        const bool focusedCurrent = grid_->hasFocus() && grid_->currentIndex() == index;
+        painter->save();
+        grid_->OnDrawCell(*painter, index.column(), index.row() + 1, option.rect, focusedCurrent);
+        painter->restore();
+    }
+
+private:
+    TStringGrid* grid_;
+};
+
+}  // namespace
 
 TStringGrid::TStringGrid(QWidget* parent, const QString& objectName, int columns, int rows)
     : QTableWidget(rows - 1, columns, parent) {
@@ -23,6 +48,7 @@ TStringGrid::TStringGrid(QWidget* parent, const QString& objectName, int columns
     for (int column = 0; column < columns; ++column)
         setHorizontalHeaderItem(column, new QTableWidgetItem());
     SetCellEditing(false);
+    setItemDelegate(new CellPainter(this));
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (row >= 0 && column >= 0)
             emit SelectCell(column, row + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableWidget>
+#include <functional>
 
 namespace kn {
 
@@ -19,6 +20,11 @@ public:
 
     void SetCellEditing(bool on);
     bool CellEditing() const { return editTriggers() != QAbstractItemView::NoEditTriggers; }
+
+    // Called for every data cell after the grid has painted it: (painter, column, row, cell
+    // rectangle, whether it is the current cell of the focused grid).
+    std::function<void(QPainter&, int column, int row, const QRect& rect, bool focusedCurrent)>
+        OnDrawCell;
 
 signals:
     // A cell is becoming the current cell.

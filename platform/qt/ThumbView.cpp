@@ -3,8 +3,11 @@
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "platform/base/Error.h"
 #include "platform/qt/ThumbReduce.h"
@@ -14,7 +17,7 @@ namespace kn {
 struct TThumbView::Item {
     QImage thumbnail;
     QByteArray encoded;  // the image as it came, when it came encoded
-    QByteArray format;
+    TDecodeFunction decode;
     QImage full;  // decoded pixels (istNormal), filled on demand from `encoded`
     QSize size;
     QString topText;
@@ -24,7 +27,7 @@ struct TThumbView::Item {
 
 namespace {
 
-QImage Decode(const QByteArray& encoded, const QByteArray& format) {
+QImage DecodeWithQt(const QByteArray& encoded, const QByteArray& format) {
     QBuffer buffer;
     buffer.setData(encoded);
     QImageReader reader(&buffer, format);
@@ -95,14 +98,24 @@ int TThumbView::AppendImage(const QImage& image) {
 }
 
 int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format) {
-    const QImage image = Decode(encoded, format);
+    const QByteArray kind(format);
+    const QImage image = DecodeWithQt(encoded, kind);
+    // The pixels are dropped now and decoded again when they are asked for.
+    return AppendPrepared(ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight),
+                          image.size(), encoded,
+                          [kind](const QByteArray& bytes) { return DecodeWithQt(bytes, kind); });
+}
+
+int TThumbView::AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
+                               TDecodeFunction decode) {
+    if (storeType_ == TStoreType::istNormal && (encoded.isEmpty() || !decode))
+        throw Error("An encoded image without its bytes or decoder cannot be stored");
     auto item = std::make_unique<Item>();
-    item->thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
-    item->size = image.size();
+    item->thumbnail = thumbnail;
+    item->size = size;
     if (storeType_ == TStoreType::istNormal) {
-        // The pixels are dropped now and decoded again when they are asked for.
         item->encoded = encoded;
-        item->format = format;
+        item->decode = std::move(decode);
     }
     items_.push_back(std::move(item));
     update();
@@ -130,7 +143,9 @@ void TThumbView::Clear() {
 
 void TThumbView::MoveImage(int from, int to) {
     At(from);
-    At(to);
+    if (to < 0)
+        At(to);
+    to = std::min(to, ImageCount() - 1);
     auto item = std::move(items_[static_cast<size_t>(from)]);
     items_.erase(items_.begin() + from);
     items_.insert(items_.begin() + to, std::move(item));
@@ -149,7 +164,9 @@ QImage TThumbView::Bitmap(int index) const {
         return item.full;
     Forget(&item);
     if (item.full.isNull())
-        item.full = Decode(item.encoded, item.format);
+        item.full = item.decode(item.encoded);
+    if (item.full.isNull())
+        throw Error("The stored image could not be decoded");
     decoded_.push_front(&item);
     while (decoded_.size() > 1 && DecodedBytes() > decodeBudget_) {
         decoded_.back()->full = QImage();
@@ -218,19 +235,83 @@ int TThumbView::ImageAt(const QPoint& point) const {
     return layout_.IndexAt(point.x(), point.y(), ImageCount(), width(), viewY_);
 }
 
+void TThumbView::SetInsertionLine(const std::optional<QLine>& line, const QColor& color,
+                                  int width) {
+    line_ = line;
+    lineColor_ = color;
+    lineWidth_ = width;
+    update();
+}
+
 void TThumbView::resizeEvent(QResizeEvent*) {
     SetViewY(viewY_);
+    emit Resized();
 }
 
 void TThumbView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const int index = ImageAt(event->position().toPoint());
-    if (index < 0 || event->button() != Qt::LeftButton) {
+    if (index < 0 || event->button() != Qt::LeftButton || !mouseSelect_) {
         QWidget::mousePressEvent(event);
         return;
     }
+    // Pressing the image already selected selects nothing anew.
+    if (index == selected_)
+        return;
     SetSelectedImage(index);
     emit ImageSelect(index);
+}
+
+void TThumbView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    emit MouseMoved(at.x(), at.y(), event->buttons());
+}
+
+void TThumbView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    emit MouseReleased(event->button(), at.x(), at.y());
+}
+
+void TThumbView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    emit MouseWheel(delta);
+    SetViewY(viewY_ - delta);
+    event->accept();
+    emit ViewChange(0);
+}
+
+void TThumbView::keyPressEvent(QKeyEvent* event) {
+    const int row = layout_.CellHeight() + layout_.vertBorder;
+    int target = viewY_;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            target = viewY_ - row;
+            break;
+        case Qt::Key_Down:
+            target = viewY_ + row;
+            break;
+        case Qt::Key_PageUp:
+            target = viewY_ - height();
+            break;
+        case Qt::Key_PageDown:
+            target = viewY_ + height();
+            break;
+        case Qt::Key_Home:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = MaxViewY();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    SetViewY(target);
+    emit ViewChange(0);
 }
 
 void TThumbView::paintEvent(QPaintEvent* event) {
@@ -269,6 +350,10 @@ void TThumbView::paintEvent(QPaintEvent* event) {
         painter.drawText(QRect(cell.x, box.y + box.height + layout_.bottomGap, cell.width,
                                layout_.bottomTextHeight),
                          Qt::AlignCenter | Qt::TextSingleLine, item.bottomText);
+    }
+    if (line_) {
+        painter.setPen(QPen(lineColor_, lineWidth_));
+        painter.drawLine(*line_);
     }
 }
 

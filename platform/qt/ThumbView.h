@@ -4,10 +4,13 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLine>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "metadata/ImageParams.h"
@@ -22,6 +25,9 @@ enum class TStoreType {
 };
 
 enum class TThumbStyle { tvsFlat };
+
+// Turns an image's encoded bytes back into pixels; throws kn::Error when it cannot.
+using TDecodeFunction = std::function<QImage(const QByteArray& encoded)>;
 
 // A grid of stored thumbnails with a caption above and below each, a selection, a tiled
 // wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
@@ -55,8 +61,14 @@ public:
     int ImageCount() const { return static_cast<int>(items_.size()); }
     int AppendImage(const QImage& image);
     int AppendEncoded(const QByteArray& encoded, const char* format);
+    // Appends an image whose thumbnail and size are known already: with istNormal the view keeps
+    // the encoded bytes and decodes them through `decode` when the full pixels are first asked
+    // for; with istThumb it keeps the thumbnail alone.
+    int AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
+                       TDecodeFunction decode);
     void RemoveImage(int index);
     void Clear();
+    // Moves image `from` to index `to`; a `to` past the last image moves it to the end.
     void MoveImage(int from, int to);
     QImage Thumbnail(int index) const;
     // The full image with istNormal (decoded now when needed), else the thumbnail.
@@ -82,13 +94,34 @@ public:
     int MaxViewY() const;
     int ImageAt(const QPoint& point) const;
 
+    // Whether a press of the left button selects the image under the mouse (on at start).
+    void SetMouseSelect(bool on) { mouseSelect_ = on; }
+    bool MouseSelect() const { return mouseSelect_; }
+
+    // A line drawn over the thumbnails (where a dragged thumbnail would go), or none.
+    void SetInsertionLine(const std::optional<QLine>& line, const QColor& color, int width);
+    std::optional<QLine> InsertionLine() const { return line_; }
+
 signals:
     // The user selected an image with the mouse.
     void ImageSelect(int index);
+    // The mouse moved over the view (or anywhere while a button pressed on it is held).
+    void MouseMoved(int x, int y, Qt::MouseButtons buttons);
+    void MouseReleased(Qt::MouseButton button, int x, int y);
+    // The wheel turned over the view (120 a notch, positive away from the user); sent before
+    // the view scrolls for it.
+    void MouseWheel(int delta);
+    // The view scrolled itself (for the wheel or the keyboard: change code 0).
+    void ViewChange(int code);
+    void Resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -110,6 +143,10 @@ private:
     mutable std::list<Item*> decoded_;  // images decoded from their encoded copy, latest first
     int selected_ = -1;
     int viewY_ = 0;
+    bool mouseSelect_ = true;
+    std::optional<QLine> line_;
+    QColor lineColor_;
+    int lineWidth_ = 1;
 };
 
 }  // namespace kn

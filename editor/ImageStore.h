@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "metadata/ImageParams.h"
+#include "platform/qt/ThumbView.h"
+
+namespace kn {
+
+// The notebook's images: the visible strip (thumbnails and captions), the hidden view that holds
+// the full images, and the notes, kept in step. Index i names the same image in all three; every
+// change of the order or count goes through here, so the counts stay equal and the top captions
+// are numbered again from 1. Each image has a parameter record in both views; they are written
+// together and stay equal.
+class TImageStore {
+public:
+    TImageStore(TThumbView& strip, TThumbView& full, std::vector<std::string>& notes);
+
+    int Count() const { return strip_.ImageCount(); }
+    // Whether the two views and the notes hold the same number of entries.
+    bool InStep() const;
+
+    // Appends an image from its encoded file bytes: the full pixels are decoded through
+    // `decode` only when they are asked for. `thumbnail` is what the strip shows (at most
+    // 120 x 120), `size` the full image's size. The caption is `name`, the note empty.
+    int AppendEncoded(const QByteArray& encoded, TDecodeFunction decode, QSize size,
+                      const QImage& thumbnail, const TImageParams& params, const QString& name);
+    // Appends an image from its pixels; the thumbnail is reduced from them.
+    int AppendPixels(const QImage& image, const TImageParams& params, const QString& name);
+
+    // The full image, decoded now when it is not at hand.
+    QImage FullImage(int index) const;
+    QSize ImageSize(int index) const { return full_.ImageSize(index); }
+
+    QString Name(int index) const { return strip_.BottomText(index); }
+    void SetName(int index, const QString& name) { strip_.SetBottomText(index, name); }
+
+    // The records of both views; SetParams writes the same values into both.
+    TImageParams& StripParams(int index) const { return strip_.Params(index); }
+    TImageParams& FullParams(int index) const { return full_.Params(index); }
+    void SetParams(int index, const TImageParams& source);
+
+    // The selection of both views (no selection event); -1 when nothing is selected.
+    int Selected() const { return strip_.SelectedImage(); }
+    void Select(int index);
+
+    // Removes image `index` from both views and its note; both views then select the image that
+    // followed it, or the new last one. False when `index` names no image.
+    bool Remove(int index);
+    void Clear();
+    // Moves the image at `from` so that it ends at `to` (at the end when `to` is the count or
+    // more), with its note, and selects it there. Returns its new index, or -1 when `from`
+    // names no image.
+    int Move(int from, int to);
+
+    // "Frame 1", "Frame 2", ... as the top captions.
+    void NumberFrames();
+
+private:
+    void CopyParams(int index, const TImageParams& source);
+
+    TThumbView& strip_;
+    TThumbView& full_;
+    std::vector<std::string>& notes_;
+};
+
+}  // namespace kn
