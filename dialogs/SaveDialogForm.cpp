@@ -1,8 +1,412 @@
 #include "dialogs/SaveDialogForm.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "dialogs/DialogParts.h"
+#include "dialogs/FileListing.h"
+#include "dialogs/ImageFileTypes.h"
+#include "dialogs/PreviewImage.h"
+#include "platform/base/ErrorGuard.h"
+#include "platform/qt/Colors.h"
+#include "platform/qt/Glyphs.h"
+#include "platform/qt/Trash.h"
+
 namespace kn {
+namespace {
+
+constexpr QSize kClientSize(640, 505);
+constexpr int kOpenModeHeight = 352;
+constexpr int kSaveModeHeight = 508;
+
+TImageView* MakePreview(QWidget* parent, const char* name, const QRect& place) {
+    auto* view = new TImageView(parent, QString::fromLatin1(name));
+    view->setGeometry(place);
+    view->SetAutoFit(true);
+    view->SetBackgroundColor(QColor(185, 185, 185));
+    view->Clear();
+    return view;
+}
+
+TPanel* MakeOptionPanel(QWidget* parent, const char* name, const QString& caption) {
+    auto* panel = new TPanel(parent, QString::fromLatin1(name));
+    panel->setGeometry(324, 364, 173, 131);
+    panel->SetColor(QColor(255, 248, 240));
+    panel->SetBorderColor(FormColor());
+    panel->hide();
+    MakeDialogLabel(panel, "Caption", caption, QRect(6, 4, 160, 15));
+    return panel;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, int top) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(6, top, 164, 18);
+    box->setFont(CaptionFont(12));
+    return box;
+}
+
+QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max, int position) {
+    auto* bar = new QSlider(Qt::Horizontal, parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(6, 40, 160, 22);
+    bar->setRange(min, max);
+    bar->setValue(position);
+    return bar;
+}
+
+}  // namespace
 
 TSaveDialogForm::TSaveDialogForm(QWidget* parent)
-    : TFramelessForm(parent, QStringLiteral("SaveDialogForm"), QSize(640, 505)) {}
+    : TFramelessForm(parent, QStringLiteral("SaveDialogForm"), kClientSize) {
+    Face = MakeDialogFace(this, kClientSize);
+    const TCaptionParts caption = MakeCaptionPanel(Face, kClientSize.width(), QColor(0, 140, 70),
+                                                   QStringLiteral("Save Image"));
+    DrawPanel = caption.Panel;
+    bt_Exit = caption.Exit;
+    Drag = caption.Drag;
+
+    // Indices 0, 1 and 10 are not used by the listing.
+    ImageList2 = {MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
+                  MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
+                  MakeFileTypeIcon(QStringLiteral("B"), QColor(40, 90, 170)),
+                  MakeFileTypeIcon(QStringLiteral("J"), QColor(200, 110, 20)),
+                  MakeFileTypeIcon(QStringLiteral("P"), QColor(30, 140, 80)),
+                  MakeFileTypeIcon(QStringLiteral("G"), QColor(140, 60, 160)),
+                  MakeFileTypeIcon(QStringLiteral("I"), QColor(60, 130, 170)),
+                  MakeFileTypeIcon(QStringLiteral("M"), QColor(110, 110, 40)),
+                  MakeFileTypeIcon(QStringLiteral("PS"), QColor(20, 60, 120)),
+                  MakeFileTypeIcon(QStringLiteral("T"), QColor(170, 40, 40)),
+                  MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
+                  MakeFileTypeIcon(QStringLiteral("PC"), QColor(90, 90, 90))};
+
+    BuildBrowser();
+    BuildSaveHalf();
+
+    connect(bt_Exit, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_ExitClick);
+}
+
+void TSaveDialogForm::BuildBrowser() {
+    Label5 = MakeDialogLabel(Face, "Label5", QStringLiteral("Path:"), QRect(8, 32, 28, 15));
+    Label4 = MakeDialogLabel(Face, "Label4", QString(), QRect(36, 32, 601, 15));
+    Label2 =
+        MakeDialogLabel(Face, "Label2", QStringLiteral("Disks & Folders:"), QRect(8, 48, 200, 15));
+    Label3 = MakeDialogLabel(Face, "Label3", QStringLiteral("Images:"), QRect(256, 48, 100, 15));
+    Label7 = MakeDialogLabel(Face, "Label7", QString(), QRect(363, 48, 130, 15),
+                             Qt::AlignRight | Qt::AlignVCenter);
+
+    ExplorerTree1 = new TShellFolderTree(Face, QStringLiteral("ExplorerTree1"));
+    ExplorerTree1->setGeometry(7, 64, 241, 244);
+
+    ListBox1 = MakeFileList(Face, "ListBox1", QRect(255, 64, 241, 244));
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBox1->setItemDelegate(new TIconRowDelegate(
+        ListBox1, &ImageList2, [](const QString& name) { return ImageIconIndex(name); }));
+    Panel2 = MakeEmptyListPanel(Face, QRect(268, 145, 217, 81));
+
+    FileImage = MakePreview(Face, "FileImage", QRect(504, 64, 129, 125));
+    Label10 = MakeDialogLabel(Face, "Label10", QString(), QRect(504, 196, 129, 15));
+    Label6 = MakeDialogLabel(Face, "Label6", QString(), QRect(504, 212, 129, 15));
+
+    Edit1 = new QLineEdit(Face);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(7, 315, 218, 21);
+    bt_CreateFolder =
+        MakeGlyphButton(Face, "bt_CreateFolder", QStringLiteral("Create New Folder"),
+                        MakeGlyph(Glyph::AddImages, 16, FormColor()), QRect(226, 315, 22, 21));
+    bt_DeleteFile =
+        MakeGlyphButton(Face, "bt_DeleteFile", QStringLiteral("Delete File"),
+                        MakeGlyph(Glyph::Remove, 16, FormColor()), QRect(474, 315, 22, 21));
+    bt_CancelOpen =
+        MakeTextButton(Face, "bt_CancelOpen", QStringLiteral("Cancel"), QRect(540, 268, 70, 30));
+    bt_OpenImage =
+        MakeTextButton(Face, "bt_OpenImage", QStringLiteral("Open"), QRect(540, 300, 70, 30));
+
+    Separator = new TPanel(Face, QStringLiteral("Separator"));
+    Separator->setGeometry(0, 344, kClientSize.width(), 6);
+    Separator->SetColor(FormColor());
+
+    connect(ExplorerTree1, &TShellFolderTree::Change, this, &TSaveDialogForm::ExplorerTree1Change);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
+        if (!relisting_)
+            ListBox1Click();
+    });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TSaveDialogForm::ListBox1DblClick);
+    connect(bt_CreateFolder, &QAbstractButton::clicked, this,
+            &TSaveDialogForm::bt_CreateFolderClick);
+    connect(bt_DeleteFile, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_DeleteFileClick);
+    connect(bt_CancelOpen, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_CancelOpenClick);
+    connect(bt_OpenImage, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_OpenImageClick);
+}
+
+void TSaveDialogForm::BuildSaveHalf() {
+    SavingImage = MakePreview(Face, "SavingImage", QRect(8, 364, 129, 125));
+
+    Label1 = MakeDialogLabel(Face, "Label1", QStringLiteral("Select File Name from Templates:"),
+                             QRect(153, 364, 164, 15));
+    ComboBox1 = new QComboBox(Face);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(152, 384, 164, 21);
+    for (const char* name : kNameTemplates)
+        ComboBox1->addItem(QString::fromLatin1(name));
+    ComboBox1->setCurrentIndex(0);
+
+    Label8 = MakeDialogLabel(Face, "Label8", QStringLiteral("Enter New File Name:"),
+                             QRect(155, 412, 160, 15));
+    Edit2 = new QLineEdit(Face);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setGeometry(152, 428, 164, 21);
+    Edit2KeyFilter = new TNameKeyFilter(Edit2);
+    Edit2KeyFilter->SetText(QStringLiteral("Image"));
+
+    Label9 = MakeDialogLabel(Face, "Label9", QStringLiteral("Choose File Extension:"),
+                             QRect(155, 456, 160, 15));
+    ComboBox2 = new QComboBox(Face);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setGeometry(152, 472, 164, 21);
+    for (const TSaveFormat& format : kSaveFormats)
+        ComboBox2->addItem(QString::fromLatin1(format.Item));
+    ComboBox2->setCurrentIndex(0);
+
+    JPGPanel = MakeOptionPanel(Face, "JPGPanel", QStringLiteral("JPEG:"));
+    tb_JPEG = MakeTrackBar(JPGPanel, "tb_JPEG", 1, 100, 96);
+    MakeDialogLabel(JPGPanel, "LowLabel", QStringLiteral("Low"), QRect(6, 24, 60, 15));
+    MakeDialogLabel(JPGPanel, "GoodLabel", QStringLiteral("Good"), QRect(106, 24, 60, 15),
+                    Qt::AlignRight | Qt::AlignVCenter);
+    MakeDialogLabel(JPGPanel, "QualityCaption", QStringLiteral("Save Quality:"),
+                    QRect(6, 68, 90, 15));
+    JPEGQualityLabel =
+        MakeDialogLabel(JPGPanel, "JPEGQualityLabel", QStringLiteral("96"), QRect(100, 68, 40, 15));
+    cb_ProgressiveJPEG = MakeCheckBox(JPGPanel, "cb_ProgressiveJPEG",
+                                      QStringLiteral("Save As Progressive JPEG"), 96);
+
+    PNGPanel = MakeOptionPanel(Face, "PNGPanel", QStringLiteral("PNG:"));
+    tb_PNG = MakeTrackBar(PNGPanel, "tb_PNG", 0, 9, 8);
+    MakeDialogLabel(PNGPanel, "NoneLabel", QStringLiteral("None"), QRect(6, 24, 60, 15));
+    MakeDialogLabel(PNGPanel, "BestLabel", QStringLiteral("Best"), QRect(106, 24, 60, 15),
+                    Qt::AlignRight | Qt::AlignVCenter);
+    MakeDialogLabel(PNGPanel, "CompressionCaption", QStringLiteral("Save Compression:"),
+                    QRect(6, 68, 110, 15));
+    lb_PNGCompression =
+        MakeDialogLabel(PNGPanel, "lb_PNGCompression", QStringLiteral("8"), QRect(120, 68, 40, 15));
+    cb_SaveTransparentPNG = MakeCheckBox(PNGPanel, "cb_SaveTransparentPNG",
+                                         QStringLiteral("Save Transparent Color"), 96);
+
+    GIFPanel = MakeOptionPanel(Face, "GIFPanel", QStringLiteral("GIF:"));
+    cb_GIFTransparent =
+        MakeCheckBox(GIFPanel, "cb_GIFTransparent", QStringLiteral("Save Transparent Color"), 40);
+    cb_GIFInterlaced =
+        MakeCheckBox(GIFPanel, "cb_GIFInterlaced", QStringLiteral("Save Interlaced"), 64);
+
+    IconPanel = MakeOptionPanel(Face, "IconPanel", QStringLiteral("Icon:"));
+    cb_Icon = MakeCheckBox(IconPanel, "cb_Icon", QStringLiteral("Save Transparent Color"), 40);
+
+    bt_CancelSave =
+        MakeTextButton(Face, "bt_CancelSave", QStringLiteral("Cancel"), QRect(540, 424, 70, 30));
+    bt_SaveImage =
+        MakeTextButton(Face, "bt_SaveImage", QStringLiteral("Save"), QRect(540, 456, 70, 30));
+
+    connect(ComboBox1, &QComboBox::activated, this, &TSaveDialogForm::ComboBox1Click);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TSaveDialogForm::ComboBox2Change);
+    connect(tb_JPEG, &QSlider::valueChanged, this, &TSaveDialogForm::tb_JPEGChange);
+    connect(tb_PNG, &QSlider::valueChanged, this, &TSaveDialogForm::tb_PNGChange);
+    connect(bt_CancelSave, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_CancelSaveClick);
+    connect(bt_SaveImage, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_SaveImageClick);
+}
+
+void TSaveDialogForm::SetUpOpenMode() {
+    saveMode_ = false;
+    setFixedSize(kClientSize.width() + 2, kOpenModeHeight);
+    DrawPanel->SetCaption(QStringLiteral("Open Image"), Qt::AlignLeft | Qt::AlignVCenter, 8);
+    bt_CancelOpen->show();
+    bt_OpenImage->show();
+}
+
+void TSaveDialogForm::SetUpSaveMode(const QImage& image) {
+    saveMode_ = true;
+    setFixedSize(kClientSize.width() + 2, kSaveModeHeight);
+    DrawPanel->SetCaption(QStringLiteral("Save Image"), Qt::AlignLeft | Qt::AlignVCenter, 8);
+    bt_CancelOpen->hide();
+    bt_OpenImage->hide();
+    SavingImage->Clear();
+    SavingImage->SetImage(image);
+}
+
+void TSaveDialogForm::showEvent(QShowEvent* event) {
+    TFramelessForm::showEvent(event);
+    if (QWidget* owner = parentWidget()) {
+        QRect place = geometry();
+        place.moveCenter(owner->window()->geometry().center());
+        move(place.topLeft());
+    }
+    FormShow();
+}
+
+void TSaveDialogForm::FormShow() {
+    Edit1->setText(QStringLiteral("My New Folder"));
+    FileImage->Clear();
+    FileImage->Update();
+    Relist(0);
+}
+
+void TSaveDialogForm::ExplorerTree1Change() {
+    Relist(0);
+}
+
+void TSaveDialogForm::ListImageFiles(const QString& folder, QListWidget* target) {
+    FilesCount = 0;
+    const QStringList names =
+        ListFolderFiles(folder, [](const QString& name) { return ImageIconIndex(name) >= 0; });
+    target->addItems(names);
+    FilesCount = static_cast<int>(names.size());
+}
+
+void TSaveDialogForm::Relist(int wantedRow) {
+    FileImage->Clear();
+    Label6->clear();
+    Label7->clear();
+    Label10->clear();
+    Label4->clear();
+    relisting_ = true;
+    ListBox1->clear();
+    relisting_ = false;
+
+    const QString folder = ExplorerTree1->SelectedPath();
+    if (folder.isEmpty()) {
+        Panel2->show();
+        return;
+    }
+    BrowsePath = WithTrailingSlash(folder);
+    Label4->setText(BrowsePath);
+    relisting_ = true;
+    ListImageFiles(BrowsePath, ListBox1);
+    relisting_ = false;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Label7->setText(QStringLiteral("Files Count: %1").arg(FilesCount));
+
+    if (ListBox1->count() == 0) {
+        Panel2->show();
+        return;
+    }
+    Panel2->hide();
+    const int row = std::min(wantedRow, ListBox1->count() - 1);
+    relisting_ = true;
+    ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    relisting_ = false;
+    ListBox1Click();
+}
+
+void TSaveDialogForm::ListBox1Click() {
+    QListWidgetItem* row = ListBox1->currentItem();
+    if (!row)
+        return;
+    BrowsePath = WithTrailingSlash(ExplorerTree1->SelectedPath()) + row->text();
+    Label4->setText(BrowsePath);
+    FileImage->Clear();
+    Label6->clear();
+    Label10->setText(QFileInfo(BrowsePath).fileName());
+    // A file the codecs cannot read leaves the preview empty; its error goes to the error box and
+    // the dialog stays open.
+    RunGuarded([&] {
+        const QImage image = LoadPreviewImage(BrowsePath);
+        FileImage->SetImage(image);
+        Label6->setText(
+            QStringLiteral("Width: %1; Height: %2").arg(image.width()).arg(image.height()));
+    });
+    FileImage->Update();
+}
+
+void TSaveDialogForm::ListBox1DblClick() {
+    // In save mode a double click only picks the row: closing with the open result there would
+    // end the dialog without writing the file the user came to save.
+    if (saveMode_)
+        ListBox1Click();
+    else
+        bt_OpenImageClick();
+}
+
+void TSaveDialogForm::bt_OpenImageClick() {
+    ChosenImagePath = BrowsePath;
+    done(6);
+}
+
+void TSaveDialogForm::bt_SaveImageClick() {
+    done(1);
+}
+
+void TSaveDialogForm::bt_CancelOpenClick() {
+    done(2);
+}
+
+void TSaveDialogForm::bt_CancelSaveClick() {
+    done(2);
+}
+
+void TSaveDialogForm::bt_ExitClick() {
+    close();
+}
+
+void TSaveDialogForm::done(int result) {
+    if (result == 1 && SaveStep && !SaveStep())
+        return;
+    FileImage->Clear();
+    SavingImage->Clear();
+    TFramelessForm::done(result);
+}
+
+QStringList TSaveDialogForm::SelectedPaths() const {
+    const QString folder = ExplorerTree1->SelectedPath();
+    QStringList paths;
+    if (folder.isEmpty())
+        return paths;
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        if (ListBox1->item(i)->isSelected())
+            paths.append(WithTrailingSlash(folder) + ListBox1->item(i)->text());
+    }
+    return paths;
+}
+
+bool TSaveDialogForm::RecycleFile(const QString& path) {
+    return MoveFileToTrash(path);
+}
+
+void TSaveDialogForm::bt_DeleteFileClick() {
+    if (ListBox1->count() == 0)
+        return;
+    const int row = std::max(ListBox1->currentRow(), 0);
+    RecycleFile(Label4->text());
+    Relist(row);
+}
+
+void TSaveDialogForm::bt_CreateFolderClick() {
+    const QString folder = ExplorerTree1->SelectedPath();
+    if (folder.isEmpty())
+        return;
+    SaveFolder = WithTrailingSlash(folder) + Edit1->text();
+    QDir().mkpath(SaveFolder);
+    ExplorerTree1->Refresh();
+    ExplorerTree1->BrowseTo(SaveFolder);
+}
+
+void TSaveDialogForm::ComboBox1Click(int index) {
+    if (index >= 0)
+        Edit2KeyFilter->SetText(ComboBox1->itemText(index));
+}
+
+void TSaveDialogForm::ComboBox2Change(int index) {
+    JPGPanel->setVisible(index == 1);
+    PNGPanel->setVisible(index == 2);
+    GIFPanel->setVisible(index == 3);
+    IconPanel->setVisible(index == 7);
+}
+
+void TSaveDialogForm::tb_JPEGChange(int position) {
+    JPEGQualityLabel->setText(QString::number(position));
+}
+
+void TSaveDialogForm::tb_PNGChange(int position) {
+    lb_PNGCompression->setText(QString::number(position));
+}
 
 }  // namespace kn

@@ -1,14 +1,113 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QSlider>
+#include <functional>
+#include <vector>
+
+#include "dialogs/NameKeyFilter.h"
+#include "metadata/CodecSettings.h"
+#include "platform/qt/CaptionDrag.h"
 #include "platform/qt/FramelessForm.h"
+#include "platform/qt/ImageView.h"
+#include "platform/qt/Panel.h"
+#include "platform/qt/ShellFolderTree.h"
+#include "platform/qt/SpeedButton.h"
 
 namespace kn {
 
-// The image file dialog: browses folders for image files and picks a name and format to save under.
+// The image file dialog. Open mode (352 pixels high, "Open Image") browses folders for image
+// files with a preview and picks one or several; save mode (508 pixels, "Save Image") adds a
+// name, a format with its options and the image to be written. Created once and kept for the
+// run: folder, template, name, format and options stay as the user left them. Results: 6 open
+// (ChosenImagePath and the selected rows), 1 save, 2 cancel.
 class TSaveDialogForm : public TFramelessForm {
     Q_OBJECT
 public:
     explicit TSaveDialogForm(QWidget* parent = nullptr);
+
+    // What the callers set before showing the dialog.
+    void SetUpOpenMode();
+    void SetUpSaveMode(const QImage& image);
+    bool SaveMode() const { return saveMode_; }
+
+    // Fills `target` with the listed image files of `folder` and counts them in FilesCount.
+    void ListImageFiles(const QString& folder, QListWidget* target);
+    // Moves one file to the trash after the user's confirmation; true when it went.
+    bool RecycleFile(const QString& path);
+    // The paths of the selected rows under the tree's folder, in list order.
+    QStringList SelectedPaths() const;
+
+    // The close step of Save: writes the file; returning false keeps the dialog open. Until it is
+    // set, Save closes with result 1 and writes nothing.
+    std::function<bool()> SaveStep;
+
+    TPanel* Face;
+    TPanel* DrawPanel;
+    TSpeedButton* bt_Exit;
+    QLabel *Label5, *Label4, *Label2, *Label3, *Label7, *Label10, *Label6;
+    TShellFolderTree* ExplorerTree1;
+    QListWidget* ListBox1;
+    TPanel* Panel2;
+    TImageView* FileImage;
+    QLineEdit* Edit1;
+    TSpeedButton *bt_CreateFolder, *bt_DeleteFile, *bt_CancelOpen, *bt_OpenImage;
+    TPanel* Separator;
+    TImageView* SavingImage;
+    QLabel *Label1, *Label8, *Label9;
+    QComboBox *ComboBox1, *ComboBox2;
+    QLineEdit* Edit2;
+    TNameKeyFilter* Edit2KeyFilter;
+    TPanel *JPGPanel, *PNGPanel, *GIFPanel, *IconPanel;
+    QSlider *tb_JPEG, *tb_PNG;
+    QLabel *JPEGQualityLabel, *lb_PNGCompression;
+    QCheckBox *cb_ProgressiveJPEG, *cb_SaveTransparentPNG, *cb_GIFTransparent, *cb_GIFInterlaced,
+        *cb_Icon;
+    TSpeedButton *bt_CancelSave, *bt_SaveImage;
+    std::vector<QPixmap> ImageList2;
+
+    // The module's state.
+    QString BrowsePath;
+    int FilesCount = 0;
+    QString ChosenImagePath;
+    QString SaveFolder, SaveName, SaveExt;
+    TRGB PickedColor;
+    TCaptionDrag* Drag;  // DragActive, DragX, DragY
+
+public slots:
+    void FormShow();
+    void ExplorerTree1Change();
+    void ListBox1Click();
+    void ListBox1DblClick();
+    void bt_OpenImageClick();
+    void bt_SaveImageClick();
+    void bt_CancelOpenClick();
+    void bt_CancelSaveClick();
+    void bt_ExitClick();
+    void bt_DeleteFileClick();
+    void bt_CreateFolderClick();
+    void ComboBox1Click(int index);
+    void ComboBox2Change(int index);
+    void tb_JPEGChange(int position);
+    void tb_PNGChange(int position);
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildBrowser();
+    void BuildSaveHalf();
+    void Relist(int wantedRow);
+
+    bool saveMode_ = false;
+    bool relisting_ = false;
 };
 
 }  // namespace kn

@@ -12,7 +12,9 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       SaveDialogForm(new TSaveDialogForm(MainForm.get())),
       PrintForm(new TPrintForm(MainForm.get())),
       AboutBox(new TAboutBox(MainForm.get())),
-      DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {}
+      DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
+    OpenSaveGeneralForm->BindExeMode(&MainForm->ExeMode);
+}
 
 TEditorProgram::~TEditorProgram() = default;
 

@@ -23,4 +23,8 @@ void TFramelessForm::SetClientSize(QSize size) {
     setFixedSize(size + QSize(2, 2));
 }
 
+void TFramelessForm::reject() {
+    done(2);
+}
+
 }  // namespace kn

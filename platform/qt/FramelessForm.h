@@ -15,6 +15,9 @@ public:
     // The client area inside the border.
     QSize ClientSize() const;
     void SetClientSize(QSize size);
+
+    // Closing the window, the exit button and Esc cancel: modal result 2.
+    void reject() override;
 };
 
 }  // namespace kn

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <vector>
+
+#include "platform/qt/CaptionDrag.h"
+#include "platform/qt/Panel.h"
+#include "platform/qt/SpeedButton.h"
+
+namespace kn {
+
+// The pieces the file dialogs share: the filled face, the caption panel with its exit button
+// and drag, labels, buttons and the list rows with an icon before the name.
+
+// A panel filling the client area of a frameless form (inside its 1-pixel border).
+TPanel* MakeDialogFace(QWidget* form, QSize clientSize);
+
+// The caption panel along the top of the face: 25 pixels high, caption left-aligned in bold
+// italic 16-pixel type, with the exit button at its right end.
+struct TCaptionParts {
+    TPanel* Panel;
+    TSpeedButton* Exit;
+    TCaptionDrag* Drag;
+};
+TCaptionParts MakeCaptionPanel(QWidget* face, int width, const QColor& captionColor,
+                               const QString& caption);
+
+QLabel* MakeDialogLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
+                        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+TSpeedButton* MakeTextButton(QWidget* parent, const char* name, const QString& caption,
+                             const QRect& place);
+TSpeedButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& hint,
+                              const QPixmap& glyph, const QRect& place);
+// The panel shown over an empty list.
+TPanel* MakeEmptyListPanel(QWidget* parent, const QRect& place);
+
+// A list of fixed 16-pixel rows, each an icon (chosen by `iconOf`, -1 for none) at 2 pixels from
+// the left and the name at 16 + 4 pixels, filled with the selection colour when selected.
+class TIconRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TIconRowDelegate(QObject* parent, const std::vector<QPixmap>* icons,
+                     std::function<int(const QString& name)> iconOf);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const std::vector<QPixmap>* icons_;
+    std::function<int(const QString&)> iconOf_;
+};
+
+QListWidget* MakeFileList(QWidget* parent, const char* name, const QRect& place);
+
+// A 16 x 16 row icon: a small sheet in `color` marked with a short text.
+QPixmap MakeFileTypeIcon(const QString& mark, const QColor& color);
+
+// The folder with a trailing "/" ("/" stays "/").
+QString WithTrailingSlash(const QString& folder);
+
+}  // namespace kn

@@ -1,0 +1,249 @@
+#include "dialogs/OpenSaveGeneralForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QTest>
+#include <memory>
+
+#include "dialogs/DialogParts.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace kn {
+namespace {
+
+using test::Q;
+using test::Rows;
+
+class OpenSaveGeneralFormTest : public ::testing::Test {
+protected:
+    OpenSaveGeneralFormTest() {
+        form = std::make_unique<TOpenSaveGeneralForm>();
+        form->BindExeMode(&exeMode);
+    }
+    // Shows the dialog on a folder as a caller would: not modal, so the test can press on.
+    void ShowOn(const std::string& folder) {
+        ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(folder)));
+        form->show();
+    }
+    void MakeIssueFolder() {
+        for (const char* name : {"b.kvb", "c.txt", "TRIP.KVB", ".h.kvb", "x.exe"})
+            test::WriteFileBytes(dir.File(name), "x");
+        test::WriteFileBytes(dir.File("A.kvb"), std::string(1536, 'a'));
+        QDir().mkdir(Q(dir.File("sub.kvb")));
+        QDir().mkdir(Q(dir.File("sub.exe")));
+    }
+
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    int exeMode = 0;
+    std::unique_ptr<TOpenSaveGeneralForm> form;
+};
+
+TEST_F(OpenSaveGeneralFormTest, ListsTheFilesOfTheModeFirstRowClicked) {
+    MakeIssueFolder();
+    const struct {
+        int exeMode;
+        QStringList rows;
+        int icon;
+        QString name;
+        QString size;
+    } cases[] = {
+        {0, {"A.kvb", "b.kvb", "TRIP.KVB"}, 0, "A", "File size: 1.5 KB"},
+        {1, {"x.exe"}, 1, "x", "File size: 0 KB"},
+    };
+    for (const auto& c : cases) {
+        exeMode = c.exeMode;
+        form->hide();
+        ShowOn(dir.Path());
+        EXPECT_EQ(Rows(form->ListBox1), c.rows);
+        EXPECT_EQ(form->NotebookFilesCount, c.rows.size());
+        EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: %1").arg(c.rows.size()));
+        EXPECT_FALSE(form->Panel2->isVisible());
+        EXPECT_EQ(form->ListBox1->currentRow(), 0);
+        EXPECT_EQ(form->Edit2->text(), c.name);
+        EXPECT_EQ(form->NotebookBrowsePath, Q(dir.File(c.rows[0].toStdString())));
+        EXPECT_EQ(form->Label4->text(), form->NotebookBrowsePath);
+        EXPECT_EQ(form->Label1->text(), c.size);
+        EXPECT_EQ(form->Edit1->text(), QStringLiteral("My New Folder"));
+        for (const QString& row : c.rows)
+            EXPECT_EQ(form->RowIcon(row), c.icon) << row.toStdString();
+    }
+    // TRIP.KVB is a notebook too: its name goes into the box without the extension.
+    exeMode = 0;
+    form->hide();
+    form->show();
+    form->ListBox1->setCurrentRow(2);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("TRIP"));
+    EXPECT_EQ(form->Label4->text(), Q(dir.File("TRIP.KVB")));
+}
+
+TEST_F(OpenSaveGeneralFormTest, AFolderWithoutNotebooksShowsThePanel) {
+    MakeIssueFolder();
+    test::TempDir empty;
+    test::WriteFileBytes(empty.File("notes.txt"), "x");
+    ShowOn(dir.Path());
+    ASSERT_EQ(form->ListBox1->count(), 3);
+
+    ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(empty.Path())));
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: 0"));
+    EXPECT_TRUE(form->Panel2->isVisible());
+    EXPECT_EQ(form->Panel2->Caption(), QStringLiteral("No supported files in the selected folder"));
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("A")) << "the name box keeps the last name";
+
+    // Shown again on the same folder: still the panel.
+    form->hide();
+    form->show();
+    EXPECT_TRUE(form->Panel2->isVisible());
+    EXPECT_EQ(form->Label4->text(), WithTrailingSlash(Q(empty.Path())));
+}
+
+TEST_F(OpenSaveGeneralFormTest, ResultsAndThePathsTheCallersRead) {
+    MakeIssueFolder();
+    ShowOn(dir.Path());
+    form->ListBox1->setCurrentRow(1);
+    form->bt_OpenText->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), 6);
+    EXPECT_EQ(form->NotebookPath, Q(dir.File("b.kvb")));
+
+    form->show();
+    form->bt_SaveText->click();
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(form->NotebookPath, Q(dir.File("A.kvb")));
+    EXPECT_EQ(form->ComposedPath(".kvb"), Q(dir.File("A.kvb")));
+
+    for (auto close : {+[](TOpenSaveGeneralForm& f) { f.bt_CancelOpen->click(); },
+                       +[](TOpenSaveGeneralForm& f) { f.bt_Exit->click(); },
+                       +[](TOpenSaveGeneralForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }}) {
+        form->setResult(0);
+        form->show();
+        close(*form);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->result(), 2);
+    }
+}
+
+TEST_F(OpenSaveGeneralFormTest, OpenWithoutAClickedFileKeepsTheDialogOpen) {
+    test::TempDir empty;
+    ShowOn(empty.Path());
+    form->NotebookPath = QStringLiteral("earlier");
+    form->bt_OpenText->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->NotebookPath, QStringLiteral("earlier"));
+
+    // A listed file that went away before Open was pressed.
+    test::WriteFileBytes(dir.File("gone.kvb"), "x");
+    ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(dir.Path())));
+    ASSERT_EQ(Rows(form->ListBox1), QStringList{"gone.kvb"});
+    QFile::remove(Q(dir.File("gone.kvb")));
+    form->bt_OpenText->click();
+    EXPECT_TRUE(form->isVisible());
+
+    // Save still takes the folder: the save command composes its own path.
+    form->Edit2KeyFilter->SetText(QStringLiteral("Trip"));
+    form->bt_SaveText->click();
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(form->ComposedPath(".kvb"), Q(dir.File("Trip.kvb")));
+}
+
+TEST_F(OpenSaveGeneralFormTest, TheComposedPathHasABareFileName) {
+    ShowOn(dir.Path());
+    const struct {
+        const char* name;
+        bool bare;
+    } cases[] = {{"Trip 2024", true}, {"a/b", false}, {"..", false},  {".", false},
+                 {"", false},         {"..a", true},  {"a\\b", false}};
+    for (const auto& c : cases) {
+        form->Edit2KeyFilter->SetText(QString::fromLatin1(c.name));
+        const QString path = form->ComposedPath(".kvb");
+        EXPECT_EQ(path.isEmpty(), !c.bare) << c.name;
+        form->setResult(0);
+        form->show();
+        form->bt_SaveText->click();
+        // A name that is there but not bare keeps the dialog open.
+        const bool refused = c.name[0] != '\0' && !c.bare;
+        EXPECT_EQ(form->isVisible(), refused) << c.name;
+    }
+    // A pasted path loses its slashes and points before it reaches the box.
+    form->Edit2KeyFilter->SetText(QString());
+    form->Edit2->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("../../etc/x"));
+    form->Edit2->paste();
+    EXPECT_EQ(form->ComposedPath(".kvb"), Q(dir.File("etcx.kvb")));
+}
+
+TEST_F(OpenSaveGeneralFormTest, DeleteMovesTheClickedFileToTheTrashAfterConfirmation) {
+    MakeIssueFolder();
+    test::TrashAnswer answer;
+    ScopedTrashConfirmation confirmation(answer);
+    ShowOn(dir.Path());
+    form->ListBox1->setCurrentRow(2);
+
+    answer.answer = false;
+    form->bt_DeleteFile->click();
+    EXPECT_EQ(answer.asked, QStringList{Q(dir.File("TRIP.KVB"))});
+    EXPECT_TRUE(test::PathExists(dir.File("TRIP.KVB")));
+    EXPECT_EQ(form->ListBox1->currentRow(), 2);
+
+    answer.answer = true;
+    form->bt_DeleteFile->click();
+    EXPECT_FALSE(test::PathExists(dir.File("TRIP.KVB")));
+    EXPECT_TRUE(test::PathExists(home.Home() + "/.local/share/Trash/files/TRIP.KVB"));
+    EXPECT_EQ(Rows(form->ListBox1), (QStringList{"A.kvb", "b.kvb"}));
+    EXPECT_EQ(form->ListBox1->currentRow(), 1) << "the row index is lowered to the last row";
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("b"));
+    EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: 2"));
+}
+
+TEST_F(OpenSaveGeneralFormTest, CreateFolderMakesTheFolderAndBrowsesToIt) {
+    MakeIssueFolder();
+    ShowOn(dir.Path());
+    form->Edit1->setText(QStringLiteral("New Trip"));
+    form->bt_CreateFolder->click();
+    EXPECT_TRUE(QFileInfo(Q(dir.File("New Trip"))).isDir());
+    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("New Trip")));
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_TRUE(form->Panel2->isVisible());
+
+    // A name the file system refuses creates nothing and the tree stays.
+    test::WriteFileBytes(dir.File("New Trip/blocker"), "x");
+    form->Edit1->setText(QStringLiteral("blocker/inner"));
+    form->bt_CreateFolder->click();
+    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("New Trip")));
+}
+
+TEST_F(OpenSaveGeneralFormTest, LooksAsDesignedAndIsDraggedByItsCaption) {
+    EXPECT_EQ(form->ClientSize(), QSize(506, 411));
+    EXPECT_EQ(form->DrawPanel->Caption(), QStringLiteral("Open Notebook"));
+    EXPECT_EQ(form->ExplorerTree1->geometry(), QRect(7, 44, 241, 244));
+    EXPECT_EQ(form->ListBox1->geometry(), QRect(255, 44, 241, 244));
+    EXPECT_EQ(form->Panel2->size(), QSize(217, 81));
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("My Notebook"));
+    EXPECT_EQ(form->bt_Exit->Hint(), QStringLiteral("Exit"));
+    EXPECT_EQ(form->bt_CreateFolder->Hint(), QStringLiteral("Create New Folder"));
+    EXPECT_EQ(form->bt_DeleteFile->Hint(), QStringLiteral("Delete File"));
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("Disks & Folders:"));
+
+    // First show: no folder in the tree, nothing listed.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(form->ExplorerTree1->SelectedPath().isEmpty());
+    EXPECT_TRUE(form->Panel2->isVisible());
+    EXPECT_TRUE(form->Label7->text().isEmpty());
+
+    const QPoint start = form->pos();
+    QTest::mousePress(form->DrawPanel, Qt::LeftButton, {}, QPoint(50, 10));
+    EXPECT_EQ(form->Drag->DragActive, 1);
+    QTest::mouseMove(form->DrawPanel, QPoint(70, 2));
+    EXPECT_EQ(form->pos(), start + QPoint(20, -8));
+    QTest::mouseRelease(form->DrawPanel, Qt::LeftButton, {}, QPoint(70, 2));
+    EXPECT_EQ(form->Drag->DragActive, 0);
+}
+
+}  // namespace
+}  // namespace kn

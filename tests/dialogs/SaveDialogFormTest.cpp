@@ -1,0 +1,298 @@
+#include "dialogs/SaveDialogForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+#include <memory>
+
+#include "dialogs/ImageFileTypes.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace kn {
+namespace {
+
+using test::Q;
+using test::Rows;
+
+class SaveDialogFormTest : public ::testing::Test {
+protected:
+    SaveDialogFormTest() : errors(recorder) { form = std::make_unique<TSaveDialogForm>(); }
+    void ShowOn(const std::string& folder) {
+        ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(folder)));
+        form->show();
+    }
+    void ClickRow(int row) { form->ListBox1->setCurrentRow(row); }
+    // A double click as the pointer makes it: press, release, then the second press.
+    static void DoubleClick(QListWidget* list, QPoint at) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    test::ErrorRecorder recorder;
+    ScopedErrorReporter errors;
+    std::unique_ptr<TSaveDialogForm> form;
+};
+
+TEST_F(SaveDialogFormTest, ListsTheSeventeenExtensionsWithTheirIcons) {
+    test::WriteImage(dir.File("a.bmp"), 7, 5);
+    for (const char* name :
+         {"PHOTO.JPG", "b.jpeg", "c.jpe", "d.jif",  "e.jp2", "f.j2k",      "g.jpc",
+          "h.j2c",     "i.png",  "j.gif", "k.ico",  "l.emf", "m.wmf",      "n.psd",
+          "o.tga",     "p.pcx",  "q.tif", "r.tiff", "s.txt", ".hidden.jpg"})
+        test::WriteFileBytes(dir.File(name), "not decoded here");
+    QDir().mkdir(Q(dir.File("x.jpg")));
+    form->SetUpOpenMode();
+    ShowOn(dir.Path());
+
+    const QStringList expected = {"a.bmp", "b.jpeg", "c.jpe", "d.jif", "e.jp2",    "f.j2k",
+                                  "g.jpc", "h.j2c",  "i.png", "j.gif", "k.ico",    "l.emf",
+                                  "m.wmf", "n.psd",  "o.tga", "p.pcx", "PHOTO.JPG"};
+    EXPECT_EQ(Rows(form->ListBox1), expected);
+    EXPECT_EQ(form->FilesCount, 17);
+    EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: 17"));
+    const std::vector<int> icons = {2, 3, 3, 3, 3, 3, 3, 3, 4, 5, 6, 7, 7, 8, 9, 11, 3};
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(ImageIconIndex(expected[i]), icons[i]) << expected[i].toStdString();
+    EXPECT_EQ(form->ImageList2.size(), 12u);
+
+    // Row 0 is previewed at once.
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->Label10->text(), QStringLiteral("a.bmp"));
+    EXPECT_EQ(form->Label6->text(), QStringLiteral("Width: 7; Height: 5"));
+    EXPECT_EQ(form->FileImage->Image().size(), QSize(7, 5));
+    EXPECT_EQ(form->Label4->text(), Q(dir.File("a.bmp")));
+    EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(SaveDialogFormTest, EachClickedRowIsPreviewedAndAFailedPreviewShowsItsError) {
+    test::WriteImage(dir.File("a.png"), 3, 2);
+    test::WriteImage(dir.File("c.bmp"), 9, 4);
+    test::WriteFileBytes(dir.File("b.jpg"), "not a jpeg at all");
+    form->SetUpOpenMode();
+    ShowOn(dir.Path());
+    EXPECT_EQ(form->Label6->text(), QStringLiteral("Width: 3; Height: 2"));
+
+    ClickRow(1);
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_NE(recorder.errors[0].find(dir.File("b.jpg")), std::string::npos) << recorder.errors[0];
+    EXPECT_TRUE(form->FileImage->IsEmpty());
+    EXPECT_TRUE(form->Label6->text().isEmpty());
+    EXPECT_EQ(form->Label10->text(), QStringLiteral("b.jpg"));
+    EXPECT_TRUE(form->isVisible());
+
+    ClickRow(2);
+    EXPECT_EQ(form->Label6->text(), QStringLiteral("Width: 9; Height: 4"));
+    EXPECT_EQ(form->Label10->text(), QStringLiteral("c.bmp"));
+    EXPECT_EQ(recorder.errors.size(), 1u);
+}
+
+TEST_F(SaveDialogFormTest, OpenModeAndSaveModeAndTheirResults) {
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        test::WriteImage(dir.File(name), 4, 4);
+
+    form->SetUpOpenMode();
+    EXPECT_EQ(form->height(), 352);
+    EXPECT_EQ(form->DrawPanel->Caption(), QStringLiteral("Open Image"));
+    ShowOn(dir.Path());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(form->bt_OpenImage->isVisible());
+    EXPECT_TRUE(form->bt_CancelOpen->isVisible());
+    // Several rows picked: the caller reads them under the tree's folder.
+    form->ListBox1->item(0)->setSelected(true);
+    form->ListBox1->item(2)->setSelected(true);
+    form->bt_OpenImage->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), 6);
+    EXPECT_EQ(form->ChosenImagePath, Q(dir.File("a.png")));
+    EXPECT_EQ(form->SelectedPaths(), (QStringList{Q(dir.File("a.png")), Q(dir.File("c.png"))}));
+    EXPECT_TRUE(form->FileImage->IsEmpty()) << "every close empties the previews";
+
+    // A double click on a row opens in open mode ...
+    form->show();
+    const QRect second = form->ListBox1->visualItemRect(form->ListBox1->item(1));
+    DoubleClick(form->ListBox1, second.center());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), 6);
+    EXPECT_EQ(form->ChosenImagePath, Q(dir.File("b.png")));
+
+    // ... and only picks the row in save mode.
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    form->SetUpSaveMode(picture);
+    EXPECT_EQ(form->height(), 508);
+    EXPECT_EQ(form->DrawPanel->Caption(), QStringLiteral("Save Image"));
+    EXPECT_EQ(form->SavingImage->Image().size(), QSize(30, 20));
+    form->setResult(0);
+    form->show();
+    EXPECT_FALSE(form->bt_OpenImage->isVisible());
+    EXPECT_TRUE(form->bt_SaveImage->isVisible());
+    const QRect third = form->ListBox1->visualItemRect(form->ListBox1->item(2));
+    DoubleClick(form->ListBox1, third.center());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(form->Label10->text(), QStringLiteral("c.png"));
+
+    form->bt_SaveImage->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_TRUE(form->SavingImage->IsEmpty());
+
+    // A close step that fails keeps the dialog open with its pictures.
+    form->SetUpSaveMode(picture);
+    form->show();
+    form->SaveStep = [] { return false; };
+    form->bt_SaveImage->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->SavingImage->IsEmpty());
+    form->SaveStep = nullptr;
+
+    for (TSpeedButton* cancel : {form->bt_CancelSave, form->bt_Exit}) {
+        form->setResult(0);
+        form->show();
+        cancel->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->result(), 2);
+    }
+    form->SetUpOpenMode();
+    form->show();
+    form->bt_CancelOpen->click();
+    EXPECT_EQ(form->result(), 2);
+}
+
+TEST_F(SaveDialogFormTest, DeleteMovesTheFileToTheTrashAndKeepsThePlace) {
+    for (const char* name : {"1.png", "2.png", "3.png", "4.png", "5.png"})
+        test::WriteImage(dir.File(name), 2, 2);
+    test::TrashAnswer answer;
+    ScopedTrashConfirmation confirmation(answer);
+    form->SetUpOpenMode();
+    ShowOn(dir.Path());
+
+    ClickRow(4);
+    answer.answer = false;
+    form->bt_DeleteFile->click();
+    EXPECT_EQ(form->ListBox1->count(), 5);
+    EXPECT_EQ(form->ListBox1->currentRow(), 4);
+    EXPECT_TRUE(test::PathExists(dir.File("5.png")));
+
+    answer.answer = true;
+    form->bt_DeleteFile->click();
+    EXPECT_EQ(answer.asked.back(), Q(dir.File("5.png")));
+    EXPECT_FALSE(test::PathExists(dir.File("5.png")));
+    EXPECT_TRUE(test::PathExists(home.Home() + "/.local/share/Trash/files/5.png"));
+    EXPECT_EQ(Rows(form->ListBox1), (QStringList{"1.png", "2.png", "3.png", "4.png"}));
+    EXPECT_EQ(form->ListBox1->currentRow(), 3);
+    EXPECT_EQ(form->Label10->text(), QStringLiteral("4.png"));
+
+    ClickRow(1);
+    form->bt_DeleteFile->click();
+    EXPECT_EQ(Rows(form->ListBox1), (QStringList{"1.png", "3.png", "4.png"}));
+    EXPECT_EQ(form->Label10->text(), QStringLiteral("3.png"));
+
+    test::TempDir single;
+    test::WriteImage(single.File("only.png"), 2, 2);
+    ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(single.Path())));
+    form->bt_DeleteFile->click();
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_TRUE(form->Panel2->isVisible());
+    EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: 0"));
+    EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(SaveDialogFormTest, CreateFolderBrowsesToTheNewEmptyFolder) {
+    test::WriteImage(dir.File("a.png"), 2, 2);
+    form->SetUpOpenMode();
+    ShowOn(dir.Path());
+    form->Edit1->setText(QStringLiteral("Holiday/Day 1"));  // no key filter here
+    form->bt_CreateFolder->click();
+    EXPECT_EQ(form->SaveFolder, Q(dir.File("Holiday/Day 1")));
+    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Holiday/Day 1")));
+    EXPECT_TRUE(form->Panel2->isVisible());
+    EXPECT_EQ(form->Label4->text(), Q(dir.File("Holiday/Day 1/")));
+}
+
+TEST_F(SaveDialogFormTest, FormatPanelsTemplatesTrackBarsAndStateBetweenUses) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    form->SetUpSaveMode(picture);
+    form->show();
+    EXPECT_EQ(form->ComboBox2->count(), 8);
+    const struct {
+        int index;
+        TPanel* shown;
+    } cases[] = {{1, form->JPGPanel},  {2, form->PNGPanel}, {5, nullptr}, {3, form->GIFPanel},
+                 {7, form->IconPanel}, {0, nullptr},        {4, nullptr}, {6, nullptr}};
+    for (const auto& c : cases) {
+        form->ComboBox2->setCurrentIndex(c.index);
+        for (TPanel* panel : {form->JPGPanel, form->PNGPanel, form->GIFPanel, form->IconPanel})
+            EXPECT_EQ(panel->isVisible(), panel == c.shown)
+                << c.index << " " << panel->objectName().toStdString();
+    }
+    EXPECT_EQ(form->ComboBox2->itemText(5), QStringLiteral("TIFF Image (*.tif)"));
+
+    ASSERT_EQ(form->ComboBox1->count(), 21);
+    EXPECT_EQ(form->ComboBox1->itemText(0), QStringLiteral("Image"));
+    EXPECT_EQ(form->ComboBox1->itemText(13), QStringLiteral("Modern art"));
+    EXPECT_EQ(form->ComboBox1->itemText(20), QStringLiteral("Travel"));
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Image"));
+    test::TypeText(form->Edit2, QStringLiteral("x/"));
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Imagex"));
+    emit form->ComboBox1->activated(15);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Photo technology"));
+
+    EXPECT_EQ(form->JPEGQualityLabel->text(), QStringLiteral("96"));
+    EXPECT_EQ(form->lb_PNGCompression->text(), QStringLiteral("8"));
+    EXPECT_EQ(std::make_pair(form->tb_JPEG->minimum(), form->tb_JPEG->maximum()),
+              std::make_pair(1, 100));
+    EXPECT_EQ(std::make_pair(form->tb_PNG->minimum(), form->tb_PNG->maximum()),
+              std::make_pair(0, 9));
+    form->tb_JPEG->setValue(40);
+    form->tb_PNG->setValue(3);
+    EXPECT_EQ(form->JPEGQualityLabel->text(), QStringLiteral("40"));
+    EXPECT_EQ(form->lb_PNGCompression->text(), QStringLiteral("3"));
+
+    // A second use shows the choices of the first; only Edit1 starts again.
+    form->ComboBox2->setCurrentIndex(1);
+    form->cb_ProgressiveJPEG->setChecked(true);
+    form->Edit1->setText(QStringLiteral("typed"));
+    form->bt_CancelSave->click();
+    form->SetUpSaveMode(picture);
+    form->show();
+    EXPECT_EQ(form->ComboBox2->currentIndex(), 1);
+    EXPECT_TRUE(form->JPGPanel->isVisible());
+    EXPECT_TRUE(form->cb_ProgressiveJPEG->isChecked());
+    EXPECT_EQ(form->tb_JPEG->value(), 40);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Photo technology"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("My New Folder"));
+}
+
+TEST_F(SaveDialogFormTest, LooksAsDesignedAndIsDraggedByItsCaption) {
+    EXPECT_EQ(form->ClientSize(), QSize(640, 505));
+    EXPECT_EQ(form->ExplorerTree1->geometry(), QRect(7, 64, 241, 244));
+    EXPECT_EQ(form->ListBox1->geometry(), QRect(255, 64, 241, 244));
+    EXPECT_EQ(form->ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(form->FileImage->geometry(), QRect(504, 64, 129, 125));
+    EXPECT_EQ(form->FileImage->BackgroundColor(), QColor(185, 185, 185));
+    EXPECT_TRUE(form->FileImage->AutoFit());
+    EXPECT_EQ(form->Panel2->geometry(), QRect(268, 145, 217, 81));
+    for (TPanel* panel : {form->JPGPanel, form->PNGPanel, form->GIFPanel, form->IconPanel})
+        EXPECT_EQ(panel->geometry(), QRect(324, 364, 173, 131));
+
+    form->SetUpOpenMode();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QPoint start = form->pos();
+    QTest::mousePress(form->DrawPanel, Qt::LeftButton, {}, QPoint(100, 12));
+    EXPECT_EQ(form->Drag->DragActive, 1);
+    EXPECT_EQ(QPoint(form->Drag->DragX, form->Drag->DragY), QPoint(100, 12));
+    QTest::mouseMove(form->DrawPanel, QPoint(90, 30));
+    EXPECT_EQ(form->pos(), start + QPoint(-10, 18));
+    QTest::mouseRelease(form->DrawPanel, Qt::LeftButton, {}, QPoint(90, 30));
+    EXPECT_EQ(form->Drag->DragActive, 0);
+}
+
+}  // namespace
+}  // namespace kn
