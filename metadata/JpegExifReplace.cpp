@@ -22,47 +22,48 @@ public:
         : in_(in), out_(out), params_(params) {}
 
     bool Run() {
-        bool bad = false;
-        while (!bad && pos_ < in_.size()) {
+        while (!bad_ && pos_ < in_.size()) {
             const uint8_t b = in_[pos_++];
             if (b != 0xFF) {
                 out_.push_back(b);
                 continue;
             }
+            // Fill bytes (FF FF ...) before a marker belong to it: they are copied with it and
+            // dropped with a segment that is dropped.
+            size_t fill = 0;
+            while (pos_ < in_.size() && in_[pos_] == 0xFF) {
+                ++fill;
+                ++pos_;
+            }
             if (pos_ >= in_.size()) {
-                out_.push_back(0xFF);
+                out_.insert(out_.end(), fill + 1, 0xFF);
                 break;
             }
-            const uint8_t m = in_[pos_];
-            if (m == 0xFF) {
-                // A fill byte: copied, and the next FF starts the marker.
-                out_.push_back(0xFF);
+            const uint8_t m = in_[pos_++];
+            if (m == 0xE1 && IsExifSegment()) {
+                SkipSegment();
+                WriteExifOnce();
                 continue;
             }
-            ++pos_;
+            if (m < 0xC0 && m != 0x00 && m != 0x01) {
+                bad_ = true;  // 02 to BF: not a marker; nothing of it is written
+                break;
+            }
+            out_.insert(out_.end(), fill, 0xFF);
             if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
                 Put(0xFF, m);
             } else if (m == 0xD9) {
                 Put(0xFF, m);
                 out_.insert(out_.end(), in_.begin() + pos_, in_.end());
                 pos_ = in_.size();
-            } else if (m == 0xE0) {
-                CopySegment(m);
-                WriteExifOnce();
-            } else if (m == 0xE1) {
-                if (IsExifSegment()) {
-                    SkipSegment();
-                } else {
-                    CopySegment(m);
-                }
-                WriteExifOnce();
-            } else if (m >= 0xC0) {
-                CopySegment(m);
             } else {
-                bad = true;  // 02 to BF: not a marker; nothing of it is written
+                CopySegment(m);
+                if (m == 0xE0 || m == 0xE1) {
+                    WriteExifOnce();
+                }
             }
         }
-        return !bad && exifWritten_;
+        return !bad_ && exifWritten_;
     }
 
 private:
@@ -73,38 +74,45 @@ private:
 
     size_t Left() const { return in_.size() - pos_; }
 
-    // The length word at the position (it counts itself), or as many of its bytes as remain.
-    void CopySegment(uint8_t marker) {
-        Put(0xFF, marker);
+    // A segment that runs past the end of the data marks a damaged file, like a bad marker:
+    // copied on, it would swallow whatever is written after it, the new EXIF segment included.
+    bool SegmentFits() {
         if (Left() < 2) {
-            out_.insert(out_.end(), in_.begin() + pos_, in_.end());
-            pos_ = in_.size();
-            return;
+            bad_ = true;
+            return false;
         }
         const size_t length = size_t{in_[pos_]} << 8 | in_[pos_ + 1];
-        Put(in_[pos_], in_[pos_ + 1]);
-        pos_ += 2;
-        if (length > 2) {
-            const size_t n = std::min(length - 2, Left());
-            out_.insert(out_.end(), in_.begin() + pos_, in_.begin() + pos_ + n);
-            pos_ += n;
+        if (length > 2 && length - 2 > Left() - 2) {
+            bad_ = true;
+            return false;
         }
+        return true;
+    }
+
+    // The segment behind the length word at the position (the word counts itself).
+    void CopySegment(uint8_t marker) {
+        if (!SegmentFits()) {
+            return;
+        }
+        Put(0xFF, marker);
+        const size_t length = size_t{in_[pos_]} << 8 | in_[pos_ + 1];
+        const size_t total = std::max<size_t>(length, 2);
+        out_.insert(out_.end(), in_.begin() + pos_, in_.begin() + pos_ + total);
+        pos_ += total;
     }
 
     void SkipSegment() {
-        if (Left() < 2) {
-            pos_ = in_.size();
+        if (!SegmentFits()) {
             return;
         }
         const size_t length = size_t{in_[pos_]} << 8 | in_[pos_ + 1];
-        pos_ += 2;
-        if (length > 2) {
-            pos_ += std::min(length - 2, Left());
-        }
+        pos_ += std::max<size_t>(length, 2);
     }
 
+    // Only the segment's own bytes count: a length word below 6 cannot hold "Exif".
     bool IsExifSegment() const {
-        return Left() >= 6 && std::memcmp(in_.data() + pos_ + 2, "Exif", 4) == 0;
+        return Left() >= 6 && (size_t{in_[pos_]} << 8 | in_[pos_ + 1]) >= 6 &&
+               std::memcmp(in_.data() + pos_ + 2, "Exif", 4) == 0;
     }
 
     void WriteExifOnce() {
@@ -126,6 +134,7 @@ private:
     std::vector<uint8_t>& out_;
     TImageParams& params_;
     size_t pos_ = 0;
+    bool bad_ = false;
     bool exifWritten_ = false;
 };
 

@@ -15,10 +15,10 @@
 namespace kn {
 
 // Copies `input` into `output` with the EXIF replaced. True when the copy reached the write
-// point (an APP0 or APP1 segment) and met no bad marker (FF followed by 02 to BF); `output` holds
-// what was written either way. Fill bytes (FF FF ...) before a marker are copied as they stand.
-// Raises kn::Error when the record's EXIF block does not fit in a segment even without its
-// thumbnail.
+// point (an APP0 or APP1 segment) and met neither a bad marker (FF followed by 02 to BF) nor a
+// segment that runs past the end of the data; `output` holds what was written either way. Fill
+// bytes (FF FF ...) before a marker are copied as they stand. Raises kn::Error when the record's
+// EXIF block does not fit in a segment even without its thumbnail.
 bool ReplaceJpegStreamExif(std::span<const uint8_t> input, std::vector<uint8_t>& output,
                            TImageParams& params);
 

@@ -18,7 +18,11 @@ namespace kn {
 
 namespace {
 
-constexpr size_t kFileBufferSize = 1 << 16;
+// Reads from a file come in blocks of this size: a header with its metadata segments usually
+// fits in one.
+constexpr size_t kFileBufferSize = 1 << 15;
+// Blocks handed to a sink.
+constexpr size_t kSinkBufferSize = 1 << 16;
 const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
 
 // The error manager: error_exit keeps libjpeg's message and jumps back to the frame that made
@@ -139,7 +143,7 @@ extern "C" void SourceSkip(j_decompress_ptr cinfo, long count) {
 struct Destination {
     jpeg_destination_mgr pub;
     TByteSink* sink;
-    uint8_t buffer[kFileBufferSize];
+    uint8_t buffer[kSinkBufferSize];
 };
 
 // Hands `length` bytes to the sink; false (and the message kept) when the sink refused them.
@@ -161,22 +165,22 @@ bool DeliverToSink(j_compress_ptr cinfo, size_t length) {
 extern "C" void DestinationInit(j_compress_ptr cinfo) {
     Destination* dest = reinterpret_cast<Destination*>(cinfo->dest);
     dest->pub.next_output_byte = dest->buffer;
-    dest->pub.free_in_buffer = kFileBufferSize;
+    dest->pub.free_in_buffer = kSinkBufferSize;
 }
 
 extern "C" boolean DestinationEmpty(j_compress_ptr cinfo) {
-    if (!DeliverToSink(cinfo, kFileBufferSize)) {
+    if (!DeliverToSink(cinfo, kSinkBufferSize)) {
         ERREXIT(cinfo, JERR_FILE_WRITE);
     }
     Destination* dest = reinterpret_cast<Destination*>(cinfo->dest);
     dest->pub.next_output_byte = dest->buffer;
-    dest->pub.free_in_buffer = kFileBufferSize;
+    dest->pub.free_in_buffer = kSinkBufferSize;
     return TRUE;
 }
 
 extern "C" void DestinationTerm(j_compress_ptr cinfo) {
     Destination* dest = reinterpret_cast<Destination*>(cinfo->dest);
-    if (!DeliverToSink(cinfo, kFileBufferSize - dest->pub.free_in_buffer)) {
+    if (!DeliverToSink(cinfo, kSinkBufferSize - dest->pub.free_in_buffer)) {
         ERREXIT(cinfo, JERR_FILE_WRITE);
     }
 }
@@ -234,7 +238,7 @@ struct TJpegDecompressor::State {
     ErrorManager err;
     Source src;
     jpeg_progress_mgr progress;
-    std::vector<uint8_t> buffer;
+    std::unique_ptr<uint8_t[]> buffer;  // left uninitialised: pread fills what is used
     bool created = false;
     std::string errorText;
 };
@@ -280,18 +284,13 @@ bool GuardedStart(TJpegDecompressor::State* s) {
     return true;
 }
 
-bool GuardedReadLine(TJpegDecompressor::State* s, uint8_t* row) {
+bool GuardedReadLines(TJpegDecompressor::State* s, uint8_t* const* rows, int count) {
     if (setjmp(s->err.jump)) {
         return false;
     }
-    JSAMPROW rows[1] = {row};
-    while (jpeg_read_scanlines(&s->cinfo, rows, 1) == 0) {
-        // A suspending source never comes here; the loop only guards against a zero return.
-        if (s->cinfo.output_scanline >= s->cinfo.output_height) {
-            return false;
-        }
-    }
-    return true;
+    // Our sources never suspend, so libjpeg always delivers at least one line.
+    return jpeg_read_scanlines(&s->cinfo, const_cast<JSAMPARRAY>(rows),
+                               static_cast<JDIMENSION>(count)) > 0;
 }
 
 bool GuardedFinish(TJpegDecompressor::State* s) {
@@ -312,8 +311,8 @@ void InitSource(TJpegDecompressor::State& s) {
         s.src.pub.next_input_byte = s.src.data;
         s.src.pub.bytes_in_buffer = s.src.size;
     } else {
-        s.buffer.resize(kFileBufferSize);
-        s.src.buffer = s.buffer.data();
+        s.buffer.reset(new uint8_t[kFileBufferSize]);
+        s.src.buffer = s.buffer.get();
         s.src.pub.next_input_byte = nullptr;
         s.src.pub.bytes_in_buffer = 0;
     }
@@ -450,11 +449,15 @@ int TJpegDecompressor::OutputLine() const {
     return static_cast<int>(state_->cinfo.output_scanline);
 }
 
-bool TJpegDecompressor::ReadLine(uint8_t* row) {
+bool TJpegDecompressor::ReadLines(uint8_t* const* rows, int count) {
     if (state_->cinfo.output_scanline >= state_->cinfo.output_height) {
         return false;
     }
-    return GuardedReadLine(state_.get(), row) || Failed(*state_);
+    return GuardedReadLines(state_.get(), rows, count) || Failed(*state_);
+}
+
+void TJpegDecompressor::SetSmoothUpsampling(bool on) {
+    state_->cinfo.do_fancy_upsampling = on ? TRUE : FALSE;
 }
 
 bool TJpegDecompressor::Finish() {

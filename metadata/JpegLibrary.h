@@ -60,6 +60,9 @@ public:
     // output: CMYK (4 samples) for CMYK and YCCK files, RGB (3 samples) for every other.
     void SetScale(int denominator);
     void SetDctMethod(int method);
+    // Off: the chroma is doubled by repeating samples, which is quicker and good enough for
+    // thumbnails. On by default.
+    void SetSmoothUpsampling(bool on);
     // The output size the settings give, known before any pixel memory is allocated.
     bool CalcOutputSize(int& width, int& height);
 
@@ -68,8 +71,9 @@ public:
     int OutputHeight() const;
     int OutputComponents() const;
     int OutputLine() const;
-    // Decodes the next line into `row` (OutputWidth() * OutputComponents() bytes).
-    bool ReadLine(uint8_t* row);
+    // Decodes up to `count` next lines into `rows` (each OutputWidth() * OutputComponents()
+    // bytes); OutputLine() tells how far it got, also after a failure.
+    bool ReadLines(uint8_t* const* rows, int count);
     bool Finish();
 
     std::vector<TJpegSegmentView> Segments() const;

@@ -146,31 +146,41 @@ int HeaderToRecord(const TJpegHeaderInfo& h, TImageParams& params) {
     return denominator;
 }
 
-// Decodes the lines into the bitmap; false with `error` set when it stopped early.
+// Decodes the lines into the bitmap; sets `error` when it stopped early.
 int32_t DecodeLines(TJpegDecompressor& dec, TImageBitmap& bitmap, bool invertedCmyk,
                     int32_t lineLimit, std::string& error) {
+    constexpr int kBatch = 16;
     const int width = dec.OutputWidth();
     const int components = dec.OutputComponents();
     const int32_t limit = lineLimit < 0 ? bitmap.Height() : std::min(lineLimit, bitmap.Height());
-    std::vector<uint8_t> line(components == 3 ? 0 : static_cast<size_t>(width) * components);
-    int32_t lines = 0;
-    while (lines < limit) {
-        uint8_t* row = bitmap.Row(lines);
-        if (!dec.ReadLine(components == 3 ? row : line.data())) {
+    const size_t lineBytes = static_cast<size_t>(width) * components;
+    std::vector<uint8_t> lines(components == 3 ? 0 : lineBytes * kBatch);
+    uint8_t* rows[kBatch];
+    int32_t done = 0;
+    while (done < limit) {
+        const int count = std::min(kBatch, limit - done);
+        for (int i = 0; i < count; ++i) {
+            rows[i] = components == 3 ? bitmap.Row(done + i) : lines.data() + i * lineBytes;
+        }
+        const bool ok = dec.ReadLines(rows, count);
+        const int32_t got = std::min(dec.OutputLine(), limit) - done;
+        for (int i = 0; i < got; ++i) {
+            if (components == 4) {
+                CmykLineToRgb(rows[i], bitmap.Row(done + i), width, invertedCmyk);
+            } else if (components == 1) {
+                GrayLineToRgb(rows[i], bitmap.Row(done + i), width);
+            }
+        }
+        done += got;
+        if (!ok) {
             error = dec.ErrorText();
             break;
         }
-        if (components == 4) {
-            CmykLineToRgb(line.data(), row, width, invertedCmyk);
-        } else if (components == 1) {
-            GrayLineToRgb(line.data(), row, width);
-        }
-        ++lines;
     }
-    if (lines < limit && error.empty()) {
+    if (done < limit && error.empty()) {
         error = "The JPEG data ended before the picture was complete";
     }
-    return lines;
+    return done;
 }
 
 // Steps of one read: header, pixels, then always the segments.
@@ -186,6 +196,7 @@ void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denom
                 TReadState& st) {
     dec.SetScale(denominator);
     dec.SetDctMethod(params.JpegDctMethod);
+    dec.SetSmoothUpsampling(options.SmoothUpsampling);
     int width = 0;
     int height = 0;
     if (!dec.CalcOutputSize(width, height)) {
@@ -299,7 +310,7 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
     const std::optional<uint64_t> start = LocateStart(in, name);
     if (!start) {
         progress.Aborting = true;
-        return {0, "No JPEG data found in " + name};
+        return {0, name.empty() ? "No JPEG data found" : "No JPEG data found in " + name};
     }
 
     TReadState st;
@@ -339,7 +350,9 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
     }
     if (!st.error.empty()) {
         progress.Aborting = true;
-        st.error = name + ": " + st.error;
+        if (!name.empty()) {
+            st.error = name + ": " + st.error;
+        }
     }
     return {st.lines, st.error};
 }
@@ -405,7 +418,7 @@ TJpegReadResult DecodeJpegStream(std::span<const uint8_t> data, TImageBitmap* bi
                                  const TJpegReadOptions& options) {
     TJpegInput in;
     in.memory = data;
-    return Read(in, "JPEG data", bitmap, params, progress, options);
+    return Read(in, "", bitmap, params, progress, options);
 }
 
 TJpegReadResult LoadJpegFile(const std::string& path, TImageBitmap* bitmap, TImageParams& params,
@@ -434,7 +447,7 @@ TJpegReadResult LoadJpegStream(TMemoryStream& stream, TImageBitmap* bitmap, TIma
     }
     TJpegInput in;
     in.memory = data;
-    const TJpegReadResult result = Read(in, "JPEG stream", bitmap, params, progress, options);
+    const TJpegReadResult result = Read(in, "", bitmap, params, progress, options);
     stream.Seek(end);
     return result;
 }

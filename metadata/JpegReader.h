@@ -39,6 +39,8 @@ struct TJpegReadOptions {
     bool ReadMetadata = true;
     // Take CMYK samples the other way round from what the file's Adobe segment implies.
     bool InvertCmyk = false;
+    // Off: chroma doubled by repeating samples, about a third quicker; for thumbnails.
+    bool SmoothUpsampling = true;
     // At most this many lines are decoded; negative: all.
     int32_t LineLimit = -1;
     // A picture whose output would have more pixels is refused before any pixel memory is taken.
@@ -49,7 +51,8 @@ struct TJpegReadResult {
     // Lines decoded into the bitmap (0 for params-only and for a delivered EXIF thumbnail).
     int32_t Lines = 0;
     // Why the read stopped early (libjpeg's message, the pixel cap, no JPEG data); empty when it
-    // did not. progress.Aborting is set whenever this is set.
+    // did not. progress.Aborting is set whenever this is set. LoadJpegFile puts the file's path
+    // in front; reads from memory or a stream leave naming the source to their caller.
     std::string Error;
 };
 

@@ -132,7 +132,11 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
 void RewriteJpegFileSegments(std::span<const uint8_t> jpeg, const std::string& path,
                              TImageParams& params) {
     TAtomicFileSink file(path);
-    RewriteJpegSegments(jpeg, params, file);
+    try {
+        RewriteJpegSegments(jpeg, params, file);
+    } catch (const Error& e) {
+        throw Error("Cannot save \"" + path + "\": " + e.what());
+    }
     file.Commit();
     params.FileType = 3;
 }

@@ -17,9 +17,11 @@ bool DecodeThumbnailJpeg(std::span<const uint8_t> jpeg, TImageBitmap& image) {
     // A fresh record: the thumbnail's own settings and segments never reach the image's record,
     // and with metadata off a thumbnail inside EXIF cannot lead to another one.
     TImageParams params;
+    params.JpegDctMethod = 1;  // the fast integer transform: good enough for a thumbnail
     TProgressRecord progress;
     TJpegReadOptions options;
     options.ReadMetadata = false;
+    options.SmoothUpsampling = false;
     options.MaxPixels = int64_t{kMaxExifThumbnailSide} * kMaxExifThumbnailSide;
     TImageBitmap decoded;
     const TJpegReadResult result = DecodeJpegStream(jpeg, &decoded, params, progress, options);

@@ -206,7 +206,11 @@ void SaveJpegToSink(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& p
 
 void SaveJpegFile(const std::string& path, const TImageBitmap& bitmap, TImageParams& params) {
     EnsureNotEmpty(bitmap, path);
-    RebuildJpegSegments(params);
+    try {
+        RebuildJpegSegments(params);
+    } catch (const Error& e) {
+        throw Error("Cannot save \"" + path + "\": " + e.what());
+    }
     CheckSegmentLengths(params, path);
     TAtomicFileSink file(path);
     TProgressRecord progress;

@@ -78,7 +78,14 @@ TEST(JpegExifReplaceTest, NewExifStandsAfterTheFirstApp0OrApp1) {
          soi + app0 + newExif + coded + trailing},
         {"fill bytes before markers copied", soi + "\xFF\xFF" + app0 + "\xFF" + com + coded, true,
          soi + "\xFF\xFF" + app0 + newExif + "\xFF" + com + coded},
+        {"fill bytes go with a dropped segment", soi + app0 + "\xFF\xFF" + oldExif + com + coded,
+         true, soi + app0 + newExif + com + coded},
+        {"an APP1 too short to hold \"Exif\" is copied",
+         soi + app0 + std::string("\xFF\xE1\x00\x04", 4) + "Exif" + com + coded, true,
+         soi + app0 + newExif + std::string("\xFF\xE1\x00\x04", 4) + "Exif" + com + coded},
         {"no APP0 or APP1: no EXIF written", soi + com + coded, false, soi + com + coded},
+        {"a segment running past the end stops the copy", soi + app0 + com.substr(0, 6), false,
+         soi + app0 + newExif},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> out;

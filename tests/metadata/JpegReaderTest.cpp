@@ -220,6 +220,34 @@ TEST(JpegReaderTest, ColourModelsArriveAsRgb) {
     }
 }
 
+TEST(JpegReaderTest, CmykWithoutAdobeSegmentHoldsInkAmounts) {
+    // Our CMYK files carry inverted samples and say so in their Adobe segment; without the
+    // segment the same samples read as ink amounts, unless the caller says to invert them.
+    const TImageBitmap source = Gradient(32, 16);
+    const std::vector<uint8_t> withAdobe = PlainJpeg(source, 3);
+    const std::vector<uint8_t> withoutAdobe = WithSegments(withAdobe, {{0xE0, Jfif(1, 72, 72)}});
+    struct Case {
+        const std::vector<uint8_t>* jpeg;
+        bool invert;
+        bool likeSource;
+    };
+    for (const Case& c : {Case{&withAdobe, false, true}, Case{&withoutAdobe, false, false},
+                          Case{&withoutAdobe, true, true}, Case{&withAdobe, true, false}}) {
+        TImageParams params;
+        TProgressRecord progress;
+        TImageBitmap bitmap;
+        TJpegReadOptions options;
+        options.InvertCmyk = c.invert;
+        DecodeJpegStream(*c.jpeg, &bitmap, params, progress, options);
+        ASSERT_FALSE(progress.Aborting);
+        if (c.likeSource) {
+            EXPECT_LE(MaxDifference(bitmap, source), 16) << c.invert;
+        } else {
+            EXPECT_GT(MaxDifference(bitmap, source), 100) << c.invert;
+        }
+    }
+}
+
 TEST(JpegReaderTest, TruncatedDataKeepsItsLinesAndCountsWarnings) {
     const std::vector<uint8_t> full =
         WithSegments(PlainJpeg(Gradient(64, 64)), {{0xE1, ExifPayload(1, 300, 1, 2)}});
@@ -356,6 +384,29 @@ TEST(JpegReaderTest, ExifThumbnailModeDeliversTheThumbnailUpright) {
         DecodeJpegStream(PlainJpeg(Gradient(40, 20)), &bitmap, noThumb, progress);
     EXPECT_EQ(full.Lines, 5);
     EXPECT_EQ(bitmap.Width(), 10);
+}
+
+TEST(JpegReaderTest, ThumbnailsOwnMetadataStaysOutOfTheRecord) {
+    // The thumbnail carries EXIF, XMP and IPTC of its own.
+    const std::vector<uint8_t> inner = WithSegments(
+        PlainJpeg(Gradient(20, 10)),
+        {{0xE1, ExifPayload(3, 50, 1, 2)},
+         {0xE1, test::Xmp("<inner/>")},
+         {0xED, test::Photoshop(test::PhotoshopResource(0x0404, test::IptcData({{5, "in"}})))}});
+    const std::vector<uint8_t> jpeg =
+        WithSegments(PlainJpeg(Gradient(40, 20)), {{0xE1, ExifPayload(6, 72, 1, 2, inner)}});
+    TImageParams params;
+    TProgressRecord progress;
+    TImageBitmap bitmap;
+    DecodeJpegStream(jpeg, &bitmap, params, progress);
+    EXPECT_FALSE(progress.Aborting);
+    EXPECT_EQ(params.Orientation, 6);
+    EXPECT_EQ(params.DpiX, 72);
+    EXPECT_TRUE(params.XmpPacket.empty());
+    EXPECT_EQ(params.IptcInfo.Count(), 0);
+    ASSERT_TRUE(params.ExifThumbnail);
+    EXPECT_EQ(params.ExifThumbnail->Width(), 20);
+    EXPECT_EQ(params.ExifThumbnail->Height(), 10);
 }
 
 TEST(JpegReaderTest, FileAndStreamGiveWhatMemoryGives) {

@@ -1,0 +1,47 @@
+// JPEG reading of any bytes: the params-only read and a full decode under a small pixel cap
+// never read out of bounds, leak or take more than their share of memory, and the record they
+// fill can be saved again (or the save refuses with kn::Error).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "metadata/JpegReader.h"
+#include "metadata/JpegWriter.h"
+#include "platform/base/Error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> bytes(data, size);
+    {
+        kn::TImageParams params;
+        kn::TProgressRecord progress;
+        kn::TJpegReadOptions options;
+        options.ParamsOnly = true;
+        kn::DecodeJpegStream(bytes, nullptr, params, progress, options);
+    }
+
+    kn::TImageParams params;
+    kn::TProgressRecord progress;
+    kn::TImageBitmap bitmap;
+    kn::TJpegReadOptions options;
+    options.MaxPixels = 1 << 18;
+    // The first byte picks the scale and the thumbnail mode, so both paths are explored.
+    if (size > 0) {
+        params.JpegScale = data[0] % 5;
+        params.Width = 16;
+        params.Height = 16;
+        params.SetLoadEmbeddedThumbnail((data[0] & 0x80) != 0);
+        params.JpegAutoOrientation = (data[0] & 0x40) != 0;
+    }
+    kn::DecodeJpegStream(bytes, &bitmap, params, progress, options);
+    if (!bitmap.Empty()) {
+        std::vector<uint8_t> out;
+        kn::TVectorSink sink(out);
+        try {
+            kn::SaveJpegToSink(sink, bitmap, params);
+        } catch (const kn::Error&) {
+            // A segment too long for JPEG is refused, never written cut.
+        }
+    }
+    return 0;
+}
