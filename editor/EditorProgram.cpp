@@ -14,6 +14,8 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       AboutBox(new TAboutBox(MainForm.get())),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
     OpenSaveGeneralForm->BindExeMode(&MainForm->ExeMode);
+    MainForm->InfoForm = InfoForm;
+    MainForm->OpenSaveGeneralForm = OpenSaveGeneralForm;
 }
 
 TEditorProgram::~TEditorProgram() = default;

@@ -27,6 +27,14 @@
 
 namespace kn {
 
+class TInfoForm;
+class TOpenSaveGeneralForm;
+
+// The two programs that show the main window: the editor with all of its commands, and the viewer
+// of a published notebook, which shows the same window with the commands that change the
+// notebook switched off.
+enum class TMainFormKind { Editor, Viewer };
+
 // The editor's main window: a borderless window whose own panels are its title bar, sizing grip
 // and menus, holding the image store (the strip, its hidden full-image twin and the preview),
 // the metadata grids, the notes and the status bar. Controls and shared state are public and
@@ -34,9 +42,28 @@ namespace kn {
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    // `arguments` is the command line after the program name.
-    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    // `arguments` is the command line after the program name (the viewer reads none).
+    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr,
+                       TMainFormKind kind = TMainFormKind::Editor);
     ~TMainForm() override;
+
+    const TMainFormKind Kind;
+    bool IsViewer() const { return Kind == TMainFormKind::Viewer; }
+
+    // Windows of the program that the commands use; set by the program after it made them.
+    TInfoForm* InfoForm = nullptr;
+    TOpenSaveGeneralForm* OpenSaveGeneralForm = nullptr;
+
+    // Loads a notebook file into the empty window: its images into the store, names as captions,
+    // notes, annotation; then selects the last image. Staged under a private folder whose name
+    // starts with StagingFolder; displayName goes into the progress window.
+    void LoadNotebookFile(const std::string& path, const std::string& displayName);
+
+    // Writes the notebook executable `path`: the notebook is packed into "CompNotebook.kvt" in a
+    // private staging folder and joined with "Stubrun.exe" and "Kelvo_Notebook_Viewer.exe" of
+    // programFolder. A missing piece shows its "Not find ..." message and writes nothing. ExeMode
+    // is 0 and the progress window hidden however it ends.
+    void BuildNotebookExe(const std::string& path, const std::string& programFolder);
 
     // Opens the notebook file at `path`; its first step disarms the start timer. Tests replace
     // it through OpenNotebookHandler.
@@ -215,6 +242,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Switches off what the viewer's window does not offer.
+    void ApplyViewerFeatures();
+    // The viewer's loading of the notebook the stub staged, then the removal of that folder.
+    void OpenStagedNotebook(const std::string& path);
     void BuildTitleBar();
     void BuildHoverMenus();
     void BuildLeftArea();

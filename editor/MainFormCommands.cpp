@@ -13,9 +13,6 @@ void TMainForm::bt_OpenClick() {
 void TMainForm::bt_SaveClick() {
     ToolsPanelMouseEnter();
 }
-void TMainForm::bt_CreateExeClick() {
-    ToolsPanelMouseEnter();
-}
 // Associating leaves the menus open.
 void TMainForm::bt_AssociateClick() {}
 void TMainForm::bt_PasteClick() {
