@@ -12,6 +12,7 @@
 #include <QImage>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "editor/EditorProgram.h"
@@ -126,6 +127,9 @@ TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNoth
         form.BuildNotebookExe(exe, KN_PROGRAM_FOLDER);
     }
     ASSERT_TRUE(PathExists(exe));
+    // scripts/screenshot-viewer runs the same executable under a virtual X server.
+    if (const char* keep = std::getenv("KN_KEEP_EXE"))
+        ASSERT_EQ(link(exe.c_str(), keep), 0) << keep;
 
     const std::string cacheHome = work.File("cache");
     const std::string cacheRoot = JoinPath(cacheHome, "kelvonotebook");
