@@ -102,6 +102,11 @@ TEST_F(NotebookExeCommandTest, JoinsStubPackedNotebookAndViewerAndPacksWhatSaveN
     EXPECT_EQ(form().ExeMode, 0);
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Book.exe"));
+    // The window keeps what it last showed: the command's own texts, the bar at its end.
+    EXPECT_EQ(program->InfoForm->Label1->text(), QStringLiteral("Create Notebook executable file"));
+    EXPECT_EQ(program->InfoForm->Label2->text(), QStringLiteral("Book.exe"));
+    EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), 2 + 3);
+    EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 2 + 3);
     EXPECT_TRUE(CacheLeftovers().empty());
 
     struct stat st;
