@@ -230,6 +230,9 @@ public slots:
     void ThumbView1MouseWheel(int delta);
     void ThumbView1ViewChange(int code);
     void pn_ThumbnailsResize();
+    // After images were added, pasted or opened: the largest view position is recorded (in
+    // StripMaxViewY and StripViewY) and the scroll buttons follow.
+    void StripBookkeeping();
 
     // Image view.
     void pn_ImageViewResize();

@@ -141,7 +141,11 @@ void TImageView::PrepareScaled() {
     }
     if (size == scaledFor_ && !scaled_.isNull())
         return;
-    scaled_ = ToQImage(Resample(ToImageBitmap(image_), size.width(), size.height(), rfLanczos3));
+    // Kept in the format the screen paints fastest, so a repaint is a plain copy.
+    const QImage scaled =
+        ToQImage(Resample(ToImageBitmap(image_), size.width(), size.height(), rfLanczos3));
+    scaled_ = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
     scaledFor_ = size;
     ++scaleCount_;
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "platform/base/Error.h"
 #include "platform/qt/ThumbReduce.h"
@@ -136,6 +138,77 @@ TEST(ThumbViewTest, ClickSelectsAndCaptionsHaveNoBackground) {
     const CellBox first = view.Layout().Cell(0, view.width(), 0);
     EXPECT_EQ(picture.pixelColor(first.x + 2, first.y + 2), wallpaper);
     EXPECT_EQ(picture.pixelColor(first.x + 60, first.y + first.height - 2), wallpaper);
+}
+
+TEST(ThumbViewTest, PreparedImagesDecodeThroughTheirOwnFunction) {
+    TThumbView full;
+    full.SetStoreType(TStoreType::istNormal);
+    int calls = 0;
+    const QImage picture = Filled(40, 30, Qt::green);
+    full.AppendPrepared(Filled(4, 3, Qt::green), picture.size(), Png(picture),
+                        [&](const QByteArray& bytes) {
+                            ++calls;
+                            return QImage::fromData(bytes, "PNG");
+                        });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(full.Thumbnail(0).size(), QSize(4, 3));
+    EXPECT_EQ(full.Bitmap(0).size(), QSize(40, 30));
+    EXPECT_EQ(calls, 1);
+    EXPECT_THROW(full.AppendPrepared(picture, picture.size(), QByteArray(), nullptr), Error);
+    full.AppendPrepared(picture, picture.size(), "x", [](const QByteArray&) { return QImage(); });
+    EXPECT_THROW(full.Bitmap(1), Error) << "bytes that do not decode";
+    EXPECT_EQ(full.ImageCount(), 2);
+
+    // A move past the last image goes to the end.
+    full.MoveImage(0, 5);
+    EXPECT_EQ(full.ImageSize(1), QSize(40, 30));
+    EXPECT_THROW(full.MoveImage(0, -1), Error);
+}
+
+TEST(ThumbViewTest, MouseWheelAndKeysReportBeforeAndAfterScrolling) {
+    TThumbView view;
+    view.resize(150, 300);
+    for (int i = 0; i < 6; ++i)
+        view.AppendImage(Filled(120, 120, Qt::gray));
+    ASSERT_GT(view.MaxViewY(), 200);
+    std::vector<std::string> order;
+    QObject::connect(&view, &TThumbView::MouseWheel, [&](int delta) {
+        order.push_back("wheel " + std::to_string(delta) + " at " + std::to_string(view.ViewY()));
+    });
+    QObject::connect(&view, &TThumbView::ViewChange, [&](int code) {
+        order.push_back("change " + std::to_string(code) + " at " + std::to_string(view.ViewY()));
+    });
+    QWheelEvent away(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &away);
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(order, (std::vector<std::string>{"wheel -120 at 0", "change 0 at 120",
+                                               "change 0 at " + std::to_string(view.MaxViewY()),
+                                               "change 0 at 0"}));
+}
+
+TEST(ThumbViewTest, PressesSelectOnlyWhenMouseSelectionIsOnAndTheImageIsNew) {
+    TThumbView view;
+    view.resize(300, 400);
+    view.AppendImage(Filled(120, 120, Qt::black));
+    view.AppendImage(Filled(120, 120, Qt::black));
+    QSignalSpy selected(&view, &TThumbView::ImageSelect);
+    QSignalSpy released(&view, &TThumbView::MouseReleased);
+    const CellBox first = view.Layout().ThumbBox(0, view.width(), 0);
+    const CellBox second = view.Layout().ThumbBox(1, view.width(), 0);
+    const QPoint inFirst(first.x + 5, first.y + 5), inSecond(second.x + 5, second.y + 5);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inFirst);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inFirst);
+    EXPECT_EQ(selected.count(), 1) << "pressing the selected image selects nothing anew";
+    view.SetMouseSelect(false);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inSecond);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(view.SelectedImage(), 0);
+    EXPECT_EQ(released.count(), 3);
+    view.SetMouseSelect(true);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inSecond);
+    EXPECT_EQ(view.SelectedImage(), 1);
 }
 
 }  // namespace
