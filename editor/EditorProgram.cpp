@@ -14,8 +14,6 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       AboutBox(new TAboutBox(MainForm.get())),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
     OpenSaveGeneralForm->BindExeMode(&MainForm->ExeMode);
-    MainForm->InfoForm = InfoForm;
-    MainForm->OpenSaveGeneralForm = OpenSaveGeneralForm;
 }
 
 TEditorProgram::~TEditorProgram() = default;

@@ -34,6 +34,8 @@ public:
     // The full image, decoded now when it is not at hand.
     QImage FullImage(int index) const;
     QSize ImageSize(int index) const { return full_.ImageSize(index); }
+    // The file bytes the image came from, unchanged; empty for an image that came as pixels.
+    QByteArray Encoded(int index) const { return full_.EncodedBytes(index); }
 
     QString Name(int index) const { return strip_.BottomText(index); }
     void SetName(int index, const QString& name) { strip_.SetBottomText(index, name); }

@@ -3,11 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "dialogs/InfoForm.h"
 #include "notebook/NotebookProgress.h"
 
 namespace kn {
-
-class TInfoForm;
 
 // The progress window as the Qt-free notebook routines drive it. A command that runs such a
 // routine as one of its steps can give the window its own operation text and keep the window

@@ -245,16 +245,6 @@ void TMainForm::StartTimerTimer() {
     OpenNotebook(arguments_.front());
 }
 
-void TMainForm::OpenNotebook(const std::string& path) {
-    if (OpenNotebookHandler) {
-        OpenNotebookHandler(path);
-        return;
-    }
-    StartTimer->stop();
-    if (IsViewer())
-        OpenStagedNotebook(path);
-}
-
 void TMainForm::NumberFrames() {
     Images->NumberFrames();
 }

@@ -27,9 +27,6 @@
 
 namespace kn {
 
-class TInfoForm;
-class TOpenSaveGeneralForm;
-
 // The two programs that show the main window: the editor with all of its commands, and the viewer
 // of a published notebook, which shows the same window with the commands that change the
 // notebook switched off.
@@ -50,13 +47,10 @@ public:
     const TMainFormKind Kind;
     bool IsViewer() const { return Kind == TMainFormKind::Viewer; }
 
-    // Windows of the program that the commands use; set by the program after it made them.
-    TInfoForm* InfoForm = nullptr;
-    TOpenSaveGeneralForm* OpenSaveGeneralForm = nullptr;
-
-    // Loads a notebook file into the empty window: its images into the store, names as captions,
-    // notes, annotation; then selects the last image. Staged under a private folder whose name
-    // starts with StagingFolder; displayName goes into the progress window.
+    // The loading that the editor's Open Notebook and the viewer share: the notebook file is read
+    // whole (staged in a private folder whose name starts with StagingFolder, displayName shown
+    // in the progress window) and then takes the place of what the window showed: images,
+    // captions, notes, annotation; the last image is selected. A failure changes nothing.
     void LoadNotebookFile(const std::string& path, const std::string& displayName);
 
     // Writes the notebook executable `path`: the notebook is packed into "CompNotebook.kvt" in a
@@ -65,10 +59,14 @@ public:
     // is 0 and the progress window hidden however it ends.
     void BuildNotebookExe(const std::string& path, const std::string& programFolder);
 
-    // Opens the notebook file at `path`; its first step disarms the start timer. Tests replace
-    // it through OpenNotebookHandler.
+    // Opens the notebook file at `path`; its first step disarms the start timer. The notebook is
+    // read whole first and takes the place of the open one only when that succeeded. Tests of
+    // other commands replace it through OpenNotebookHandler.
     void OpenNotebook(const std::string& path);
     std::function<void(const std::string& path)> OpenNotebookHandler;
+    // Saves the notebook into the notebook file at `path`, replacing an existing one only when
+    // the whole file is written.
+    void SaveNotebookTo(const std::string& path);
 
     // Numbers the strip's top captions again from 1 ("Frame 1", "Frame 2", ...), as every change
     // of the order or count of the images must.

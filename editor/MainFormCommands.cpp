@@ -7,12 +7,6 @@ namespace kn {
 void TMainForm::bt_AddImagesClick() {
     ToolsPanelMouseEnter();
 }
-void TMainForm::bt_OpenClick() {
-    ToolsPanelMouseEnter();
-}
-void TMainForm::bt_SaveClick() {
-    ToolsPanelMouseEnter();
-}
 // Associating leaves the menus open.
 void TMainForm::bt_AssociateClick() {}
 void TMainForm::bt_PasteClick() {

@@ -1,6 +1,7 @@
 // The viewer's window: the editor's main window with the commands that change the notebook
 // switched off, and its loading of the notebook that the stub of a notebook executable staged.
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 
@@ -55,6 +56,7 @@ void TMainForm::OpenStagedNotebook(const std::string& path) {
     // Only a folder that our stub made is loaded from and deleted afterwards.
     const std::string folder = FolderOf(path);
     CheckStubFolder(folder);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     LoadNotebookFile(path, std::string());
     DeleteFolderTree(folder);
 }

@@ -6,12 +6,11 @@
 #include "dialogs/OpenSaveGeneralForm.h"
 #include "editor/InfoProgress.h"
 #include "editor/MainForm.h"
+#include "editor/NotebookImages.h"
 #include "notebook/NotebookExe.h"
 #include "notebook/NotebookExeNames.h"
 #include "notebook/NotebookSave.h"
 #include "platform/base/Paths.h"
-#include "platform/codec/ImageCodec.h"
-#include "platform/qt/BitmapConvert.h"
 
 namespace kn {
 namespace {
@@ -36,12 +35,13 @@ private:
 void TMainForm::bt_CreateExeClick() {
     ToolsPanelMouseEnter();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (Images->Count() == 0 || !OpenSaveGeneralForm)
+    auto* notebookDialog = findChild<TOpenSaveGeneralForm*>();
+    if (Images->Count() == 0 || !notebookDialog)
         return;
     ExeModeReset reset(ExeMode);
     ExeMode = 1;
 
-    TOpenSaveGeneralForm& dialog = *OpenSaveGeneralForm;
+    TOpenSaveGeneralForm& dialog = *notebookDialog;
     dialog.DrawPanel->SetCaption(QString::fromLatin1(kExeCaption), Qt::AlignLeft | Qt::AlignVCenter,
                                  8);
     dialog.bt_OpenText->hide();
@@ -60,9 +60,9 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     ExeModeReset reset(ExeMode);
     std::optional<TProgressScope> scope;
     std::optional<TInfoProgress> progress;
-    if (InfoForm) {
-        scope.emplace(*InfoForm);
-        progress.emplace(*InfoForm);
+    if (auto* info = findChild<TInfoForm*>()) {
+        scope.emplace(*info);
+        progress.emplace(*info);
         progress->ShowInstead(kExeOperation, FileNameOf(path));
         // The join follows the packing under the same window.
         progress->KeepOpen();
@@ -76,9 +76,7 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     NotebookContent content;
     content.imageCount = Images->Count();
     content.writeImage = [this](int index, const std::string& imagePath) {
-        TImageParams params;
-        params.CopyAllFrom(Images->FullParams(index));
-        SaveImageFile(imagePath, ToImageBitmap(Images->FullImage(index)), params);
+        WriteNotebookImage(*Images, index, imagePath);
     };
     for (int i = 0; i < content.imageCount; ++i) {
         content.names.push_back(Images->Name(i).toStdString());

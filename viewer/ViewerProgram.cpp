@@ -15,7 +15,6 @@ TViewerProgram::TViewerProgram()
       TransparentForm(new TTransparentForm(MainForm.get())),
       AboutBox(new TAboutBox(MainForm.get())),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
-    MainForm->InfoForm = InfoForm;
     // The viewer's colour picker stands on the notebook's red instead of black.
     QPalette red = TransparentForm->palette();
     red.setColor(QPalette::Window, BgrColor(20639));

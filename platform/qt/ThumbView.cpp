@@ -186,6 +186,10 @@ void TThumbView::Forget(Item* item) const {
     decoded_.remove(item);
 }
 
+QByteArray TThumbView::EncodedBytes(int index) const {
+    return At(index).encoded;
+}
+
 QSize TThumbView::ImageSize(int index) const {
     return At(index).size;
 }

@@ -77,6 +77,8 @@ public:
     void SetDecodeBudget(qint64 bytes) { decodeBudget_ = bytes; }
     qint64 DecodedBytes() const;
     QSize ImageSize(int index) const;
+    // The bytes an encoded image came as (istNormal); empty for an image appended as pixels.
+    QByteArray EncodedBytes(int index) const;
     TImageParams& Params(int index) const;
     QString TopText(int index) const;
     QString BottomText(int index) const;

@@ -1,0 +1,460 @@
+// Save Notebook and Open Notebook in the editor: what a notebook file holds, what an opened
+// notebook shows, the compressed data of JPEG images kept through save/open cycles, notebooks
+// made by hand, failures that leave the open notebook and the old file alone, and the opening
+// named on the command line.
+#include <QTimer>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "editor/NotebookImages.h"
+#include "metadata/JpegReader.h"
+#include "notebook/FilePack.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Error.h"
+#include "platform/codec/JpegRoute.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/metadata/JpegTestFiles.h"
+#include "tests/notebook/PackBytes.h"
+#include "tests/support/TempDir.h"
+
+namespace kn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Camera-like JPEG files: a picture from our writer with EXIF, GPS and IPTC written by exiftool.
+std::string MakeCameraJpeg(const TempDir& dir, const std::string& name, int seed) {
+    const std::string path = dir.File(name);
+    const std::vector<uint8_t> jpeg = PlainJpeg(Gradient(64 + 8 * seed, 48 + 4 * seed));
+    WriteFileBytes(path, std::string(jpeg.begin(), jpeg.end()));
+    const std::string command = "exiftool -q -q -overwrite_original -Make=Kelvo -Model='Camera " +
+                                std::to_string(seed) + "' -DateTimeOriginal='2024:05:0" +
+                                std::to_string(seed) +
+                                " 10:11:12' -GPSLatitude=48.5 -GPSLatitudeRef=N -GPSLongitude=" +
+                                std::to_string(10 + seed) +
+                                ".25 -GPSLongitudeRef=W -IPTC:Keywords=harbour -IPTC:City='Port " +
+                                std::to_string(seed) + "' '" + path + "' 2>&1";
+    EXPECT_EQ(CommandOutput(command), "") << command;
+    return path;
+}
+
+std::string MakeCmykJpeg(const TempDir& dir) {
+    const std::string path = dir.File("cmyk.jpg");
+    CommandOutput("/usr/bin/convert-im6.q16 -size 40x30 gradient:red-blue -colorspace CMYK '" +
+                  path + "' 2>&1");
+    return path;
+}
+
+// The metadata exiftool finds, one "tag: value" line each.
+std::string ExifToolView(const std::string& path) {
+    return CommandOutput(
+        "exiftool -q -q -s -n -Make -Model -DateTimeOriginal -GPSLatitude -GPSLatitudeRef "
+        "-GPSLongitude -GPSLongitudeRef -IPTC:Keywords -IPTC:City '" +
+        path + "' 2>/dev/null");
+}
+
+// The compressed picture of a JPEG file: everything from its first scan on.
+std::string ScanData(const std::string& jpeg) {
+    size_t scan = 0;
+    SegmentsOf(Bytes(jpeg), &scan);
+    EXPECT_GT(scan, 0u);
+    return jpeg.substr(scan);
+}
+
+bool HasAdobeSegment(const std::string& jpeg) {
+    for (const Segment& segment : SegmentsOf(Bytes(jpeg)))
+        if (segment.marker == 0xEE)
+            return true;
+    return false;
+}
+
+std::map<std::string, std::string> EntriesOf(const std::string& packBytes) {
+    std::map<std::string, std::string> entries;
+    for (auto& [name, contents] : PackEntries(packBytes))
+        entries[name] = contents;
+    return entries;
+}
+
+std::vector<std::string> EntryNames(const std::string& packBytes) {
+    std::vector<std::string> names;
+    for (auto& entry : PackEntries(packBytes))
+        names.push_back(entry.first);
+    return names;
+}
+
+// Answers a modal dialog once it shows: polls for it, then runs `answer` once.
+class DialogAnswer {
+public:
+    DialogAnswer(QWidget& dialog, std::function<void()> answer) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &dialog, answer = std::move(answer)] {
+            if (!dialog.isVisible())
+                return;
+            timer_.stop();
+            answer();
+        });
+        timer_.start(10);
+    }
+
+private:
+    QTimer timer_;
+};
+
+class NotebookCommandsTest : public EditorFixture {
+protected:
+    void SetUp() override { Start(); }
+
+    // Adds a JPEG file as an image that came from that file.
+    void AddJpeg(const std::string& path, const QString& name, const std::string& note = {}) {
+        TNotebookImage image = LoadNotebookImage(path, 120);
+        const int index = form().Images->AppendEncoded(image.encoded, DecodeJpegBytes, image.size,
+                                                       image.thumbnail, *image.params, name);
+        form().NotesList[static_cast<size_t>(index)] = note;
+    }
+
+    void AddPixels(const QString& name, const std::string& note = {}) {
+        QImage image(50, 40, QImage::Format_RGB32);
+        image.fill(QColor(200, 120, 40));
+        TImageParams params;
+        params.Make = "Pasted";
+        const int index = form().Images->AppendPixels(image, params, name);
+        form().NotesList[static_cast<size_t>(index)] = note;
+    }
+
+    std::vector<std::string> StagingLeftovers() const {
+        std::vector<std::string> left;
+        const fs::path root = fs::path(home.CacheHome()) / "kelvonotebook";
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(root, ec))
+            left.push_back(entry.path().filename().string());
+        return left;
+    }
+
+    std::vector<QString> Names() const {
+        std::vector<QString> names;
+        for (int i = 0; i < program->MainForm->Images->Count(); ++i)
+            names.push_back(program->MainForm->Images->Name(i));
+        return names;
+    }
+
+    // Runs a command as the editor's handlers do, errors going to the recorder.
+    void Guarded(const std::function<void()>& command) { RunGuarded(command); }
+
+    // The image files of a notebook file, by entry name.
+    static std::map<std::string, std::string> ImagesOf(const std::string& notebookPath) {
+        return EntriesOf(EntriesOf(ReadFileBytes(notebookPath)).at("CompImage.spt"));
+    }
+
+    ScopedUserHome home;
+    TempDir dir;
+};
+
+TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
+    const std::string first = MakeCameraJpeg(dir, "first.jpg", 1);
+    const std::string third = MakeCameraJpeg(dir, "third.jpg", 3);
+    const QString cyrillic = QString::fromUtf8("Причал");
+    AddJpeg(first, QStringLiteral("Harbour"), "first|second|");
+    AddPixels(QString(), "a||b|");
+    AddJpeg(third, cyrillic, "");
+    form().ed_Annotation->clear();
+
+    const std::string notebook = dir.File("trip.kvb");
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
+
+    const std::string bytes = ReadFileBytes(notebook);
+    EXPECT_EQ(EntryNames(bytes), (std::vector<std::string>{"CompImage.spt", "Names.txt",
+                                                           "Notes.txt", "Annotation.txt"}));
+    const std::map<std::string, std::string> entries = EntriesOf(bytes);
+    EXPECT_EQ(EntryNames(entries.at("CompImage.spt")),
+              (std::vector<std::string>{"1_Image.jpg", "2_Image.jpg", "3_Image.jpg"}));
+    EXPECT_EQ(entries.at("Names.txt"), "Harbour\r\n\r\n" + *Utf8ToCp1251("Причал") + "\r\n");
+    EXPECT_EQ(entries.at("Notes.txt"), "first|second|\r\na||b|\r\n\r\n");
+    EXPECT_EQ(entries.at("Annotation.txt"), "\r\n");
+    EXPECT_TRUE(StagingLeftovers().empty());
+
+    // A different notebook is open when the file is opened again.
+    form().bt_RemoveAllClick();
+    AddPixels(QStringLiteral("other"));
+    form().ed_Annotation->setText(QStringLiteral("old"));
+    Guarded([&] { form().OpenNotebook(notebook); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+
+    ASSERT_EQ(form().Images->Count(), 3);
+    EXPECT_TRUE(form().Images->InStep());
+    EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("Harbour"), QString(), cyrillic}));
+    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"first|second|", "a||b|", ""}));
+    EXPECT_EQ(form().ed_Annotation->text(), QString());
+    EXPECT_EQ(form().ThumbView1->TopText(2), QStringLiteral("Frame 3"));
+    EXPECT_EQ(form().ThumbView1->SelectedImage(), 2);
+    EXPECT_EQ(form().ThumbView2->SelectedImage(), 2);
+    EXPECT_EQ(form().pn_FileName->Caption(), cyrillic);
+    EXPECT_EQ(form().pn_NumImage->Caption(), QStringLiteral("Images: 3"));
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
+    EXPECT_EQ(form().Images->ImageSize(2), QSize(88, 60));
+    const QColor pixel = form().Images->FullImage(1).pixelColor(10, 10);
+    EXPECT_NEAR(pixel.red(), 200, 3);
+    EXPECT_NEAR(pixel.green(), 120, 3);
+    EXPECT_NEAR(pixel.blue(), 40, 3);
+    EXPECT_EQ(form().Images->FullParams(0).Make, "Kelvo");
+    EXPECT_FALSE(program->InfoForm->isVisible());
+    EXPECT_TRUE(StagingLeftovers().empty());
+
+    // What another reader finds in the images after the round trip.
+    const std::string again = dir.File("again.kvb");
+    Guarded([&] { form().SaveNotebookTo(again); });
+    const std::map<std::string, std::string> images = ImagesOf(again);
+    const std::string staged = dir.File("1_Image.jpg");
+    WriteFileBytes(staged, images.at("1_Image.jpg"));
+    EXPECT_EQ(ExifToolView(staged), ExifToolView(first));
+    EXPECT_NE(ExifToolView(first).find("Port 1"), std::string::npos);
+    WriteFileBytes(staged, images.at("3_Image.jpg"));
+    EXPECT_EQ(ExifToolView(staged), ExifToolView(third));
+}
+
+TEST_F(NotebookCommandsTest, JpegCompressedDataIsKeptThroughThreeCycles) {
+    const std::string camera = MakeCameraJpeg(dir, "camera.jpg", 2);
+    const std::string cmyk = MakeCmykJpeg(dir);
+    ASSERT_TRUE(HasAdobeSegment(ReadFileBytes(cmyk)));
+    AddJpeg(camera, QStringLiteral("camera"));
+    AddJpeg(cmyk, QStringLiteral("cmyk"));
+    AddPixels(QStringLiteral("pixels"));
+
+    const std::string notebook = dir.File("cycles.kvb");
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        Guarded([&] { form().SaveNotebookTo(notebook); });
+        Guarded([&] { form().OpenNotebook(notebook); });
+    }
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    ASSERT_EQ(form().Images->Count(), 3);
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    const std::map<std::string, std::string> images = ImagesOf(notebook);
+
+    EXPECT_EQ(ScanData(images.at("1_Image.jpg")), ScanData(ReadFileBytes(camera)));
+    EXPECT_EQ(ScanData(images.at("2_Image.jpg")), ScanData(ReadFileBytes(cmyk)));
+    // The Adobe segment tells the decoder how the CMYK samples are stored: the copy decodes to
+    // the original's pixels.
+    EXPECT_TRUE(HasAdobeSegment(images.at("2_Image.jpg")));
+    TImageParams originalParams, copyParams;
+    const TImageBitmap original =
+        DecodeJpegImage(Bytes(ReadFileBytes(cmyk)), "cmyk.jpg", originalParams);
+    const TImageBitmap copy = DecodeJpegImage(Bytes(images.at("2_Image.jpg")), "copy", copyParams);
+    EXPECT_TRUE(original == copy);
+    // The image that came as pixels is encoded as a JPEG file of its own.
+    EXPECT_EQ(images.at("3_Image.jpg").substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(form().Images->FullImage(2).size(), QSize(50, 40));
+}
+
+TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
+    const std::vector<uint8_t> a = PlainJpeg(Gradient(30, 20));
+    const std::vector<uint8_t> b = PlainJpeg(Gradient(20, 30));
+    // Numbers with a gap, extra entries that are not images, names and notes with a line too
+    // few, Windows-1251 text with CR LF.
+    const std::string images = PackBytes()
+                                   .Int32(4)
+                                   .Entry("3_Image.jpg", Text(b))
+                                   .Entry("1_Image.jpg", Text(a))
+                                   .Entry("readme.txt", "not an image")
+                                   .Entry("Names.txt", "Hostile\r\n")
+                                   .Bytes();
+    const std::string notebook = PackBytes()
+                                     .Int32(4)
+                                     .Entry("CompImage.spt", images)
+                                     .Entry("Names.txt", *Utf8ToCp1251("Мост") + "\r\n")
+                                     .Entry("Notes.txt", "one|two|\r\n")
+                                     .Entry("Annotation.txt", "Summer 2024\r\nignored\r\n")
+                                     .Bytes();
+    WriteFileBytes(dir.File("Hand.kvb"), notebook);
+
+    fs::create_directory(dir.File("sub"));
+    Guarded([&] { form().OpenNotebook(dir.Path() + "/./sub/../Hand.kvb"); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    ASSERT_EQ(form().Images->Count(), 2);
+    EXPECT_EQ(Names(), (std::vector<QString>{QString::fromUtf8("Мост"), QString()}));
+    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"one|two|", ""}));
+    EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("Summer 2024"));
+    EXPECT_EQ(form().Images->ImageSize(0), QSize(30, 20));
+    EXPECT_EQ(form().Images->ImageSize(1), QSize(20, 30));
+    // The status names the file itself.
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Hand.kvb"));
+    EXPECT_TRUE(StagingLeftovers().empty());
+}
+
+TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
+    AddPixels(QStringLiteral("kept"));
+    const std::string notebook = dir.File("old.kvb");
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    ASSERT_TRUE(errors.errors.empty());
+    const std::string old = ReadFileBytes(notebook);
+    form().pn_NameNotebook->SetCaption(QStringLiteral("before"));
+
+    // An image whose pixels can no longer be decoded makes the save fail part way.
+    QImage thumbnail(10, 10, QImage::Format_RGB32);
+    thumbnail.fill(Qt::red);
+    TImageParams params;
+    form().Images->AppendEncoded(
+        QByteArray("not a picture"),
+        [](const QByteArray&) -> QImage { throw Error("the picture is damaged"); }, QSize(10, 10),
+        thumbnail, params, QStringLiteral("broken"));
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find("damaged"), std::string::npos) << errors.errors[0];
+    EXPECT_EQ(ReadFileBytes(notebook), old);
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"old.kvb"}));
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_FALSE(program->InfoForm->isVisible());
+    EXPECT_TRUE(StagingLeftovers().empty());
+}
+
+TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
+    const std::string good = Text(PlainJpeg(Gradient(16, 16)));
+    auto notebookOf = [](const std::string& images, int count = 4) {
+        return PackBytes()
+            .Int32(count)
+            .Entry("CompImage.spt", images)
+            .Entry("Names.txt", "n\r\n")
+            .Entry("Notes.txt", "\r\n")
+            .Entry("Annotation.txt", "\r\n")
+            .Bytes();
+    };
+    const std::string valid = notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", good).Bytes());
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"count beyond the entries",
+         notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", good).Bytes(), 9)},
+        {"hostile outer name", PackBytes().Int32(1).Entry("../escaped.txt", "x").Bytes()},
+        {"hostile inner name",
+         notebookOf(PackBytes().Int32(1).Entry("../../escaped.jpg", good).Bytes())},
+        {"corrupt JPEG",
+         notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", "\xFF\xD8\xFF garbage").Bytes())},
+        {"not a JPEG", notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", "plain text").Bytes())},
+        {"not a notebook", "just some text"},
+    };
+    AddPixels(QStringLiteral("one"), "note|");
+    AddPixels(QStringLiteral("two"));
+    form().ed_Annotation->setText(QStringLiteral("kept"));
+    form().pn_NameNotebook->SetCaption(QStringLiteral("open.kvb"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.errors.clear();
+        const std::string path = dir.File("damaged.kvb");
+        WriteFileBytes(path, c.bytes);
+        Guarded([&] { form().OpenNotebook(path); });
+        EXPECT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
+        EXPECT_EQ(form().NotesList, (std::vector<std::string>{"note|", ""}));
+        EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("kept"));
+        EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("open.kvb"));
+        EXPECT_FALSE(program->InfoForm->isVisible());
+        EXPECT_TRUE(StagingLeftovers().empty());
+        EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"damaged.kvb"}));
+        EXPECT_FALSE(PathExists(home.CacheHome() + "/escaped.txt"));
+        EXPECT_FALSE(PathExists(home.CacheHome() + "/escaped.jpg"));
+    }
+}
+
+TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
+    TOpenSaveGeneralForm& dialog = *program->OpenSaveGeneralForm;
+    // An empty strip saves nothing and asks nothing.
+    bool dialogShown = false;
+    {
+        DialogAnswer answer(dialog, [&] {
+            dialogShown = true;
+            dialog.bt_CancelOpen->click();
+        });
+        form().bt_SaveClick();
+    }
+    EXPECT_FALSE(dialogShown);
+
+    AddPixels(QStringLiteral("only"), "n|");
+    {
+        DialogAnswer answer(dialog, [&] {
+            EXPECT_EQ(dialog.DrawPanel->Caption(), QStringLiteral("Save Notebook"));
+            EXPECT_TRUE(dialog.bt_SaveText->isVisible());
+            EXPECT_FALSE(dialog.bt_OpenText->isVisible());
+            EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
+            dialog.Edit2->setText(QStringLiteral("Album"));
+            dialog.bt_SaveText->click();
+        });
+        form().bt_SaveClick();
+    }
+    ASSERT_TRUE(PathExists(dir.File("Album.kvb")));
+    EXPECT_EQ(dialog.NotebookName, QStringLiteral("Album"));
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Album.kvb"));
+
+    AddPixels(QStringLiteral("second"));
+    {
+        DialogAnswer answer(dialog, [&] {
+            EXPECT_EQ(dialog.DrawPanel->Caption(), QStringLiteral("Open Notebook"));
+            EXPECT_TRUE(dialog.bt_OpenText->isVisible());
+            EXPECT_FALSE(dialog.bt_SaveText->isVisible());
+            EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
+            dialog.bt_OpenText->click();
+        });
+        form().bt_OpenClick();
+    }
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
+    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"n|"}));
+
+    // Cancel changes nothing.
+    {
+        DialogAnswer answer(dialog, [&] { dialog.bt_CancelOpen->click(); });
+        form().bt_OpenClick();
+    }
+    EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
+}
+
+class CommandLineTest : public EditorFixture {
+protected:
+    ScopedUserHome home;
+    TempDir dir;
+};
+
+TEST_F(CommandLineTest, NamedNotebookOpensOnce) {
+    const std::string images =
+        PackBytes().Int32(1).Entry("1_Image.jpg", Text(PlainJpeg(Gradient(12, 12)))).Bytes();
+    WriteFileBytes(dir.File("start.kvb"), PackBytes()
+                                              .Int32(4)
+                                              .Entry("CompImage.spt", images)
+                                              .Entry("Names.txt", "first\r\n")
+                                              .Entry("Notes.txt", "\r\n")
+                                              .Entry("Annotation.txt", "\r\n")
+                                              .Bytes());
+    int opened = 0;
+    Start({dir.File("start.kvb"), "ignored.kvb"}, [&](TMainForm& main) {
+        main.OpenNotebookHandler = [&main, &opened](const std::string& path) {
+            ++opened;
+            main.OpenNotebookHandler = nullptr;
+            main.OpenNotebook(path);
+            main.OpenNotebookHandler = [&opened](const std::string&) { ++opened; };
+        };
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().Images->Count() == 1; }, 5000));
+    QTest::qWait(1300);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(form().StartTimer->isActive());
+    EXPECT_EQ(form().Images->Name(0), QStringLiteral("first"));
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("start.kvb"));
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(CommandLineTest, MissingNotebookGivesOneErrorAndAnEmptyNotebook) {
+    Start({dir.File("missing.kvb")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.errors.empty(); }, 5000));
+    QTest::qWait(1300);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find("missing.kvb"), std::string::npos) << errors.errors[0];
+    EXPECT_EQ(form().Images->Count(), 0);
+    EXPECT_FALSE(form().StartTimer->isActive());
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QString());
+    EXPECT_FALSE(program->InfoForm->isVisible());
+}
+
+}  // namespace
+}  // namespace kn::test
