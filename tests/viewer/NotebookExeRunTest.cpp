@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "editor/EditorProgram.h"
@@ -60,8 +61,10 @@ private:
     std::string path_;
 };
 
-pid_t Spawn(const std::string& program, const std::string& cacheHome,
-            const std::string& errorsPath) {
+// Starts a program on the offscreen platform with the cache home given and, when staging is not
+// empty, the stub's variable naming it.
+pid_t Spawn(const std::string& program, const std::string& cacheHome, const std::string& errorsPath,
+            const std::string& staging = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -71,6 +74,8 @@ pid_t Spawn(const std::string& program, const std::string& cacheHome,
     }
     env.push_back("XDG_CACHE_HOME=" + cacheHome);
     env.push_back("QT_QPA_PLATFORM=offscreen");
+    if (!staging.empty())
+        env.push_back(std::string(kStagingVariable) + "=" + staging);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -111,21 +116,87 @@ bool WaitUntil(Condition condition, std::chrono::seconds limit) {
     return false;
 }
 
+// Create EXE on a notebook of two images, with the real stub and viewer beside the editor.
+void BuildTwoImageExe(const std::string& exe) {
+    ScopedUserHome home;
+    TEditorProgram editor({});
+    TMainForm& form = *editor.MainForm;
+    for (const QColor colour : {QColor(Qt::darkGreen), QColor(Qt::yellow)}) {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(colour);
+        form.Images->AppendPixels(image, TImageParams(), colour.name());
+    }
+    form.ed_Annotation->setText(QStringLiteral("Two images"));
+    form.BuildNotebookExe(exe, KN_PROGRAM_FOLDER);
+}
+
+// A private folder as the stub makes it under the cache root.
+std::string MakeStubFolder(const std::string& cacheRoot, std::string_view prefix) {
+    mkdir(cacheRoot.c_str(), 0700);
+    std::string pattern = JoinPath(cacheRoot, std::string(prefix) + "XXXXXX");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed in " + cacheRoot);
+    return pattern;
+}
+
+void CopyFile(const std::string& from, const std::string& to, mode_t mode) {
+    WriteFileBytes(to, ReadFileBytes(from));
+    chmod(to.c_str(), mode);
+}
+
+TEST(NotebookExeRunTest, TheViewerRemovesItsOwnFileOnlyWhenItRunsFromTheStubsFolder) {
+    WorkDir work;
+    const std::string exe = work.File("Two images.exe");
+    BuildTwoImageExe(exe);
+    // The packed notebook behind the stub and its length.
+    const std::string stub = ReadFileBytes(JoinPath(KN_PROGRAM_FOLDER, kStubProgramName));
+    const std::string bytes = ReadFileBytes(exe);
+    int32_t k = 0;
+    std::memcpy(&k, bytes.data() + stub.size(), 4);
+    const std::string kvt = bytes.substr(stub.size() + 4, static_cast<size_t>(k));
+
+    const std::string cacheHome = work.File("cache");
+    const std::string cacheRoot = JoinPath(cacheHome, "kelvonotebook");
+    mkdir(cacheHome.c_str(), 0700);
+    const std::string elsewhere = work.File("elsewhere");
+    mkdir(elsewhere.c_str(), 0700);
+    struct Row {
+        const char* what;
+        bool fromStubFolder;
+    };
+    for (const Row row :
+         {Row{"started from the stub's folder", true}, Row{"started from another folder", false}}) {
+        SCOPED_TRACE(row.what);
+        const std::string notebookFolder = MakeStubFolder(cacheRoot, kNotebookTempPrefix);
+        WriteFileBytes(JoinPath(notebookFolder, kPackedNotebookName), kvt);
+        const std::string viewerFolder =
+            row.fromStubFolder ? MakeStubFolder(cacheRoot, kViewerFolderPrefix) : elsewhere;
+        const std::string viewer = JoinPath(viewerFolder, kViewerProgramName);
+        CopyFile(JoinPath(KN_PROGRAM_FOLDER, kViewerProgramName), viewer, 0700);
+
+        const std::string errors = work.File("errors.txt");
+        const pid_t pid = Spawn(viewer, cacheHome, errors, notebookFolder);
+        ASSERT_GT(pid, 0);
+        const bool loaded =
+            WaitUntil([&] { return !PathExists(notebookFolder); }, std::chrono::seconds(60));
+        if (!loaded)
+            kill(pid, SIGKILL);
+        ASSERT_TRUE(loaded) << ReadFileBytes(errors);
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_EQ(WaitExit(pid), 0) << ReadFileBytes(errors);
+
+        // Nobody but the viewer itself could have removed its file here: no stub is running.
+        EXPECT_EQ(PathExists(viewer), !row.fromStubFolder);
+        EXPECT_EQ(PathExists(viewerFolder), !row.fromStubFolder);
+        EXPECT_EQ(FolderEntries(cacheRoot), std::vector<std::string>{});
+    }
+    EXPECT_EQ(FolderEntries(elsewhere), std::vector<std::string>{kViewerProgramName});
+}
+
 TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNothingBehind) {
     WorkDir work;
     const std::string exe = work.File("Two images.exe");
-    {
-        ScopedUserHome home;
-        TEditorProgram editor({});
-        TMainForm& form = *editor.MainForm;
-        for (const QColor colour : {QColor(Qt::darkGreen), QColor(Qt::yellow)}) {
-            QImage image(320, 240, QImage::Format_RGB32);
-            image.fill(colour);
-            form.Images->AppendPixels(image, TImageParams(), colour.name());
-        }
-        form.ed_Annotation->setText(QStringLiteral("Two images"));
-        form.BuildNotebookExe(exe, KN_PROGRAM_FOLDER);
-    }
+    BuildTwoImageExe(exe);
     ASSERT_TRUE(PathExists(exe));
     // scripts/screenshot-viewer runs the same executable under a virtual X server.
     if (const char* keep = std::getenv("KN_KEEP_EXE"))
