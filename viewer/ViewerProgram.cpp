@@ -1,8 +1,7 @@
 #include "viewer/ViewerProgram.h"
 
-#include <QApplication>
-
 #include "platform/qt/Colors.h"
+#include "platform/qt/TerminationSignal.h"
 
 namespace kn {
 
@@ -25,12 +24,7 @@ TViewerProgram::TViewerProgram()
 TViewerProgram::~TViewerProgram() = default;
 
 void TViewerProgram::Terminate() {
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->close();
-        if (modal->isVisible())
-            break;
-    }
-    MainForm->close();
+    CloseForTermination(*MainForm);
 }
 
 }  // namespace kn
