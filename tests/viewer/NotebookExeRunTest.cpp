@@ -199,8 +199,9 @@ TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNoth
     BuildTwoImageExe(exe);
     ASSERT_TRUE(PathExists(exe));
     // scripts/screenshot-viewer runs the same executable under a virtual X server.
-    if (const char* keep = std::getenv("KN_KEEP_EXE"))
+    if (const char* keep = std::getenv("KN_KEEP_EXE")) {
         ASSERT_EQ(link(exe.c_str(), keep), 0) << keep;
+    }
 
     const std::string cacheHome = work.File("cache");
     const std::string cacheRoot = JoinPath(cacheHome, "kelvonotebook");
