@@ -1,6 +1,6 @@
 #include "editor/EditorProgram.h"
 
-#include <QApplication>
+#include "platform/qt/TerminationSignal.h"
 
 namespace kn {
 
@@ -21,12 +21,7 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
 TEditorProgram::~TEditorProgram() = default;
 
 void TEditorProgram::Terminate() {
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->close();
-        if (modal->isVisible())
-            break;
-    }
-    MainForm->close();
+    CloseForTermination(*MainForm);
 }
 
 }  // namespace kn

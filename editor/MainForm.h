@@ -31,6 +31,11 @@ namespace kn {
 class TInfoForm;
 class TSaveDialogForm;
 
+// The two programs that show the main window: the editor with all of its commands, and the viewer
+// of a published notebook, which shows the same window with the commands that change the
+// notebook switched off.
+enum class TMainFormKind { Editor, Viewer };
+
 // The editor's main window: a borderless window whose own panels are its title bar, sizing grip
 // and menus, holding the image store (the strip, its hidden full-image twin and the preview),
 // the metadata grids, the notes and the status bar. Controls and shared state are public and
@@ -38,9 +43,25 @@ class TSaveDialogForm;
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    // `arguments` is the command line after the program name.
-    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    // `arguments` is the command line after the program name (the viewer reads none).
+    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr,
+                       TMainFormKind kind = TMainFormKind::Editor);
     ~TMainForm() override;
+
+    const TMainFormKind Kind;
+    bool IsViewer() const { return Kind == TMainFormKind::Viewer; }
+
+    // The loading that the editor's Open Notebook and the viewer share: the notebook file is read
+    // whole (staged in a private folder whose name starts with StagingFolder, displayName shown
+    // in the progress window) and then takes the place of what the window showed: images,
+    // captions, notes, annotation; the last image is selected. A failure changes nothing.
+    void LoadNotebookFile(const std::string& path, const std::string& displayName);
+
+    // Writes the notebook executable `path`: the notebook is packed into "CompNotebook.kvt" in a
+    // private staging folder and joined with "Stubrun.exe" and "Kelvo_Notebook_Viewer.exe" of
+    // programFolder. A missing piece shows its "Not find ..." message and writes nothing. ExeMode
+    // is 0 and the progress window hidden however it ends.
+    void BuildNotebookExe(const std::string& path, const std::string& programFolder);
 
     // Opens the notebook file at `path`; its first step disarms the start timer. The notebook is
     // read whole first and takes the place of the open one only when that succeeded. Tests of
@@ -244,6 +265,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Switches off what the viewer's window does not offer.
+    void ApplyViewerFeatures();
+    // The viewer's loading of the notebook the stub staged, then the removal of that folder.
+    void OpenStagedNotebook(const std::string& path);
     void BuildTitleBar();
     void BuildHoverMenus();
     void BuildLeftArea();

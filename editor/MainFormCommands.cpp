@@ -7,9 +7,6 @@ namespace kn {
 void TMainForm::bt_AddImagesClick() {
     AddImagesFromDialog();
 }
-void TMainForm::bt_CreateExeClick() {
-    ToolsPanelMouseEnter();
-}
 // Associating leaves the menus open.
 void TMainForm::bt_AssociateClick() {}
 void TMainForm::bt_PasteClick() {

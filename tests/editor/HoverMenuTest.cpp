@@ -1,3 +1,5 @@
+#include <QTimer>
+
 #include "tests/editor/EditorFixture.h"
 
 namespace kn::test {
@@ -79,13 +81,14 @@ TEST_F(HoverMenuTest, MenuCommandsCloseTheMenusBeforeTheyRunExceptAssociate) {
         {&TMainForm::bt_PrintImage, false, true},  {&TMainForm::bt_Remove, false, true},
         {&TMainForm::bt_RemoveAll, false, true},   {&TMainForm::bt_ViewImage, false, true},
     };
-    // Commands that ask a dialog are answered with Cancel as soon as it is up.
-    QTimer dismiss;
-    QObject::connect(&dismiss, &QTimer::timeout, [] {
+    // A command that goes on to show its dialog (Open Notebook asks even with an empty strip) is
+    // answered with Esc, as a user who only wanted the menu closed would.
+    QTimer cancelDialogs;
+    QObject::connect(&cancelDialogs, &QTimer::timeout, [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    dismiss.start(10);
+    cancelDialogs.start(20);
     for (const Case& c : cases) {
         TSpeedButton* button = form().*(c.button);
         Point(form().MenuPanel);

@@ -141,8 +141,9 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
         EXPECT_EQ(form().StripSelectedIndex, c.selectedAfter);
         const bool moved = c.to != To::Outside && c.target >= 0;
         EXPECT_EQ(form().Memo1->toPlainText(), moved ? c.memo : QString("typed"));
-        if (c.target >= 0 || c.to == To::Outside)
+        if (c.target >= 0 || c.to == To::Outside) {
             EXPECT_EQ(Frames(), (std::vector<QString>{"Frame 1", "Frame 2", "Frame 3", "Frame 4"}));
+        }
         EXPECT_TRUE(form().ThumbView1->MouseSelect());
         EXPECT_TRUE(form().ThumbView2->MouseSelect());
         EXPECT_FALSE(form().ThumbView1->InsertionLine());
