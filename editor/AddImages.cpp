@@ -23,7 +23,7 @@
 #include "editor/logic/StatusTexts.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Paths.h"
-#include "platform/qt/BitmapConvert.h"
+#include "platform/codec/QtBitmap.h"
 
 namespace kn {
 namespace {
@@ -47,7 +47,7 @@ private:
 // `picture`, handed to `use` while its owner lives.
 template <class Use>
 void WithFreshExifRecord(const QImage& picture, Use&& use) {
-    TPictureOwner owner(ToImageBitmap(picture));
+    TPictureOwner owner(BitmapFromQImage(picture));
     TImageParams params(&owner);
     params.ResetDefaults();
     params.MakeExifThumbnail();
@@ -177,7 +177,7 @@ void TMainForm::PasteImage(const QImage& image) {
     WithFreshExifRecord(image, [&](const TImageParams& params) {
         const int index = Images->AppendPixels(image, params, QStringLiteral("Clipboard"));
         // The strip shows the EXIF thumbnail, as it does for every completed image.
-        Images->SetThumbnail(index, ToQImage(*params.ExifThumbnail));
+        Images->SetThumbnail(index, QImageFromBitmap(*params.ExifThumbnail));
     });
     Images->NumberFrames();
     FinishAdding();
@@ -204,7 +204,7 @@ void TMainForm::CompleteAddedImages(int firstAdded) {
         if (Images->StripParams(i).HasExif)
             continue;
         WithFreshExifRecord(Images->Thumbnail(i), [&](const TImageParams& params) {
-            Images->SetThumbnail(i, ToQImage(*params.ExifThumbnail));
+            Images->SetThumbnail(i, QImageFromBitmap(*params.ExifThumbnail));
             Images->SetParams(i, params);
         });
     }

@@ -4,7 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
 #include "platform/codec/Thumbnail.h"
-#include "platform/qt/BitmapConvert.h"
+#include "platform/codec/QtBitmap.h"
 #include "platform/qt/ThumbReduce.h"
 
 namespace kn {
@@ -20,13 +20,13 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
         one.Params = std::make_unique<TImageParams>();
         const TImageBitmap thumbnail =
             LoadThumbnailBytes(bytes, format, path, thumbBox, *one.Params);
-        one.Thumbnail = ToQImage(thumbnail);
+        one.Thumbnail = QImageFromBitmap(thumbnail);
         one.Size = QSize(one.Params->Width, one.Params->Height);
         out.push_back(std::move(one));
     } else {
         for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
             TPreparedImage one;
-            one.Thumbnail = ReduceToThumbnail(ToQImage(picture.Bitmap), thumbBox, thumbBox);
+            one.Thumbnail = ReduceToThumbnail(QImageFromBitmap(picture.Bitmap), thumbBox, thumbBox);
             one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());
             one.Params = std::move(picture.Params);
             out.push_back(std::move(one));

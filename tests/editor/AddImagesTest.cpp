@@ -13,7 +13,7 @@
 #include "dialogs/SaveDialogForm.h"
 #include "platform/bitmap/ImageBitmap.h"
 #include "platform/codec/ImageCodec.h"
-#include "platform/qt/BitmapConvert.h"
+#include "platform/codec/QtBitmap.h"
 #include "tests/editor/StoreFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -45,8 +45,8 @@ public:
         params.HasExif = true;
         params.Make = "Kelvo Cam";
         params.ExifThumbnail =
-            std::make_unique<TImageBitmap>(ToImageBitmap(Filled(160, 120, QColor(10, 200, 30))));
-        SaveImageFile(path, ToImageBitmap(Filled(640, 480, QColor(200, 40, 40))), params);
+            std::make_unique<TImageBitmap>(BitmapFromQImage(Filled(160, 120, QColor(10, 200, 30))));
+        SaveImageFile(path, BitmapFromQImage(Filled(640, 480, QColor(200, 40, 40))), params);
         return path;
     }
 
