@@ -1,6 +1,6 @@
 #include "editor/ImageFileLoad.h"
 
-#include "editor/CodecDecode.h"
+#include "platform/qt/CodecDecode.h"
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
 #include "platform/codec/Thumbnail.h"

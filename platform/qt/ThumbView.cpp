@@ -1,8 +1,9 @@
 #include "platform/qt/ThumbView.h"
 
+#include "platform/qt/CodecDecode.h"
+
 #include <QBuffer>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,21 +26,6 @@ struct TThumbView::Item {
     QString bottomText;
     TImageParams params;
 };
-
-namespace {
-
-QImage DecodeWithQt(const QByteArray& encoded, const QByteArray& format) {
-    QBuffer buffer;
-    buffer.setData(encoded);
-    QImageReader reader(&buffer, format);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw Error("Cannot decode the " + format.toStdString() +
-                    " image: " + reader.errorString().toStdString());
-    return image;
-}
-
-}  // namespace
 
 TThumbView::TThumbView(QWidget* parent, const QString& objectName) : QWidget(parent) {
     setObjectName(objectName);
@@ -98,13 +84,12 @@ int TThumbView::AppendImage(const QImage& image) {
     return ImageCount() - 1;
 }
 
-int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format) {
-    const QByteArray kind(format);
-    const QImage image = DecodeWithQt(encoded, kind);
+int TThumbView::AppendEncoded(const QByteArray& encoded, TImageFormat format) {
+    TDecodeFunction decode = CodecDecodeFunction(format, "image");
+    const QImage image = decode(encoded);
     // The pixels are dropped now and decoded again when they are asked for.
     return AppendPrepared(ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight),
-                          image.size(), encoded,
-                          [kind](const QByteArray& bytes) { return DecodeWithQt(bytes, kind); });
+                          image.size(), encoded, std::move(decode));
 }
 
 int TThumbView::AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,

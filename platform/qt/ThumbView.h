@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "metadata/ImageParams.h"
+#include "platform/codec/ImageFormat.h"
 #include "platform/qt/ThumbLayout.h"
 
 namespace kn {
@@ -63,7 +64,9 @@ public:
     // Images.
     int ImageCount() const { return static_cast<int>(items_.size()); }
     int AppendImage(const QImage& image);
-    int AppendEncoded(const QByteArray& encoded, const char* format);
+    // Appends an encoded image of the given format, decoded through the codec layer: once now for
+    // its thumbnail and size, and again (istNormal) when its full pixels are asked for.
+    int AppendEncoded(const QByteArray& encoded, TImageFormat format);
     // Appends an image whose thumbnail and size are known already: with istNormal the view keeps
     // the encoded bytes and decodes them through `decode` when the full pixels are first asked
     // for; with istThumb it keeps the thumbnail alone.

@@ -1,4 +1,4 @@
-#include "editor/CodecDecode.h"
+#include "platform/qt/CodecDecode.h"
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
 #include "platform/codec/QtBitmap.h"

@@ -48,8 +48,8 @@ TEST(ThumbViewTest, StoresThumbnailsOrFullImagesDecodedOnDemand) {
     full.SetStoreType(TStoreType::istNormal);
     const QImage picture = Filled(600, 300, QColor(10, 200, 30));
 
-    EXPECT_EQ(strip.AppendEncoded(Png(picture), "png"), 0);
-    EXPECT_EQ(full.AppendEncoded(Png(picture), "png"), 0);
+    EXPECT_EQ(strip.AppendEncoded(Png(picture), TImageFormat::Png), 0);
+    EXPECT_EQ(full.AppendEncoded(Png(picture), TImageFormat::Png), 0);
     EXPECT_EQ(full.AppendImage(Filled(50, 20, Qt::blue)), 1);
 
     EXPECT_EQ(strip.Bitmap(0).size(), QSize(120, 60));
@@ -61,7 +61,7 @@ TEST(ThumbViewTest, StoresThumbnailsOrFullImagesDecodedOnDemand) {
     EXPECT_EQ(full.Params(0).Owner(), nullptr);
     EXPECT_NE(&full.Params(0), &full.Params(1));
 
-    EXPECT_THROW(strip.AppendEncoded("not an image", "png"), Error);
+    EXPECT_THROW(strip.AppendEncoded("not an image", TImageFormat::Png), Error);
     EXPECT_EQ(strip.ImageCount(), 1);
     EXPECT_THROW(strip.Bitmap(1), Error);
     EXPECT_THROW(strip.SetTopText(-1, "x"), Error);
@@ -71,9 +71,10 @@ TEST(ThumbViewTest, DecodedFullImagesStayWithinTheBudget) {
     TThumbView full;
     full.SetStoreType(TStoreType::istNormal);
     for (int i = 0; i < 3; ++i)
-        full.AppendEncoded(Png(Filled(100, 100, QColor(i * 100, 0, 0))), "png");
+        full.AppendEncoded(Png(Filled(100, 100, QColor(i * 100, 0, 0))), TImageFormat::Png);
     EXPECT_EQ(full.DecodedBytes(), 0) << "nothing is decoded before it is asked for";
-    const qint64 one = Filled(100, 100, Qt::red).sizeInBytes();
+    // The codec layer gives opaque pictures as 24-bit RGB.
+    const qint64 one = QImage(100, 100, QImage::Format_RGB888).sizeInBytes();
     full.SetDecodeBudget(2 * one);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(full.Bitmap(i).pixelColor(50, 50), QColor(i * 100, 0, 0));

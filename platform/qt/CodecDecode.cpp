@@ -1,4 +1,4 @@
-#include "editor/CodecDecode.h"
+#include "platform/qt/CodecDecode.h"
 
 #include <cstdint>
 #include <span>
