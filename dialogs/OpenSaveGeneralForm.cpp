@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QShowEvent>
 
 #include "dialogs/DialogParts.h"
 #include "dialogs/FileListing.h"
@@ -74,6 +75,7 @@ TOpenSaveGeneralForm::TOpenSaveGeneralForm(QWidget* parent)
         MakeTextButton(Face, "bt_OpenText", QStringLiteral("Open"), QRect(350, 372, 70, 30));
     bt_SaveText =
         MakeTextButton(Face, "bt_SaveText", QStringLiteral("Save"), QRect(350, 372, 70, 30));
+    bt_SaveText->hide();  // the caller shows one of the two
     bt_CancelOpen =
         MakeTextButton(Face, "bt_CancelOpen", QStringLiteral("Cancel"), QRect(426, 372, 70, 30));
 
@@ -116,6 +118,8 @@ void TOpenSaveGeneralForm::ListNotebookFiles(const QString& folder, QListWidget*
 
 void TOpenSaveGeneralForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
+    if (event->spontaneous())
+        return;  // the desktop showing it again (after a minimize) is no new use of the dialog
     if (QScreen* desktop = screen()) {
         QRect place = geometry();
         place.moveCenter(desktop->availableGeometry().center());

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QShowEvent>
 
 #include "dialogs/DialogParts.h"
 #include "dialogs/FileListing.h"
@@ -235,6 +236,8 @@ void TSaveDialogForm::SetUpSaveMode(const QImage& image) {
 
 void TSaveDialogForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
+    if (event->spontaneous())
+        return;  // the desktop showing it again (after a minimize) is no new use of the dialog
     if (QWidget* owner = parentWidget()) {
         QRect place = geometry();
         place.moveCenter(owner->window()->geometry().center());

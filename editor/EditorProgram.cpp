@@ -1,6 +1,6 @@
 #include "editor/EditorProgram.h"
 
-#include <QApplication>
+#include "platform/qt/TerminationSignal.h"
 
 namespace kn {
 
@@ -14,17 +14,14 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       AboutBox(new TAboutBox(MainForm.get())),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
     OpenSaveGeneralForm->BindExeMode(&MainForm->ExeMode);
+    MainForm->InfoForm = InfoForm;
+    MainForm->SaveDialogForm = SaveDialogForm;
 }
 
 TEditorProgram::~TEditorProgram() = default;
 
 void TEditorProgram::Terminate() {
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->close();
-        if (modal->isVisible())
-            break;
-    }
-    MainForm->close();
+    CloseForTermination(*MainForm);
 }
 
 }  // namespace kn

@@ -32,6 +32,21 @@ int TImageStore::AppendEncoded(const QByteArray& encoded, TDecodeFunction decode
     return index;
 }
 
+int TImageStore::AppendFromSource(TEncodedSource source, TDecodeFunction decode, QSize size,
+                                  const QImage& thumbnail, const TImageParams& params,
+                                  const QString& name) {
+    if (thumbnail.isNull() || size.isEmpty())
+        throw Error("The image \"" + name.toStdString() + "\" has no thumbnail or no size");
+    full_.AppendFromSource(thumbnail, size, std::move(source), std::move(decode));
+    strip_.AppendPrepared(thumbnail, size, QByteArray(), nullptr);
+    notes_.emplace_back();
+    const int index = Count() - 1;
+    CopyParams(index, params);
+    strip_.SetBottomText(index, name);
+    strip_.SetTopText(index, QString::fromStdString(FrameCaption(index)));
+    return index;
+}
+
 int TImageStore::AppendPixels(const QImage& image, const TImageParams& params,
                               const QString& name) {
     if (image.isNull())

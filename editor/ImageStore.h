@@ -28,8 +28,15 @@ public:
     // 120 x 120), `size` the full image's size. The caption is `name`, the note empty.
     int AppendEncoded(const QByteArray& encoded, TDecodeFunction decode, QSize size,
                       const QImage& thumbnail, const TImageParams& params, const QString& name);
+    // The same with the encoded bytes kept outside the store (a private copy on disk).
+    int AppendFromSource(TEncodedSource source, TDecodeFunction decode, QSize size,
+                         const QImage& thumbnail, const TImageParams& params, const QString& name);
     // Appends an image from its pixels; the thumbnail is reduced from them.
     int AppendPixels(const QImage& image, const TImageParams& params, const QString& name);
+
+    // The strip's stored thumbnail, and setting it (reduced to the strip's size).
+    QImage Thumbnail(int index) const { return strip_.Thumbnail(index); }
+    void SetThumbnail(int index, const QImage& image) { strip_.SetThumbnail(index, image); }
 
     // The full image, decoded now when it is not at hand.
     QImage FullImage(int index) const;

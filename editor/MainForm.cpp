@@ -8,10 +8,13 @@
 #include <QScreen>
 
 #include "editor/logic/IptcItems.h"
+#include "notebook/NotebookExeNames.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/ErrorGuard.h"
+#include "platform/base/Paths.h"
 #include "platform/qt/Colors.h"
 #include "platform/qt/Glyphs.h"
+#include "viewer/StubFolders.h"
 
 namespace kn {
 namespace {
@@ -20,8 +23,10 @@ const QColor kGlyphColor(110, 45, 10);
 
 }  // namespace
 
-TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), arguments_(std::move(arguments)) {
+TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent, TMainFormKind kind)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      Kind(kind),
+      arguments_(std::move(arguments)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvo Notebook"));
     setAutoFillBackground(true);
@@ -98,6 +103,8 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent)
 
     ConnectCommands();
     ConnectStrip();
+    if (IsViewer())
+        ApplyViewerFeatures();
     FormCreate();
 }
 
@@ -172,9 +179,9 @@ void TMainForm::ConnectCommands() {
 }
 
 void TMainForm::FormCreate() {
-    // Files dropped from the desktop are accepted by the main window.
-    setAcceptDrops(true);
-    StagingFolder = "Temp_Kelvo_Notebook";
+    // Files dropped from the desktop are accepted by the editor's main window.
+    setAcceptDrops(!IsViewer());
+    StagingFolder = IsViewer() ? kNotebookTempPrefix : "Temp_Kelvo_Notebook";
 
     ThumbImage->Clear();
     ImageView1->Clear();
@@ -224,11 +231,17 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!arguments_.empty())
+    // The viewer always loads the notebook its stub staged.
+    if (IsViewer() || !arguments_.empty())
         StartTimer->start();
 }
 
 void TMainForm::StartTimerTimer() {
+    if (IsViewer()) {
+        StartTimer->stop();
+        OpenNotebook(JoinPath(StubStagingFolder(), kPackedNotebookName));
+        return;
+    }
     OpenNotebook(arguments_.front());
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/EncodedImageCache.h"
 #include "editor/ImageStore.h"
 #include "editor/logic/StripDrag.h"
 #include "editor/logic/StripScroll.h"
@@ -27,6 +28,14 @@
 
 namespace kn {
 
+class TInfoForm;
+class TSaveDialogForm;
+
+// The two programs that show the main window: the editor with all of its commands, and the viewer
+// of a published notebook, which shows the same window with the commands that change the
+// notebook switched off.
+enum class TMainFormKind { Editor, Viewer };
+
 // The editor's main window: a borderless window whose own panels are its title bar, sizing grip
 // and menus, holding the image store (the strip, its hidden full-image twin and the preview),
 // the metadata grids, the notes and the status bar. Controls and shared state are public and
@@ -34,9 +43,25 @@ namespace kn {
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    // `arguments` is the command line after the program name.
-    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    // `arguments` is the command line after the program name (the viewer reads none).
+    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr,
+                       TMainFormKind kind = TMainFormKind::Editor);
     ~TMainForm() override;
+
+    const TMainFormKind Kind;
+    bool IsViewer() const { return Kind == TMainFormKind::Viewer; }
+
+    // The loading that the editor's Open Notebook and the viewer share: the notebook file is read
+    // whole (staged in a private folder whose name starts with StagingFolder, displayName shown
+    // in the progress window) and then takes the place of what the window showed: images,
+    // captions, notes, annotation; the last image is selected. A failure changes nothing.
+    void LoadNotebookFile(const std::string& path, const std::string& displayName);
+
+    // Writes the notebook executable `path`: the notebook is packed into "CompNotebook.kvt" in a
+    // private staging folder and joined with "Stubrun.exe" and "Kelvo_Notebook_Viewer.exe" of
+    // programFolder. A missing piece shows its "Not find ..." message and writes nothing. ExeMode
+    // is 0 and the progress window hidden however it ends.
+    void BuildNotebookExe(const std::string& path, const std::string& programFolder);
 
     // Opens the notebook file at `path`; its first step disarms the start timer. The notebook is
     // read whole first and takes the place of the open one only when that succeeded. Tests of
@@ -53,6 +78,22 @@ public:
 
     // The notebook's images: the strip, the hidden full-image view and NotesList in step.
     std::unique_ptr<TImageStore> Images;
+    // Private copies of the encoded images added from files.
+    TEncodedImageCache ImageCache;
+
+    // The windows the commands show, set by the program once it has made them.
+    TInfoForm* InfoForm = nullptr;
+    TSaveDialogForm* SaveDialogForm = nullptr;
+
+    // Adds the pictures of the image files at `paths`, in order, as Add Image(s) does after its
+    // dialog. A file that cannot be read stops the command there: what was added before it
+    // stays, complete and in step, and the error (naming the file) is raised.
+    void AddImageFiles(const std::vector<std::string>& paths);
+    // Files dropped on the window, in the order the desktop gives them: a notebook file is
+    // opened instead, image files are added, any other file is skipped.
+    void FormDropFiles(const std::vector<std::string>& paths);
+    // Appends `image` as the image named "Clipboard", as Paste does with the clipboard's image.
+    void PasteImage(const QImage& image);
 
     // Shared state of the editor's commands.
     std::string StagingFolder;  // name prefix of the private staging folders
@@ -207,6 +248,9 @@ public slots:
     void ThumbView1MouseWheel(int delta);
     void ThumbView1ViewChange(int code);
     void pn_ThumbnailsResize();
+    // After images were added, pasted or opened: the largest view position is recorded (in
+    // StripMaxViewY and StripViewY) and the scroll buttons follow.
+    void StripBookkeeping();
 
     // Image view.
     void pn_ImageViewResize();
@@ -217,8 +261,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Switches off what the viewer's window does not offer.
+    void ApplyViewerFeatures();
+    // The viewer's loading of the notebook the stub staged, then the removal of that folder.
+    void OpenStagedNotebook(const std::string& path);
     void BuildTitleBar();
     void BuildHoverMenus();
     void BuildLeftArea();
@@ -247,6 +297,14 @@ private:
     // Shows the scroll buttons and runs their timers as the scroll bookkeeping says.
     void ApplyScroll();
     void ApplyDragStep(const StripDrag::Step& step);
+    // Adding images: the dialog half of Add Image(s), Paste from the clipboard, one file into
+    // both views with its names and notes, the EXIF completion of the images a command added,
+    // and the selection, scroll and count steps that end every adding command.
+    void AddImagesFromDialog();
+    void PasteFromClipboard();
+    void AppendImageFile(const std::string& path);
+    void CompleteAddedImages(int firstAdded);
+    void FinishAdding();
 
     StripDrag stripDrag_;
     std::vector<std::string> arguments_;

@@ -5,15 +5,12 @@
 namespace kn {
 
 void TMainForm::bt_AddImagesClick() {
-    ToolsPanelMouseEnter();
-}
-void TMainForm::bt_CreateExeClick() {
-    ToolsPanelMouseEnter();
+    AddImagesFromDialog();
 }
 // Associating leaves the menus open.
 void TMainForm::bt_AssociateClick() {}
 void TMainForm::bt_PasteClick() {
-    ToolsPanelMouseEnter();
+    PasteFromClipboard();
 }
 void TMainForm::bt_SaveImageAsClick() {
     ToolsPanelMouseEnter();

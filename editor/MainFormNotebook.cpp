@@ -109,9 +109,17 @@ void TMainForm::OpenNotebook(const std::string& path) {
         return;
     }
     StartTimer->stop();
+    if (IsViewer()) {
+        OpenStagedNotebook(path);
+        return;
+    }
     ProcessPendingEvents();
     const std::string displayName = std::filesystem::path(TrueCasePath(path)).filename().string();
+    LoadNotebookFile(path, displayName);
+    SetStatus(pn_NameNotebook, QString::fromStdString(displayName));
+}
 
+void TMainForm::LoadNotebookFile(const std::string& path, const std::string& displayName) {
     // The whole notebook is read before anything shown changes: a file that fails part way
     // leaves the open notebook as it was.
     const int thumbnailBox =
@@ -123,7 +131,7 @@ void TMainForm::OpenNotebook(const std::string& path) {
         [&loaded, thumbnailBox](int, const std::string& imagePath) {
             loaded.push_back(LoadNotebookImage(imagePath, thumbnailBox));
         },
-        progress ? &*progress : nullptr);
+        progress ? &*progress : nullptr, StagingFolder);
 
     // Clear All, then the loaded notebook takes the store's place.
     bt_RemoveAllClick();
@@ -148,7 +156,6 @@ void TMainForm::OpenNotebook(const std::string& path) {
     Scroll.RecordAfterLoad(ThumbStripView(*ThumbView1));
     ApplyScroll();
     SetStatus(pn_NumImage, QString::fromStdString(ImageCountText(Images->Count())));
-    SetStatus(pn_NameNotebook, QString::fromStdString(displayName));
 }
 
 }  // namespace kn

@@ -12,7 +12,7 @@
 #include "editor/logic/ViewZoom.h"
 #include "platform/base/CodePage.h"
 #include "platform/bitmap/Geometry.h"
-#include "platform/qt/BitmapConvert.h"
+#include "platform/codec/QtBitmap.h"
 
 namespace kn {
 namespace {
@@ -74,7 +74,7 @@ void TMainForm::ThumbView1ImageSelect(int idx) {
     if (params.ExifThumbnail && !params.ExifThumbnail->Empty()) {
         TImageBitmap upright = params.ExifThumbnail->Clone();
         ApplyExifOrientation(upright, params.Orientation);
-        ThumbImage->SetImage(ToQImage(upright));
+        ThumbImage->SetImage(QImageFromBitmap(upright));
     } else {
         ThumbImage->Clear();
     }

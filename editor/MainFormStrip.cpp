@@ -11,6 +11,8 @@
 namespace kn {
 
 void TMainForm::ConnectStrip() {
+    // Moves without a button arrive too, so a drag whose release went elsewhere is noticed.
+    ThumbView1->setMouseTracking(true);
     connect(ThumbView1, &TThumbView::ImageSelect, this,
             [this](int index) { RunGuarded([&] { ThumbView1ImageSelect(index); }); });
     connect(ThumbView1, &TThumbView::MouseMoved, this,
@@ -78,6 +80,11 @@ void TMainForm::ApplyDragStep(const StripDrag::Step& step) {
 // A drag begins when the mouse moves with the left button held; the insertion line follows it
 // once the mouse is far enough from where the drag began.
 void TMainForm::ThumbView1MouseMove(int x, int y, Qt::MouseButtons buttons) {
+    // A drag whose release never came (the mouse was taken by another window) moves nothing.
+    if (stripDrag_.CurrentPhase() != StripDrag::Phase::None && !(buttons & Qt::LeftButton)) {
+        ApplyDragStep(stripDrag_.Cancel());
+        return;
+    }
     ApplyDragStep(stripDrag_.MouseMove(x, y, buttons & Qt::LeftButton, StripGeometryOf(*ThumbView1),
                                        ThumbView1->ViewY(), StripSelectedIndex));
 }
@@ -154,6 +161,11 @@ void TMainForm::ThumbView1MouseWheel(int delta) {
 
 void TMainForm::ThumbView1ViewChange(int code) {
     Scroll.ViewChanged(ThumbStripView(*ThumbView1), code);
+    ApplyScroll();
+}
+
+void TMainForm::StripBookkeeping() {
+    Scroll.RecordAfterLoad(ThumbStripView(*ThumbView1));
     ApplyScroll();
 }
 

@@ -7,7 +7,7 @@
 #include "platform/codec/ImageCodec.h"
 #include "platform/codec/JpegRoute.h"
 #include "platform/codec/Thumbnail.h"
-#include "platform/qt/BitmapConvert.h"
+#include "platform/codec/QtBitmap.h"
 
 namespace kn {
 namespace {
@@ -27,7 +27,7 @@ TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox) {
     image.encoded = QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                static_cast<qsizetype>(bytes.size()));
     const TImageBitmap thumbnail = LoadThumbnailFile(path, thumbnailBox, *image.params);
-    image.thumbnail = ToQImage(thumbnail);
+    image.thumbnail = QImageFromBitmap(thumbnail);
     image.size = QSize(image.params->Width, image.params->Height);
     if (image.thumbnail.isNull() || image.size.isEmpty())
         throw Error("Cannot open the image \"" + path + "\": it holds no picture");
@@ -36,7 +36,7 @@ TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox) {
 
 QImage DecodeJpegBytes(const QByteArray& encoded) {
     TImageParams params;
-    return ToQImage(DecodeJpegImage(BytesOf(encoded), "notebook image", params));
+    return QImageFromBitmap(DecodeJpegImage(BytesOf(encoded), "notebook image", params));
 }
 
 bool IsJpegData(const QByteArray& bytes) {
@@ -52,7 +52,7 @@ void WriteNotebookImage(const TImageStore& store, int index, const std::string& 
         RewriteJpegFileSegments(BytesOf(encoded), path, params);
         return;
     }
-    SaveJpegFile(path, ToImageBitmap(store.FullImage(index)), params);
+    SaveJpegFile(path, BitmapFromQImage(store.FullImage(index)), params);
 }
 
 }  // namespace kn

@@ -29,8 +29,21 @@ TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& p
     if (box <= 0) {
         throw Error("Cannot make a thumbnail of \"" + path + "\": no size was given");
     }
+    const TImageFormat format = ImageFormatOfPath(path);
+    if (format == TImageFormat::Unknown) {
+        throw Error("Cannot load \"" + path + "\": its extension names no image format we know");
+    }
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return LoadThumbnailBytes(bytes, format, path, box, params);
+}
+
+TImageBitmap LoadThumbnailBytes(std::span<const uint8_t> bytes, TImageFormat format,
+                                const std::string& name, int box, TImageParams& params) {
+    if (box <= 0) {
+        throw Error("Cannot make a thumbnail of \"" + name + "\": no size was given");
+    }
     TImageBitmap picture;
-    if (ImageFormatOfPath(path) == TImageFormat::Jpeg) {
+    if (format == TImageFormat::Jpeg) {
         // Automatic scale: the reader picks the smallest of 1, 1/2, 1/4 and 1/8 that still
         // gives at least the record's size, which here is twice the box (a bound on twice the
         // fitted thumbnail whatever the picture's shape).
@@ -39,7 +52,7 @@ TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& p
         params.Width = 2 * box;
         params.Height = 2 * box;
         try {
-            picture = LoadImageFile(path, params);
+            picture = LoadImageBytes(bytes, format, name, params);
         } catch (...) {
             params.JpegScale = scale;
             throw;
@@ -48,7 +61,7 @@ TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& p
         params.Width = params.FileWidth;
         params.Height = params.FileHeight;
     } else {
-        picture = LoadImageFile(path, params);
+        picture = LoadImageBytes(bytes, format, name, params);
     }
     const TThumbnailSize size = FitThumbnail(picture.Width(), picture.Height(), box);
     if (size.Width == picture.Width() && size.Height == picture.Height()) {

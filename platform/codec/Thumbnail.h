@@ -2,10 +2,13 @@
 
 // Thumbnails of image files, as the image store keeps them.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "metadata/ImageParams.h"
 #include "platform/bitmap/ImageBitmap.h"
+#include "platform/codec/ImageFormat.h"
 
 namespace kn {
 
@@ -14,6 +17,10 @@ namespace kn {
 // least twice the thumbnail's size, so a camera picture never needs all of its pixels decoded.
 // The record is filled as by LoadImageFile; its Width and Height are those of the file.
 TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& params);
+// The same from a file's bytes already in memory, of the given format; `name` names them in
+// errors and becomes the record's FileName.
+TImageBitmap LoadThumbnailBytes(std::span<const uint8_t> bytes, TImageFormat format,
+                                const std::string& name, int box, TImageParams& params);
 
 // The fitted size of a `width` x `height` picture in a `box` x `box` square: each side at
 // least 1, never larger than the picture.

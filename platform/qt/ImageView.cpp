@@ -8,7 +8,7 @@
 
 #include "platform/bitmap/Geometry.h"
 #include "platform/bitmap/Resample.h"
-#include "platform/qt/BitmapConvert.h"
+#include "platform/codec/QtBitmap.h"
 
 namespace kn {
 
@@ -49,9 +49,9 @@ void TImageView::ImageChanged() {
 void TImageView::RotateLeft() {
     if (IsEmpty())
         return;
-    TImageBitmap pixels = ToImageBitmap(image_);
+    TImageBitmap pixels = BitmapFromQImage(image_);
     kn::RotateLeft(pixels);
-    image_ = ToQImage(pixels);
+    image_ = QImageFromBitmap(pixels);
     ImageChanged();
     Update();
 }
@@ -59,9 +59,9 @@ void TImageView::RotateLeft() {
 void TImageView::RotateRight() {
     if (IsEmpty())
         return;
-    TImageBitmap pixels = ToImageBitmap(image_);
+    TImageBitmap pixels = BitmapFromQImage(image_);
     kn::RotateRight(pixels);
-    image_ = ToQImage(pixels);
+    image_ = QImageFromBitmap(pixels);
     ImageChanged();
     Update();
 }
@@ -70,7 +70,7 @@ const TImageBitmap* TImageView::CurrentImage() const {
     if (IsEmpty())
         return nullptr;
     if (!bitmap_)
-        bitmap_ = ToImageBitmap(image_);
+        bitmap_ = BitmapFromQImage(image_);
     return &*bitmap_;
 }
 
@@ -141,7 +141,11 @@ void TImageView::PrepareScaled() {
     }
     if (size == scaledFor_ && !scaled_.isNull())
         return;
-    scaled_ = ToQImage(Resample(ToImageBitmap(image_), size.width(), size.height(), rfLanczos3));
+    // Kept in the format the screen paints fastest, so a repaint is a plain copy.
+    const QImage scaled =
+        QImageFromBitmap(Resample(BitmapFromQImage(image_), size.width(), size.height(), rfLanczos3));
+    scaled_ = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
     scaledFor_ = size;
     ++scaleCount_;
 }

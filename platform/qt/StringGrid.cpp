@@ -42,6 +42,8 @@ TStringGrid::TStringGrid(QWidget* parent, const QString& objectName, int columns
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: rgb(238, 238, 238); }"));
     setShowGrid(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cerrno>
 #include <csignal>
 
@@ -54,6 +56,15 @@ void TTerminationSignal::Drain() {
     }
     if (onTerminate_)
         onTerminate_();
+}
+
+void CloseForTermination(QWidget& mainWindow) {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (modal->isVisible())
+            break;
+    }
+    mainWindow.close();
 }
 
 }  // namespace kn

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace kn {
 
@@ -27,5 +28,9 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     std::unique_ptr<struct sigaction> previous_;
 };
+
+// The normal close that SIGTERM asks for: a modal box or dialog open at that moment is closed as
+// by Esc, then the main window closes, which ends the program.
+void CloseForTermination(QWidget& mainWindow);
 
 }  // namespace kn

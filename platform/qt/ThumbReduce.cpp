@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/bitmap/Resample.h"
-#include "platform/qt/BitmapConvert.h"
+#include "platform/codec/QtBitmap.h"
 
 namespace kn {
 
@@ -15,7 +15,7 @@ QImage ReduceToThumbnail(const QImage& image, int maxWidth, int maxHeight) {
         std::min(double(maxWidth) / image.width(), double(maxHeight) / image.height());
     const int width = std::max(1, int(std::nearbyint(image.width() * scale)));
     const int height = std::max(1, int(std::nearbyint(image.height() * scale)));
-    return ToQImage(Resample(ToImageBitmap(image), width, height, rfLanczos3));
+    return QImageFromBitmap(Resample(BitmapFromQImage(image), width, height, rfLanczos3));
 }
 
 }  // namespace kn

@@ -1,8 +1,9 @@
 #include "platform/qt/ThumbView.h"
 
+#include "platform/qt/CodecDecode.h"
+
 #include <QBuffer>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +17,8 @@ namespace kn {
 
 struct TThumbView::Item {
     QImage thumbnail;
-    QByteArray encoded;  // the image as it came, when it came encoded
+    QByteArray encoded;     // the image as it came, when it came encoded
+    TEncodedSource source;  // where the encoded bytes are kept instead, if anywhere
     TDecodeFunction decode;
     QImage full;  // decoded pixels (istNormal), filled on demand from `encoded`
     QSize size;
@@ -24,21 +26,6 @@ struct TThumbView::Item {
     QString bottomText;
     TImageParams params;
 };
-
-namespace {
-
-QImage DecodeWithQt(const QByteArray& encoded, const QByteArray& format) {
-    QBuffer buffer;
-    buffer.setData(encoded);
-    QImageReader reader(&buffer, format);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw Error("Cannot decode the " + format.toStdString() +
-                    " image: " + reader.errorString().toStdString());
-    return image;
-}
-
-}  // namespace
 
 TThumbView::TThumbView(QWidget* parent, const QString& objectName) : QWidget(parent) {
     setObjectName(objectName);
@@ -97,13 +84,12 @@ int TThumbView::AppendImage(const QImage& image) {
     return ImageCount() - 1;
 }
 
-int TThumbView::AppendEncoded(const QByteArray& encoded, const char* format) {
-    const QByteArray kind(format);
-    const QImage image = DecodeWithQt(encoded, kind);
+int TThumbView::AppendEncoded(const QByteArray& encoded, TImageFormat format) {
+    TDecodeFunction decode = CodecDecodeFunction(format, "image");
+    const QImage image = decode(encoded);
     // The pixels are dropped now and decoded again when they are asked for.
     return AppendPrepared(ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight),
-                          image.size(), encoded,
-                          [kind](const QByteArray& bytes) { return DecodeWithQt(bytes, kind); });
+                          image.size(), encoded, std::move(decode));
 }
 
 int TThumbView::AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
@@ -115,6 +101,22 @@ int TThumbView::AppendPrepared(const QImage& thumbnail, QSize size, const QByteA
     item->size = size;
     if (storeType_ == TStoreType::istNormal) {
         item->encoded = encoded;
+        item->decode = std::move(decode);
+    }
+    items_.push_back(std::move(item));
+    update();
+    return ImageCount() - 1;
+}
+
+int TThumbView::AppendFromSource(const QImage& thumbnail, QSize size, TEncodedSource source,
+                                 TDecodeFunction decode) {
+    if (storeType_ == TStoreType::istNormal && (!source || !decode))
+        throw Error("An encoded image without its source or decoder cannot be stored");
+    auto item = std::make_unique<Item>();
+    item->thumbnail = thumbnail;
+    item->size = size;
+    if (storeType_ == TStoreType::istNormal) {
+        item->source = std::move(source);
         item->decode = std::move(decode);
     }
     items_.push_back(std::move(item));
@@ -156,15 +158,20 @@ QImage TThumbView::Thumbnail(int index) const {
     return At(index).thumbnail;
 }
 
+void TThumbView::SetThumbnail(int index, const QImage& image) {
+    At(index).thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
+    update();
+}
+
 QImage TThumbView::Bitmap(int index) const {
     Item& item = At(index);
     if (storeType_ != TStoreType::istNormal)
         return item.thumbnail;
-    if (item.encoded.isEmpty())
+    if (!item.decode)
         return item.full;
     Forget(&item);
     if (item.full.isNull())
-        item.full = item.decode(item.encoded);
+        item.full = item.decode(item.source ? item.source() : item.encoded);
     if (item.full.isNull())
         throw Error("The stored image could not be decoded");
     decoded_.push_front(&item);
@@ -187,7 +194,8 @@ void TThumbView::Forget(Item* item) const {
 }
 
 QByteArray TThumbView::EncodedBytes(int index) const {
-    return At(index).encoded;
+    const Item& item = At(index);
+    return item.source ? item.source() : item.encoded;
 }
 
 QSize TThumbView::ImageSize(int index) const {

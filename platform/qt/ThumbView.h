@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "metadata/ImageParams.h"
+#include "platform/codec/ImageFormat.h"
 #include "platform/qt/ThumbLayout.h"
 
 namespace kn {
@@ -28,6 +29,9 @@ enum class TThumbStyle { tvsFlat };
 
 // Turns an image's encoded bytes back into pixels; throws kn::Error when it cannot.
 using TDecodeFunction = std::function<QImage(const QByteArray& encoded)>;
+// Hands out an image's encoded bytes kept outside the view (a private copy on disk); throws
+// kn::Error when they cannot be read.
+using TEncodedSource = std::function<QByteArray()>;
 
 // A grid of stored thumbnails with a caption above and below each, a selection, a tiled
 // wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
@@ -60,17 +64,25 @@ public:
     // Images.
     int ImageCount() const { return static_cast<int>(items_.size()); }
     int AppendImage(const QImage& image);
-    int AppendEncoded(const QByteArray& encoded, const char* format);
+    // Appends an encoded image of the given format, decoded through the codec layer: once now for
+    // its thumbnail and size, and again (istNormal) when its full pixels are asked for.
+    int AppendEncoded(const QByteArray& encoded, TImageFormat format);
     // Appends an image whose thumbnail and size are known already: with istNormal the view keeps
     // the encoded bytes and decodes them through `decode` when the full pixels are first asked
     // for; with istThumb it keeps the thumbnail alone.
     int AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
                        TDecodeFunction decode);
+    // The same with the encoded bytes kept elsewhere: they are fetched from `source` each time
+    // the full pixels are decoded or the bytes are asked for.
+    int AppendFromSource(const QImage& thumbnail, QSize size, TEncodedSource source,
+                         TDecodeFunction decode);
     void RemoveImage(int index);
     void Clear();
     // Moves image `from` to index `to`; a `to` past the last image moves it to the end.
     void MoveImage(int from, int to);
     QImage Thumbnail(int index) const;
+    // Sets the stored thumbnail of an image from `image`, reduced as appended images are.
+    void SetThumbnail(int index, const QImage& image);
     // The full image with istNormal (decoded now when needed), else the thumbnail.
     QImage Bitmap(int index) const;
     // Bytes of decoded full images that the view keeps at most (one image is always kept).
@@ -78,6 +90,7 @@ public:
     qint64 DecodedBytes() const;
     QSize ImageSize(int index) const;
     // The bytes an encoded image came as (istNormal); empty for an image appended as pixels.
+    // Raises kn::Error when bytes kept elsewhere cannot be read.
     QByteArray EncodedBytes(int index) const;
     TImageParams& Params(int index) const;
     QString TopText(int index) const;

@@ -6,11 +6,17 @@
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/base/ErrorGuard.h"
 #include "platform/qt/Trash.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kn::test {
 

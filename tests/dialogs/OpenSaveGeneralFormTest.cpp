@@ -111,6 +111,8 @@ TEST_F(OpenSaveGeneralFormTest, ResultsAndThePathsTheCallersRead) {
     EXPECT_EQ(form->result(), 6);
     EXPECT_EQ(form->NotebookPath, Q(dir.File("b.kvb")));
 
+    form->bt_OpenText->hide();
+    form->bt_SaveText->show();
     form->show();
     form->bt_SaveText->click();
     EXPECT_EQ(form->result(), 1);
@@ -228,6 +230,7 @@ TEST_F(OpenSaveGeneralFormTest, LooksAsDesignedAndIsDraggedByItsCaption) {
     EXPECT_EQ(form->bt_CreateFolder->Hint(), QStringLiteral("Create New Folder"));
     EXPECT_EQ(form->bt_DeleteFile->Hint(), QStringLiteral("Delete File"));
     EXPECT_EQ(form->Label2->text(), QStringLiteral("Disks & Folders:"));
+    EXPECT_EQ(form->bt_OpenText->geometry(), form->bt_SaveText->geometry());
 
     // First show: no folder in the tree, nothing listed.
     form->show();

@@ -81,7 +81,8 @@ TEST_F(HoverMenuTest, MenuCommandsCloseTheMenusBeforeTheyRunExceptAssociate) {
         {&TMainForm::bt_PrintImage, false, true},  {&TMainForm::bt_Remove, false, true},
         {&TMainForm::bt_RemoveAll, false, true},   {&TMainForm::bt_ViewImage, false, true},
     };
-    // The commands that ask a dialog are answered with Esc, which cancels them.
+    // A command that goes on to show its dialog (Open Notebook asks even with an empty strip) is
+    // answered with Esc, as a user who only wanted the menu closed would.
     QTimer cancelDialogs;
     QObject::connect(&cancelDialogs, &QTimer::timeout, [] {
         if (QWidget* modal = QApplication::activeModalWidget())

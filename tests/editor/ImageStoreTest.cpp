@@ -1,4 +1,7 @@
+#include "platform/qt/CodecDecode.h"
 #include "platform/base/Error.h"
+#include "platform/codec/ImageCodec.h"
+#include "platform/codec/QtBitmap.h"
 #include "tests/editor/StoreFixture.h"
 
 namespace kn::test {
@@ -118,6 +121,37 @@ TEST_F(ImageStoreTest, RefusedAndUndecodableImagesLeaveTheStoreSound) {
     QTest::mouseClick(form().bt_Remove, Qt::LeftButton);
     EXPECT_EQ(store.Count(), 0);
     EXPECT_TRUE(store.InStep());
+}
+
+TEST_F(ImageStoreTest, AJpegFileIsDecodedByTheCodecLayerWhenShown) {
+    Start();
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    TImageParams record;
+    const std::vector<uint8_t> jpeg =
+        EncodeImage(BitmapFromQImage(picture), TImageFormat::Jpeg, record, "red.jpg");
+    record.Make = "camera";
+    const QByteArray bytes(reinterpret_cast<const char*>(jpeg.data()),
+                           static_cast<qsizetype>(jpeg.size()));
+    form().Images->AppendEncoded(bytes, CodecDecodeFunction(TImageFormat::Jpeg, "red.jpg"),
+                                 picture.size(), picture.scaled(16, 8), record, "red.jpg");
+    ClickThumbnail(0);
+    const QImage shown = form().ImageView1->Image();
+    ASSERT_EQ(shown.size(), QSize(64, 32));
+    const QColor middle = shown.pixelColor(32, 16);
+    EXPECT_NEAR(middle.red(), 200, 6);
+    EXPECT_NEAR(middle.green(), 40, 6);
+    EXPECT_EQ(form().ImageView1->IOParams().Make, "camera") << "the stored record, not the file's";
+
+    form().Images->AppendEncoded(QByteArray("not a jpeg"),
+                                 CodecDecodeFunction(TImageFormat::Jpeg, "broken.jpg"), QSize(8, 8),
+                                 picture.scaled(8, 8), record, "broken.jpg");
+    try {
+        form().Images->FullImage(1);
+        ADD_FAILURE() << "damaged bytes decoded";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("broken.jpg"), std::string::npos) << error.what();
+    }
 }
 
 }  // namespace

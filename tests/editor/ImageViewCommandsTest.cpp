@@ -37,8 +37,9 @@ TEST_F(ImageViewCommandsTest, ToggleSwitchesLayoutsAndCaptions) {
         EXPECT_EQ(form().ViewSelected1->text(), caption);
         EXPECT_EQ(form().bt_ViewImage->Glyph().toImage(),
                   form().ImageList3[preview ? 1 : 2].toImage());
-        if (preview)
+        if (preview) {
             EXPECT_EQ(form().pn_Thumbnails->height(), 140);
+        }
         // The selected thumbnail is kept in view.
         const StripGeometry geometry = StripGeometryOf(*form().ThumbView1);
         EXPECT_EQ(form().ThumbView1->ViewY(), geometry.ClampViewY(geometry.CellContentY(5) - 10));

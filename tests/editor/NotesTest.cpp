@@ -117,6 +117,11 @@ TEST_F(NotesTest, TheNotesBoxTakesOnlyItsKeys) {
         Commit(memo, c.typed);
         EXPECT_EQ(memo->toPlainText(), c.kept) << "committed: " << c.typed.toStdString();
     }
+    // One key press carrying several characters keeps the accepted ones.
+    memo->clear();
+    QKeyEvent several(QEvent::KeyPress, 0, Qt::NoModifier, "a|'b");
+    QApplication::sendEvent(memo, &several);
+    EXPECT_EQ(memo->toPlainText(), "ab");
     // Return, backspace and editing keys work; the box's own paste is not filtered.
     memo->clear();
     Type(memo, "ab");

@@ -42,6 +42,15 @@ TEST_F(StartupTest, CreatesItsEightWindowsOnceInOrder) {
     EXPECT_GE(form().height(), 495);
 }
 
+TEST_F(StartupTest, TheNotebookDialogListsExecutablesWhileExeModeIsOne) {
+    Start();
+    EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".kvb");
+    form().ExeMode = 1;
+    EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".exe");
+    form().ExeMode = 0;
+    EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".kvb");
+}
+
 TEST_F(StartupTest, WindowSetUpLeavesHeadersIptcNamesAndNoEditing) {
     Start();
     for (TStringGrid* grid : {form().StringGrid1, form().StringGrid2, form().StringGrid3}) {

@@ -141,8 +141,9 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
         EXPECT_EQ(form().StripSelectedIndex, c.selectedAfter);
         const bool moved = c.to != To::Outside && c.target >= 0;
         EXPECT_EQ(form().Memo1->toPlainText(), moved ? c.memo : QString("typed"));
-        if (c.target >= 0 || c.to == To::Outside)
+        if (c.target >= 0 || c.to == To::Outside) {
             EXPECT_EQ(Frames(), (std::vector<QString>{"Frame 1", "Frame 2", "Frame 3", "Frame 4"}));
+        }
         EXPECT_TRUE(form().ThumbView1->MouseSelect());
         EXPECT_TRUE(form().ThumbView2->MouseSelect());
         EXPECT_FALSE(form().ThumbView1->InsertionLine());
@@ -205,6 +206,36 @@ TEST_F(StripTest, NoDragWithoutAnImageToMove) {
     EXPECT_EQ(Names(), (std::vector<QString>{"A", "B"}));
     EXPECT_TRUE(strip->MouseSelect());
     EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(StripTest, ADragWhoseReleaseNeverCameMovesNothing) {
+    Start();
+    FourImages();
+    ClickThumbnail(0);
+    TThumbView* strip = form().ThumbView1;
+    QTest::mousePress(strip, Qt::LeftButton, {}, ThumbCentre(0));
+    QTest::mouseMove(strip, ThumbCentre(0) + QPoint(1, 0));
+    QTest::mouseMove(strip, ThumbCentre(2));
+    ASSERT_TRUE(strip->InsertionLine());
+    // The next move comes without the button: the release went elsewhere.
+    QMouseEvent move(QEvent::MouseMove, ThumbCentre(3), strip->mapToGlobal(ThumbCentre(3)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    EXPECT_FALSE(strip->InsertionLine());
+    EXPECT_TRUE(strip->MouseSelect());
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, ThumbCentre(3));
+    EXPECT_EQ(Names(), (std::vector<QString>{"A", "B", "C", "D"}));
+}
+
+TEST_F(StripTest, BookkeepingAfterLoadingRecordsTheLargestPosition) {
+    Start();
+    for (int i = 0; i < 8; ++i)
+        AddImage(QString::number(i));
+    form().StripBookkeeping();
+    EXPECT_EQ(form().StripMaxViewY, form().ThumbView1->MaxViewY());
+    EXPECT_EQ(form().StripViewY, form().StripMaxViewY);
+    EXPECT_TRUE(form().bt_App->isVisible());
+    EXPECT_FALSE(form().bt_Down->isVisible());
 }
 
 TEST_F(StripTest, HitTestOfTheRealStrip) {
@@ -300,6 +331,22 @@ TEST_F(StripTest, ScrollButtonsStepTenPixelsAndStopOneTickPastTheirEnd) {
     EXPECT_EQ(form().StripViewY, strip->MaxViewY());
     EXPECT_FALSE(form().bt_App->isVisible());
     QTest::mouseRelease(form().bt_App, Qt::LeftButton);
+}
+
+TEST_F(StripTest, HoldingAScrollButtonScrollsOnItsTimer) {
+    Start();
+    for (int i = 0; i < 8; ++i)
+        AddImage(QString::number(i));
+    TThumbView* strip = form().ThumbView1;
+    form().StripBookkeeping();
+    form().StripViewY = 0;
+    strip->SetViewY(0);
+    QTest::mousePress(form().bt_App, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->ViewY() >= 20; }, 2000));
+    QTest::mouseRelease(form().bt_App, Qt::LeftButton);
+    const int stopped = strip->ViewY();
+    QTest::qWait(200);
+    EXPECT_EQ(strip->ViewY(), stopped) << "releasing the button stops the timer";
 }
 
 TEST_F(StripTest, ResizingKeepsTheSelectedThumbnailInViewAndSetsTheButtons) {

@@ -48,5 +48,25 @@ TEST(QtBitmapTest, PremultipliedAndPaletteImagesComeOutStraightRgb) {
     EXPECT_TRUE(QImageFromBitmap(TImageBitmap()).isNull());
 }
 
+TEST(QtBitmapTest, QtImagesRoundTripWithTheirPixelsAndAlpha) {
+    QImage opaque(3, 2, QImage::Format_RGB32);
+    opaque.fill(QColor(1, 2, 3));
+    opaque.setPixelColor(2, 1, QColor(250, 128, 7));
+    QImage translucent(2, 2, QImage::Format_ARGB32);
+    translucent.fill(QColor(10, 20, 30, 40));
+    translucent.setPixelColor(0, 1, QColor(200, 100, 50, 255));
+    for (const QImage& image : {opaque, translucent}) {
+        const TImageBitmap bitmap = BitmapFromQImage(image);
+        EXPECT_EQ(bitmap.HasAlpha(), image.hasAlphaChannel());
+        const QImage back = QImageFromBitmap(bitmap);
+        ASSERT_EQ(back.size(), image.size());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                EXPECT_EQ(back.pixelColor(x, y), image.pixelColor(x, y)) << x << "," << y;
+    }
+    EXPECT_TRUE(BitmapFromQImage(QImage()).Empty());
+    EXPECT_TRUE(QImageFromBitmap(TImageBitmap()).isNull());
+}
+
 }  // namespace
 }  // namespace kn

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "platform/base/Error.h"
 #include "platform/qt/ThumbReduce.h"
@@ -46,8 +48,8 @@ TEST(ThumbViewTest, StoresThumbnailsOrFullImagesDecodedOnDemand) {
     full.SetStoreType(TStoreType::istNormal);
     const QImage picture = Filled(600, 300, QColor(10, 200, 30));
 
-    EXPECT_EQ(strip.AppendEncoded(Png(picture), "png"), 0);
-    EXPECT_EQ(full.AppendEncoded(Png(picture), "png"), 0);
+    EXPECT_EQ(strip.AppendEncoded(Png(picture), TImageFormat::Png), 0);
+    EXPECT_EQ(full.AppendEncoded(Png(picture), TImageFormat::Png), 0);
     EXPECT_EQ(full.AppendImage(Filled(50, 20, Qt::blue)), 1);
 
     EXPECT_EQ(strip.Bitmap(0).size(), QSize(120, 60));
@@ -59,7 +61,7 @@ TEST(ThumbViewTest, StoresThumbnailsOrFullImagesDecodedOnDemand) {
     EXPECT_EQ(full.Params(0).Owner(), nullptr);
     EXPECT_NE(&full.Params(0), &full.Params(1));
 
-    EXPECT_THROW(strip.AppendEncoded("not an image", "png"), Error);
+    EXPECT_THROW(strip.AppendEncoded("not an image", TImageFormat::Png), Error);
     EXPECT_EQ(strip.ImageCount(), 1);
     EXPECT_THROW(strip.Bitmap(1), Error);
     EXPECT_THROW(strip.SetTopText(-1, "x"), Error);
@@ -69,9 +71,10 @@ TEST(ThumbViewTest, DecodedFullImagesStayWithinTheBudget) {
     TThumbView full;
     full.SetStoreType(TStoreType::istNormal);
     for (int i = 0; i < 3; ++i)
-        full.AppendEncoded(Png(Filled(100, 100, QColor(i * 100, 0, 0))), "png");
+        full.AppendEncoded(Png(Filled(100, 100, QColor(i * 100, 0, 0))), TImageFormat::Png);
     EXPECT_EQ(full.DecodedBytes(), 0) << "nothing is decoded before it is asked for";
-    const qint64 one = Filled(100, 100, Qt::red).sizeInBytes();
+    // The codec layer gives opaque pictures as 24-bit RGB.
+    const qint64 one = QImage(100, 100, QImage::Format_RGB888).sizeInBytes();
     full.SetDecodeBudget(2 * one);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(full.Bitmap(i).pixelColor(50, 50), QColor(i * 100, 0, 0));
@@ -136,6 +139,77 @@ TEST(ThumbViewTest, ClickSelectsAndCaptionsHaveNoBackground) {
     const CellBox first = view.Layout().Cell(0, view.width(), 0);
     EXPECT_EQ(picture.pixelColor(first.x + 2, first.y + 2), wallpaper);
     EXPECT_EQ(picture.pixelColor(first.x + 60, first.y + first.height - 2), wallpaper);
+}
+
+TEST(ThumbViewTest, PreparedImagesDecodeThroughTheirOwnFunction) {
+    TThumbView full;
+    full.SetStoreType(TStoreType::istNormal);
+    int calls = 0;
+    const QImage picture = Filled(40, 30, Qt::green);
+    full.AppendPrepared(Filled(4, 3, Qt::green), picture.size(), Png(picture),
+                        [&](const QByteArray& bytes) {
+                            ++calls;
+                            return QImage::fromData(bytes, "PNG");
+                        });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(full.Thumbnail(0).size(), QSize(4, 3));
+    EXPECT_EQ(full.Bitmap(0).size(), QSize(40, 30));
+    EXPECT_EQ(calls, 1);
+    EXPECT_THROW(full.AppendPrepared(picture, picture.size(), QByteArray(), nullptr), Error);
+    full.AppendPrepared(picture, picture.size(), "x", [](const QByteArray&) { return QImage(); });
+    EXPECT_THROW(full.Bitmap(1), Error) << "bytes that do not decode";
+    EXPECT_EQ(full.ImageCount(), 2);
+
+    // A move past the last image goes to the end.
+    full.MoveImage(0, 5);
+    EXPECT_EQ(full.ImageSize(1), QSize(40, 30));
+    EXPECT_THROW(full.MoveImage(0, -1), Error);
+}
+
+TEST(ThumbViewTest, MouseWheelAndKeysReportBeforeAndAfterScrolling) {
+    TThumbView view;
+    view.resize(150, 300);
+    for (int i = 0; i < 6; ++i)
+        view.AppendImage(Filled(120, 120, Qt::gray));
+    ASSERT_GT(view.MaxViewY(), 200);
+    std::vector<std::string> order;
+    QObject::connect(&view, &TThumbView::MouseWheel, [&](int delta) {
+        order.push_back("wheel " + std::to_string(delta) + " at " + std::to_string(view.ViewY()));
+    });
+    QObject::connect(&view, &TThumbView::ViewChange, [&](int code) {
+        order.push_back("change " + std::to_string(code) + " at " + std::to_string(view.ViewY()));
+    });
+    QWheelEvent away(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &away);
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(order, (std::vector<std::string>{"wheel -120 at 0", "change 0 at 120",
+                                               "change 0 at " + std::to_string(view.MaxViewY()),
+                                               "change 0 at 0"}));
+}
+
+TEST(ThumbViewTest, PressesSelectOnlyWhenMouseSelectionIsOnAndTheImageIsNew) {
+    TThumbView view;
+    view.resize(300, 400);
+    view.AppendImage(Filled(120, 120, Qt::black));
+    view.AppendImage(Filled(120, 120, Qt::black));
+    QSignalSpy selected(&view, &TThumbView::ImageSelect);
+    QSignalSpy released(&view, &TThumbView::MouseReleased);
+    const CellBox first = view.Layout().ThumbBox(0, view.width(), 0);
+    const CellBox second = view.Layout().ThumbBox(1, view.width(), 0);
+    const QPoint inFirst(first.x + 5, first.y + 5), inSecond(second.x + 5, second.y + 5);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inFirst);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inFirst);
+    EXPECT_EQ(selected.count(), 1) << "pressing the selected image selects nothing anew";
+    view.SetMouseSelect(false);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inSecond);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(view.SelectedImage(), 0);
+    EXPECT_EQ(released.count(), 3);
+    view.SetMouseSelect(true);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inSecond);
+    EXPECT_EQ(view.SelectedImage(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/base/Paths.h"
+
+namespace kn {
+
+// One encoded image kept in the cache; its file goes when the last holder lets it go.
+class TCachedImageFile {
+public:
+    explicit TCachedImageFile(std::string path) : path_(std::move(path)) {}
+    ~TCachedImageFile();
+    TCachedImageFile(const TCachedImageFile&) = delete;
+    TCachedImageFile& operator=(const TCachedImageFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The bytes as they were stored. Raises kn::Error naming the file when they cannot be read.
+    QByteArray Read() const;
+
+private:
+    std::string path_;
+};
+
+// The editor's private copies of the encoded images it holds: one file per image file added,
+// in a private folder under the cache root made at the first copy and removed with the cache.
+// The copies keep a notebook of hundreds of camera pictures out of memory, and they stay as
+// they were when the file they came from changes or goes away.
+class TEncodedImageCache {
+public:
+    TEncodedImageCache() = default;
+    TEncodedImageCache(const TEncodedImageCache&) = delete;
+    TEncodedImageCache& operator=(const TEncodedImageCache&) = delete;
+
+    std::shared_ptr<TCachedImageFile> Store(std::span<const uint8_t> bytes);
+
+private:
+    std::optional<PrivateFolder> folder_;
+    uint64_t next_ = 0;
+};
+
+}  // namespace kn

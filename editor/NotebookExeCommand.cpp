@@ -1,0 +1,95 @@
+// Create EXE: publishes the notebook as one executable file, the stub followed by the packed
+// notebook and the viewer program.
+#include <QCoreApplication>
+
+#include "dialogs/InfoForm.h"
+#include "dialogs/OpenSaveGeneralForm.h"
+#include "editor/InfoProgress.h"
+#include "editor/MainForm.h"
+#include "editor/NotebookImages.h"
+#include "notebook/NotebookExe.h"
+#include "notebook/NotebookExeNames.h"
+#include "notebook/NotebookSave.h"
+#include "platform/base/Paths.h"
+
+namespace kn {
+namespace {
+
+constexpr char kExeCaption[] = "Save Notebook executable file";
+constexpr char kExeOperation[] = "Create Notebook executable file";
+
+// ExeMode is 0 again however the command ends.
+class ExeModeReset {
+public:
+    explicit ExeModeReset(int& exeMode) : exeMode_(exeMode) {}
+    ~ExeModeReset() { exeMode_ = 0; }
+    ExeModeReset(const ExeModeReset&) = delete;
+    ExeModeReset& operator=(const ExeModeReset&) = delete;
+
+private:
+    int& exeMode_;
+};
+
+}  // namespace
+
+void TMainForm::bt_CreateExeClick() {
+    ToolsPanelMouseEnter();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    auto* notebookDialog = findChild<TOpenSaveGeneralForm*>();
+    if (Images->Count() == 0 || !notebookDialog)
+        return;
+    ExeModeReset reset(ExeMode);
+    ExeMode = 1;
+
+    TOpenSaveGeneralForm& dialog = *notebookDialog;
+    dialog.DrawPanel->SetCaption(QString::fromLatin1(kExeCaption), Qt::AlignLeft | Qt::AlignVCenter,
+                                 8);
+    dialog.bt_OpenText->hide();
+    dialog.bt_SaveText->show();
+    const int result = dialog.exec();
+    const QString path = dialog.ComposedPath(QStringLiteral(".exe"));
+    if (result != 1 || dialog.Edit2->text().isEmpty() || path.isEmpty())
+        return;
+    dialog.NotebookFolder = dialog.ExplorerTree1->SelectedPath();
+    dialog.NotebookName = dialog.Edit2->text();
+    dialog.NotebookPath = path;
+    BuildNotebookExe(path.toStdString(), QCoreApplication::applicationDirPath().toStdString());
+}
+
+void TMainForm::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
+    ExeModeReset reset(ExeMode);
+    std::optional<TProgressScope> scope;
+    std::optional<TInfoProgress> progress;
+    if (auto* info = findChild<TInfoForm*>()) {
+        scope.emplace(*info);
+        progress.emplace(*info);
+        progress->ShowInstead(kExeOperation, FileNameOf(path));
+        // The join follows the packing under the same window.
+        progress->KeepOpen();
+    }
+
+    PrivateFolder staging(kNotebookTempPrefix);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    pn_NameNotebook->SetCaption(QString::fromStdString(FileNameOf(path)),
+                                Qt::AlignLeft | Qt::AlignVCenter, 4);
+
+    NotebookContent content;
+    content.imageCount = Images->Count();
+    content.writeImage = [this](int index, const std::string& imagePath) {
+        WriteNotebookImage(*Images, index, imagePath);
+    };
+    for (int i = 0; i < content.imageCount; ++i) {
+        content.names.push_back(Images->Name(i).toStdString());
+        content.notes.push_back(NotesList[static_cast<size_t>(i)]);
+    }
+    content.annotation = ed_Annotation->text().toStdString();
+    SaveOptions options;
+    options.stagingPrefix = kNotebookTempPrefix;
+    SaveNotebookFile(staging.File(kPackedNotebookName), content, progress ? &*progress : nullptr,
+                     options);
+
+    if (auto in = FindNotebookExeInputs(programFolder, staging.Path()))
+        JoinNotebookExe(in->stub, in->notebook, in->viewer, path);
+}
+
+}  // namespace kn

@@ -1,0 +1,235 @@
+// A notebook executable built by Create EXE with the real stub and viewer, run as a process on
+// Qt's offscreen platform: the viewer loads the notebook and deletes its folder, a SIGTERM to the
+// executable closes the viewer normally, and nothing of the run is left on the disk.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "editor/EditorProgram.h"
+#include "notebook/NotebookExeNames.h"
+#include "platform/base/FileTree.h"
+#include "platform/base/Paths.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace kn::test {
+namespace {
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// A folder in the build tree (whose file system lets programs run), removed at the end.
+class WorkDir {
+public:
+    WorkDir() {
+        std::string pattern = JoinPath(KN_VIEWER_TEST_WORK, "exe-run-XXXXXX");
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed in " KN_VIEWER_TEST_WORK);
+        path_ = pattern;
+    }
+    ~WorkDir() { RemoveTree(path_); }
+    std::string File(std::string_view name) const { return JoinPath(path_, name); }
+
+private:
+    std::string path_;
+};
+
+// Starts a program on the offscreen platform with the cache home given and, when staging is not
+// empty, the stub's variable naming it.
+pid_t Spawn(const std::string& program, const std::string& cacheHome, const std::string& errorsPath,
+            const std::string& staging = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!StartsWith(entry, "XDG_CACHE_HOME=") && !StartsWith(entry, "QT_QPA_PLATFORM=") &&
+            !StartsWith(entry, "KELVO_NOTEBOOK_STAGING="))
+            env.push_back(entry);
+    }
+    env.push_back("XDG_CACHE_HOME=" + cacheHome);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    if (!staging.empty())
+        env.push_back(std::string(kStagingVariable) + "=" + staging);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(err, 0) << program;
+    return pid;
+}
+
+int WaitExit(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Create EXE on a notebook of two images, with the real stub and viewer beside the editor.
+void BuildTwoImageExe(const std::string& exe) {
+    ScopedUserHome home;
+    TEditorProgram editor({});
+    TMainForm& form = *editor.MainForm;
+    for (const QColor colour : {QColor(Qt::darkGreen), QColor(Qt::yellow)}) {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(colour);
+        form.Images->AppendPixels(image, TImageParams(), colour.name());
+    }
+    form.ed_Annotation->setText(QStringLiteral("Two images"));
+    form.BuildNotebookExe(exe, KN_PROGRAM_FOLDER);
+}
+
+// A private folder as the stub makes it under the cache root.
+std::string MakeStubFolder(const std::string& cacheRoot, std::string_view prefix) {
+    mkdir(cacheRoot.c_str(), 0700);
+    std::string pattern = JoinPath(cacheRoot, std::string(prefix) + "XXXXXX");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed in " + cacheRoot);
+    return pattern;
+}
+
+void CopyFile(const std::string& from, const std::string& to, mode_t mode) {
+    WriteFileBytes(to, ReadFileBytes(from));
+    chmod(to.c_str(), mode);
+}
+
+TEST(NotebookExeRunTest, TheViewerRemovesItsOwnFileOnlyWhenItRunsFromTheStubsFolder) {
+    WorkDir work;
+    const std::string exe = work.File("Two images.exe");
+    BuildTwoImageExe(exe);
+    // The packed notebook behind the stub and its length.
+    const std::string stub = ReadFileBytes(JoinPath(KN_PROGRAM_FOLDER, kStubProgramName));
+    const std::string bytes = ReadFileBytes(exe);
+    int32_t k = 0;
+    std::memcpy(&k, bytes.data() + stub.size(), 4);
+    const std::string kvt = bytes.substr(stub.size() + 4, static_cast<size_t>(k));
+
+    const std::string cacheHome = work.File("cache");
+    const std::string cacheRoot = JoinPath(cacheHome, "kelvonotebook");
+    mkdir(cacheHome.c_str(), 0700);
+    const std::string elsewhere = work.File("elsewhere");
+    mkdir(elsewhere.c_str(), 0700);
+    struct Row {
+        const char* what;
+        bool fromStubFolder;
+    };
+    for (const Row row :
+         {Row{"started from the stub's folder", true}, Row{"started from another folder", false}}) {
+        SCOPED_TRACE(row.what);
+        const std::string notebookFolder = MakeStubFolder(cacheRoot, kNotebookTempPrefix);
+        WriteFileBytes(JoinPath(notebookFolder, kPackedNotebookName), kvt);
+        const std::string viewerFolder =
+            row.fromStubFolder ? MakeStubFolder(cacheRoot, kViewerFolderPrefix) : elsewhere;
+        const std::string viewer = JoinPath(viewerFolder, kViewerProgramName);
+        CopyFile(JoinPath(KN_PROGRAM_FOLDER, kViewerProgramName), viewer, 0700);
+
+        const std::string errors = work.File("errors.txt");
+        const pid_t pid = Spawn(viewer, cacheHome, errors, notebookFolder);
+        ASSERT_GT(pid, 0);
+        const bool loaded =
+            WaitUntil([&] { return !PathExists(notebookFolder); }, std::chrono::seconds(60));
+        if (!loaded)
+            kill(pid, SIGKILL);
+        ASSERT_TRUE(loaded) << ReadFileBytes(errors);
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_EQ(WaitExit(pid), 0) << ReadFileBytes(errors);
+
+        // Nobody but the viewer itself could have removed its file here: no stub is running.
+        EXPECT_EQ(PathExists(viewer), !row.fromStubFolder);
+        EXPECT_EQ(PathExists(viewerFolder), !row.fromStubFolder);
+        EXPECT_EQ(FolderEntries(cacheRoot), std::vector<std::string>{});
+    }
+    EXPECT_EQ(FolderEntries(elsewhere), std::vector<std::string>{kViewerProgramName});
+}
+
+TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNothingBehind) {
+    WorkDir work;
+    const std::string exe = work.File("Two images.exe");
+    BuildTwoImageExe(exe);
+    ASSERT_TRUE(PathExists(exe));
+    // scripts/screenshot-viewer runs the same executable under a virtual X server.
+    if (const char* keep = std::getenv("KN_KEEP_EXE")) {
+        ASSERT_EQ(link(exe.c_str(), keep), 0) << keep;
+    }
+
+    const std::string cacheHome = work.File("cache");
+    const std::string cacheRoot = JoinPath(cacheHome, "kelvonotebook");
+    const std::string errors = work.File("errors.txt");
+    const pid_t pid = Spawn(exe, cacheHome, errors);
+    ASSERT_GT(pid, 0);
+
+    // Loaded: of the stub's two folders only the viewer's is left, the notebook's folder (and the
+    // viewer's own staging) deleted by the viewer after it loaded the notebook.
+    std::vector<std::string> seen;
+    const bool loaded = WaitUntil(
+        [&] {
+            seen = FolderEntries(cacheRoot);
+            return seen.size() == 1 && StartsWith(seen.front(), kViewerFolderPrefix);
+        },
+        std::chrono::seconds(60));
+    if (!loaded)
+        kill(pid, SIGKILL);
+    ASSERT_TRUE(loaded) << ReadFileBytes(errors);
+    const std::string viewerFolder = JoinPath(cacheRoot, seen.front());
+    EXPECT_EQ(FolderEntries(viewerFolder), std::vector<std::string>{kViewerProgramName});
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(pid), 0) << ReadFileBytes(errors);
+    EXPECT_FALSE(PathExists(JoinPath(viewerFolder, kViewerProgramName)));
+    EXPECT_FALSE(PathExists(viewerFolder));
+    EXPECT_EQ(FolderEntries(cacheRoot), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kn::test

@@ -1,0 +1,247 @@
+// The viewer's window in this process: it loads the notebook that a notebook executable carries
+// from the folder its stub made, shows it, and deletes that folder; anything else gives one
+// error and deletes nothing.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <cstdlib>
+#include <cstring>
+
+#include "dialogs/InfoForm.h"
+#include "editor/EditorProgram.h"
+#include "notebook/NotebookExeNames.h"
+#include "platform/base/ErrorGuard.h"
+#include "platform/base/FileTree.h"
+#include "platform/base/Notifier.h"
+#include "platform/base/Paths.h"
+#include "tests/support/TempDir.h"
+#include "viewer/ViewerProgram.h"
+
+namespace kn::test {
+namespace {
+
+struct Recorder : IErrorReporter, INotifier {
+    std::vector<std::string> errors;
+    std::vector<std::string> messages;
+    void ReportError(const std::string& message) override { errors.push_back(message); }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QImage Filled(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+class ScopedStagingVariable {
+public:
+    explicit ScopedStagingVariable(const std::string& value) {
+        setenv(kStagingVariable, value.c_str(), 1);
+    }
+    ~ScopedStagingVariable() { unsetenv(kStagingVariable); }
+};
+
+class ViewerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { unsetenv(kStagingVariable); }
+
+    // The packed notebook as Create EXE puts it into a notebook executable: three images, the
+    // second with a two-line note, one with a Cyrillic name.
+    std::string PackedNotebookFromCreateExe() {
+        TEditorProgram editor({});
+        TMainForm& form = *editor.MainForm;
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+        const char* names[] = {"Harbour", "Дом у моря", "Night"};
+        const char* notes[] = {"", "first line|second line|", "one|"};
+        for (int i = 0; i < 3; ++i) {
+            TImageParams params;
+            params.HasExif = true;
+            params.Make = "Camera " + std::to_string(i + 1);
+            form.Images->AppendPixels(Filled(160 + 20 * i, 120, colours[i]), params,
+                                      QString::fromUtf8(names[i]));
+            form.NotesList[static_cast<size_t>(i)] = notes[i];
+        }
+        form.ed_Annotation->setText(QStringLiteral("Summer 2026"));
+
+        TempDir programs;
+        const std::string stub = "stand-in stub";
+        WriteFileBytes(programs.File(kStubProgramName), stub);
+        WriteFileBytes(programs.File(kViewerProgramName), "stand-in viewer");
+        const std::string exe = programs.File("Book.exe");
+        form.BuildNotebookExe(exe, programs.Path());
+        EXPECT_TRUE(recorder.errors.empty());
+        const std::string bytes = ReadFileBytes(exe);
+        int32_t k = 0;
+        std::memcpy(&k, bytes.data() + stub.size(), 4);
+        return bytes.substr(stub.size() + 4, static_cast<size_t>(k));
+    }
+
+    // A folder as the stub makes it: under the cache root, mode 0700, holding the notebook.
+    std::string StubFolderWith(const std::string& kvt) {
+        PrivateFolder folder(kNotebookTempPrefix);
+        WriteFileBytes(folder.File(kPackedNotebookName), kvt);
+        return folder.Release();
+    }
+
+    // Starts the viewer and waits until its start timer has fired and the loading is over.
+    std::unique_ptr<TViewerProgram> StartViewer(const std::function<bool()>& done) {
+        auto viewer = std::make_unique<TViewerProgram>();
+        viewer->MainForm->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer->MainForm.get()));
+        EXPECT_TRUE(QTest::qWaitFor(done, 5000));
+        return viewer;
+    }
+
+    std::string CacheRootFolder() const { return JoinPath(home.CacheHome(), "kelvonotebook"); }
+
+    ScopedUserHome home;
+    Recorder recorder;
+    ScopedErrorReporter errorScope{recorder};
+    ScopedNotifier notifierScope{recorder};
+};
+
+TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheFolder) {
+    const std::string folder = StubFolderWith(PackedNotebookFromCreateExe());
+    ScopedStagingVariable staging(folder);
+    auto viewer = StartViewer([&] { return !PathExists(folder) || !recorder.errors.empty(); });
+    TMainForm& form = *viewer->MainForm;
+
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    EXPECT_FALSE(PathExists(folder));
+    // Nothing of the loading stays under the cache root.
+    EXPECT_TRUE(FolderEntries(CacheRootFolder()).empty());
+
+    ASSERT_EQ(form.ThumbView1->ImageCount(), 3);
+    EXPECT_EQ(form.ThumbView2->ImageCount(), 3);
+    EXPECT_TRUE(form.Images->InStep());
+    const char* names[] = {"Harbour", "Дом у моря", "Night"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(form.ThumbView1->TopText(i), QStringLiteral("Frame %1").arg(i + 1));
+        EXPECT_EQ(form.ThumbView1->BottomText(i), QString::fromUtf8(names[i]));
+        EXPECT_EQ(form.Images->StripParams(i).Make, "Camera " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(form.NotesList, (std::vector<std::string>{"", "first line|second line|", "one|"}));
+    EXPECT_EQ(form.ed_Annotation->text(), QStringLiteral("Summer 2026"));
+    EXPECT_EQ(form.ThumbView1->SelectedImage(), 2);
+    EXPECT_EQ(form.ThumbView2->SelectedImage(), 2);
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("one\n"));
+    EXPECT_EQ(form.ImageView1->Image().size(), QSize(200, 120));
+    EXPECT_EQ(form.pn_NumImage->Caption(), QStringLiteral("Images: 3"));
+    EXPECT_TRUE(form.pn_NameNotebook->Caption().isEmpty());
+    EXPECT_FALSE(form.StartTimer->isActive());
+    EXPECT_FALSE(viewer->InfoForm->isVisible());
+    EXPECT_EQ(viewer->InfoForm->Label2->text(), QString());
+
+    // The timer was armed once: nothing more happens later.
+    QTest::qWait(1300);
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_EQ(form.ThumbView1->ImageCount(), 3);
+}
+
+TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
+    TViewerProgram viewer;
+    TMainForm& form = *viewer.MainForm;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kelvo Davurozi Voziro"));
+    EXPECT_EQ(form.MenuPanel->Caption(), QStringLiteral("Kelvo Davurozi Voziro"));
+    EXPECT_EQ(form.MenuPanel->width(), 175);
+    EXPECT_FALSE(form.acceptDrops());
+    EXPECT_TRUE(form.Memo1->isReadOnly());
+    EXPECT_TRUE(form.ed_Annotation->isReadOnly());
+    EXPECT_EQ(form.PageControl1->tabText(3), QStringLiteral("Notes"));
+    for (QWidget* absent :
+         {static_cast<QWidget*>(form.bt_Help), static_cast<QWidget*>(form.bt_AddImages),
+          static_cast<QWidget*>(form.bt_Open), static_cast<QWidget*>(form.bt_Save),
+          static_cast<QWidget*>(form.bt_CreateExe), static_cast<QWidget*>(form.bt_Paste),
+          static_cast<QWidget*>(form.bt_Rename), static_cast<QWidget*>(form.bt_Remove),
+          static_cast<QWidget*>(form.bt_RemoveAll), static_cast<QWidget*>(form.bt_ClearNotes),
+          static_cast<QWidget*>(form.SpeedButton15)}) {
+        EXPECT_TRUE(absent->isHidden()) << absent->objectName().toStdString();
+    }
+    for (QAction* absent :
+         {form.AddImages1, form.OpenNotebook1, form.SaveNotebook1, form.CreateExe1,
+          form.PasteImage1, form.RenameImage1, form.RemoveImage1, form.ClearAll1})
+        EXPECT_FALSE(absent->isEnabled()) << absent->objectName().toStdString();
+    for (QAction* present : {form.ViewSelected1, form.CopyImage1, form.SaveImageAs1,
+                             form.SaveAllImages1, form.PrintImage1})
+        EXPECT_TRUE(present->isEnabled()) << present->objectName().toStdString();
+    EXPECT_EQ(viewer.AboutBox->windowTitle(), QStringLiteral("Kelvo Davurozi Voziro"));
+    // Without the stub's variable: one error, and the timer does not fire again.
+    QTest::qWait(2300);
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_NE(recorder.errors.front().find(kStagingVariable), std::string::npos);
+}
+
+TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletesNothing) {
+    struct Row {
+        const char* what;
+        bool foreignFolder;
+        std::string kvt;
+    };
+    const std::string good = PackedNotebookFromCreateExe();
+    std::string entryOutside = good;
+    // An entry name that climbs out of the folder: the first entry's name is rewritten.
+    const size_t at = entryOutside.find("CompImage.spt");
+    ASSERT_NE(at, std::string::npos);
+    entryOutside.replace(at, 13, "../../escaped");
+    const Row rows[] = {
+        {"not a pack", false, "this is not a notebook"},
+        {"truncated", false, good.substr(0, good.size() / 2)},
+        {"entry climbing out", false, entryOutside},
+        {"folder not made by the stub", true, good},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        recorder.errors.clear();
+        TempDir outside;
+        std::string folder;
+        if (row.foreignFolder) {
+            folder = outside.File("KelvoNotebook_Temp_foreign");
+            mkdir(folder.c_str(), 0700);
+            WriteFileBytes(JoinPath(folder, kPackedNotebookName), row.kvt);
+        } else {
+            folder = StubFolderWith(row.kvt);
+        }
+        ScopedStagingVariable staging(folder);
+        auto viewer = StartViewer([&] { return !recorder.errors.empty(); });
+        QTest::qWait(1200);
+
+        ASSERT_EQ(recorder.errors.size(), 1u);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{kPackedNotebookName});
+        EXPECT_EQ(ReadFileBytes(JoinPath(folder, kPackedNotebookName)), row.kvt);
+        EXPECT_EQ(FolderEntries(outside.Path()),
+                  row.foreignFolder ? std::vector<std::string>{"KelvoNotebook_Temp_foreign"}
+                                    : std::vector<std::string>{});
+        EXPECT_FALSE(PathExists(JoinPath(home.CacheHome(), "escaped")));
+        // Under the cache root only the stub's folder (when it is there) remains.
+        const std::vector<std::string> left = FolderEntries(CacheRootFolder());
+        EXPECT_EQ(left, row.foreignFolder ? std::vector<std::string>{}
+                                          : std::vector<std::string>{FileNameOf(folder)});
+        EXPECT_EQ(viewer->MainForm->ThumbView1->ImageCount(), 0);
+        EXPECT_FALSE(viewer->InfoForm->isVisible());
+        if (!row.foreignFolder)
+            RemoveTree(folder);
+    }
+}
+
+}  // namespace
+}  // namespace kn::test

@@ -1,0 +1,30 @@
+#include "viewer/ViewerProgram.h"
+
+#include "platform/qt/Colors.h"
+#include "platform/qt/TerminationSignal.h"
+
+namespace kn {
+
+TViewerProgram::TViewerProgram()
+    : MainForm(
+          std::make_unique<TMainForm>(std::vector<std::string>(), nullptr, TMainFormKind::Viewer)),
+      SaveDialogForm(new TSaveDialogForm(MainForm.get())),
+      PrintForm(new TPrintForm(MainForm.get())),
+      InfoForm(new TInfoForm(MainForm.get())),
+      TransparentForm(new TTransparentForm(MainForm.get())),
+      AboutBox(new TAboutBox(MainForm.get())),
+      DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
+    // The viewer's colour picker stands on the notebook's red instead of black.
+    QPalette red = TransparentForm->palette();
+    red.setColor(QPalette::Window, BgrColor(20639));
+    TransparentForm->setPalette(red);
+    AboutBox->setWindowTitle(QString::fromLatin1(kViewerTitle));
+}
+
+TViewerProgram::~TViewerProgram() = default;
+
+void TViewerProgram::Terminate() {
+    CloseForTermination(*MainForm);
+}
+
+}  // namespace kn

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "dialogs/AboutBox.h"
+#include "dialogs/DirectoryDialogForm.h"
+#include "dialogs/InfoForm.h"
+#include "dialogs/PrintForm.h"
+#include "dialogs/SaveDialogForm.h"
+#include "dialogs/TransparentForm.h"
+#include "editor/MainForm.h"
+
+namespace kn {
+
+// The viewer's title, also the caption of its main window's title panel and of its About box.
+inline constexpr char kViewerTitle[] = "Kelvo Davurozi Voziro";
+
+// The viewer's windows, created once at start-up in this order (the main window first) and kept
+// for the whole run. The viewer has no notebook file dialog.
+class TViewerProgram {
+public:
+    TViewerProgram();
+    ~TViewerProgram();
+    TViewerProgram(const TViewerProgram&) = delete;
+    TViewerProgram& operator=(const TViewerProgram&) = delete;
+
+    // A normal close asked for from outside (SIGTERM): a modal box open at that moment is closed
+    // as by Esc, then the main window closes, which ends the program.
+    void Terminate();
+
+    std::unique_ptr<TMainForm> MainForm;
+    TSaveDialogForm* SaveDialogForm;
+    TPrintForm* PrintForm;
+    TInfoForm* InfoForm;
+    TTransparentForm* TransparentForm;
+    TAboutBox* AboutBox;
+    TDirectoryDialogForm* DirectoryDialogForm;
+};
+
+}  // namespace kn
