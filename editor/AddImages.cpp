@@ -137,9 +137,9 @@ void TMainForm::FormDropFiles(const std::vector<std::string>& paths) {
         const std::string& path = paths[i];
         const DroppedFileKind kind = ClassifyDroppedFile(path);
         if (kind == DroppedFileKind::Notebook) {
-            // The notebook replaces everything, the images of this drop included; files later
-            // in the drop are not looked at.
-            bt_RemoveAllClick();
+            // The notebook replaces everything, the images of this drop included, once it has
+            // been read whole (a notebook that fails to open leaves the strip as it was); files
+            // later in the drop are not looked at.
             OpenNotebook(path);
             return;
         }

@@ -386,12 +386,14 @@ TEST_F(AddImagesTest, DropSequences) {
         std::vector<std::string> opened;
     };
     const std::vector<Row> rows = {
+        // The stand-in opener replaces nothing: the real one replaces the strip only once the
+        // notebook has been read whole (ADroppedNotebookFileOpens, ADamagedDroppedNotebook...).
         {"jpeg, notebook, png: the notebook opens, the rest goes",
          [](AddImagesTest& t) {
              return std::vector<std::string>{t.CameraJpeg("a.jpg"), t.files.File("book.KVB"),
                                              t.Png("c.png")};
          },
-         {},
+         {"a.jpg"},
          {"book.KVB"}},
         {"only text files",
          [](AddImagesTest& t) {
@@ -415,7 +417,6 @@ TEST_F(AddImagesTest, DropSequences) {
         Start({}, [&](TMainForm& main) {
             main.OpenNotebookHandler = [&](const std::string& path) {
                 opened.push_back(FileNameOf(path));
-                EXPECT_EQ(main.Images->Count(), 0);
             };
         });
         form().pn_NameNotebook->SetCaption("holiday.kvb");
@@ -470,6 +471,21 @@ TEST_F(AddImagesTest, ADroppedNotebookFileOpens) {
     ExpectInStep(2);
     EXPECT_EQ(form().Images->StripParams(1).Make, "Kelvo Cam");
     EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(AddImagesTest, ADamagedDroppedNotebookLeavesTheOpenNotebookAsItWas) {
+    Start();
+    Add({Png("one.png"), CameraJpeg("two.jpg")});
+    const std::string notebook = files.File("damaged.kvb");
+    WriteFileBytes(notebook, std::string("\x04\x00\x00\x00\x09\x00", 6));
+
+    // As the drop event runs it: inside the command guard.
+    RunGuarded([&] { form().FormDropFiles({notebook, Png("after.png")}); });
+    EXPECT_EQ(Names(), (std::vector<QString>{"one.png", "two.jpg"}));
+    ExpectInStep(2);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find("damaged.kvb"), std::string::npos) << errors.errors[0];
+    EXPECT_FALSE(program->InfoForm->isVisible());
 }
 
 // Files dropped from the desktop reach the same handler once the drop event has returned.
