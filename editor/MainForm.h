@@ -20,6 +20,7 @@
 #include "editor/ImageStore.h"
 #include "editor/logic/StripDrag.h"
 #include "editor/logic/StripScroll.h"
+#include "notebook/NotebookSave.h"
 #include "platform/qt/ImageView.h"
 #include "platform/qt/Panel.h"
 #include "platform/qt/SpeedButton.h"
@@ -71,6 +72,9 @@ public:
     // Saves the notebook into the notebook file at `path`, replacing an existing one only when
     // the whole file is written.
     void SaveNotebookTo(const std::string& path);
+    // What a save writes: the images in strip order (written through the JPEG writer), their
+    // names and notes, and the annotation.
+    NotebookContent CurrentNotebookContent();
 
     // Numbers the strip's top captions again from 1 ("Frame 1", "Frame 2", ...), as every change
     // of the order or count of the images must.

@@ -69,7 +69,7 @@ void TMainForm::bt_SaveClick() {
     SaveNotebookTo(path.toStdString());
 }
 
-void TMainForm::SaveNotebookTo(const std::string& path) {
+NotebookContent TMainForm::CurrentNotebookContent() {
     NotebookContent content;
     content.imageCount = Images->Count();
     content.writeImage = [this](int index, const std::string& imagePath) {
@@ -80,7 +80,11 @@ void TMainForm::SaveNotebookTo(const std::string& path) {
         content.notes.push_back(NotesList[static_cast<size_t>(i)]);
     }
     content.annotation = ed_Annotation->text().toStdString();
+    return content;
+}
 
+void TMainForm::SaveNotebookTo(const std::string& path) {
+    const NotebookContent content = CurrentNotebookContent();
     std::optional<TInfoProgress> progress = ProgressOf(*this);
     SaveNotebookFile(path, content, progress ? &*progress : nullptr);
     // The status shows the notebook last saved: only a save that succeeded names it.

@@ -73,16 +73,7 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     pn_NameNotebook->SetCaption(QString::fromStdString(FileNameOf(path)),
                                 Qt::AlignLeft | Qt::AlignVCenter, 4);
 
-    NotebookContent content;
-    content.imageCount = Images->Count();
-    content.writeImage = [this](int index, const std::string& imagePath) {
-        WriteNotebookImage(*Images, index, imagePath);
-    };
-    for (int i = 0; i < content.imageCount; ++i) {
-        content.names.push_back(Images->Name(i).toStdString());
-        content.notes.push_back(NotesList[static_cast<size_t>(i)]);
-    }
-    content.annotation = ed_Annotation->text().toStdString();
+    const NotebookContent content = CurrentNotebookContent();
     SaveOptions options;
     options.stagingPrefix = kNotebookTempPrefix;
     SaveNotebookFile(staging.File(kPackedNotebookName), content, progress ? &*progress : nullptr,
