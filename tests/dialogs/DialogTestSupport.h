@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/ErrorGuard.h"
+#include "tests/support/Recorders.h"
 #include "platform/qt/Trash.h"
 
 // Readable QString values in failure messages.
@@ -19,11 +20,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace kn::test {
-
-struct ErrorRecorder : IErrorReporter {
-    std::vector<std::string> errors;
-    void ReportError(const std::string& message) override { errors.push_back(message); }
-};
 
 // The user's answer to the trash question, and the paths it was asked about.
 struct TrashAnswer : ITrashConfirmation {

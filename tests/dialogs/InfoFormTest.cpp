@@ -7,14 +7,10 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
+#include "tests/support/Recorders.h"
 
 namespace kn {
 namespace {
-
-struct ErrorRecorder : IErrorReporter {
-    std::vector<std::string> errors;
-    void ReportError(const std::string& message) override { errors.push_back(message); }
-};
 
 TEST(InfoFormTest, IsAStayOnTopWindowWithItsLabelsAndBar) {
     TInfoForm form;
@@ -29,7 +25,7 @@ TEST(InfoFormTest, IsAStayOnTopWindowWithItsLabelsAndBar) {
 }
 
 TEST(InfoFormTest, ACommandThatFailsHidesItsProgressWindow) {
-    ErrorRecorder recorder;
+    test::ErrorRecorder recorder;
     ScopedErrorReporter scope(recorder);
     TInfoForm form;
 

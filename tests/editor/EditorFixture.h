@@ -10,6 +10,7 @@
 
 #include "editor/EditorProgram.h"
 #include "platform/base/ErrorGuard.h"
+#include "tests/support/Recorders.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -17,11 +18,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace kn::test {
-
-struct ErrorRecorder : IErrorReporter {
-    std::vector<std::string> errors;
-    void ReportError(const std::string& message) override { errors.push_back(message); }
-};
 
 // An editor started with a command line, its main window shown and active, errors recorded.
 class EditorFixture : public ::testing::Test {

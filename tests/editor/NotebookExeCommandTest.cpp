@@ -30,20 +30,6 @@ int32_t LengthAt(const std::string& bytes, size_t offset) {
     return value;
 }
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Runs `act` once `dialog` is shown modally (the command processes events before it shows it).
 void WhenShown(QWidget& dialog, std::function<void()> act) {
     auto* poll = new QTimer(&dialog);

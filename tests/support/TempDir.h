@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kn::test {
 
@@ -23,6 +24,9 @@ private:
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 bool PathExists(const std::string& path);  // lstat: a dangling link exists
+
+// The names in a folder, "." and ".." left out, sorted; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // Points HOME, XDG_CACHE_HOME, XDG_DATA_HOME and XDG_CONFIG_HOME at folders inside a
 // temporary folder for the lifetime of the object, then restores them.

@@ -35,19 +35,6 @@ TImageBitmap BasePicture(TPixelFormat format = TPixelFormat::Rgb24) {
     return bitmap;
 }
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string RunCapture(const std::string& command) {
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
@@ -82,7 +69,7 @@ TEST(CodecSaveTest, EveryWritableFormatSavesAndReloads) {
         }
     }
     // Nothing but the saved files is left in the folder.
-    EXPECT_EQ(FolderEntries(dir.Path()),
+    EXPECT_EQ(test::FolderEntries(dir.Path()),
               (std::vector<std::string>{"out.bmp", "out.gif", "out.ico", "out.jpg", "out.pcx",
                                         "out.png", "out.tga", "out.tif"}));
 }
@@ -364,7 +351,7 @@ TEST(CodecSaveTest, AJpegWithAnOversizedSegmentFailsBeforeTheTargetIsTouched) {
     params.XmpPacket = "<x:xmpmeta>" + std::string(70000, ' ') + "</x:xmpmeta>";
     EXPECT_THROW(SaveImageFile(target, BasePicture(), params), Error);
     EXPECT_EQ(test::ReadFileBytes(target), "the old file's bytes");
-    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"keep.jpg"}));
+    EXPECT_EQ(test::FolderEntries(dir.Path()), (std::vector<std::string>{"keep.jpg"}));
 }
 
 // A device that takes no byte.
@@ -401,7 +388,7 @@ TEST(CodecSaveTest, AFailedSaveKeepsTheOldFileByteForByte) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_THROW(SaveImageFile(target + "/inside.bmp", BasePicture(), params), Error);
     EXPECT_EQ(test::ReadFileBytes(target), old);
-    EXPECT_EQ(FolderEntries(dir.Path()),
+    EXPECT_EQ(test::FolderEntries(dir.Path()),
               (std::vector<std::string>{"folder.bmp", "keep.png", "keep.psd"}));
 
     // The disk refuses the bytes part way through the file: writes beyond a file-size limit
@@ -420,7 +407,7 @@ TEST(CodecSaveTest, AFailedSaveKeepsTheOldFileByteForByte) {
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, previousHandler);
         EXPECT_EQ(test::ReadFileBytes(photo), old);
-        EXPECT_EQ(FolderEntries(dir.Path()),
+        EXPECT_EQ(test::FolderEntries(dir.Path()),
                   (std::vector<std::string>{"folder.bmp", "keep.png", "keep.psd", "photo.bmp"}));
     }
 
