@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/CameraJpeg.h"
 #include "metadata/ImageParams.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
@@ -29,53 +30,6 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kBox = 120;
 constexpr int kRounds = 5;
-
-// Smooth shapes with fine grain over them, which compresses like a photograph.
-kn::TImageBitmap CameraLikePicture(uint64_t seed) {
-    kn::TImageBitmap picture(kWidth, kHeight, kn::TPixelFormat::Rgb24);
-    uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (int y = 0; y < kHeight; ++y) {
-        uint8_t* row = picture.Row(y);
-        for (int x = 0; x < kWidth; ++x) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            const int grain = static_cast<int>(state & 15) - 8;
-            const double u = x / 300.0 + seed;
-            const double v = y / 250.0;
-            const int r = static_cast<int>(128 + 90 * std::sin(u) * std::cos(v)) + grain;
-            const int g = static_cast<int>(120 + 80 * std::sin(u * 0.7 + v)) + grain;
-            const int b = static_cast<int>(110 + 70 * std::cos(v * 1.3 - u * 0.4)) + grain;
-            row[3 * x] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-            row[3 * x + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-            row[3 * x + 2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-        }
-    }
-    return picture;
-}
-
-void WriteCameraJpeg(const std::string& path, uint64_t seed) {
-    const kn::TImageBitmap picture = CameraLikePicture(seed);
-    kn::TImageParams params;
-    params.JpegQuality = 92;
-    params.HasExif = true;
-    params.Make = "Kelvo";
-    params.Model = "Bench Camera 12";
-    params.DateTime = "2026:12:12 10:00:00";
-    params.DateTimeOriginal = "2026:12:12 10:00:00";
-    params.SetExposureTime(1.0 / 250);
-    params.SetFNumber(5.6);
-    params.SetFocalLength(35);
-    params.ISOSpeedRatings[0] = 200;
-    params.SetPixelXDimension(kWidth);
-    params.SetPixelYDimension(kHeight);
-    params.GPSVersionID = "2.2.0.0";
-    params.GPSLatitudeRef = "N";
-    params.GPSLatitude = {45, 48, 12.5};
-    params.ExifThumbnail =
-        std::make_unique<kn::TImageBitmap>(kn::Resample(picture, 160, 120, kn::rfTriangle));
-    kn::SaveImageFile(path, picture, params);
-}
 
 // The fastest of a few rounds, in seconds.
 double Best(const std::function<void()>& work) {
@@ -101,7 +55,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 0; i < kFiles; ++i) {
         files.push_back(folder.File("camera" + std::to_string(i) + ".jpg"));
-        WriteCameraJpeg(files.back(), i);
+        kn::bench::WriteCameraJpeg(files.back(), kWidth, kHeight, i);
     }
 
     int ourWidth = 0;
