@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -241,6 +242,20 @@ struct TJpegDecompressor::State {
     std::unique_ptr<uint8_t[]> buffer;  // left uninitialised: pread fills what is used
     bool created = false;
     std::string errorText;
+    // APPn (but APP0 and APP14) and COM segments, copied whole by KeepSegment: libjpeg's own
+    // saving copies byte by byte, which showed in every metadata read. APP0 and APP14 stay with
+    // libjpeg, which reads its JFIF and Adobe settings from them; `libjpegBefore` counts the
+    // segments on libjpeg's list ahead of each one, so both lists merge back into file order.
+    struct Kept {
+        uint8_t marker;
+        size_t offset;
+        size_t length;
+        size_t libjpegBefore;
+    };
+    std::vector<Kept> kept;
+    std::vector<uint8_t> keptBytes;
+    jpeg_saved_marker_ptr libjpegLast = nullptr;  // the last of libjpeg's segments counted
+    size_t libjpegCount = 0;
 };
 
 // The guarded calls: setjmp here, the libjpeg call, nothing with a destructor in between.
@@ -254,14 +269,76 @@ bool GuardedCreate(TJpegDecompressor::State* s) {
     return true;
 }
 
+// The next byte of the source; our sources never suspend (at the end they feed end markers).
+uint8_t NextSourceByte(j_decompress_ptr cinfo) {
+    if (cinfo->src->bytes_in_buffer == 0) {
+        (*cinfo->src->fill_input_buffer)(cinfo);
+    }
+    --cinfo->src->bytes_in_buffer;
+    return *cinfo->src->next_input_byte++;
+}
+
+// Copies one segment whole into the state's own memory, like libjpeg's saving with no length
+// limit: a length word below 2 keeps nothing and skips nothing.
+extern "C" boolean KeepSegment(j_decompress_ptr cinfo) {
+    auto* s = static_cast<TJpegDecompressor::State*>(cinfo->client_data);
+    const auto marker = static_cast<uint8_t>(cinfo->unread_marker);
+    const uint8_t high = NextSourceByte(cinfo);
+    const uint8_t low = NextSourceByte(cinfo);
+    const int length = (high << 8 | low) - 2;
+    if (length < 0) {
+        return TRUE;
+    }
+    // libjpeg only appends to its list, so counting goes on from where it stopped last time.
+    for (jpeg_saved_marker_ptr m = s->libjpegLast != nullptr ? s->libjpegLast->next
+                                                             : cinfo->marker_list;
+         m != nullptr; m = m->next) {
+        s->libjpegLast = m;
+        ++s->libjpegCount;
+    }
+    const size_t offset = s->keptBytes.size();
+    bool stored = true;
+    try {
+        if (s->kept.size() == s->kept.capacity()) {
+            s->kept.reserve(2 * s->kept.capacity() + 8);
+        }
+        s->keptBytes.resize(offset + static_cast<size_t>(length));
+    } catch (...) {
+        stored = false;
+    }
+    if (!stored) {
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    }
+    uint8_t* out = s->keptBytes.data() + offset;
+    size_t left = static_cast<size_t>(length);
+    while (left > 0) {
+        if (cinfo->src->bytes_in_buffer == 0) {
+            (*cinfo->src->fill_input_buffer)(cinfo);
+        }
+        const size_t n = std::min(left, cinfo->src->bytes_in_buffer);
+        std::memcpy(out, cinfo->src->next_input_byte, n);
+        cinfo->src->next_input_byte += n;
+        cinfo->src->bytes_in_buffer -= n;
+        out += n;
+        left -= n;
+    }
+    s->kept.push_back({marker, offset, static_cast<size_t>(length), s->libjpegCount});
+    return TRUE;
+}
+
 bool GuardedReadHeader(TJpegDecompressor::State* s, bool keepSegments) {
     if (setjmp(s->err.jump)) {
         return false;
     }
     if (keepSegments) {
-        jpeg_save_markers(&s->cinfo, JPEG_COM, 0xFFFF);
+        s->cinfo.client_data = s;
+        jpeg_set_marker_processor(&s->cinfo, JPEG_COM, KeepSegment);
         for (int m = 0; m < 16; ++m) {
-            jpeg_save_markers(&s->cinfo, JPEG_APP0 + m, 0xFFFF);
+            if (m == 0 || m == 14) {
+                jpeg_save_markers(&s->cinfo, JPEG_APP0 + m, 0xFFFF);
+            } else {
+                jpeg_set_marker_processor(&s->cinfo, JPEG_APP0 + m, KeepSegment);
+            }
         }
     }
     jpeg_read_header(&s->cinfo, TRUE);
@@ -466,7 +543,15 @@ bool TJpegDecompressor::Finish() {
 
 std::vector<TJpegSegmentView> TJpegDecompressor::Segments() const {
     std::vector<TJpegSegmentView> out;
-    for (jpeg_saved_marker_ptr m = state_->cinfo.marker_list; m != nullptr; m = m->next) {
+    jpeg_saved_marker_ptr m = state_->cinfo.marker_list;
+    size_t fromLibjpeg = 0;
+    for (const State::Kept& k : state_->kept) {
+        for (; m != nullptr && fromLibjpeg < k.libjpegBefore; m = m->next, ++fromLibjpeg) {
+            out.push_back({static_cast<uint8_t>(m->marker), {m->data, m->data_length}});
+        }
+        out.push_back({k.marker, {state_->keptBytes.data() + k.offset, k.length}});
+    }
+    for (; m != nullptr; m = m->next) {
         out.push_back({static_cast<uint8_t>(m->marker), {m->data, m->data_length}});
     }
     return out;

@@ -444,3 +444,57 @@ TEST(JpegReaderTest, FileAndStreamGiveWhatMemoryGives) {
 
 }  // namespace
 }  // namespace kn
+
+namespace kn {
+namespace {
+
+// Segments keep their file order whatever their kind, from memory and from a file read in
+// blocks (with a segment longer than a block), and a segment cut off by the end of the data
+// keeps what the decoder was given for it.
+TEST(JpegReaderTest, SegmentsKeepFileOrderAcrossKindsAndReadBlocks) {
+    const std::string adobe("Adobe\0\144\0\0\0\0\1", 12);  // transform 1: YCbCr
+    const std::string large(40000, 'x');
+    const std::vector<Segment> segments = {
+        {0xFE, "comment first"}, {0xE0, Jfif(1, 72, 72)}, {0xE2, "ICC"},
+        {0xEE, adobe},           {0xE1, large},           {0xE0, "JFXX"},
+        {0xEF, "app15"},         {0xEE, adobe + "more"},  {0xFE, "comment last"}};
+    const std::vector<uint8_t> jpeg = WithSegments(PlainJpeg(Gradient(24, 16)), segments);
+    // The first APP0 is the file's JFIF segment and is not kept; the order of all others is.
+    std::vector<Segment> expected = segments;
+    expected.erase(expected.begin() + 1);
+
+    TImageParams fromMemory;
+    TProgressRecord progress;
+    TImageBitmap a;
+    EXPECT_EQ(DecodeJpegStream(jpeg, &a, fromMemory, progress).Lines, 16);
+    EXPECT_EQ(KeptSegments(fromMemory), expected);
+    EXPECT_EQ(fromMemory.JpegColorSpace, 2);
+
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File("a.jpg"), test::Text(jpeg));
+    TImageParams fromFile;
+    TImageBitmap b;
+    TJpegReadOptions paramsOnly;
+    paramsOnly.ParamsOnly = true;
+    LoadJpegFile(dir.File("a.jpg"), &b, fromFile, progress, paramsOnly);
+    EXPECT_EQ(KeptSegments(fromFile), expected);
+
+    // Cut inside the large segment: it is kept at its full length, the part past the end of
+    // the data filled with the end-of-image marker bytes the decoder is fed there.
+    const std::string bytes = test::Text(jpeg);
+    const size_t cut = bytes.find(large) + 1000;
+    TImageParams truncated;
+    TProgressRecord truncatedProgress;
+    TImageBitmap c;
+    DecodeJpegStream(Bytes(bytes.substr(0, cut)), &c, truncated, truncatedProgress);
+    EXPECT_TRUE(truncatedProgress.Aborting);
+    const std::vector<Segment> kept = KeptSegments(truncated);
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[3].marker, 0xE1);
+    ASSERT_EQ(kept[3].payload.size(), large.size());
+    EXPECT_EQ(kept[3].payload.substr(0, 1000), large.substr(0, 1000));
+    EXPECT_EQ(kept[3].payload.substr(1000, 4), "\xFF\xD9\xFF\xD9");
+}
+
+}  // namespace
+}  // namespace kn
