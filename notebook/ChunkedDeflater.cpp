@@ -23,6 +23,9 @@ constexpr int kRawWindowBits = -15;
 constexpr size_t kWindow = 32768;
 // Pieces in flight per worker: one being compressed, one waiting.
 constexpr size_t kPiecesPerWorker = 2;
+// Each piece in flight holds up to about 2 MB (its input and its output): this bounds the memory
+// of a stream on machines with many cores.
+constexpr unsigned kMaxPiecesInFlight = 16;
 
 std::atomic<PieceFault> g_fault{nullptr};
 
@@ -189,8 +192,9 @@ ChunkedDeflater::ChunkedDeflater(Deflater::Sink sink, unsigned threads)
     if (threads == 0) {
         threads = std::max(1u, std::thread::hardware_concurrency());
     }
+    threads = std::min(threads, kMaxPiecesInFlight);
     state_->sink = std::move(sink);
-    state_->maxInFlight = threads * kPiecesPerWorker;
+    state_->maxInFlight = std::min<size_t>(threads * kPiecesPerWorker, kMaxPiecesInFlight);
     state_->workers.reserve(threads);
     try {
         for (unsigned i = 0; i < threads; ++i) {

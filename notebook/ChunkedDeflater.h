@@ -20,7 +20,7 @@ inline constexpr size_t kDeflatePieceSize = 1 << 20;
 // stream. The sink is called on the caller's thread only.
 class ChunkedDeflater {
 public:
-    // threads 0 means one per hardware thread.
+    // threads 0 means one per hardware thread; at most 16 are used.
     explicit ChunkedDeflater(Deflater::Sink sink, unsigned threads = 0);
     // Stops the workers and waits for them, also when the stream was left unfinished.
     ~ChunkedDeflater();
