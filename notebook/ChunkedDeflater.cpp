@@ -167,7 +167,7 @@ struct ChunkedDeflater::State {
         }
         if (!piece->problem.empty()) {
             broken = true;
-            throw Error("compression failed: " + piece->problem);
+            throw ChunkedDeflater::Failure("compression failed: " + piece->problem);
         }
         if (!started) {
             static const unsigned char kHeader[2] = {0x78, 0xDA};
@@ -231,11 +231,11 @@ std::vector<unsigned char> ChunkedDeflater::TakeBuffer() {
 void ChunkedDeflater::Add(std::vector<unsigned char> in, bool last) {
     State& s = *state_;
     if (s.broken || s.ended) {
-        throw Error("compression failed: the stream was already ended");
+        throw Failure("compression failed: the stream was already ended");
     }
     if (in.size() > kDeflatePieceSize) {
-        throw Error("compression failed: a piece larger than " + std::to_string(kDeflatePieceSize) +
-                    " bytes");
+        throw Failure("compression failed: a piece larger than " +
+                      std::to_string(kDeflatePieceSize) + " bytes");
     }
     auto piece = std::make_shared<Piece>();
     piece->dictionary = s.window;

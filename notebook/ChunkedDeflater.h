@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "notebook/ZStream.h"
+#include "platform/base/Error.h"
 
 namespace kn {
 
@@ -20,6 +21,12 @@ inline constexpr size_t kDeflatePieceSize = 1 << 20;
 // stream. The sink is called on the caller's thread only.
 class ChunkedDeflater {
 public:
+    // A piece that could not be compressed; errors of the sink pass through as they are.
+    class Failure : public Error {
+    public:
+        using Error::Error;
+    };
+
     // threads 0 means one per hardware thread; at most 16 are used.
     explicit ChunkedDeflater(Deflater::Sink sink, unsigned threads = 0);
     // Stops the workers and waits for them, also when the stream was left unfinished.
@@ -31,7 +38,7 @@ public:
     std::vector<unsigned char> TakeBuffer();
     // Hands over the next piece, at most kDeflatePieceSize bytes; last ends the stream, and the
     // call then returns once all of it is written. Waits while the workers are busy. Raises
-    // kn::Error when the compression of a piece failed; the stream is then unusable.
+    // Failure when the compression of a piece failed; the stream is then unusable.
     void Add(std::vector<unsigned char> piece, bool last);
 
     struct State;

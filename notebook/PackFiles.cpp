@@ -130,7 +130,7 @@ void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
             left -= static_cast<int64_t>(piece.size());
             try {
                 chunked.Add(std::move(piece), left == 0);
-            } catch (const Error& e) {
+            } catch (const ChunkedDeflater::Failure& e) {
                 Refuse(path, e.what());
             }
         }
