@@ -16,7 +16,8 @@ namespace kn {
 // renamed over it at the end, so a pack that fails leaves an existing file as it was. Raises
 // kn::Error (naming the file) for a path that is not a readable regular file, a name that has
 // no Windows-1251 form, a file of 2 GiB or more (before anything is written) and a file that
-// changes its length while it is packed.
+// changes its length while it is packed. Files of 1 MiB or more are compressed on several threads;
+// their entries are still one zlib stream each.
 void PackFiles(const std::vector<std::string>& paths, const std::string& packPath);
 
 // Creates each entry of a pack as a file of its stored name inside folder, replacing a file (or

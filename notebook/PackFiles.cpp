@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "notebook/ChunkedDeflater.h"
 #include "notebook/FilePack.h"
 #include "notebook/PackLayout.h"
 #include "notebook/UniqueFd.h"
@@ -74,6 +75,24 @@ void WriteInt32(AtomicFile& pack, int32_t value) {
     pack.Write(field, sizeof field);
 }
 
+// Reads exactly size bytes; a file that ends before them is refused.
+void ReadExactly(int fd, const std::string& path, unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = read(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowSystemError("Cannot read", path, errno);
+        }
+        if (n == 0) {
+            Refuse(path, "the file became shorter while it was being packed");
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
 void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
                  std::vector<unsigned char>& buffer) {
     const std::string& path = source.path;
@@ -99,7 +118,24 @@ void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
     // Exactly the recorded size is compressed: a file that changes meanwhile is refused rather
     // than packed with a size that does not match its stream.
     int64_t left = size;
-    if (left == 0) {
+    if (left >= static_cast<int64_t>(kDeflatePieceSize)) {
+        // Large files are compressed on every core; smaller ones keep the one-thread stream,
+        // whose bytes are exactly those of zlib's one-call compression.
+        ChunkedDeflater chunked(sink);
+        while (left > 0) {
+            std::vector<unsigned char> piece = chunked.TakeBuffer();
+            piece.resize(left < static_cast<int64_t>(kDeflatePieceSize) ? static_cast<size_t>(left)
+                                                                        : kDeflatePieceSize);
+            ReadExactly(fd.Get(), path, piece.data(), piece.size());
+            left -= static_cast<int64_t>(piece.size());
+            try {
+                chunked.Add(std::move(piece), left == 0);
+            } catch (const ChunkedDeflater::Failure& e) {
+                Refuse(path, e.what());
+            }
+        }
+    }
+    if (size == 0) {
         deflater.Compress(nullptr, 0, true, sink);
     }
     while (left > 0) {
