@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/RunFolder.h"
 #include "notebook/FilePack.h"
 #include "notebook/NotebookOpen.h"
 #include "platform/base/Error.h"
@@ -21,34 +22,19 @@
 
 namespace {
 
-std::string g_root;
-
-void RemoveRoot() {
-    kn::RemoveTree(g_root);
-}
-
 // A folder of the run's own, which is also the cache home of the opens.
 const std::string& Root() {
-    if (g_root.empty()) {
-        std::string pattern = "/tmp/kn-fuzz-open-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        g_root = pattern;
-        std::atexit(RemoveRoot);
-        const std::string cache = kn::JoinPath(g_root, "cache");
+    static bool made = false;
+    const std::string& root = kn::fuzz::RunFolder("kn-fuzz-open");
+    if (!made) {
+        made = true;
+        const std::string cache = kn::JoinPath(root, "cache");
         if (mkdir(cache.c_str(), 0700) != 0 || setenv("XDG_CACHE_HOME", cache.c_str(), 1) != 0)
             std::abort();
-        if (mkdir(kn::JoinPath(g_root, "work").c_str(), 0700) != 0)
+        if (mkdir(kn::JoinPath(root, "work").c_str(), 0700) != 0)
             std::abort();
     }
-    return g_root;
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!file)
-        std::abort();
+    return root;
 }
 
 int CountEntries(const std::string& folder) {
@@ -69,7 +55,7 @@ int CountEntries(const std::string& folder) {
 void WrapImagePack(const std::string& work, const uint8_t* data, size_t size,
                    const std::string& notebook) {
     const std::string pack = kn::JoinPath(work, "CompImage.spt");
-    WriteFile(pack, data, size);
+    kn::fuzz::WriteInputFile(pack, data, size);
     const char* texts[][2] = {
         {"Names.txt", "one\r\ntwo\r\n"}, {"Notes.txt", "a|\r\n"}, {"Annotation.txt", "\r\n"}};
     std::vector<std::string> entries = {pack};
@@ -91,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string work = kn::JoinPath(root, "work");
     const std::string notebook = kn::JoinPath(work, "book.kvb");
     if (data[0] % 2 == 0)
-        WriteFile(notebook, data + 1, size - 1);
+        kn::fuzz::WriteInputFile(notebook, data + 1, size - 1);
     else
         WrapImagePack(work, data + 1, size - 1, notebook);
 

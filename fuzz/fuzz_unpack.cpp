@@ -9,29 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/support/RunFolder.h"
 #include "notebook/FilePack.h"
 #include "platform/base/Error.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 
 namespace {
-
-std::string g_root;
-
-void RemoveRoot() {
-    kn::RemoveTree(g_root);
-}
-
-const std::string& Root() {
-    if (g_root.empty()) {
-        std::string pattern = "/tmp/kn-fuzz-unpack-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        g_root = pattern;
-        std::atexit(RemoveRoot);
-    }
-    return g_root;
-}
 
 // Calls check(name, stat) for each entry of a folder.
 template <typename Check>
@@ -54,15 +38,10 @@ void ForEachEntry(const std::string& folder, Check check) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& root = Root();
+    const std::string& root = kn::fuzz::RunFolder("kn-fuzz-unpack");
     const std::string pack = kn::JoinPath(root, "p.kvb");
     const std::string out = kn::JoinPath(root, "out");
-    {
-        std::ofstream file(pack, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!file)
-            std::abort();
-    }
+    kn::fuzz::WriteInputFile(pack, data, size);
     if (mkdir(out.c_str(), 0700) != 0)
         std::abort();
 
