@@ -78,20 +78,6 @@ public:
         return path;
     }
 
-    // Runs `action` once the modal dialog is up (the command processes pending events before it
-    // shows the dialog, so a plain zero timer would fire too early).
-    static void WhenShown(QWidget& dialog, std::function<void()> action) {
-        auto* poll = new QTimer(&dialog);
-        QObject::connect(poll, &QTimer::timeout, &dialog, [poll, &dialog, action] {
-            if (!dialog.isVisible())
-                return;
-            poll->deleteLater();
-            poll->stop();
-            action();
-        });
-        poll->start(5);
-    }
-
     void Add(const std::vector<std::string>& paths) {
         RunGuarded([&] { form().AddImageFiles(paths); });
     }

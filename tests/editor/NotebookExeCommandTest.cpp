@@ -30,19 +30,6 @@ int32_t LengthAt(const std::string& bytes, size_t offset) {
     return value;
 }
 
-// Runs `act` once `dialog` is shown modally (the command processes events before it shows it).
-void WhenShown(QWidget& dialog, std::function<void()> act) {
-    auto* poll = new QTimer(&dialog);
-    QObject::connect(poll, &QTimer::timeout, &dialog, [poll, &dialog, act] {
-        if (!dialog.isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act();
-    });
-    poll->start(10);
-}
-
 class NotebookExeCommandTest : public StoreFixture {
 protected:
     void SetUp() override {
