@@ -12,6 +12,8 @@
 #include "notebook/FilePack.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileTree.h"
+#include "platform/base/Paths.h"
 #include "platform/codec/JpegRoute.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/metadata/JpegTestFiles.h"
@@ -475,6 +477,31 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
               (std::vector<std::string>{"Other.kvb already exists. Replace it?"}));
     EXPECT_EQ(EntriesOf(ReadFileBytes(other)).at("Names.txt"), "only\r\nsecond\r\n");
     EXPECT_TRUE(errors.errors.empty());
+}
+
+// A staging folder that cannot be removed when the command ends is named in a message; the
+// notebook itself is saved.
+TEST_F(NotebookCommandsTest, AStagingFolderThatCannotBeRemovedIsReported) {
+    MessageRecorder messages;
+    ScopedNotifier notifierScope(messages);
+    AddPixels(QStringLiteral("only"));
+    SetPrivateFolderUnlinkForTesting([](int, const char*) {
+        errno = EBUSY;
+        return -1;
+    });
+    const std::string notebook = dir.File("Kept.kvb");
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    SetPrivateFolderUnlinkForTesting(nullptr);
+
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(
+        EntryNames(ReadFileBytes(notebook)),
+        (std::vector<std::string>{"CompImage.spt", "Names.txt", "Notes.txt", "Annotation.txt"}));
+    const std::vector<std::string> left = StagingLeftovers();
+    ASSERT_EQ(left.size(), 1u);
+    const std::string staging = JoinPath(JoinPath(home.CacheHome(), "kelvonotebook"), left[0]);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Could NOT delete " + staging});
+    EXPECT_TRUE(RemoveTree(staging));
 }
 
 class CommandLineTest : public EditorFixture {
