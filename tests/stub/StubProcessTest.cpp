@@ -24,6 +24,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 #include "tests/notebook/PackBytes.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -192,6 +193,34 @@ public:
     std::string exe = work.File("My notebook.exe");
     std::string kvtBytes;
 };
+
+// Every notebook executable carries the stub, and the machine that runs it may lack the C++ run
+// time of the build machine: the stub asks the dynamic loader for the C library alone (and for
+// the loader itself, the program's interpreter, which comes with the C library). It stays small.
+TEST(StubProcessTest, TheStubNeedsOnlyTheCLibrary) {
+    const std::string dynamic = test::CommandOutput("readelf -d '" KN_STUB_PROGRAM "' 2>&1");
+    const std::string headers = test::CommandOutput("readelf -l '" KN_STUB_PROGRAM "' 2>&1");
+    std::set<std::string> needed;
+    std::istringstream lines(dynamic);
+    for (std::string line; std::getline(lines, line);) {
+        const auto open = line.find("Shared library: [");
+        if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos)
+            needed.insert(line.substr(open + 17, line.find(']', open) - open - 17));
+    }
+    const std::string request = "Requesting program interpreter: ";
+    const auto at = headers.find(request);
+    ASSERT_NE(at, std::string::npos) << headers;
+    const std::string interpreter = FileNameOf(
+        headers.substr(at + request.size(), headers.find(']', at) - at - request.size()));
+    EXPECT_TRUE(needed.count("libc.so.6")) << dynamic;
+    needed.erase("libc.so.6");
+    needed.erase(interpreter);
+    EXPECT_TRUE(needed.empty()) << dynamic;
+
+    struct stat st;
+    ASSERT_EQ(stat(KN_STUB_PROGRAM, &st), 0);
+    EXPECT_LT(st.st_size, 256 * 1024);
+}
 
 TEST(StubProcessTest, RunsTheViewerOnTheStagedNotebookAndRemovesItsFolders) {
     NotebookExeRun run;
