@@ -10,6 +10,7 @@
 #include "dialogs/DialogParts.h"
 #include "dialogs/FileListing.h"
 #include "notebook/NotebookListing.h"
+#include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
 #include "platform/qt/Colors.h"
 #include "platform/qt/Glyphs.h"
@@ -130,6 +131,8 @@ void TOpenSaveGeneralForm::showEvent(QShowEvent* event) {
 
 void TOpenSaveGeneralForm::FormShow() {
     Edit1->setText(QStringLiteral("My New Folder"));
+    // Folders made or removed since the last use show as they are now; the chosen folder stays.
+    ExplorerTree1->Refresh();
     Relist(0);
 }
 
@@ -188,17 +191,25 @@ void TOpenSaveGeneralForm::ListBox1Click() {
 void TOpenSaveGeneralForm::bt_OpenTextClick() {
     // Only a file of the listing opens: with nothing clicked the path names a folder, and the
     // dialog stays open instead of handing the folder to the open command.
-    if (!fileClicked_ || !QFileInfo(NotebookBrowsePath).isFile())
+    if (!fileClicked_ || !QFileInfo(NotebookBrowsePath).isFile()) {
+        ShowMessage("Choose a notebook file first.");
         return;
+    }
     NotebookPath = NotebookBrowsePath;
     done(6);
 }
 
 void TOpenSaveGeneralForm::bt_SaveTextClick() {
+    if (ExplorerTree1->SelectedPath().isEmpty()) {
+        ShowMessage("Choose a folder first.");
+        return;
+    }
     // A name that could not stand as one file name (text the program put there, or anything the
     // key filter let through) keeps the dialog open.
     const QString name = Edit2->text();
     if (!name.isEmpty() && !IsBareFileName(name.toStdString()))
+        return;
+    if (ConfirmSave && !ConfirmSave())
         return;
     NotebookPath = NotebookBrowsePath;
     done(NotebookPath.isEmpty() ? 2 : 1);

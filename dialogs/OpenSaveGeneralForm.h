@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dialogs/NameKeyFilter.h"
@@ -56,6 +57,10 @@ public:
     TNameKeyFilter* Edit2KeyFilter;
     TSpeedButton *bt_CancelOpen, *bt_OpenText, *bt_SaveText;
     std::vector<QPixmap> ImageList1;
+
+    // Asked by "Save" once a folder and a file name are chosen; false keeps the dialog open (the
+    // caller asks there before a file is replaced). Not set: nothing is asked.
+    std::function<bool()> ConfirmSave;
 
     // The module's state.
     QString NotebookBrowsePath;

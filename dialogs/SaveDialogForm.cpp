@@ -248,6 +248,8 @@ void TSaveDialogForm::showEvent(QShowEvent* event) {
 
 void TSaveDialogForm::FormShow() {
     Edit1->setText(QStringLiteral("My New Folder"));
+    // Folders made or removed since the last use show as they are now; the chosen folder stays.
+    ExplorerTree1->Refresh();
     FileImage->Clear();
     FileImage->Update();
     Relist(0);

@@ -21,6 +21,7 @@
 #include "editor/StripView.h"
 #include "editor/logic/DroppedFiles.h"
 #include "editor/logic/StatusTexts.h"
+#include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Paths.h"
 #include "platform/codec/QtBitmap.h"
@@ -89,6 +90,19 @@ bool IsFolder(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
+// The files a command could not read, reported together once it has added all the others: one
+// message, each file with its reason.
+void ReportUnreadFiles(const std::vector<std::string>& reasons) {
+    if (reasons.empty())
+        return;
+    if (reasons.size() == 1)
+        throw Error(reasons.front());
+    std::string message = std::to_string(reasons.size()) + " files could not be read:";
+    for (const std::string& reason : reasons)
+        message += "\n" + reason;
+    throw Error(message);
+}
+
 }  // namespace
 
 void TMainForm::AddImagesFromDialog() {
@@ -111,36 +125,44 @@ void TMainForm::AddImageFiles(const std::vector<std::string>& paths) {
     SetStatus(pn_NameNotebook, QString());
     TAddProgress progress(InfoForm, QStringLiteral("Add Image(s)"), static_cast<int>(paths.size()));
     const int firstAdded = Images->Count();
-    std::exception_ptr failure;
-    for (size_t i = 0; i < paths.size() && !failure; ++i) {
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < paths.size(); ++i) {
         progress.Step(static_cast<int>(i));
         try {
             AppendImageFile(paths[i]);
         } catch (...) {
-            failure = std::current_exception();
+            failures.push_back(DescribeException(std::current_exception()));
         }
     }
-    // What was added before a failure is completed and shown like any other addition.
     CompleteAddedImages(firstAdded);
     FinishAdding();
-    if (failure)
-        std::rethrow_exception(failure);
+    ReportUnreadFiles(failures);
 }
 
 void TMainForm::FormDropFiles(const std::vector<std::string>& paths) {
     TAddProgress progress(InfoForm, QStringLiteral("Processing..."),
                           static_cast<int>(paths.size()));
     const int firstAdded = Images->Count();
-    std::exception_ptr failure;
-    for (size_t i = 0; i < paths.size() && !failure; ++i) {
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < paths.size(); ++i) {
         progress.Step(static_cast<int>(i));
         const std::string& path = paths[i];
         const DroppedFileKind kind = ClassifyDroppedFile(path);
         if (kind == DroppedFileKind::Notebook) {
-            // The notebook replaces everything, the images of this drop included, once it has
-            // been read whole (a notebook that fails to open leaves the strip as it was); files
+            // The images dropped before the notebook are finished first, so that they stand
+            // complete when the notebook cannot be opened. The notebook replaces everything
+            // once it has been read whole (one that fails leaves the strip as it was); files
             // later in the drop are not looked at.
-            OpenNotebook(path);
+            if (Images->Count() > firstAdded) {
+                CompleteAddedImages(firstAdded);
+                FinishAdding();
+            }
+            try {
+                OpenNotebook(path);
+            } catch (...) {
+                failures.push_back(DescribeException(std::current_exception()));
+            }
+            ReportUnreadFiles(failures);
             return;
         }
         progress.Relabel(QStringLiteral("Add Image(s)"));
@@ -150,14 +172,13 @@ void TMainForm::FormDropFiles(const std::vector<std::string>& paths) {
         try {
             AppendImageFile(path);
         } catch (...) {
-            failure = std::current_exception();
+            failures.push_back(DescribeException(std::current_exception()));
         }
     }
     if (Images->Count() > 0)
         CompleteAddedImages(firstAdded);
     FinishAdding();
-    if (failure)
-        std::rethrow_exception(failure);
+    ReportUnreadFiles(failures);
 }
 
 void TMainForm::PasteFromClipboard() {

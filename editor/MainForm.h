@@ -72,6 +72,11 @@ public:
     // Saves the notebook into the notebook file at `path`, replacing an existing one only when
     // the whole file is written.
     void SaveNotebookTo(const std::string& path);
+    // Whether Save Notebook may write to `path`: a path where nothing stands, the file of the
+    // open notebook, or another file the user agreed to replace when asked.
+    bool MaySaveNotebookOver(const std::string& path);
+    // The file of the notebook now open: the one last opened or saved, until Clear All.
+    std::string CurrentNotebookFile;
     // What a save writes: the images in strip order (written through the JPEG writer), their
     // names and notes, and the annotation.
     NotebookContent CurrentNotebookContent();
@@ -90,8 +95,9 @@ public:
     TSaveDialogForm* SaveDialogForm = nullptr;
 
     // Adds the pictures of the image files at `paths`, in order, as Add Image(s) does after its
-    // dialog. A file that cannot be read stops the command there: what was added before it
-    // stays, complete and in step, and the error (naming the file) is raised.
+    // dialog. A file that cannot be read is passed over: every other file is added, complete and
+    // in step, and then one error naming each file that was not added, with its reason, is
+    // raised.
     void AddImageFiles(const std::vector<std::string>& paths);
     // Files dropped on the window, in the order the desktop gives them: a notebook file is
     // opened instead, image files are added, any other file is skipped.

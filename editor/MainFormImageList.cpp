@@ -50,6 +50,7 @@ void TMainForm::bt_RemoveAllClick() {
     if (Images->Count() == 0)
         return;
     SetStatus(pn_NameNotebook, QString());
+    CurrentNotebookFile.clear();
     ed_Annotation->clear();
     Images->Clear();
     ThumbView1->repaint();

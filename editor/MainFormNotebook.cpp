@@ -15,6 +15,8 @@
 #include "notebook/NotebookOpen.h"
 #include "notebook/NotebookSave.h"
 #include "notebook/TrueCasePath.h"
+#include "platform/base/Notifier.h"
+#include "platform/base/Paths.h"
 
 namespace kn {
 namespace {
@@ -57,10 +59,16 @@ void TMainForm::bt_SaveClick() {
     if (!dialog)
         return;
     ShowNotebookDialog(*dialog, QStringLiteral("Save Notebook"), true);
+    const QString extension = QString::fromStdString(std::string(kNotebookExtension));
+    // Asked while the dialog is open, so that No leaves the user in it.
+    dialog->ConfirmSave = [this, dialog, extension] {
+        const QString path = dialog->ComposedPath(extension);
+        return path.isEmpty() || MaySaveNotebookOver(path.toStdString());
+    };
     const int result = dialog->exec();
+    dialog->ConfirmSave = nullptr;
     // The composed path is empty without a folder or without a bare file name in the name box.
-    const QString path =
-        dialog->ComposedPath(QString::fromStdString(std::string(kNotebookExtension)));
+    const QString path = dialog->ComposedPath(extension);
     if (result != 1 || dialog->Edit2->text().isEmpty() || path.isEmpty())
         return;
     dialog->NotebookFolder = dialog->ExplorerTree1->SelectedPath();
@@ -90,6 +98,17 @@ void TMainForm::SaveNotebookTo(const std::string& path) {
     // The status shows the notebook last saved: only a save that succeeded names it.
     SetStatus(pn_NameNotebook,
               QString::fromStdString(std::filesystem::path(path).filename().string()));
+    CurrentNotebookFile = path;
+}
+
+bool TMainForm::MaySaveNotebookOver(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return true;
+    if (!CurrentNotebookFile.empty() &&
+        std::filesystem::equivalent(path, CurrentNotebookFile, error))
+        return true;
+    return AskYesNo(FileNameOf(path) + " already exists. Replace it?");
 }
 
 void TMainForm::bt_OpenClick() {
@@ -121,6 +140,7 @@ void TMainForm::OpenNotebook(const std::string& path) {
     const std::string displayName = std::filesystem::path(TrueCasePath(path)).filename().string();
     LoadNotebookFile(path, displayName);
     SetStatus(pn_NameNotebook, QString::fromStdString(displayName));
+    CurrentNotebookFile = path;
 }
 
 void TMainForm::LoadNotebookFile(const std::string& path, const std::string& displayName) {

@@ -70,8 +70,6 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
 
     PrivateFolder staging(kNotebookTempPrefix);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    pn_NameNotebook->SetCaption(QString::fromStdString(FileNameOf(path)),
-                                Qt::AlignLeft | Qt::AlignVCenter, 4);
 
     const NotebookContent content = CurrentNotebookContent();
     SaveOptions options;
@@ -79,8 +77,12 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     SaveNotebookFile(staging.File(kPackedNotebookName), content, progress ? &*progress : nullptr,
                      options);
 
-    if (auto in = FindNotebookExeInputs(programFolder, staging.Path()))
+    // The status names the executable only once it has been written, as Save does a notebook.
+    if (auto in = FindNotebookExeInputs(programFolder, staging.Path())) {
         JoinNotebookExe(in->stub, in->notebook, in->viewer, path);
+        pn_NameNotebook->SetCaption(QString::fromStdString(FileNameOf(path)),
+                                    Qt::AlignLeft | Qt::AlignVCenter, 4);
+    }
 }
 
 }  // namespace kn

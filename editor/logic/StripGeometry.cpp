@@ -50,8 +50,8 @@ int StripGeometry::IndexAt(int x, int y, int viewY) const {
     const int64_t cols = std::max(1, columns);
     const int64_t pitchX = std::max<int64_t>(1, int64_t(thumbWidth) + horizBorder);
     const int64_t pitchY = std::max<int64_t>(1, int64_t(cellHeight) + vertBorder);
-    const int64_t cx = std::max<int64_t>(0, int64_t(x) - horizBorder);
-    const int64_t cy = std::max<int64_t>(0, int64_t(y) + viewY - vertBorder);
+    const int64_t cx = std::max<int64_t>(0, x);
+    const int64_t cy = std::max<int64_t>(0, int64_t(y) + viewY);
     const int64_t column = std::min(cx / pitchX, cols);
     const int64_t row = cy / pitchY;
     return static_cast<int>(std::clamp<int64_t>(column + row * cols, 0, std::max(0, count)));

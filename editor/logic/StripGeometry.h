@@ -4,9 +4,9 @@
 
 namespace kn {
 
-// The thumbnail strip's layout without pixels: cells of thumbWidth x cellHeight (the thumbnail
-// with its captions) in `columns` columns, with borders between the cells and around them; the
-// first cell's top-left corner is at (horizBorder, vertBorder) of the content. The strip
+// The thumbnail strip's layout without pixels: cells of thumbWidth x cellHeight (the picture
+// with its captions inside) in `columns` columns, with borders between the cells and around them;
+// the first cell's top-left corner is at (horizBorder, vertBorder) of the content. The strip
 // scrolls vertically only; its view position runs from 0 to MaxViewY.
 struct StripGeometry {
     int thumbWidth = 120;
@@ -29,10 +29,11 @@ struct StripGeometry {
     int CellContentX(int index) const;
     int CellContentY(int index) const;
 
-    // The image under a client point at a view position: the column and row of the cell whose
-    // area (the cell with the border after it) holds the point, the column at most the column
-    // count and the index at most the image count, so that a point after the last thumbnail
-    // gives `count`. Points left of or above the first cell count as in it.
+    // The image under a client point at a view position, counted in whole pitches from the
+    // content's top-left corner: the column is x div (thumbWidth + horizBorder), at most the
+    // column count; the row is (y + viewY) div (cellHeight + vertBorder); the index is column +
+    // row x columns, at most the image count, so that a point after the last thumbnail gives
+    // `count`. Points left of or above the content count as in the first column or row.
     int IndexAt(int x, int y, int viewY) const;
 
     bool ContainsClientPoint(int x, int y) const;

@@ -25,6 +25,10 @@ void ShowMessage(const std::string& text) {
     g_notifier->ShowMessage(text);
 }
 
+bool AskYesNo(const std::string& question) {
+    return g_notifier->AskYesNo(question);
+}
+
 ScopedNotifier::ScopedNotifier(INotifier& notifier) : previous_(g_notifier) {
     g_notifier = &notifier;
 }

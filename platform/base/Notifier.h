@@ -5,16 +5,23 @@
 namespace kn {
 
 // Shows the program's own plain messages ("Could NOT delete ...", "Not find Stubrun.exe") and
-// waits until the user has read them. The GUI installs a message box; the default writes to
-// standard error; tests install a recorder.
+// waits until the user has read them, and asks the program's yes-or-no questions. The GUI
+// installs message boxes; the default writes to standard error; tests install a recorder.
 class INotifier {
 public:
     virtual ~INotifier() = default;
     virtual void ShowMessage(const std::string& text) = 0;
+    // True when the user answers Yes. Where nobody can answer, the question is shown as a
+    // message and the answer is No, so nothing is done that was not agreed to.
+    virtual bool AskYesNo(const std::string& question) {
+        ShowMessage(question);
+        return false;
+    }
 };
 
 void SetNotifier(INotifier* notifier);
 void ShowMessage(const std::string& text);
+bool AskYesNo(const std::string& question);
 
 class ScopedNotifier {
 public:

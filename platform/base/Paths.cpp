@@ -8,8 +8,21 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/FileTree.h"
+#include "platform/base/Notifier.h"
 
 namespace kn {
+namespace {
+
+std::function<int(int, const char*)>& PrivateFolderUnlink() {
+    static std::function<int(int, const char*)> unlink;
+    return unlink;
+}
+
+}  // namespace
+
+void SetPrivateFolderUnlinkForTesting(std::function<int(int folderFd, const char* name)> unlink) {
+    PrivateFolderUnlink() = std::move(unlink);
+}
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
@@ -132,7 +145,11 @@ void PrivateFolder::Remove() noexcept {
     if (path_.empty())
         return;
     try {
-        RemoveTree(path_);
+        RemoveTreeOptions options;
+        options.unlinkEntry = PrivateFolderUnlink();
+        // What is left is reported once, by the folder that holds it.
+        if (!RemoveTree(path_, options))
+            ShowMessage("Could NOT delete " + path_);
     } catch (...) {
     }
     path_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,8 @@ std::string CacheRootPath();
 std::string CacheRoot();
 
 // A folder of this program's own under the cache root (mode 0700, a fresh unique name that
-// starts with the given prefix), removed with everything in it when the object goes away.
+// starts with the given prefix), removed with everything in it when the object goes away. A
+// folder that cannot be removed is reported as "Could NOT delete <path>" through the notifier.
 class PrivateFolder {
 public:
     explicit PrivateFolder(std::string_view prefix);
@@ -43,7 +45,7 @@ public:
     const std::string& Path() const { return path_; }
     std::string File(std::string_view name) const { return JoinPath(path_, name); }
 
-    // Removes the folder now (quietly); the object then holds no folder.
+    // Removes the folder now; the object then holds no folder.
     void Remove() noexcept;
     // Hands the folder over to the caller: it is no longer removed by this object.
     std::string Release() noexcept;
@@ -51,5 +53,10 @@ public:
 private:
     std::string path_;
 };
+
+// Replaces the removal of each file of a private folder, which is unlinkat(2) (0, or -1 with
+// errno): tests make a file resist removal with it, which root cannot provoke with permissions.
+// An empty function puts unlinkat(2) back.
+void SetPrivateFolderUnlinkForTesting(std::function<int(int folderFd, const char* name)> unlink);
 
 }  // namespace kn

@@ -19,4 +19,11 @@ void TMessageBoxes::ShowMessage(const std::string& text) {
                              QString::fromStdString(text));
 }
 
+bool TMessageBoxes::AskYesNo(const std::string& question) {
+    return QMessageBox::question(
+               QApplication::activeWindow(), QApplication::applicationDisplayName(),
+               QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No) == QMessageBox::Yes;
+}
+
 }  // namespace kn

@@ -5,8 +5,8 @@
 
 namespace kn {
 
-// Shows errors and the program's plain messages in message boxes over the active window, with
-// the application's title as their caption. Installed for the lifetime of the object.
+// Shows errors, the program's plain messages and its questions in message boxes over the active
+// window, with the application's title as their caption. Installed for the lifetime of the object.
 class TMessageBoxes : public IErrorReporter, public INotifier {
 public:
     TMessageBoxes();
@@ -16,6 +16,7 @@ public:
 
     void ReportError(const std::string& message) override;
     void ShowMessage(const std::string& text) override;
+    bool AskYesNo(const std::string& question) override;
 
 private:
     ScopedErrorReporter reporter_;

@@ -1,12 +1,29 @@
 #include "platform/qt/Panel.h"
 
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace kn {
 
 TPanel::TPanel(QWidget* parent, const QString& objectName) : QWidget(parent) {
     setObjectName(objectName);
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void TPanel::SetColor(const QColor& color) {

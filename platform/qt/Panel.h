@@ -30,6 +30,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Presses, moves and releases on a panel are its own, as a control's are: they do not pass
+    // on to the panel it lies on, so a press on a caption or a status panel is no press on the
+    // title bar or the sizing grip under it. Context menus still pass on.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     std::optional<QColor> color_;

@@ -1,6 +1,7 @@
 #include "platform/qt/ThumbLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kn {
 
@@ -10,16 +11,21 @@ int ThumbLayout::Columns(int clientWidth) const {
     return std::max(1, (clientWidth - horizBorder) / (thumbWidth + horizBorder));
 }
 
-int ThumbLayout::CellHeight() const {
-    return topTextHeight + upperGap + thumbHeight + bottomGap + bottomTextHeight;
+int ThumbLayout::TopBand() const {
+    return std::max(upperGap, topTextHeight);
+}
+
+int ThumbLayout::BottomBand() const {
+    return std::max(bottomGap, bottomTextHeight);
 }
 
 int ThumbLayout::ContentHeight(int count, int clientWidth) const {
     if (count <= 0)
         return 0;
-    const int columns = Columns(clientWidth);
-    const int rows = (count + columns - 1) / columns;
-    return vertBorder + rows * (CellHeight() + vertBorder);
+    const int64_t columns = Columns(clientWidth);
+    const int64_t rows = (count + columns - 1) / columns;
+    return static_cast<int>(
+        std::min<int64_t>(INT32_MAX, vertBorder + rows * (int64_t(CellHeight()) + vertBorder)));
 }
 
 int ThumbLayout::MaxViewY(int count, int clientWidth, int clientHeight) const {
@@ -41,7 +47,20 @@ CellBox ThumbLayout::Cell(int index, int clientWidth, int viewY) const {
 
 CellBox ThumbLayout::ThumbBox(int index, int clientWidth, int viewY) const {
     const CellBox cell = Cell(index, clientWidth, viewY);
-    return CellBox{cell.x, cell.y + topTextHeight + upperGap, thumbWidth, thumbHeight};
+    const int top = std::min(TopBand(), cell.height);
+    const int height = std::max(0, cell.height - top - BottomBand());
+    return CellBox{cell.x, cell.y + top, cell.width, height};
+}
+
+CellBox ThumbLayout::TopTextBox(int index, int clientWidth, int viewY) const {
+    const CellBox cell = Cell(index, clientWidth, viewY);
+    return CellBox{cell.x, cell.y, cell.width, std::min(TopBand(), cell.height)};
+}
+
+CellBox ThumbLayout::BottomTextBox(int index, int clientWidth, int viewY) const {
+    const CellBox cell = Cell(index, clientWidth, viewY);
+    const int height = std::min(BottomBand(), cell.height);
+    return CellBox{cell.x, cell.y + cell.height - height, cell.width, height};
 }
 
 int ThumbLayout::IndexAt(int x, int y, int count, int clientWidth, int viewY) const {

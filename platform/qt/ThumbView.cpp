@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/base/Error.h"
+#include "platform/qt/ElideText.h"
 #include "platform/qt/ThumbReduce.h"
 
 namespace kn {
@@ -25,6 +26,9 @@ struct TThumbView::Item {
     QString topText;
     QString bottomText;
     TImageParams params;
+    // The thumbnail as drawn: reduced once to the picture box of its cell.
+    mutable QImage shown;
+    mutable QSize shownBox;
 };
 
 TThumbView::TThumbView(QWidget* parent, const QString& objectName) : QWidget(parent) {
@@ -159,7 +163,9 @@ QImage TThumbView::Thumbnail(int index) const {
 }
 
 void TThumbView::SetThumbnail(int index, const QImage& image) {
-    At(index).thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
+    Item& item = At(index);
+    item.thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
+    item.shownBox = QSize();
     update();
 }
 
@@ -326,6 +332,14 @@ void TThumbView::keyPressEvent(QKeyEvent* event) {
     emit ViewChange(0);
 }
 
+const QImage& TThumbView::Shown(const Item& item, QSize box) const {
+    if (item.shownBox != box) {
+        item.shown = ReduceToThumbnail(item.thumbnail, box.width(), box.height());
+        item.shownBox = box;
+    }
+    return item.shown;
+}
+
 void TThumbView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!wallpaper_.isNull())
@@ -333,6 +347,8 @@ void TThumbView::paintEvent(QPaintEvent* event) {
     else
         painter.fillRect(rect(), palette().window());
     const int clientWidth = width();
+    const QFontMetrics topMetrics(topFont_);
+    const QFontMetrics bottomMetrics(bottomFont_);
     for (int i = 0; i < ImageCount(); ++i) {
         const CellBox cell = layout_.Cell(i, clientWidth, viewY_);
         const QRect cellRect(cell.x, cell.y, cell.width, cell.height);
@@ -346,22 +362,28 @@ void TThumbView::paintEvent(QPaintEvent* event) {
             painter.drawRect(cellRect.adjusted(-2, -2, 1, 1));
         }
         const CellBox box = layout_.ThumbBox(i, clientWidth, viewY_);
-        const QSize shown = item.thumbnail.size();
-        const QRect imageRect(box.x + (box.width - shown.width()) / 2,
-                              box.y + (box.height - shown.height()) / 2, shown.width(),
-                              shown.height());
-        painter.drawImage(imageRect, item.thumbnail);
-        painter.setPen(QColor(0, 0, 0, 160));
-        painter.drawRect(imageRect.adjusted(-1, -1, 0, 0));
-        // Captions are drawn straight on the wallpaper, without a fill of their own.
+        const QImage& picture = Shown(item, QSize(box.width, box.height));
+        if (!picture.isNull()) {
+            const QRect imageRect(box.x + (box.width - picture.width()) / 2,
+                                  box.y + (box.height - picture.height()) / 2, picture.width(),
+                                  picture.height());
+            painter.drawImage(imageRect, picture);
+            painter.setPen(QColor(0, 0, 0, 160));
+            painter.drawRect(imageRect.adjusted(-1, -1, 0, 0));
+        }
+        // Captions are drawn straight on the wallpaper, without a fill of their own, and cut at
+        // their end when they are wider than the cell.
         painter.setPen(palette().windowText().color());
+        const CellBox top = layout_.TopTextBox(i, clientWidth, viewY_);
         painter.setFont(topFont_);
-        painter.drawText(QRect(cell.x, cell.y, cell.width, layout_.topTextHeight),
-                         Qt::AlignCenter | Qt::TextSingleLine, item.topText);
+        painter.drawText(QRect(top.x, top.y, top.width, top.height),
+                         Qt::AlignCenter | Qt::TextSingleLine,
+                         ElideAtEnd(item.topText, topMetrics, top.width));
+        const CellBox bottom = layout_.BottomTextBox(i, clientWidth, viewY_);
         painter.setFont(bottomFont_);
-        painter.drawText(QRect(cell.x, box.y + box.height + layout_.bottomGap, cell.width,
-                               layout_.bottomTextHeight),
-                         Qt::AlignCenter | Qt::TextSingleLine, item.bottomText);
+        painter.drawText(QRect(bottom.x, bottom.y, bottom.width, bottom.height),
+                         Qt::AlignCenter | Qt::TextSingleLine,
+                         ElideAtEnd(item.bottomText, bottomMetrics, bottom.width));
     }
     if (line_) {
         painter.setPen(QPen(lineColor_, lineWidth_));

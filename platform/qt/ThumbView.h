@@ -33,8 +33,8 @@ using TDecodeFunction = std::function<QImage(const QByteArray& encoded)>;
 // kn::Error when they cannot be read.
 using TEncodedSource = std::function<QByteArray()>;
 
-// A grid of stored thumbnails with a caption above and below each, a selection, a tiled
-// wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
+// A grid of stored thumbnails with a caption above and below each inside its cell, a selection, a
+// tiled wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
 // record of its own (without owner), which moves and goes with it. Images are appended from
 // pixels or from their encoded bytes; with istNormal the full pixels of an encoded image are
 // decoded when first asked for and kept within a memory budget: past it, the least recently
@@ -142,6 +142,7 @@ protected:
 private:
     struct Item;
     Item& At(int index) const;
+    const QImage& Shown(const Item& item, QSize box) const;
     void UpdateTextHeights();
 
     TStoreType storeType_ = TStoreType::istThumb;

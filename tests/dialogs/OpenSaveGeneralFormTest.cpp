@@ -130,13 +130,16 @@ TEST_F(OpenSaveGeneralFormTest, ResultsAndThePathsTheCallersRead) {
     }
 }
 
-TEST_F(OpenSaveGeneralFormTest, OpenWithoutAClickedFileKeepsTheDialogOpen) {
+TEST_F(OpenSaveGeneralFormTest, OpenWithoutAClickedFileSaysSoAndKeepsTheDialogOpen) {
+    test::MessageRecorder messages;
+    ScopedNotifier notifierScope(messages);
     test::TempDir empty;
     ShowOn(empty.Path());
     form->NotebookPath = QStringLiteral("earlier");
     form->bt_OpenText->click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->NotebookPath, QStringLiteral("earlier"));
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Choose a notebook file first."});
 
     // A listed file that went away before Open was pressed.
     test::WriteFileBytes(dir.File("gone.kvb"), "x");
@@ -145,12 +148,79 @@ TEST_F(OpenSaveGeneralFormTest, OpenWithoutAClickedFileKeepsTheDialogOpen) {
     QFile::remove(Q(dir.File("gone.kvb")));
     form->bt_OpenText->click();
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(messages.messages.size(), 2u);
 
     // Save still takes the folder: the save command composes its own path.
     form->Edit2KeyFilter->SetText(QStringLiteral("Trip"));
     form->bt_SaveText->click();
     EXPECT_EQ(form->result(), 1);
     EXPECT_EQ(form->ComposedPath(".kvb"), Q(dir.File("Trip.kvb")));
+}
+
+// Save with no folder chosen in the tree says so and keeps the dialog open, whatever an earlier
+// use left in the path; the caller's question before replacing a file can keep it open too.
+TEST_F(OpenSaveGeneralFormTest, SaveWithoutAFolderSaysSoAndACallerMayKeepTheDialogOpen) {
+    test::MessageRecorder messages;
+    ScopedNotifier notifierScope(messages);
+    MakeIssueFolder();
+    form->bt_OpenText->hide();
+    form->bt_SaveText->show();
+    form->NotebookBrowsePath = Q(dir.File("A.kvb"));  // from an earlier use
+    form->setResult(0);
+    form->show();
+    ASSERT_TRUE(form->ExplorerTree1->SelectedPath().isEmpty());
+    form->bt_SaveText->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Choose a folder first."});
+
+    ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(dir.Path())));
+    int asked = 0;
+    bool agree = false;
+    form->ConfirmSave = [&] {
+        ++asked;
+        return agree;
+    };
+    form->bt_SaveText->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->result(), 0);
+    agree = true;
+    form->bt_SaveText->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+// Each showing reads the folders again: a folder made since the last use appears (also under a
+// home folder that had none), one removed goes, and the chosen folder stays chosen.
+TEST_F(OpenSaveGeneralFormTest, EachShowingReadsTheFoldersAgainAndKeepsTheChosenOne) {
+    MakeIssueFolder();
+    QDir().mkdir(Q(dir.File("old")));
+    ShowOn(dir.Path());
+    QTreeWidgetItem* chosen = form->ExplorerTree1->currentItem();
+    chosen->setExpanded(true);  // its subfolders are read now
+    QTreeWidgetItem* homeNode = form->ExplorerTree1->topLevelItem(0);
+    ASSERT_EQ(homeNode->childCount(), 0) << "the home folder starts without subfolders";
+    form->hide();
+
+    QDir().mkdir(Q(dir.File("new")));
+    QDir().rmdir(Q(dir.File("old")));
+    QDir().mkdir(Q(home.Home() + "/Pictures"));
+    form->show();
+    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.Path()));
+    EXPECT_EQ(form->ExplorerTree1->currentItem(), chosen);
+    EXPECT_EQ(Rows(form->ListBox1), (QStringList{"A.kvb", "b.kvb", "TRIP.KVB"}));
+    QStringList subfolders;
+    for (int i = 0; i < chosen->childCount(); ++i)
+        subfolders.append(chosen->child(i)->text(0));
+    EXPECT_TRUE(subfolders.contains("new")) << subfolders.join(",").toStdString();
+    EXPECT_FALSE(subfolders.contains("old")) << subfolders.join(",").toStdString();
+    // The home node can be opened now.
+    ASSERT_GT(homeNode->childCount(), 0) << "no expander";
+    homeNode->setExpanded(true);
+    ASSERT_EQ(homeNode->childCount(), 1);
+    EXPECT_EQ(homeNode->child(0)->text(0), QStringLiteral("Pictures"));
 }
 
 TEST_F(OpenSaveGeneralFormTest, TheComposedPathHasABareFileName) {

@@ -214,6 +214,32 @@ TEST_F(SaveDialogFormTest, CreateFolderBrowsesToTheNewEmptyFolder) {
     EXPECT_EQ(form->Label4->text(), Q(dir.File("Holiday/Day 1/")));
 }
 
+// Each showing reads the folders again, keeping the chosen folder: one made since the last use
+// appears, also under a home folder that had none at first.
+TEST_F(SaveDialogFormTest, EachShowingReadsTheFoldersAgainAndKeepsTheChosenOne) {
+    test::WriteImage(dir.File("a.png"), 4, 4);
+    ShowOn(dir.Path());
+    QTreeWidgetItem* chosen = form->ExplorerTree1->currentItem();
+    QTreeWidgetItem* homeNode = form->ExplorerTree1->topLevelItem(0);
+    ASSERT_EQ(homeNode->childCount(), 0);
+    ASSERT_EQ(chosen->childCount(), 0);
+    form->hide();
+
+    QDir().mkdir(Q(dir.File("made later")));
+    QDir().mkdir(Q(home.Home() + "/Pictures"));
+    form->show();
+    EXPECT_EQ(form->ExplorerTree1->currentItem(), chosen);
+    EXPECT_EQ(Rows(form->ListBox1), QStringList{"a.png"});
+    ASSERT_GT(chosen->childCount(), 0) << "no expander";
+    chosen->setExpanded(true);
+    ASSERT_EQ(chosen->childCount(), 1);
+    EXPECT_EQ(chosen->child(0)->text(0), QStringLiteral("made later"));
+    ASSERT_GT(homeNode->childCount(), 0) << "no expander";
+    homeNode->setExpanded(true);
+    ASSERT_EQ(homeNode->childCount(), 1);
+    EXPECT_EQ(homeNode->child(0)->text(0), QStringLiteral("Pictures"));
+}
+
 TEST_F(SaveDialogFormTest, FormatPanelsTemplatesTrackBarsAndStateBetweenUses) {
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);

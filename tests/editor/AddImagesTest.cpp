@@ -78,20 +78,6 @@ public:
         return path;
     }
 
-    // Runs `action` once the modal dialog is up (the command processes pending events before it
-    // shows the dialog, so a plain zero timer would fire too early).
-    static void WhenShown(QWidget& dialog, std::function<void()> action) {
-        auto* poll = new QTimer(&dialog);
-        QObject::connect(poll, &QTimer::timeout, &dialog, [poll, &dialog, action] {
-            if (!dialog.isVisible())
-                return;
-            poll->deleteLater();
-            poll->stop();
-            action();
-        });
-        poll->start(5);
-    }
-
     void Add(const std::vector<std::string>& paths) {
         RunGuarded([&] { form().AddImageFiles(paths); });
     }
@@ -293,9 +279,10 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
     EXPECT_EQ(copies(), 0);
 }
 
-// A file that cannot be read stops the command at that file: the error names it, what came
-// before stays complete and in step, and the progress window is gone.
-TEST_F(AddImagesTest, AnUnreadableFileStopsTheCommandThere) {
+// A file that cannot be read does not stop the command: every other file is added, the bar
+// follows all of them, and one message at the end names each file that was not added with its
+// reason; what was added is complete and in step, and the progress window is gone.
+TEST_F(AddImagesTest, EveryReadableFileIsAddedAndTheOthersReportedTogether) {
     struct Row {
         const char* name;
         std::function<std::string(AddImagesTest&)> bad;
@@ -325,16 +312,33 @@ TEST_F(AddImagesTest, AnUnreadableFileStopsTheCommandThere) {
         errors.errors.clear();
         AddImage("old");
         const std::string bad = row.bad(*this);
-        Add({Png("first.png"), bad, Png("after.png")});
+        const std::string alsoBad = Garbage("last.gif");
+        Add({Png("first.png"), bad, Png("third.png", {50, 100}), alsoBad});
 
         ASSERT_EQ(errors.errors.size(), 1u);
-        EXPECT_NE(errors.errors[0].find(bad), std::string::npos) << errors.errors[0];
-        EXPECT_NE(errors.errors[0].find(row.reason), std::string::npos) << errors.errors[0];
-        EXPECT_EQ(Names(), (std::vector<QString>{"old", "first.png"}));
-        ExpectInStep(2);
+        const std::string& message = errors.errors[0];
+        EXPECT_NE(message.find("2 files could not be read"), std::string::npos) << message;
+        EXPECT_NE(message.find(bad), std::string::npos) << message;
+        EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+        EXPECT_NE(message.find(alsoBad), std::string::npos) << message;
+        EXPECT_LT(message.find(bad), message.find(alsoBad)) << "in the order of the files";
+        EXPECT_EQ(Names(), (std::vector<QString>{"old", "first.png", "third.png"}));
+        ExpectInStep(3);
         ExpectCompleted(1, {120, 80});
+        ExpectCompleted(2, {60, 120});
+        EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 3.0);
         program.reset();
     }
+    // A single file that cannot be read is reported by its own message.
+    Start();
+    errors.errors.clear();
+    const std::string broken = Garbage("broken.bmp");
+    Add({broken, Png("fine.png")});
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0].find("files could not be read"), std::string::npos);
+    EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
+    EXPECT_EQ(Names(), (std::vector<QString>{"fine.png"}));
+    ExpectInStep(1);
 }
 
 TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
@@ -446,15 +450,18 @@ TEST_F(AddImagesTest, DropSequences) {
     }
 }
 
-TEST_F(AddImagesTest, AnUnreadableDroppedFileStopsTheDropThere) {
+TEST_F(AddImagesTest, AnUnreadableDroppedFileDoesNotStopTheDrop) {
     Start();
     const std::string broken = Garbage("broken.png");
-    RunGuarded([&] { form().FormDropFiles({Png("a.png"), broken, Png("c.png")}); });
+    const std::string gone = files.File("gone.bmp");
+    RunGuarded([&] { form().FormDropFiles({Png("a.png"), broken, Png("c.png"), gone}); });
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
-    EXPECT_EQ(Names(), (std::vector<QString>{"a.png"}));
-    ExpectInStep(1);
+    EXPECT_NE(errors.errors[0].find(gone), std::string::npos) << errors.errors[0];
+    EXPECT_EQ(Names(), (std::vector<QString>{"a.png", "c.png"}));
+    ExpectInStep(2);
     ExpectCompleted(0, {120, 80});
+    ExpectCompleted(1, {120, 80});
 }
 
 // A dropped notebook file really opens, in place of what the drop added before it.
@@ -484,6 +491,31 @@ TEST_F(AddImagesTest, ADamagedDroppedNotebookLeavesTheOpenNotebookAsItWas) {
     EXPECT_EQ(Names(), (std::vector<QString>{"one.png", "two.jpg"}));
     ExpectInStep(2);
     ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find("damaged.kvb"), std::string::npos) << errors.errors[0];
+    EXPECT_FALSE(program->InfoForm->isVisible());
+}
+
+// The images dropped before a notebook that cannot be opened are finished like any others
+// (EXIF completion, selection, count) before the notebook's error is shown; an image file of the
+// drop that could not be read is named in the same message.
+TEST_F(AddImagesTest, ImagesDroppedBeforeADamagedNotebookAreFinishedFirst) {
+    Start();
+    Add({CameraJpeg("one.jpg")});
+    const std::string notebook = files.File("damaged.kvb");
+    WriteFileBytes(notebook, std::string("\x04\x00\x00\x00\x09\x00", 6));
+    const std::string broken = Garbage("broken.png");
+    form().pn_NameNotebook->SetCaption("holiday.kvb");
+
+    RunGuarded([&] {
+        form().FormDropFiles({Png("two.png", {90, 30}), broken, notebook, Png("after.png")});
+    });
+    EXPECT_EQ(Names(), (std::vector<QString>{"one.jpg", "two.png"}));
+    ExpectInStep(2);
+    ExpectCompleted(1, {90, 30});
+    EXPECT_EQ(form().Images->StripParams(0).Make, "Kelvo Cam") << "the open image is untouched";
+    EXPECT_EQ(form().StripSelectedIndex, 1);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
     EXPECT_NE(errors.errors[0].find("damaged.kvb"), std::string::npos) << errors.errors[0];
     EXPECT_FALSE(program->InfoForm->isVisible());
 }

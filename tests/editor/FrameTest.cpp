@@ -1,4 +1,7 @@
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScreen>
+#include <vector>
 
 #include "tests/editor/EditorFixture.h"
 
@@ -73,6 +76,55 @@ TEST_F(FrameTest, MovesByTheTitleBar) {
     EXPECT_EQ(form().MoveActive, 0);
     QTest::mouseMove(title, bare + QPoint(10, 10));
     EXPECT_EQ(form().pos(), QPoint(140, 105));
+}
+
+// Only a press on the title bar's or the resize panel's own face moves or resizes the window:
+// the title text, the status panels and the info panel over the grip zone keep theirs.
+TEST_F(FrameTest, PressesOnPanelsOverTheFrameMoveAndResizeNothing) {
+    Start();
+    form().setGeometry(100, 80, 900, 600);
+    QTest::qWait(10);
+    const QRect before = form().geometry();
+    const auto dragOn = [](QWidget* widget, QPoint at) {
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        QTest::mouseMove(widget, at + QPoint(40, 30));
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at + QPoint(40, 30));
+    };
+    dragOn(form().MenuPanel, QPoint(30, 10));
+    EXPECT_EQ(form().MoveActive, 0);
+    QTest::mouseDClick(form().MenuPanel, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_FALSE(form().windowState() & Qt::WindowMaximized);
+    // Every status panel, and the info panel, at its point nearest the grip zone.
+    for (QWidget* panel :
+         std::vector<QWidget*>{form().pn_NameNotebook, form().pn_NumImage, form().pn_FileName,
+                               form().pn_ImageSize, form().PanelFill9}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        dragOn(panel, QPoint(panel->width() - 2, panel->height() - 2));
+        EXPECT_EQ(form().ResizeActive, 0);
+    }
+    EXPECT_EQ(form().geometry(), before);
+
+    // The title bar's own face still moves the window.
+    dragOn(form().ToolsPanel, QPoint(320, 10));
+    EXPECT_EQ(form().pos(), before.topLeft() + QPoint(40, 30));
+}
+
+// Right clicks on the strip, its scroll column and the zoom bar still open the popup menu of the
+// panels they lie on.
+TEST_F(FrameTest, ThePopupMenuStillOpensOverTheStripAndThePreview) {
+    Start();
+    form().bt_ViewImageClick();
+    QTest::qWait(10);
+    for (QWidget* widget : std::vector<QWidget*>{form().ThumbView1, form().PanelFill8,
+                                                 form().pn_SelectZoom, form().ImageView1}) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        form().PopupMenu1->hide();
+        const QPoint at(widget->width() / 2, widget->height() / 2);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &menu);
+        EXPECT_TRUE(form().PopupMenu1->isVisible());
+    }
+    form().PopupMenu1->hide();
 }
 
 TEST_F(FrameTest, MaximisesToTheWorkAreaAndRestoresTheEarlierBounds) {

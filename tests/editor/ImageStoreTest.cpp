@@ -1,7 +1,7 @@
-#include "platform/qt/CodecDecode.h"
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
 #include "platform/codec/QtBitmap.h"
+#include "platform/qt/CodecDecode.h"
 #include "tests/editor/StoreFixture.h"
 
 namespace kn::test {

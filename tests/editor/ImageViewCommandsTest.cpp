@@ -47,6 +47,43 @@ TEST_F(ImageViewCommandsTest, ToggleSwitchesLayoutsAndCaptions) {
     }
 }
 
+// In the strip of 140 pixels above the preview the selected thumbnail shows whole, its name
+// included, and a strip whose images all show needs no scroll button.
+TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNameWhole) {
+    Start();
+    for (int i = 0; i < 6; ++i)
+        AddImage(QString("image %1.jpg").arg(i));
+    ClickThumbnail(3);
+    form().bt_ViewImageClick();
+    QTest::qWait(20);
+    TThumbView* strip = form().ThumbView1;
+    ASSERT_EQ(strip->height(), 140);
+    const ThumbLayout& layout = strip->Layout();
+    const QRect client = strip->rect();
+    for (const CellBox& box : {layout.Cell(3, strip->width(), strip->ViewY()),
+                               layout.BottomTextBox(3, strip->width(), strip->ViewY())}) {
+        EXPECT_TRUE(client.contains(QRect(box.x, box.y, box.width, box.height)))
+            << box.x << "," << box.y << " " << box.width << "x" << box.height;
+    }
+    EXPECT_TRUE(ThumbStripView(*strip).FullyVisible(3));
+
+    // The name is drawn inside the strip: the caption band differs with and without it.
+    const CellBox band = layout.BottomTextBox(3, strip->width(), strip->ViewY());
+    const QRect bandRect(band.x, band.y, band.width, band.height);
+    const QImage named = strip->grab(bandRect).toImage();
+    strip->SetBottomText(3, QString());
+    EXPECT_NE(strip->grab(bandRect).toImage(), named);
+
+    // Two images fit in one row: neither scroll button shows.
+    form().bt_RemoveAllClick();
+    AddImage("one.png");
+    AddImage("two.png");
+    form().StripBookkeeping();
+    form().pn_ThumbnailsResize();
+    EXPECT_FALSE(form().bt_Down->isVisible());
+    EXPECT_FALSE(form().bt_App->isVisible());
+}
+
 TEST_F(ImageViewCommandsTest, ZoomButtonsFitAndTheLabel) {
     ShowPreviewOf({800, 600});
     EXPECT_TRUE(form().bt_FitImage->isChecked());

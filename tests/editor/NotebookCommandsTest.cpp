@@ -12,6 +12,8 @@
 #include "notebook/FilePack.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileTree.h"
+#include "platform/base/Paths.h"
 #include "platform/codec/JpegRoute.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/metadata/JpegTestFiles.h"
@@ -82,23 +84,6 @@ std::vector<std::string> EntryNames(const std::string& packBytes) {
         names.push_back(entry.first);
     return names;
 }
-
-// Answers a modal dialog once it shows: polls for it, then runs `answer` once.
-class DialogAnswer {
-public:
-    DialogAnswer(QWidget& dialog, std::function<void()> answer) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, &dialog, answer = std::move(answer)] {
-            if (!dialog.isVisible())
-                return;
-            timer_.stop();
-            answer();
-        });
-        timer_.start(10);
-    }
-
-private:
-    QTimer timer_;
-};
 
 class NotebookCommandsTest : public EditorFixture {
 protected:
@@ -423,6 +408,100 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
         form().bt_OpenClick();
     }
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
+}
+
+// Saving onto another notebook that exists asks first; No goes back to the dialog, Yes replaces
+// it. The open notebook's own file (opened or saved last) is saved over without a question.
+TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
+    MessageRecorder messages;
+    ScopedNotifier notifierScope(messages);
+    TOpenSaveGeneralForm& dialog = *program->OpenSaveGeneralForm;
+    const std::string other = dir.File("Other.kvb");
+    WriteFileBytes(other, "somebody else's notebook");
+    AddPixels(QStringLiteral("only"), "n|");
+
+    // The name box starts with the folder's first notebook: Save would replace it.
+    bool keptOpen = false;
+    {
+        DialogAnswer answer(dialog, [&] {
+            ASSERT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
+            ASSERT_EQ(dialog.Edit2->text(), QStringLiteral("Other"));
+            messages.answer = false;
+            dialog.bt_SaveText->click();
+            keptOpen = dialog.isVisible();
+            messages.answer = true;
+            dialog.bt_SaveText->click();
+        });
+        form().bt_SaveClick();
+    }
+    EXPECT_TRUE(keptOpen) << "No returns to the dialog";
+    EXPECT_EQ(messages.questions,
+              (std::vector<std::string>(2, "Other.kvb already exists. Replace it?")));
+    EXPECT_EQ(
+        EntryNames(ReadFileBytes(other)),
+        (std::vector<std::string>{"CompImage.spt", "Names.txt", "Notes.txt", "Annotation.txt"}));
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Other.kvb"));
+
+    // Now it is the open notebook: saved over without a question, also after it was reopened.
+    const auto saveAs = [&](const QString& name) {
+        DialogAnswer answer(dialog, [&] {
+            dialog.Edit2->setText(name);
+            dialog.bt_SaveText->click();
+        });
+        form().bt_SaveClick();
+    };
+    messages.questions.clear();
+    AddPixels(QStringLiteral("second"));
+    saveAs(QStringLiteral("Other"));
+    form().OpenNotebook(other);
+    ASSERT_EQ(Names(), (std::vector<QString>{QStringLiteral("only"), QStringLiteral("second")}));
+    saveAs(QStringLiteral("Other"));
+    EXPECT_TRUE(messages.questions.empty());
+
+    // Cleared and filled anew, the notebook is another one again.
+    form().bt_RemoveAllClick();
+    AddPixels(QStringLiteral("new"));
+    messages.answer = false;
+    bool stillOpen = false;
+    {
+        DialogAnswer answer(dialog, [&] {
+            dialog.Edit2->setText(QStringLiteral("Other"));
+            dialog.bt_SaveText->click();
+            stillOpen = dialog.isVisible();
+            dialog.bt_CancelOpen->click();
+        });
+        form().bt_SaveClick();
+    }
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(messages.questions,
+              (std::vector<std::string>{"Other.kvb already exists. Replace it?"}));
+    EXPECT_EQ(EntriesOf(ReadFileBytes(other)).at("Names.txt"), "only\r\nsecond\r\n");
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+// A staging folder that cannot be removed when the command ends is named in a message; the
+// notebook itself is saved.
+TEST_F(NotebookCommandsTest, AStagingFolderThatCannotBeRemovedIsReported) {
+    MessageRecorder messages;
+    ScopedNotifier notifierScope(messages);
+    AddPixels(QStringLiteral("only"));
+    SetPrivateFolderUnlinkForTesting([](int, const char*) {
+        errno = EBUSY;
+        return -1;
+    });
+    const std::string notebook = dir.File("Kept.kvb");
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    SetPrivateFolderUnlinkForTesting(nullptr);
+
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(
+        EntryNames(ReadFileBytes(notebook)),
+        (std::vector<std::string>{"CompImage.spt", "Names.txt", "Notes.txt", "Annotation.txt"}));
+    const std::vector<std::string> left = StagingLeftovers();
+    ASSERT_EQ(left.size(), 1u);
+    const std::string staging = JoinPath(JoinPath(home.CacheHome(), "kelvonotebook"), left[0]);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Could NOT delete " + staging});
+    EXPECT_TRUE(RemoveTree(staging));
 }
 
 class CommandLineTest : public EditorFixture {

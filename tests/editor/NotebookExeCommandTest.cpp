@@ -30,19 +30,6 @@ int32_t LengthAt(const std::string& bytes, size_t offset) {
     return value;
 }
 
-// Runs `act` once `dialog` is shown modally (the command processes events before it shows it).
-void WhenShown(QWidget& dialog, std::function<void()> act) {
-    auto* poll = new QTimer(&dialog);
-    QObject::connect(poll, &QTimer::timeout, &dialog, [poll, &dialog, act] {
-        if (!dialog.isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act();
-    });
-    poll->start(10);
-}
-
 class NotebookExeCommandTest : public StoreFixture {
 protected:
     void SetUp() override {
@@ -153,12 +140,15 @@ TEST_F(NotebookExeCommandTest, AMissingPieceShowsItsMessageAndWritesNothing) {
         const std::string existing = out.File(std::string(row.what) + "-old.exe");
         WriteFileBytes(existing, "an earlier build");
         messages.messages.clear();
+        form().pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
 
         for (const std::string& target : {fresh, existing}) {
             form().ExeMode = 1;
             form().BuildNotebookExe(target, folder.Path());
             EXPECT_EQ(form().ExeMode, 0);
             EXPECT_FALSE(program->InfoForm->isVisible());
+            // Only an executable that was written is named in the status bar.
+            EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
         }
         EXPECT_EQ(messages.messages, (std::vector<std::string>{row.message, row.message}));
         EXPECT_FALSE(PathExists(fresh));
@@ -176,8 +166,10 @@ TEST_F(NotebookExeCommandTest, AnOutputThatIsOneOfThePiecesIsRefusedAndThePieceK
         const std::string path = programs.File(piece);
         const std::string before = ReadFileBytes(path);
         form().ExeMode = 1;
+        form().pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
         // As the command runs it: inside the guard.
         RunGuarded([&] { form().BuildNotebookExe(path, programs.Path()); });
+        EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
         ASSERT_EQ(errors.errors.size(), 1u);
         EXPECT_NE(errors.errors.front().find(path), std::string::npos) << errors.errors.front();
         EXPECT_EQ(ReadFileBytes(path), before);

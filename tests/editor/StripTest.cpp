@@ -252,7 +252,8 @@ TEST_F(StripTest, HitTestOfTheRealStrip) {
     } const cases[] = {
         {{15, 15}, 0},   // inside the first cell
         {{2, 2}, 0},     // left of and above the first cell
-        {{135, 15}, 0},  // the border after the first cell
+        {{129, 15}, 0},  // the last pixel of the first cell
+        {{135, 15}, 1},  // the border after it belongs to the next column
         {{145, 15}, 1},  // the second column
         // Past the last column the column is the column count, which names the next row's
         // first image.

@@ -15,6 +15,7 @@
 #include "metadata/JpegWriter.h"
 #include "platform/bitmap/ImageBitmap.h"
 #include "tests/metadata/TiffBuilder.h"
+#include "tests/support/CommandOutput.h"
 
 namespace kn::test {
 
@@ -198,21 +199,6 @@ inline std::string ExifPayload(uint16_t orientation, uint32_t num, uint32_t den,
         t.Link(ifd0, ifd1);
     }
     return std::string("Exif\0\0", 6) + std::string(t.Bytes().begin(), t.Bytes().end());
-}
-
-// Runs a command and returns what it printed; empty when it could not run.
-inline std::string CommandOutput(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
 }
 
 }  // namespace kn::test

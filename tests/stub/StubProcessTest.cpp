@@ -24,6 +24,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 #include "tests/notebook/PackBytes.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -51,11 +52,15 @@ case "$KN_TEST_MODE" in
     mkdir "$KELVO_NOTEBOOK_STAGING/sub" && echo x > "$KELVO_NOTEBOOK_STAGING/sub/left"
     exit 0 ;;
   wait)
+    # The helper is killed outright: a TERM that comes right after it was forked may reach it
+    # while it still carries this shell's trap, and it would sleep on. Its output is not the
+    # test's, so that nothing it does can keep the test runner waiting.
     for sig in TERM INT HUP; do
-      trap "echo $sig > \"\$rec/signal\"; kill \$child; exit 7" $sig
+      trap "echo $sig > \"\$rec/signal\"; kill -KILL \$child; exit 7" $sig
     done
-    sleep 60 &
+    sleep 60 >/dev/null 2>&1 &
     child=$!
+    echo $child > "$rec/child"
     echo ready > "$rec/ready"
     wait $child
     exit 9 ;;
@@ -109,9 +114,14 @@ public:
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("XDG_CACHE_HOME=", 0) != 0 && entry.rfind("KN_TEST_", 0) != 0 &&
-                entry.rfind("KELVO_NOTEBOOK_STAGING=", 0) != 0) {
+                entry.rfind("KELVO_NOTEBOOK_STAGING=", 0) != 0 &&
+                (pathFirst.empty() || entry.rfind("PATH=", 0) != 0)) {
                 env.push_back(entry);
             }
+        }
+        if (!pathFirst.empty()) {
+            const char* path = std::getenv("PATH");
+            env.push_back("PATH=" + pathFirst + ":" + (path ? path : "/usr/bin:/bin"));
         }
         env.push_back("XDG_CACHE_HOME=" + cacheHome);
         env.push_back("KN_TEST_RECORD=" + record);
@@ -191,7 +201,37 @@ public:
     std::string errorsPath = work.File("errors.txt");
     std::string exe = work.File("My notebook.exe");
     std::string kvtBytes;
+    // A folder searched before the PATH the tests were given, when set.
+    std::string pathFirst;
 };
+
+// Every notebook executable carries the stub, and the machine that runs it may lack the C++ run
+// time of the build machine: the stub asks the dynamic loader for the C library alone (and for
+// the loader itself, the program's interpreter, which comes with the C library). It stays small.
+TEST(StubProcessTest, TheStubNeedsOnlyTheCLibrary) {
+    const std::string dynamic = test::CommandOutput("readelf -d '" KN_STUB_PROGRAM "' 2>&1");
+    const std::string headers = test::CommandOutput("readelf -l '" KN_STUB_PROGRAM "' 2>&1");
+    std::set<std::string> needed;
+    std::istringstream lines(dynamic);
+    for (std::string line; std::getline(lines, line);) {
+        const auto open = line.find("Shared library: [");
+        if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos)
+            needed.insert(line.substr(open + 17, line.find(']', open) - open - 17));
+    }
+    const std::string request = "Requesting program interpreter: ";
+    const auto at = headers.find(request);
+    ASSERT_NE(at, std::string::npos) << headers;
+    const std::string interpreter = FileNameOf(
+        headers.substr(at + request.size(), headers.find(']', at) - at - request.size()));
+    EXPECT_TRUE(needed.count("libc.so.6")) << dynamic;
+    needed.erase("libc.so.6");
+    needed.erase(interpreter);
+    EXPECT_TRUE(needed.empty()) << dynamic;
+
+    struct stat st;
+    ASSERT_EQ(stat(KN_STUB_PROGRAM, &st), 0);
+    EXPECT_LT(st.st_size, 256 * 1024);
+}
 
 TEST(StubProcessTest, RunsTheViewerOnTheStagedNotebookAndRemovesItsFolders) {
     NotebookExeRun run;
@@ -233,14 +273,38 @@ TEST(StubProcessTest, ReturnsTheViewersExitCodeAndCleansUpAfterIt) {
     }
 }
 
+// Whether a process runs (a zombie, or a number taken by another program, counts as ended).
+bool StillSleeping(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string stat = test::ReadFileBytes(proc + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z')
+        return false;
+    return test::ReadFileBytes(proc + "/cmdline").rfind("sleep", std::string::npos) !=
+           std::string::npos;
+}
+
+// The signal reaches the viewer, whose exit code comes back, and nothing the viewer started is
+// left running: the stand-in viewer's helper is ended even when it missed the signal (here it
+// ignores SIGTERM, as a freshly forked helper may while it still carries the shell's trap). A
+// helper left behind kept the test runner's output open, and the test took a minute.
 TEST(StubProcessTest, PassesTerminationSignalsOnToTheViewer) {
+    test::TempDir tools;
+    test::WriteFileBytes(tools.File("sleep"), "#!/bin/sh\ntrap '' TERM\nexec /bin/sleep \"$@\"\n");
+    chmod(tools.File("sleep").c_str(), 0755);
     const struct {
         int signal;
         const char* name;
-    } cases[] = {{SIGTERM, "TERM"}, {SIGINT, "INT"}, {SIGHUP, "HUP"}};
+        bool deafHelper;
+    } cases[] = {{SIGTERM, "TERM", false},
+                 {SIGINT, "INT", false},
+                 {SIGHUP, "HUP", false},
+                 {SIGTERM, "TERM", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.deafHelper ? ", helper ignoring TERM" : ""));
         NotebookExeRun run;
+        if (c.deafHelper)
+            run.pathFirst = tools.Path();
         const pid_t stub = run.Start(run.exe, "wait");
         const bool ready = run.WaitForRecord("ready");
         kill(stub, ready ? c.signal : SIGKILL);
@@ -250,6 +314,14 @@ TEST(StubProcessTest, PassesTerminationSignalsOnToTheViewer) {
         EXPECT_EQ(exitCode, 7) << run.Errors();
         EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "signal")), std::string(c.name) + "\n");
         EXPECT_TRUE(run.CacheRootEntries().empty());
+
+        const pid_t helper = std::stoi(test::ReadFileBytes(JoinPath(run.record, "child")));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (StillSleeping(helper) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(StillSleeping(helper)) << "the viewer's helper outlived it";
+        if (StillSleeping(helper))
+            kill(helper, SIGKILL);
     }
 }
 

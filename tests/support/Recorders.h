@@ -14,10 +14,16 @@ struct ErrorRecorder : IErrorReporter {
     void ReportError(const std::string& message) override { errors.push_back(message); }
 };
 
-// Stands in for the program's plain message boxes.
+// Stands in for the program's plain message boxes and its questions, which get `answer`.
 struct MessageRecorder : INotifier {
     std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answer = false;
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    bool AskYesNo(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
 };
 
 }  // namespace kn::test

@@ -106,7 +106,9 @@ TEST(StripDrag, ReorderTable) {
         {"A after the last", 0, {60, 200}, {"B", "C", "D", "A"}, 3},
         {"A onto D", 0, StripModel::Centre(3), {"B", "C", "D", "A"}, 3},
         {"B onto itself", 1, {StripModel::Centre(1).first + 20, 70}, {"A", "B", "C", "D"}, 1},
-        {"B onto the border after A", 1, {135, 70}, {"B", "A", "C", "D"}, 0},
+        {"B onto the last column of A", 1, {129, 70}, {"B", "A", "C", "D"}, 0},
+        // The border before a thumbnail belongs to it.
+        {"B onto the border between A and B", 1, {135, 70}, {"A", "B", "C", "D"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

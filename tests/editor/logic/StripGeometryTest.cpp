@@ -16,6 +16,8 @@ StripGeometry FourColumns(int count) {
     return g;
 }
 
+// The index at a point counts whole pitches of 130 pixels from the content's corner: the border
+// before a cell belongs to it, the border after it to the next column or row.
 TEST(StripGeometry, HitTest) {
     const struct {
         int count;
@@ -26,13 +28,17 @@ TEST(StripGeometry, HitTest) {
     } cases[] = {
         {4, 15, 15, 0, 0},       {4, 0, 0, 0, 0},  // the leading border counts as the first cell
         {4, 129, 129, 0, 0},                       // the last pixel of the cell
-        {4, 139, 15, 0, 0},                        // the border after a cell belongs to it
-        {4, 140, 15, 0, 1},      {4, 275, 50, 0, 2},
-        {4, 529, 50, 0, 3},      {4, 15, 140, 0, 4},   // after the last thumbnail: the image count
+        {4, 130, 15, 0, 1},                        // the border after a cell: the next column
+        {4, 139, 15, 0, 1},      {4, 140, 15, 0, 1},
+        {4, 275, 50, 0, 2},      {4, 519, 50, 0, 3},   // the last pixel of the fourth column
+        {4, 520, 50, 0, 4},                            // right of it: the column count, 4
+        {4, 15, 129, 0, 0},      {4, 15, 130, 0, 4},   // the border below the first row
+        {4, 15, 140, 0, 4},                            // after the last thumbnail: the image count
         {3, 400, 15, 0, 3},                            // the free place after the last of three
         {3, 15, 290, 0, 3},                            // far below the last: still the image count
         {12, 15, 15, 130, 4},                          // scrolled by one row
-        {12, 275, 150, 130, 10}, {12, 15, 5, 125, 0},  // five pixels short of the second row
+        {12, 275, 150, 130, 10}, {12, 15, 4, 125, 0},  // six pixels short of the second row
+        {12, 15, 5, 125, 4},                           // its first pixel
         {0, 50, 50, 0, 0},                             // an empty strip
     };
     for (const auto& c : cases) {

@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 #include "platform/base/Error.h"
+#include "platform/base/FileTree.h"
+#include "tests/support/Recorders.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {
@@ -90,6 +96,40 @@ TEST(PathsTest, PrivateFolderIsFreshAndGoesAwayWithItsContents) {
         test::WriteFileBytes(a.File("1_Image.jpg"), "x");
     }
     EXPECT_FALSE(test::PathExists(path));
+}
+
+// A private folder that cannot be removed is not left behind silently: it is named once, with
+// "Could NOT delete ", whatever it still holds.
+TEST(PathsTest, APrivateFolderThatCannotBeRemovedIsReported) {
+    test::ScopedUserHome home;
+    test::MessageRecorder messages;
+    ScopedNotifier notifierScope(messages);
+    std::string path;
+    {
+        // Files named "busy" resist removal, as a file on a busy or read-only mount would.
+        SetPrivateFolderUnlinkForTesting([](int folderFd, const char* name) {
+            if (std::string(name) == "busy") {
+                errno = EBUSY;
+                return -1;
+            }
+            return unlinkat(folderFd, name, 0);
+        });
+        PrivateFolder folder("Temp_Kelvo_Notebook");
+        path = folder.Path();
+        mkdir(folder.File("sub").c_str(), 0700);
+        test::WriteFileBytes(folder.File("sub/busy"), "x");
+        test::WriteFileBytes(folder.File("busy"), "x");
+        test::WriteFileBytes(folder.File("1_Image.jpg"), "x");
+    }
+    SetPrivateFolderUnlinkForTesting(nullptr);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Could NOT delete " + path});
+    EXPECT_FALSE(test::PathExists(JoinPath(path, "1_Image.jpg")));
+    EXPECT_TRUE(test::PathExists(JoinPath(path, "busy")));
+    EXPECT_TRUE(RemoveTree(path));
+
+    // Removed whole, nothing is said.
+    { PrivateFolder folder("Temp_Kelvo_Notebook"); }
+    EXPECT_EQ(messages.messages.size(), 1u);
 }
 
 TEST(PathsTest, ReleasedPrivateFolderStays) {
