@@ -209,7 +209,9 @@ TEST(StubProcessTest, RunsTheViewerOnTheStagedNotebookAndRemovesItsFolders) {
     EXPECT_EQ(FileNameOf(FolderOf(program)).rfind("KelvoNotebook_Temp_Viewer.", 0), 0u);
     EXPECT_EQ(env.at("programmode"), "700");
     EXPECT_EQ(env.at("foldermode"), "700");
-    EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "staging.txt")), "CompNotebook.kvt\n");
+    // The folder's lock file beside the notebook.
+    EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "staging.txt")),
+              ".lock\nCompNotebook.kvt\n");
     EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "seen.kvt")), run.kvtBytes);
 
     EXPECT_TRUE(run.CacheRootEntries().empty());

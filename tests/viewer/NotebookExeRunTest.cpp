@@ -208,7 +208,8 @@ TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNoth
         kill(pid, SIGKILL);
     ASSERT_TRUE(loaded) << ReadFileBytes(errors);
     const std::string viewerFolder = JoinPath(cacheRoot, seen.front());
-    EXPECT_EQ(FolderEntries(viewerFolder), std::vector<std::string>{kViewerProgramName});
+    EXPECT_EQ(FolderEntries(viewerFolder),
+              (std::vector<std::string>{kFolderLockName, kViewerProgramName}));
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitExit(pid), 0) << ReadFileBytes(errors);

@@ -212,7 +212,10 @@ TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletes
         QTest::qWait(1200);
 
         ASSERT_EQ(recorder.errors.size(), 1u);
-        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{kPackedNotebookName});
+        const std::vector<std::string> kept =
+            row.foreignFolder ? std::vector<std::string>{kPackedNotebookName}
+                              : std::vector<std::string>{kFolderLockName, kPackedNotebookName};
+        EXPECT_EQ(FolderEntries(folder), kept);
         EXPECT_EQ(ReadFileBytes(JoinPath(folder, kPackedNotebookName)), row.kvt);
         EXPECT_EQ(FolderEntries(outside.Path()),
                   row.foreignFolder ? std::vector<std::string>{"KelvoNotebook_Temp_foreign"}
