@@ -169,6 +169,9 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
         if (marker != 0xDA) {
             continue;
         }
+        if (layout.FirstScanEnd == 0 && pos <= w.Size()) {
+            layout.FirstScanEnd = pos;
+        }
         // Entropy-coded data: up to the next marker other than a stuffed zero or a restart.
         for (;;) {
             pos = w.FindFF(pos);

@@ -22,6 +22,9 @@ struct TJpegLayout {
     // when there is none (a truncated file).
     uint64_t End = 0;
     bool HasEnd = false;
+    // Just past the first start-of-scan segment: everything before it is the file's segments
+    // and tables, everything after it coded data. 0 when no scan was found.
+    uint64_t FirstScanEnd = 0;
     // The first frame header's picture; its MinBytes count from the start of the data and allow
     // one bit for each 8 x 8 block of each component, which no Huffman-coded scan goes below
     // (arithmetic-coded frames set no floor). Empty when no frame header was found.

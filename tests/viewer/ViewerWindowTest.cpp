@@ -112,8 +112,13 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
 
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     EXPECT_FALSE(PathExists(folder));
-    // Nothing of the loading stays under the cache root.
-    EXPECT_TRUE(FolderEntries(CacheRootFolder()).empty());
+    // Nothing of the loading stays under the cache root but the image cache, which holds the
+    // images while the viewer runs, in pieces read when they are shown.
+    const std::vector<std::string> left = FolderEntries(CacheRootFolder());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().rfind("images.", 0), 0u);
+    EXPECT_EQ(FolderEntries(JoinPath(CacheRootFolder(), left.front())),
+              (std::vector<std::string>{".lock", "0.img", "1.img", "2.img"}));
 
     ASSERT_EQ(form.ThumbView1->ImageCount(), 3);
     EXPECT_EQ(form.ThumbView2->ImageCount(), 3);
