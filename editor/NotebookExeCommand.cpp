@@ -10,6 +10,7 @@
 #include "notebook/NotebookExe.h"
 #include "notebook/NotebookExeNames.h"
 #include "notebook/NotebookSave.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
 
 namespace kn {
@@ -58,6 +59,10 @@ void TMainForm::bt_CreateExeClick() {
 
 void TMainForm::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
     ExeModeReset reset(ExeMode);
+    // What would make an executable that cannot run, or cannot be written, stops the command
+    // before anything is staged.
+    AtomicFile::CheckTarget(path);
+    CheckNotebookExePrograms(programFolder);
     std::optional<TProgressScope> scope;
     std::optional<TInfoProgress> progress;
     if (auto* info = findChild<TInfoForm*>()) {

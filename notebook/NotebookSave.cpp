@@ -8,6 +8,7 @@
 #include "notebook/FilePack.h"
 #include "notebook/PackLayout.h"
 #include "notebook/StagingText.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 
@@ -82,6 +83,8 @@ void CheckEntrySizes(const std::string& notebookPath, const std::vector<std::str
 void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
                       NotebookProgress* progress, const SaveOptions& options) {
     CheckContent(notebookPath, content);
+    // A target that cannot be replaced is refused before any image is staged.
+    AtomicFile::CheckTarget(notebookPath);
     ProgressCloser closer(progress);
     PrivateFolder staging(options.stagingPrefix);
 

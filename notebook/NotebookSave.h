@@ -37,8 +37,9 @@ struct SaveOptions {
 // imageCount + 3, then each image's index as it is staged, + 1 after the text files, + 3 after
 // the image pack; it is closed on every way out.
 // Raises kn::Error for content that does not describe a notebook (no image, a name or note per
-// image missing), for a notebook whose image pack would be 2 GiB or more (before notebookPath is
-// touched), and for every failure of the writer, the staging and the packing.
+// image missing), for a notebookPath that is a folder or read-only ('"<name>" is read-only.',
+// before anything is staged), for a notebook whose image pack would be 2 GiB or more (before
+// notebookPath is touched), and for every failure of the writer, the staging and the packing.
 void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
                       NotebookProgress* progress, const SaveOptions& options = {});
 

@@ -76,15 +76,10 @@ void RemoveStaleTemps(const std::string& folder, const std::string& stem) {
 
 AtomicFile::AtomicFile(std::string target, mode_t mode, bool forceMode)
     : target_(std::move(target)), mode_(mode & ~CurrentUmask() & 07777) {
+    CheckTarget(target_);
     struct stat st;
-    if (lstat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            throw Error("Cannot write \"" + target_ + "\": it is a folder");
-        if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-            throw Error("\"" + FileNameOf(target_) + "\" is read-only.");
-        if (S_ISREG(st.st_mode) && !forceMode)
-            mode_ = st.st_mode & 07777;
-    }
+    if (lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !forceMode)
+        mode_ = st.st_mode & 07777;
     const std::string folder = FolderOf(target_);
     const std::string stem = TempStem(target_);
     RemoveStaleTemps(folder, stem);
@@ -112,6 +107,16 @@ AtomicFile::AtomicFile(std::string target, mode_t mode, bool forceMode)
         throw Error("Cannot create \"" + target_ + "\": its temporary file kept disappearing");
     }
     buffer_.reserve(kBufferSize);
+}
+
+void AtomicFile::CheckTarget(const std::string& target) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        throw Error("Cannot write \"" + target + "\": it is a folder");
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        throw Error("\"" + FileNameOf(target) + "\" is read-only.");
 }
 
 AtomicFile::~AtomicFile() {

@@ -23,6 +23,10 @@ public:
     // refused before anything is written, with the message "\"<name>\" is read-only.", also
     // where the system would let this process replace it (root).
     explicit AtomicFile(std::string target, mode_t mode = 0666, bool forceMode = false);
+
+    // The checks the constructor makes of an existing target (a folder, a read-only file), on
+    // their own: commands that work long before they write call it first.
+    static void CheckTarget(const std::string& target);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

@@ -2,6 +2,12 @@
 // notebook shows, the compressed data of JPEG images kept through save/open cycles, notebooks
 // made by hand, failures that leave the open notebook and the old file alone, and the opening
 // named on the command line.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTimer>
 #include <filesystem>
 #include <map>
@@ -10,7 +16,11 @@
 #include "editor/NotebookImages.h"
 #include "metadata/JpegReader.h"
 #include "notebook/FilePack.h"
+#include "notebook/NotebookExeNames.h"
 #include "notebook/NotebookImageFile.h"
+#include "notebook/NotebookOpen.h"
+#include "notebook/NotebookSave.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
 #include "platform/codec/JpegRoute.h"
@@ -19,6 +29,8 @@
 #include "tests/metadata/JpegTestFiles.h"
 #include "tests/notebook/PackBytes.h"
 #include "tests/support/TempDir.h"
+
+extern char** environ;
 
 namespace kn::test {
 namespace {
@@ -373,6 +385,25 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(StagingLeftovers().empty());
 }
 
+// Read-only is the owner-write bit, checked as such: CI runs as root, whom the system lets
+// replace any file.
+TEST_F(NotebookCommandsTest, SavingOverAReadOnlyNotebookIsRefusedBeforeAnythingIsWritten) {
+    AddPixels(QStringLiteral("kept"));
+    const std::string notebook = dir.File("Trip.kvb");
+    WriteFileBytes(notebook, "the old notebook");
+    chmod(notebook.c_str(), 0444);
+    form().pn_NameNotebook->SetCaption(QStringLiteral("before"));
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0], "\"Trip.kvb\" is read-only.");
+    EXPECT_EQ(ReadFileBytes(notebook), "the old notebook");
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"Trip.kvb"}));
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_FALSE(program->InfoForm->isVisible());
+    EXPECT_TRUE(StagingLeftovers().empty());
+    chmod(notebook.c_str(), 0644);
+}
+
 TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
     const std::string good = Text(PlainJpeg(Gradient(16, 16)));
     auto notebookOf = [](const std::string& images, int count = 4) {
@@ -485,6 +516,96 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
         form().bt_OpenClick();
     }
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
+}
+
+// Runs `work` in a child process that kills itself with SIGKILL where it likes (or at its end),
+// as a user or the system kills a program half way through a command.
+void RunAndKill(const std::function<void()>& work) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        work();
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+class LeftoversTest : public EditorFixture {
+protected:
+    std::vector<std::string> CacheEntries() const {
+        return FolderEntries(JoinPath(home.CacheHome(), "kelvonotebook"));
+    }
+
+    ScopedUserHome home;
+    TempDir dir;
+};
+
+// A save, an open and a notebook executable killed half way leave their private folders and a
+// temporary file beside the target. The next start of the editor removes the folders whose lock
+// nobody holds (a viewer still running from its folder holds that folder's lock), and the next
+// save of the target removes the temporary file.
+TEST_F(LeftoversTest, WhatKilledCommandsLeftIsSweptAtTheNextStartAndSave) {
+    const std::string target = dir.File("Trip.kvb");
+    WriteFileBytes(target, "old notebook");
+    RunAndKill([&] {
+        NotebookContent content;
+        content.imageCount = 2;
+        content.names = {"a", "b"};
+        content.notes = {"", ""};
+        content.writeImage = [](int index, const std::string& path) {
+            WriteFileBytes(path, std::string(100000, 'x'));
+            if (index == 1)
+                raise(SIGKILL);
+        };
+        SaveNotebookFile(target, content, nullptr);
+    });
+    RunAndKill([&] {
+        AtomicFile file(target);
+        file.Write(std::string(300000, 'y'));
+        raise(SIGKILL);
+    });
+    const std::string other = dir.File("Other.kvb");
+    WriteFileBytes(other,
+                   PackBytes()
+                       .Int32(4)
+                       .Entry("CompImage.spt",
+                              PackBytes().Int32(1).Entry("1_Image.jpg", "image bytes").Bytes())
+                       .Entry("Names.txt", "a\r\n")
+                       .Entry("Notes.txt", "\r\n")
+                       .Entry("Annotation.txt", "\r\n")
+                       .Bytes());
+    RunAndKill([&] {
+        // Killed while it loads the staged images.
+        const StagedNotebook staged = StageNotebookFile(other);
+        raise(SIGKILL);
+    });
+    // A viewer that still runs from the folder of a killed stub.
+    FolderLock viewerLock;
+    const std::string viewerFolder = MakeLockedFolder(CacheRoot(), kViewerFolderPrefix, viewerLock);
+    viewerLock.KeepAcrossExec();
+    char sleepName[] = "sleep";
+    char seconds[] = "60";
+    char* argv[] = {sleepName, seconds, nullptr};
+    pid_t viewer = 0;
+    ASSERT_EQ(posix_spawnp(&viewer, "sleep", nullptr, nullptr, argv, environ), 0);
+    viewerLock.Release();
+
+    ASSERT_EQ(CacheEntries().size(), 3u);
+    ASSERT_EQ(FolderEntries(dir.Path()).size(), 3u);
+    Start();
+    EXPECT_EQ(CacheEntries(), std::vector<std::string>{FileNameOf(viewerFolder)});
+
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    form().Images->AppendPixels(image, TImageParams(), QStringLiteral("blue"));
+    RunGuarded([&] { form().SaveNotebookTo(target); });
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"Other.kvb", "Trip.kvb"}));
+
+    kill(viewer, SIGKILL);
+    waitpid(viewer, nullptr, 0);
 }
 
 class CommandLineTest : public EditorFixture {

@@ -18,6 +18,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
+#include "tests/support/ElfStandIn.h"
 #include "tests/support/TempDir.h"
 #include "viewer/ViewerProgram.h"
 
@@ -68,9 +69,9 @@ protected:
         form.ed_Annotation->setText(QStringLiteral("Summer 2026"));
 
         TempDir programs;
-        const std::string stub = "stand-in stub";
+        const std::string stub = ElfStandIn(400, 's', "stand-in stub");
         WriteFileBytes(programs.File(kStubProgramName), stub);
-        WriteFileBytes(programs.File(kViewerProgramName), "stand-in viewer");
+        WriteFileBytes(programs.File(kViewerProgramName), ElfStandIn(400, 'v', "stand-in viewer"));
         const std::string exe = programs.File("Book.exe");
         form.BuildNotebookExe(exe, programs.Path());
         EXPECT_TRUE(recorder.errors.empty());
