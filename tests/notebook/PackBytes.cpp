@@ -23,7 +23,7 @@ std::string ZlibCompressLevel(std::string_view data, int level) {
     return std::string(reinterpret_cast<const char*>(out.data()), size);
 }
 
-std::string ZlibFlood(char byte, size_t count, bool finish) {
+std::string ZlibFlood(char byte, size_t count, bool finish, std::string_view prefix) {
     z_stream z{};
     if (deflateInit(&z, 1) != Z_OK) {
         throw std::runtime_error("deflateInit failed");
@@ -31,6 +31,14 @@ std::string ZlibFlood(char byte, size_t count, bool finish) {
     const std::vector<Bytef> piece(1 << 20, static_cast<Bytef>(byte));
     std::string out;
     std::vector<Bytef> buffer(1 << 16);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(prefix.data()));
+    z.avail_in = static_cast<uInt>(prefix.size());
+    while (z.avail_in > 0) {
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        deflate(&z, Z_NO_FLUSH);
+        out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+    }
     while (count > 0 || finish) {
         const size_t take = std::min(count, piece.size());
         count -= take;

@@ -14,9 +14,10 @@ namespace kn::test {
 std::string ZlibCompress(std::string_view data);
 std::string ZlibCompressLevel(std::string_view data, int level);
 
-// A zlib stream of `count` copies of `byte`, made quickly (level 1) for large hostile entries.
-// With finish false the stream stops there, without its end: a reader must stop before it.
-std::string ZlibFlood(char byte, size_t count, bool finish = true);
+// A zlib stream of `prefix` followed by `count` copies of `byte`, made quickly (level 1) for
+// large hostile entries. With finish false the stream stops there, without its end: a reader
+// must stop before it.
+std::string ZlibFlood(char byte, size_t count, bool finish = true, std::string_view prefix = {});
 
 // Builds pack bytes field by field, hostile ones included.
 class PackBytes {
