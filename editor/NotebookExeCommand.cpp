@@ -81,6 +81,7 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     const NotebookContent content = CurrentNotebookContent();
     SaveOptions options;
     options.stagingPrefix = kNotebookTempPrefix;
+    options.shownName = FileNameOf(path);
     SaveNotebookFile(staging.File(kPackedNotebookName), content, progress ? &*progress : nullptr,
                      options);
 
