@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/Paths.h"
 
 namespace kn {
@@ -32,14 +32,6 @@ mode_t CurrentUmask() {
 std::string TempStem(const std::string& target) {
     const std::string name = FileNameOf(target);
     return "." + name.substr(0, kMaxStemName) + std::string(kSaveMarker);
-}
-
-int FlockRetrying(int fd, int operation) {
-    int rc;
-    do {
-        rc = flock(fd, operation);
-    } while (rc != 0 && errno == EINTR);
-    return rc;
 }
 
 // Removes the temporary files of earlier saves of this target that nobody is writing any more

@@ -64,6 +64,30 @@ ElfHeader ReadElfHeader(int fd, uint64_t fileSize, const std::string& name) {
     return h;
 }
 
+struct ElfTable {
+    uint64_t offset;
+    uint64_t count;
+    uint64_t entrySize;
+};
+
+// One of the header tables ("section header", "program header") whose offset, entry size and
+// count the header keeps at the given places; it must have entries of the class's size and lie
+// inside the file.
+ElfTable TableOf(const ElfHeader& h, uint64_t fileSize, const std::string& name, const char* what,
+                 size_t offsetAt, size_t entrySizeAt, size_t countAt, uint64_t entrySize) {
+    const ElfTable table{h.At(offsetAt, h.fields->offsetSize), h.At(countAt, 2),
+                         h.At(entrySizeAt, 2)};
+    const std::string damaged = "\"" + name + "\" is damaged: ";
+    if (table.offset == 0 || table.count == 0)
+        throw Error(damaged + "it has no " + what + " table");
+    if (table.entrySize != entrySize)
+        throw Error(damaged + "its " + what + "s have a wrong size");
+    const uint64_t size = table.count * table.entrySize;  // at most 65535 * 64
+    if (table.offset > fileSize || size > fileSize - table.offset)
+        throw Error(damaged + "its " + what + " table lies outside the file");
+    return table;
+}
+
 }  // namespace
 
 void ReadExactAt(int fd, uint64_t offset, unsigned char* data, size_t size,
@@ -96,18 +120,12 @@ uint64_t ElfField(const unsigned char* p, int size, bool bigEndian) {
 uint64_t ElfProgramEnd(int fd, uint64_t fileSize, const std::string& name) {
     const ElfHeader h = ReadElfHeader(fd, fileSize, name);
     const ElfClassFields& f = *h.fields;
-    const uint64_t shoff = h.At(f.shoffAt, f.offsetSize);
-    const uint64_t shentsize = h.At(f.shentsizeAt, 2);
-    const uint64_t shnum = h.At(f.shnumAt, 2);
-    if (shoff == 0 || shnum == 0)
-        throw Error("\"" + name + "\" is damaged: its program has no section header table");
-    if (shentsize != f.sectionHeaderSize)
-        throw Error("\"" + name + "\" is damaged: its section headers have a wrong size");
-    const uint64_t tableSize = shnum * shentsize;  // at most 65535 * 64
-    if (shoff < f.headerSize || shoff > fileSize || tableSize > fileSize - shoff) {
+    const ElfTable sections = TableOf(h, fileSize, name, "section header", f.shoffAt, f.shentsizeAt,
+                                      f.shnumAt, f.sectionHeaderSize);
+    if (sections.offset < f.headerSize) {
         throw Error("\"" + name + "\" is damaged: its section header table lies outside the file");
     }
-    return shoff + tableSize;
+    return sections.offset + sections.count * sections.entrySize;
 }
 
 void CheckElfExecutable(int fd, uint64_t fileSize, const std::string& name) {
@@ -117,16 +135,11 @@ void CheckElfExecutable(int fd, uint64_t fileSize, const std::string& name) {
     if (type != kExecutable && type != kSharedObject)
         throw Error("\"" + name + "\" is not a program: it is an ELF file of type " +
                     std::to_string(type));
-    const uint64_t phoff = h.At(f.phoffAt, f.offsetSize);
-    const uint64_t phentsize = h.At(f.phentsizeAt, 2);
-    const uint64_t phnum = h.At(f.phnumAt, 2);
-    if (phoff == 0 || phnum == 0)
-        throw Error("\"" + name + "\" is damaged: it has no program header table");
-    if (phentsize != f.programHeaderSize)
-        throw Error("\"" + name + "\" is damaged: its program headers have a wrong size");
-    const uint64_t tableSize = phnum * phentsize;  // at most 65535 * 56
-    if (phoff > fileSize || tableSize > fileSize - phoff)
-        throw Error("\"" + name + "\" is damaged: its program header table lies outside the file");
+    const ElfTable programs = TableOf(h, fileSize, name, "program header", f.phoffAt, f.phentsizeAt,
+                                      f.phnumAt, f.programHeaderSize);
+    const uint64_t phoff = programs.offset;
+    const uint64_t phentsize = programs.entrySize;
+    const uint64_t phnum = programs.count;
     for (uint64_t i = 0; i < phnum; ++i) {
         unsigned char entry[56];
         ReadExactAt(fd, phoff + i * phentsize, entry, static_cast<size_t>(phentsize), name);

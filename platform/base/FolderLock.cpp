@@ -43,14 +43,6 @@ private:
     int fd_;
 };
 
-int FlockRetrying(int fd, int operation) {
-    int rc;
-    do {
-        rc = flock(fd, operation);
-    } while (rc != 0 && errno == EINTR);
-    return rc;
-}
-
 // mkdtemp's names: the prefix, a dot, six letters or digits.
 bool IsPrivateFolderName(const std::string& name) {
     constexpr size_t kSuffix = 7;
@@ -90,6 +82,14 @@ bool IsStale(int rootFd, const std::string& name, Fd& held) {
 }
 
 }  // namespace
+
+int FlockRetrying(int fd, int operation) {
+    int rc;
+    do {
+        rc = flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
 
 FolderLock::~FolderLock() {
     Release();

@@ -10,6 +10,9 @@ namespace kn {
 // ends, so a folder whose lock nobody holds was left behind by a process that was killed.
 inline constexpr char kFolderLockName[] = ".lock";
 
+// flock(2), tried again when a signal interrupts it; 0 or -1 with errno set.
+int FlockRetrying(int fd, int operation);
+
 // A shared lock on the lock file of one folder, held while the object lives.
 class FolderLock {
 public:

@@ -3,7 +3,6 @@
 // made by hand, failures that leave the open notebook and the old file alone, and the opening
 // named on the command line.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,9 +27,8 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/metadata/JpegTestFiles.h"
 #include "tests/notebook/PackBytes.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace kn::test {
 namespace {
@@ -584,13 +582,8 @@ TEST_F(LeftoversTest, WhatKilledCommandsLeftIsSweptAtTheNextStartAndSave) {
     // A viewer that still runs from the folder of a killed stub.
     FolderLock viewerLock;
     const std::string viewerFolder = MakeLockedFolder(CacheRoot(), kViewerFolderPrefix, viewerLock);
-    viewerLock.KeepAcrossExec();
-    char sleepName[] = "sleep";
-    char seconds[] = "60";
-    char* argv[] = {sleepName, seconds, nullptr};
-    pid_t viewer = 0;
-    ASSERT_EQ(posix_spawnp(&viewer, "sleep", nullptr, nullptr, argv, environ), 0);
-    viewerLock.Release();
+    const pid_t viewer = StartLockHolder(viewerLock);
+    ASSERT_GT(viewer, 0);
 
     ASSERT_EQ(CacheEntries().size(), 3u);
     ASSERT_EQ(FolderEntries(dir.Path()).size(), 3u);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -98,11 +97,7 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
     for (int i = 1; i <= 4; ++i) {
         giants.EntryWithStream("Extra" + std::to_string(i) + ".bin", INT32_MAX, flood);
     }
-    std::mt19937 random(3);
-    std::string noise(2 * kMiB, '\0');
-    for (char& c : noise) {
-        c = static_cast<char>(random());
-    }
+    const std::string noise = test::Noise(2 * kMiB, 3);
     PackBytes moderate;
     for (int i = 1; i <= 3; ++i) {
         moderate.EntryWithStream("Extra" + std::to_string(i) + ".bin",

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "metadata/JpegReader.h"
 #include "notebook/NotebookOpen.h"
 #include "platform/base/Error.h"
 #include "tests/metadata/JpegTestFiles.h"
+#include "tests/notebook/PackBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {
@@ -17,24 +17,10 @@ namespace {
 using test::Gradient;
 using test::PlainJpeg;
 using test::Text;
+using test::WithFrameSize;
 
 std::string Trailer(size_t size) {
-    std::mt19937 random(5);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random());
-    }
-    return "\xFF\xD9 camera trailer " + bytes;
-}
-
-std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
-    const size_t sof = jpeg.find("\xFF\xC0");
-    EXPECT_NE(sof, std::string::npos);
-    jpeg[sof + 5] = static_cast<char>(height >> 8);
-    jpeg[sof + 6] = static_cast<char>(height & 0xFF);
-    jpeg[sof + 7] = static_cast<char>(width >> 8);
-    jpeg[sof + 8] = static_cast<char>(width & 0xFF);
-    return jpeg;
+    return "\xFF\xD9 camera trailer " + test::Noise(size, 5);
 }
 
 // Bytes behind a JPEG's end are neither decoded nor dropped: the image is read without them and

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -21,6 +23,16 @@ std::string ZlibCompressLevel(std::string_view data, int level) {
         throw std::runtime_error("compress2 failed");
     }
     return std::string(reinterpret_cast<const char*>(out.data()), size);
+}
+
+std::string Noise(size_t size, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; i += 8) {
+        const uint64_t word = random();
+        std::memcpy(bytes.data() + i, &word, std::min<size_t>(8, size - i));
+    }
+    return bytes;
 }
 
 std::string ZlibFlood(char byte, size_t count, bool finish, std::string_view prefix) {

@@ -14,6 +14,9 @@ namespace kn::test {
 std::string ZlibCompress(std::string_view data);
 std::string ZlibCompressLevel(std::string_view data, int level);
 
+// Bytes that deflate cannot shrink, like the data of a JPEG file.
+std::string Noise(size_t size, uint64_t seed);
+
 // A zlib stream of `prefix` followed by `count` copies of `byte`, made quickly (level 1) for
 // large hostile entries. With finish false the stream stops there, without its end: a reader
 // must stop before it.

@@ -3,8 +3,6 @@
 // stopped, and nothing is written that would not fit the disk.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <random>
 #include <string>
 
 #include "notebook/FilePack.h"
@@ -15,16 +13,6 @@ namespace kn {
 namespace {
 
 using test::PackBytes;
-
-std::string Noise(size_t size) {
-    std::mt19937_64 random(11);
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i + 8 <= size; i += 8) {
-        const uint64_t word = random();
-        std::memcpy(bytes.data() + i, &word, 8);
-    }
-    return bytes;
-}
 
 std::string Repeated(std::string_view piece, int times) {
     std::string text;
@@ -80,17 +68,17 @@ protected:
 TEST_F(UnpackRulesTest, EntriesNobodyWantsAreReadThroughAndNeverWritten) {
     const std::string pack = PackBytes()
                                  .Int32(4)
-                                 .Entry("other.jpg", Noise(300000))
+                                 .Entry("other.jpg", test::Noise(300000, 11))
                                  .Entry("keep.txt", "a\r\nb\r\n")
                                  .Entry("Names.txt", "x")
-                                 .Entry("big.bin", Noise(1000))
+                                 .Entry("big.bin", test::Noise(1000, 11))
                                  .Bytes();
     Unpack(pack);
     EXPECT_EQ(test::FolderNames(out_.Path()), (std::set<std::string>{"big.bin", "keep.txt"}));
     EXPECT_EQ(test::ReadFileBytes(out_.File("keep.txt")), "a\r\nb\r\n");
 
     // A skipped entry is still checked: damaged data refuses the pack.
-    std::string damaged = PackBytes().Int32(1).Entry("other.jpg", Noise(1000)).Bytes();
+    std::string damaged = PackBytes().Int32(1).Entry("other.jpg", test::Noise(1000, 11)).Bytes();
     damaged.back() ^= 1;
     EXPECT_NE(Refusal(damaged).find("other.jpg"), std::string::npos);
 }
@@ -167,7 +155,7 @@ TEST_F(UnpackRulesTest, AnEntryThatInflatesOutOfAllProportionIsStoppedAsABomb) {
                                 test::ZlibFlood('\0', zeros.size()))
                .Bytes());
     EXPECT_EQ(test::ReadFileBytes(out_.File("big.bin")), zeros);
-    const std::string noise = Noise(65 * kMiB);
+    const std::string noise = test::Noise(65 * kMiB, 11);
     Unpack(PackBytes()
                .Int32(1)
                .EntryWithStream("big.bin", static_cast<int32_t>(noise.size()), StoredStream(noise))
@@ -176,12 +164,13 @@ TEST_F(UnpackRulesTest, AnEntryThatInflatesOutOfAllProportionIsStoppedAsABomb) {
 }
 
 TEST_F(UnpackRulesTest, AnEntryLargerThanTheFreeSpaceIsRefusedBeforeItIsWritten) {
-    const std::string pack = PackBytes()
-                                 .Int32(3)
-                                 .Entry("keep.txt", "ok")
-                                 .Entry("other.jpg", Noise(5000))  // skipped: takes no room
-                                 .Entry("big.bin", Noise(4000))
-                                 .Bytes();
+    const std::string pack =
+        PackBytes()
+            .Int32(3)
+            .Entry("keep.txt", "ok")
+            .Entry("other.jpg", test::Noise(5000, 11))  // skipped: takes no room
+            .Entry("big.bin", test::Noise(4000, 11))
+            .Bytes();
     std::string seenFolder;
     const auto freeSpace = [&](const std::string& folder) {
         seenFolder = folder;

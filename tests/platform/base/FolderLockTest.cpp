@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +9,8 @@
 #include <string>
 
 #include "platform/base/Paths.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace kn {
 namespace {
@@ -86,13 +84,8 @@ TEST(FolderLockTest, AProgramStartedFromAFolderKeepsItInUseAfterItsStarterIsGone
     test::ScopedUserHome home;
     FolderLock lock;
     const std::string folder = MakeLockedFolder(CacheRoot(), "KelvoNotebook_Temp_Viewer", lock);
-    lock.KeepAcrossExec();
-    char sleepName[] = "sleep";
-    char seconds[] = "60";
-    char* argv[] = {sleepName, seconds, nullptr};
-    pid_t viewer = 0;
-    ASSERT_EQ(posix_spawnp(&viewer, "sleep", nullptr, nullptr, argv, environ), 0);
-    lock.Release();  // the starter is gone
+    const pid_t viewer = test::StartLockHolder(lock);
+    ASSERT_GT(viewer, 0);
 
     EXPECT_EQ(SweepStaleFolders(CacheRoot()), 0);
     EXPECT_TRUE(PathExists(folder));

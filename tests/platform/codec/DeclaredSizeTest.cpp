@@ -12,7 +12,7 @@
 #include "metadata/ImageParams.h"
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
-#include "tests/platform/codec/CodecFixtures.h"
+#include "tests/metadata/JpegTestFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {
@@ -162,20 +162,6 @@ std::string Pcx() {
     return h;
 }
 
-// A real JPEG whose frame header is changed to state the huge size.
-std::string Jpeg(const test::TempDir& dir) {
-    const std::string small = dir.File("small.jpg");
-    std::vector<std::string> args = test::BasePicture();
-    args.push_back("JPG:" + small);
-    test::Convert(args);
-    std::string jpeg = test::ReadFileBytes(small);
-    const size_t sof = jpeg.find("\xFF\xC0");
-    EXPECT_NE(sof, std::string::npos);
-    PutBe(jpeg, sof + 5, kSide, 2);
-    PutBe(jpeg, sof + 7, kSide, 2);
-    return jpeg;
-}
-
 // A JPEG 2000 code stream of 20000 x 20000 pixels: past the cap.
 std::string Jpeg2000() {
     std::string j("\xFF\x4F\xFF\x51", 4);
@@ -209,7 +195,9 @@ TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecod
         {"plain.tga", Tga(2), false, "damaged"},
         {"rle.tga", Tga(10), false, "damaged"},
         {"rle.pcx", Pcx(), false, "damaged"},
-        {"frame.jpg", Jpeg(dir), false, "damaged"},
+        {"frame.jpg",
+         test::WithFrameSize(test::Text(test::PlainJpeg(test::Gradient(12, 8))), kSide, kSide),
+         false, "damaged"},
         {"huge.jp2", Jpeg2000(), false, "too large"},
     };
     for (const auto& row : rows) {

@@ -78,13 +78,9 @@ TEST(JpegLayoutTest, DataWithoutItsEndRunsToTheEndOfTheFile) {
 
 // One bit for each 8 x 8 block of each component is the least any Huffman-coded scan takes.
 TEST(JpegLayoutTest, AFrameClaimingMoreBlocksThanTheDataCanCodeNeedsMoreBytes) {
-    std::string jpeg = Text(PlainJpeg(Gradient(40, 30)));
+    const std::string jpeg = test::WithFrameSize(Text(PlainJpeg(Gradient(40, 30))), 14000, 14000);
     const size_t sof = jpeg.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
-    jpeg[sof + 5] = static_cast<char>(14000 >> 8);
-    jpeg[sof + 6] = static_cast<char>(14000 & 0xFF);
-    jpeg[sof + 7] = static_cast<char>(14000 >> 8);
-    jpeg[sof + 8] = static_cast<char>(14000 & 0xFF);
     const auto layout = ReadJpegLayout(Span(jpeg));
     ASSERT_TRUE(layout && layout->Frame);
     // 4:2:0: 1750 x 1750 luminance blocks and two chroma planes of a quarter of that.
