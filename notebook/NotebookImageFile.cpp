@@ -128,7 +128,7 @@ void RewriteJpegFileFrom(const std::string& source, const std::string& target,
         const TByteSource bytes = [fd, &source](uint64_t offset, uint8_t* out, size_t size) {
             return ReadAt(fd, offset, out, size, source);
         };
-        return ReadJpegLayout(bytes, file.size);
+        return ReadJpegLayout(bytes, file.size, true);
     }();
     if (!layout || layout->FirstScanEnd == 0) {
         throw Error("Cannot save \"" + target + "\": \"" + source + "\" holds no JPEG image");

@@ -125,7 +125,8 @@ TDeclaredPicture FramePicture(Window& w, uint64_t segment, uint64_t length, int 
 
 }  // namespace
 
-std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t size) {
+std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t size,
+                                          bool untilFirstScan) {
     Window w(source, size);
     TJpegLayout layout;
     bool found = false;
@@ -171,6 +172,10 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
         }
         if (layout.FirstScanEnd == 0 && pos <= w.Size()) {
             layout.FirstScanEnd = pos;
+            if (untilFirstScan) {
+                layout.End = pos;
+                return layout;
+            }
         }
         // Entropy-coded data: up to the next marker other than a stuffed zero or a restart.
         for (;;) {
@@ -193,7 +198,7 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
     return layout;
 }
 
-std::optional<TJpegLayout> ReadJpegLayout(std::span<const uint8_t> bytes) {
+std::optional<TJpegLayout> ReadJpegLayout(std::span<const uint8_t> bytes, bool untilFirstScan) {
     const TByteSource source = [bytes](uint64_t offset, uint8_t* out, size_t size) -> size_t {
         if (offset >= bytes.size()) {
             return 0;
@@ -202,7 +207,7 @@ std::optional<TJpegLayout> ReadJpegLayout(std::span<const uint8_t> bytes) {
         std::memcpy(out, bytes.data() + offset, n);
         return n;
     };
-    return ReadJpegLayout(source, bytes.size());
+    return ReadJpegLayout(source, bytes.size(), untilFirstScan);
 }
 
 }  // namespace kn

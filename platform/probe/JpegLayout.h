@@ -31,8 +31,11 @@ struct TJpegLayout {
     std::optional<TDeclaredPicture> Frame;
 };
 
-// Nothing when the first 150 bytes hold no start of image.
-std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t size);
-std::optional<TJpegLayout> ReadJpegLayout(std::span<const uint8_t> bytes);
+// Nothing when the first 150 bytes hold no start of image. With untilFirstScan the walk stops
+// after the first scan's header: End and HasEnd are then those of the data read so far.
+std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t size,
+                                          bool untilFirstScan = false);
+std::optional<TJpegLayout> ReadJpegLayout(std::span<const uint8_t> bytes,
+                                          bool untilFirstScan = false);
 
 }  // namespace kn

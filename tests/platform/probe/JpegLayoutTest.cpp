@@ -57,6 +57,11 @@ TEST(JpegLayoutTest, TheDataEndsAtTheEndOfImageThatEndsItsScans) {
         const size_t length = static_cast<uint8_t>(row.bytes[sos + 2]) << 8 |
                               static_cast<uint8_t>(row.bytes[sos + 3]);
         EXPECT_EQ(layout->FirstScanEnd, sos + 2 + length);
+        // A rewrite of the segments needs no more than that: the walk can stop there.
+        const auto head = ReadJpegLayout(Span(row.bytes), true);
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->FirstScanEnd, layout->FirstScanEnd);
+        EXPECT_EQ(head->End, layout->FirstScanEnd);
     }
 }
 
