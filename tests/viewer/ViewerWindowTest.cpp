@@ -218,6 +218,12 @@ TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletes
         QTest::qWait(1200);
 
         ASSERT_EQ(recorder.errors.size(), 1u);
+        if (!row.foreignFolder) {
+            // The user opened an executable and never sees the staged notebook: it is not named.
+            EXPECT_EQ(recorder.errors[0].rfind("Cannot open the notebook: it is damaged (", 0), 0u)
+                << recorder.errors[0];
+            EXPECT_EQ(recorder.errors[0].find(CacheRootFolder()), std::string::npos);
+        }
         const std::vector<std::string> kept =
             row.foreignFolder ? std::vector<std::string>{kPackedNotebookName}
                               : std::vector<std::string>{kFolderLockName, kPackedNotebookName};
