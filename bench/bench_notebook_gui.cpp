@@ -17,8 +17,11 @@
 #include "editor/NotebookImages.h"
 #include "metadata/JpegWriter.h"
 #include "notebook/FilePack.h"
+#include "notebook/NotebookImageFile.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
+#include "platform/codec/ImageCodec.h"
+#include "platform/codec/QtBitmap.h"
 
 namespace {
 
@@ -113,9 +116,14 @@ int main(int argc, char** argv) {
     kn::TMainForm& form = *program.MainForm;
     const Clock::time_point addStart = Clock::now();
     for (int i = 0; i < kImages; ++i) {
-        kn::TNotebookImage image = kn::LoadNotebookImage(images[static_cast<size_t>(i)], 120);
-        form.Images->AppendEncoded(image.encoded, kn::DecodeJpegBytes, image.size, image.thumbnail,
-                                   *image.params, QString("Image %1").arg(i + 1));
+        const std::string& path = images[static_cast<size_t>(i)];
+        const kn::TNotebookJpeg jpeg = kn::ReadNotebookJpeg(path, 120);
+        const std::vector<uint8_t> bytes = kn::ReadWholeFile(path);
+        form.Images->AppendEncoded(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<qsizetype>(bytes.size())),
+            kn::DecodeJpegBytes, QSize(jpeg.Params->Width, jpeg.Params->Height),
+            kn::QImageFromBitmap(jpeg.Thumbnail), *jpeg.Params, QString("Image %1").arg(i + 1));
     }
     const double add = SecondsSince(addStart);
 

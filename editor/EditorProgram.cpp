@@ -1,8 +1,24 @@
 #include "editor/EditorProgram.h"
 
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
 #include "platform/qt/TerminationSignal.h"
 
 namespace kn {
+
+namespace {
+
+// What editors, notebook executables and viewers that were killed left under the cache root:
+// folders whose lock nobody holds any more. A cache root that cannot be used is reported by the
+// first command that needs it.
+void SweepCacheRoot() {
+    try {
+        SweepStaleFolders(CacheRoot());
+    } catch (const Error&) {
+    }
+}
+
+}  // namespace
 
 TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
     : MainForm(std::make_unique<TMainForm>(std::move(arguments))),
@@ -13,6 +29,7 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       PrintForm(new TPrintForm(MainForm.get())),
       AboutBox(new TAboutBox(MainForm.get())),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
+    SweepCacheRoot();
     OpenSaveGeneralForm->BindExeMode(&MainForm->ExeMode);
     MainForm->InfoForm = InfoForm;
     MainForm->SaveDialogForm = SaveDialogForm;

@@ -16,7 +16,8 @@
 namespace kn {
 
 // The editor's windows, created once at start-up in this order (the main window first) and
-// kept for the whole run. The dialogs belong to the main window and go with it.
+// kept for the whole run. The dialogs belong to the main window and go with it. At start-up the
+// folders that killed runs of the programs left under the cache root are removed.
 class TEditorProgram {
 public:
     // `arguments` is the command line after the program name.

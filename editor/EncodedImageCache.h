@@ -22,6 +22,8 @@ public:
     const std::string& Path() const { return path_; }
     // The bytes as they were stored. Raises kn::Error naming the file when they cannot be read.
     QByteArray Read() const;
+    // The first `length` bytes (fewer when the file is shorter). Raises kn::Error.
+    QByteArray ReadPrefix(uint64_t length) const;
 
 private:
     std::string path_;
@@ -38,8 +40,14 @@ public:
     TEncodedImageCache& operator=(const TEncodedImageCache&) = delete;
 
     std::shared_ptr<TCachedImageFile> Store(std::span<const uint8_t> bytes);
+    // Takes the file at `path` (a staged file of this program, under the cache root too) into
+    // the cache by renaming it, so nothing of it is copied; it is copied in pieces where the
+    // rename cannot be done. Raises kn::Error; the file at `path` is then left where it was.
+    std::shared_ptr<TCachedImageFile> Adopt(const std::string& path);
 
 private:
+    std::string NextPath();
+
     std::optional<PrivateFolder> folder_;
     uint64_t next_ = 0;
 };

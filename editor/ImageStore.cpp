@@ -13,7 +13,8 @@ TImageStore::TImageStore(TThumbView& strip, TThumbView& full, std::vector<std::s
 
 bool TImageStore::InStep() const {
     return strip_.ImageCount() == full_.ImageCount() &&
-           notes_.size() == static_cast<size_t>(strip_.ImageCount());
+           notes_.size() == static_cast<size_t>(strip_.ImageCount()) &&
+           files_.size() == notes_.size();
 }
 
 int TImageStore::AppendEncoded(const QByteArray& encoded, TDecodeFunction decode, QSize size,
@@ -25,6 +26,7 @@ int TImageStore::AppendEncoded(const QByteArray& encoded, TDecodeFunction decode
     full_.AppendPrepared(thumbnail, size, encoded, std::move(decode));
     strip_.AppendPrepared(thumbnail, size, QByteArray(), nullptr);
     notes_.emplace_back();
+    files_.emplace_back();
     const int index = Count() - 1;
     CopyParams(index, params);
     strip_.SetBottomText(index, name);
@@ -40,11 +42,30 @@ int TImageStore::AppendFromSource(TEncodedSource source, TDecodeFunction decode,
     full_.AppendFromSource(thumbnail, size, std::move(source), std::move(decode));
     strip_.AppendPrepared(thumbnail, size, QByteArray(), nullptr);
     notes_.emplace_back();
+    files_.emplace_back();
     const int index = Count() - 1;
     CopyParams(index, params);
     strip_.SetBottomText(index, name);
     strip_.SetTopText(index, QString::fromStdString(FrameCaption(index)));
     return index;
+}
+
+int TImageStore::AppendFromFile(std::shared_ptr<TCachedImageFile> file, uint64_t imageLength,
+                                TDecodeFunction decode, QSize size, const QImage& thumbnail,
+                                const TImageParams& params, const QString& name) {
+    if (!file)
+        throw Error("The image \"" + name.toStdString() + "\" has no file");
+    const int index =
+        AppendFromSource([file, imageLength] { return file->ReadPrefix(imageLength); },
+                         std::move(decode), size, thumbnail, params, name);
+    files_[static_cast<size_t>(index)] = std::move(file);
+    return index;
+}
+
+std::shared_ptr<const TCachedImageFile> TImageStore::EncodedFile(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < files_.size()
+               ? files_[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 int TImageStore::AppendPixels(const QImage& image, const TImageParams& params,
@@ -56,6 +77,7 @@ int TImageStore::AppendPixels(const QImage& image, const TImageParams& params,
     full_.AppendImage(image);
     strip_.AppendPrepared(thumbnail, image.size(), QByteArray(), nullptr);
     notes_.emplace_back();
+    files_.emplace_back();
     const int index = Count() - 1;
     CopyParams(index, params);
     strip_.SetBottomText(index, name);
@@ -87,6 +109,7 @@ bool TImageStore::Remove(int index) {
     strip_.RemoveImage(index);
     full_.RemoveImage(index);
     RemoveListEntry(notes_, index);
+    RemoveListEntry(files_, index);
     Select(SelectionAfterRemove(index, Count()));
     NumberFrames();
     return true;
@@ -96,6 +119,7 @@ void TImageStore::Clear() {
     strip_.Clear();
     full_.Clear();
     notes_.clear();
+    files_.clear();
 }
 
 int TImageStore::Move(int from, int to) {
@@ -106,6 +130,7 @@ int TImageStore::Move(int from, int to) {
     strip_.MoveImage(from, at);
     full_.MoveImage(from, at);
     MoveListEntry(notes_, from, at);
+    MoveListEntry(files_, from, at);
     Select(at);
     return at;
 }

@@ -2,9 +2,12 @@
 
 #include <QImage>
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/EncodedImageCache.h"
 #include "metadata/ImageParams.h"
 #include "platform/qt/ThumbView.h"
 
@@ -31,6 +34,12 @@ public:
     // The same with the encoded bytes kept outside the store (a private copy on disk).
     int AppendFromSource(TEncodedSource source, TDecodeFunction decode, QSize size,
                          const QImage& thumbnail, const TImageParams& params, const QString& name);
+    // The same with the encoded image in a file of the image cache whose first `imageLength`
+    // bytes are the image: only they are read to decode it, and a save copies the whole file in
+    // pieces (bytes behind the image stay on disk).
+    int AppendFromFile(std::shared_ptr<TCachedImageFile> file, uint64_t imageLength,
+                       TDecodeFunction decode, QSize size, const QImage& thumbnail,
+                       const TImageParams& params, const QString& name);
     // Appends an image from its pixels; the thumbnail is reduced from them.
     int AppendPixels(const QImage& image, const TImageParams& params, const QString& name);
 
@@ -43,6 +52,8 @@ public:
     QSize ImageSize(int index) const { return full_.ImageSize(index); }
     // The file bytes the image came from, unchanged; empty for an image that came as pixels.
     QByteArray Encoded(int index) const { return full_.EncodedBytes(index); }
+    // The cached file of an image appended from one, else null.
+    std::shared_ptr<const TCachedImageFile> EncodedFile(int index) const;
 
     QString Name(int index) const { return strip_.BottomText(index); }
     void SetName(int index, const QString& name) { strip_.SetBottomText(index, name); }
@@ -74,6 +85,8 @@ private:
     TThumbView& strip_;
     TThumbView& full_;
     std::vector<std::string>& notes_;
+    // One per image, in step with the views: the cached file of images appended from one.
+    std::vector<std::shared_ptr<const TCachedImageFile>> files_;
 };
 
 }  // namespace kn

@@ -152,8 +152,8 @@ void TMainForm::LoadNotebookFile(const std::string& path, const std::string& dis
     std::optional<TInfoProgress> progress = ProgressOf(*this);
     const NotebookTexts texts = OpenNotebookFile(
         path, displayName,
-        [&loaded, thumbnailBox](int, const std::string& imagePath) {
-            loaded.push_back(LoadNotebookImage(imagePath, thumbnailBox));
+        [this, &loaded, thumbnailBox](int, const std::string& imagePath) {
+            loaded.push_back(LoadNotebookImage(imagePath, thumbnailBox, ImageCache));
         },
         progress ? &*progress : nullptr, StagingFolder);
 
@@ -162,9 +162,9 @@ void TMainForm::LoadNotebookFile(const std::string& path, const std::string& dis
     Images->Clear();
     for (size_t i = 0; i < loaded.size(); ++i) {
         TNotebookImage& image = loaded[i];
-        const int index =
-            Images->AppendEncoded(image.encoded, DecodeJpegBytes, image.size, image.thumbnail,
-                                  *image.params, QString::fromStdString(TextOf(texts.names, i)));
+        const int index = Images->AppendFromFile(
+            std::move(image.file), image.jpegLength, DecodeJpegBytes, image.size, image.thumbnail,
+            *image.params, QString::fromStdString(TextOf(texts.names, i)));
         NotesList[static_cast<size_t>(index)] = TextOf(texts.notes, i);
     }
     ed_Annotation->setText(QString::fromStdString(texts.annotation));

@@ -10,6 +10,7 @@
 #include "notebook/NotebookExe.h"
 #include "notebook/NotebookExeNames.h"
 #include "notebook/NotebookSave.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
 
 namespace kn {
@@ -58,6 +59,10 @@ void TMainForm::bt_CreateExeClick() {
 
 void TMainForm::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
     ExeModeReset reset(ExeMode);
+    // What would make an executable that cannot run, or cannot be written, stops the command
+    // before anything is staged.
+    AtomicFile::CheckTarget(path);
+    CheckNotebookExePrograms(programFolder);
     std::optional<TProgressScope> scope;
     std::optional<TInfoProgress> progress;
     if (auto* info = findChild<TInfoForm*>()) {
@@ -74,6 +79,7 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     const NotebookContent content = CurrentNotebookContent();
     SaveOptions options;
     options.stagingPrefix = kNotebookTempPrefix;
+    options.shownName = FileNameOf(path);
     SaveNotebookFile(staging.File(kPackedNotebookName), content, progress ? &*progress : nullptr,
                      options);
 

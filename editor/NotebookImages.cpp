@@ -3,11 +3,13 @@
 #include <span>
 
 #include "metadata/JpegWriter.h"
+#include "notebook/NotebookImageFile.h"
+#include "notebook/NotebookOpen.h"
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
 #include "platform/codec/JpegRoute.h"
-#include "platform/codec/Thumbnail.h"
 #include "platform/codec/QtBitmap.h"
+#include "platform/codec/Thumbnail.h"
 
 namespace kn {
 namespace {
@@ -18,19 +20,17 @@ std::span<const uint8_t> BytesOf(const QByteArray& bytes) {
 
 }  // namespace
 
-TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox) {
+TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox,
+                                 TEncodedImageCache& cache) {
+    TNotebookJpeg jpeg = ReadNotebookJpeg(path, thumbnailBox);
     TNotebookImage image;
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    if (!IsJpegData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size()))))
-        throw Error("Cannot open the image \"" + path + "\": it is not a JPEG file");
-    image.encoded = QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                               static_cast<qsizetype>(bytes.size()));
-    const TImageBitmap thumbnail = LoadThumbnailFile(path, thumbnailBox, *image.params);
-    image.thumbnail = QImageFromBitmap(thumbnail);
-    image.size = QSize(image.params->Width, image.params->Height);
+    image.thumbnail = QImageFromBitmap(jpeg.Thumbnail);
+    image.size = QSize(jpeg.Params->Width, jpeg.Params->Height);
     if (image.thumbnail.isNull() || image.size.isEmpty())
-        throw Error("Cannot open the image \"" + path + "\": it holds no picture");
+        throw NotebookImageDamaged("it holds no picture");
+    image.jpegLength = jpeg.JpegLength;
+    image.params = std::move(jpeg.Params);
+    image.file = cache.Adopt(path);
     return image;
 }
 
@@ -47,6 +47,10 @@ bool IsJpegData(const QByteArray& bytes) {
 void WriteNotebookImage(const TImageStore& store, int index, const std::string& path) {
     TImageParams params;
     params.CopyAllFrom(store.FullParams(index));
+    if (const auto file = store.EncodedFile(index)) {
+        RewriteJpegFileFrom(file->Path(), path, params);
+        return;
+    }
     const QByteArray encoded = store.Encoded(index);
     if (IsJpegData(encoded)) {
         RewriteJpegFileSegments(BytesOf(encoded), path, params);

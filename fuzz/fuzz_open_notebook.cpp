@@ -1,8 +1,11 @@
 // Opens arbitrary bytes as a notebook file. The first byte chooses what the rest is: the
 // notebook file itself (even), or its image pack, wrapped in a well-formed notebook with texts
-// (odd), so that the image pack is reached without the fuzzer having to make zlib streams. A
-// refusal is fine; a crash, a file left under the cache root or written beside the notebook, or
-// an image that is not a regular file of the staging folder is a fault.
+// (odd), so that the image pack is reached without the fuzzer having to make zlib streams. Each
+// staged image is then read as the programs read it: its JPEG layout and frame checked, its
+// thumbnail decoded at a reduced scale and fitted into the strip's box. (Drawing it and its
+// caption into the strip needs Qt, which the fuzz build leaves out.) A refusal is fine; a
+// crash, a file left under the cache root or written beside the notebook, or an image that is
+// not a regular file of the staging folder is a fault.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -15,12 +18,15 @@
 
 #include "fuzz/support/RunFolder.h"
 #include "notebook/FilePack.h"
+#include "notebook/NotebookImageFile.h"
 #include "notebook/NotebookOpen.h"
 #include "platform/base/Error.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 
 namespace {
+
+constexpr int kThumbnailBox = 120;
 
 // A folder of the run's own, which is also the cache home of the opens.
 const std::string& Root() {
@@ -89,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 struct stat st;
                 if (image.rfind(stagingRoot + "/", 0) != 0 || lstat(image.c_str(), &st) != 0 ||
                     !S_ISREG(st.st_mode))
+                    std::abort();
+                const kn::TNotebookJpeg jpeg = kn::ReadNotebookJpeg(image, kThumbnailBox);
+                if (jpeg.Thumbnail.Width() > kThumbnailBox ||
+                    jpeg.Thumbnail.Height() > kThumbnailBox ||
+                    jpeg.JpegLength > static_cast<uint64_t>(st.st_size))
                     std::abort();
             },
             nullptr);

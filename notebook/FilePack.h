@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/base/Error.h"
 
 namespace kn {
 
@@ -20,12 +24,62 @@ namespace kn {
 // their entries are still one zlib stream each.
 void PackFiles(const std::vector<std::string>& paths, const std::string& packPath);
 
+// What UnpackFiles does with one entry, decided from its name before any of its data is
+// inflated.
+struct EntryRule {
+    // Written into the folder; otherwise inflated (to find where the next entry starts and that
+    // the data is whole) and dropped.
+    bool unpack = true;
+    // A larger stored size refuses the pack before the entry's data is inflated.
+    int64_t maxSize = INT32_MAX;
+    // When above 0: a line (the bytes between two CR or LF) longer than this refuses the pack.
+    int64_t maxLineLength = 0;
+};
+
+// Free bytes of the file system that holds a folder.
+using FreeSpaceFunction = std::function<uint64_t(const std::string& folder)>;
+
+struct UnpackOptions {
+    // The rule for an entry by its name (UTF-8); unset: every entry is unpacked without limits.
+    std::function<EntryRule(const std::string& name)> ruleFor;
+    // statvfs(3) when unset. Tests make a disk look small with it.
+    FreeSpaceFunction freeSpace;
+};
+
+// An entry whose data inflates past both of these is a bomb: real packs hold JPEG data and
+// short texts, which deflate barely shrinks.
+inline constexpr int64_t kBombFloorBytes = int64_t{64} << 20;
+inline constexpr int64_t kBombRatio = 50;
+
+// Why UnpackFiles stopped. what() names the pack or the file and the problem; Problem() is the
+// problem alone, for callers that name the pack in their own words.
+class PackError : public Error {
+public:
+    enum class Kind {
+        Damaged,  // the pack is not what the format allows, or breaks a rule
+        Read,     // the pack cannot be opened or read
+        Write,    // a file cannot be written into the folder
+        NoSpace,  // an entry is larger than the free space left for the folder
+    };
+    PackError(Kind kind, const std::string& message, std::string problem)
+        : Error(message), kind_(kind), problem_(std::move(problem)) {}
+    Kind GetKind() const { return kind_; }
+    const std::string& Problem() const { return problem_; }
+
+private:
+    Kind kind_;
+    std::string problem_;
+};
+
 // Creates each entry of a pack as a file of its stored name inside folder, replacing a file (or
 // a symbolic link, which is never followed) of that name. A count of 0 or less unpacks nothing.
-// Raises kn::Error naming the pack and the problem for a pack that cannot be read, an entry
-// name that is not a bare file name, a name or size outside what the pack can hold, and a
-// stream that is damaged or does not decode to exactly its stored size; the file of that entry
-// is then not created, and the entries before it stay in the folder.
-void UnpackFiles(const std::string& packPath, const std::string& folder);
+// Raises PackError naming the pack and the problem for a pack that cannot be read, an entry
+// name that is not a bare file name, a name or size outside what the pack can hold, a stream
+// that is damaged or does not decode to exactly its stored size, an entry that breaks its rule
+// or is a bomb, and an entry larger than the free space of the folder's file system (checked
+// before it is written); the file of that entry is then not created, and the entries before it
+// stay in the folder.
+void UnpackFiles(const std::string& packPath, const std::string& folder,
+                 const UnpackOptions& options = {});
 
 }  // namespace kn

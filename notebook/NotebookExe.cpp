@@ -9,6 +9,7 @@
 #include "notebook/NotebookExeNames.h"
 #include "notebook/UniqueFd.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/ElfProgram.h"
 #include "platform/base/Error.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
@@ -112,6 +113,29 @@ void JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath,
     WriteLength(out, static_cast<uint64_t>(inputs[2].st.st_size));
     CopyInput(inputs[2], out, buffer);
     out.Commit();
+}
+
+void CheckNotebookExePrograms(const std::string& programFolder) {
+    for (const char* name : {kStubProgramName, kViewerProgramName}) {
+        const std::string path = JoinPath(programFolder, name);
+        if (!IsExistingFile(path)) {
+            continue;
+        }
+        try {
+            const OpenInput program = OpenForReading(path);
+            const uint64_t size = static_cast<uint64_t>(program.st.st_size);
+            CheckElfExecutable(program.fd.Get(), size, path);
+            if (name == std::string_view(kStubProgramName)) {
+                const uint64_t end = ElfProgramEnd(program.fd.Get(), size, path);
+                if (end != size) {
+                    throw Error("\"" + path + "\" is damaged: " + std::to_string(size - end) +
+                                " bytes follow its program");
+                }
+            }
+        } catch (const Error& e) {
+            throw Error(std::string("Cannot create the notebook executable: ") + e.what());
+        }
+    }
 }
 
 std::optional<NotebookExeInputs> FindNotebookExeInputs(const std::string& programFolder,

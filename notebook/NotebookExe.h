@@ -25,6 +25,14 @@ inline constexpr uint64_t kMaxNotebookExeLength = 0x7FFFFFFF;
 void JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath,
                      const std::string& viewerPath, const std::string& outputPath);
 
+// Checks the programs of the editor's folder that a notebook executable is built from, those of
+// them that are there: "Stubrun.exe" must be a whole ELF executable whose section header table
+// ends the file (the stub finds the notebook behind its own bytes by that table, so anything
+// else makes an executable that cannot run), "Kelvo_Notebook_Viewer.exe" a whole ELF
+// executable. Raises kn::Error ("Cannot create the notebook executable: ...") for the first
+// that fails. Missing ones are left to FindNotebookExeInputs.
+void CheckNotebookExePrograms(const std::string& programFolder);
+
 struct NotebookExeInputs {
     std::string stub;      // "Stubrun.exe" in the program's folder
     std::string notebook;  // "CompNotebook.kvt" in the staging folder

@@ -9,7 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "notebook/FilePack.h"
 #include "notebook/StagingText.h"
 #include "platform/base/Error.h"
 
@@ -19,8 +18,8 @@ namespace {
 constexpr std::string_view kEntriesFolder = "notebook";
 constexpr std::string_view kImagesFolder = "images";
 
-[[noreturn]] void Refuse(const std::string& notebookPath, const std::string& problem) {
-    throw Error("Cannot open the notebook \"" + notebookPath + "\": " + problem);
+[[noreturn]] void Fail(const std::string& shownName, const std::string& problem) {
+    throw Error(NotebookOpenFailure(shownName) + problem);
 }
 
 std::string MakeFolder(const PrivateFolder& staging, std::string_view name) {
@@ -36,35 +35,67 @@ bool IsRegularFile(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Each of the four entries must have been unpacked as a file.
-std::string Entry(const std::string& notebookPath, const std::string& folder,
-                  std::string_view name) {
-    const std::string path = JoinPath(folder, name);
-    if (!IsRegularFile(path)) {
-        Refuse(notebookPath,
-               "it is not a notebook file (it holds no \"" + std::string(name) + "\")");
+// Only the four entries are written; the texts within their limits.
+EntryRule NotebookEntryRule(const std::string& name) {
+    if (name == kImagePackName) {
+        return {};
     }
-    return path;
+    if (name == kNamesName || name == kNotesName || name == kAnnotationName) {
+        return {true, kMaxNotebookTextBytes, kMaxNotebookLineBytes};
+    }
+    return {false};
 }
 
-// Messages about the image pack name its staged copy; the user knows it only by its entry name.
-std::string InnerProblem(std::string message, const std::string& stagedPath) {
-    for (size_t at = message.find(stagedPath); at != std::string::npos;
-         at = message.find(stagedPath, at)) {
-        message.replace(at, stagedPath.size(), kImagePackName);
-        at += kImagePackName.size();
+EntryRule ImagePackEntryRule(const std::string& name) {
+    return {ImageEntryNumber(name).has_value()};
+}
+
+// Unpacks one of the notebook's two packs (the image pack, named `within`, when that is not
+// empty). What goes wrong is told about the notebook the user opened, never about the staged
+// copies.
+void Unpack(const std::string& packPath, const std::string& folder,
+            EntryRule (*rule)(const std::string&), const FreeSpaceFunction& freeSpace,
+            const std::string& shownName, std::string_view within) {
+    UnpackOptions options;
+    options.ruleFor = rule;
+    options.freeSpace = freeSpace;
+    try {
+        UnpackFiles(packPath, folder, options);
+    } catch (const PackError& e) {
+        const std::string cache = "the cache folder \"" + CacheRootPath() + "\"";
+        switch (e.GetKind()) {
+            case PackError::Kind::Damaged:
+                Fail(shownName, "it is damaged (" +
+                                    (within.empty() ? "" : "\"" + std::string(within) + "\": ") +
+                                    e.Problem() + ")");
+            case PackError::Kind::Read:
+                if (within.empty()) {
+                    Fail(shownName, e.Problem());
+                }
+                Fail(shownName, "it cannot be read back from " + cache + " (" + e.Problem() + ")");
+            case PackError::Kind::Write:
+                Fail(shownName, "it cannot be unpacked into " + cache + " (" + e.Problem() + ")");
+            case PackError::Kind::NoSpace:
+                Fail(shownName, cache + " has too little free space for it (" + e.Problem() + ")");
+        }
+        throw;
     }
-    if (!message.empty() && message.front() >= 'A' && message.front() <= 'Z') {
-        message.front() = static_cast<char>(message.front() - 'A' + 'a');
+}
+
+// Each of the four entries must have been unpacked as a file.
+std::string Entry(const std::string& shownName, const std::string& folder, std::string_view name) {
+    const std::string path = JoinPath(folder, name);
+    if (!IsRegularFile(path)) {
+        Fail(shownName, "it is not a notebook file (it holds no \"" + std::string(name) + "\")");
     }
-    return message;
+    return path;
 }
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-std::vector<std::string> ImageFiles(const std::string& notebookPath, const std::string& folder) {
+std::vector<std::string> ImageFiles(const std::string& folder) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
     if (!dir) {
         ThrowSystemError("Cannot read the folder", folder, errno);
@@ -86,39 +117,49 @@ std::vector<std::string> ImageFiles(const std::string& notebookPath, const std::
     return paths;
 }
 
-// Exactly `count` lines: missing ones empty, extra ones dropped.
+// Exactly `count` lines: missing ones empty; extra ones were never read.
 std::vector<std::string> Fitted(std::vector<std::string> lines, size_t count) {
     lines.resize(count);
     return lines;
 }
 
+std::string NameOfFile(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return FileNameOf(path);
+}
+
 }  // namespace
 
-StagedNotebook StageNotebookFile(const std::string& notebookPath,
-                                 const std::string& stagingPrefix) {
+std::string NotebookOpenFailure(const std::string& shownName) {
+    return shownName.empty() ? "Cannot open the notebook: "
+                             : "Cannot open notebook \"" + shownName + "\": ";
+}
+
+StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::string& stagingPrefix,
+                                 const std::optional<std::string>& shownName,
+                                 const FreeSpaceFunction& freeSpace) {
+    const std::string shown = shownName ? *shownName : NameOfFile(notebookPath);
     StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}};
     const std::string entries = MakeFolder(staged.folder, kEntriesFolder);
     const std::string images = MakeFolder(staged.folder, kImagesFolder);
 
-    UnpackFiles(notebookPath, entries);
-    const std::string imagePack = Entry(notebookPath, entries, kImagePackName);
-    const std::string names = Entry(notebookPath, entries, kNamesName);
-    const std::string notes = Entry(notebookPath, entries, kNotesName);
-    const std::string annotation = Entry(notebookPath, entries, kAnnotationName);
+    Unpack(notebookPath, entries, NotebookEntryRule, freeSpace, shown, {});
+    const std::string imagePack = Entry(shown, entries, kImagePackName);
+    const std::string names = Entry(shown, entries, kNamesName);
+    const std::string notes = Entry(shown, entries, kNotesName);
+    const std::string annotation = Entry(shown, entries, kAnnotationName);
 
-    try {
-        UnpackFiles(imagePack, images);
-    } catch (const Error& e) {
-        Refuse(notebookPath, InnerProblem(e.what(), imagePack));
-    }
+    Unpack(imagePack, images, ImagePackEntryRule, freeSpace, shown, kImagePackName);
     // The images are out of the pack now; its copy would only take room on the disk.
     unlink(imagePack.c_str());
 
-    staged.imagePaths = ImageFiles(notebookPath, images);
+    staged.imagePaths = ImageFiles(images);
     const size_t count = staged.imagePaths.size();
-    staged.names = Fitted(ReadTextLines(names), count);
-    staged.notes = Fitted(ReadTextLines(notes), count);
-    const std::vector<std::string> annotationLines = ReadTextLines(annotation);
+    staged.names = Fitted(ReadTextLines(names, count), count);
+    staged.notes = Fitted(ReadTextLines(notes, count), count);
+    const std::vector<std::string> annotationLines = ReadTextLines(annotation, 1);
     if (!annotationLines.empty()) {
         staged.annotation = annotationLines.front();
     }
@@ -132,7 +173,7 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
     if (progress) {
         progress->Show("Processing...", "");
     }
-    StagedNotebook staged = StageNotebookFile(notebookPath, stagingPrefix);
+    StagedNotebook staged = StageNotebookFile(notebookPath, stagingPrefix, displayName);
 
     const int count = static_cast<int>(staged.imagePaths.size());
     int position = 0;
@@ -148,7 +189,12 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
     }
     for (int i = 0; i < count; ++i) {
         step(i);
-        loadImage(i, staged.imagePaths[static_cast<size_t>(i)]);
+        try {
+            loadImage(i, staged.imagePaths[static_cast<size_t>(i)]);
+        } catch (const NotebookImageDamaged& e) {
+            Fail(displayName,
+                 "image " + std::to_string(i + 1) + " is damaged (" + std::string(e.what()) + ")");
+        }
     }
     step(position + 1);
     step(position + 1);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "notebook/FilePack.h"
 #include "notebook/NotebookFiles.h"
 #include "notebook/NotebookProgress.h"
 #include "platform/base/Paths.h"
@@ -24,15 +27,39 @@ struct StagedNotebook {
     std::string annotation;          // the first line of "Annotation.txt", or empty
 };
 
+// What a notebook may hold, from what its format is for: a text entry ("Names.txt",
+// "Notes.txt", "Annotation.txt") at most 16 MiB, each of its lines at most 64 KiB (a name is a
+// file name, a note and the annotation are typed into small boxes). More is a damaged or hostile
+// file, refused before its bytes are produced.
+inline constexpr int64_t kMaxNotebookTextBytes = int64_t{16} << 20;
+inline constexpr int64_t kMaxNotebookLineBytes = int64_t{64} << 10;
+
+// The start of every error of opening a notebook: 'Cannot open notebook "<shownName>": ', or
+// 'Cannot open the notebook: ' when there is no name to show (the viewer's staged notebook,
+// which the user never sees).
+std::string NotebookOpenFailure(const std::string& shownName);
+
 // Unpacks a notebook file (or a viewer's staged notebook) into a fresh private folder whose name
-// starts with stagingPrefix. The notebook's entries go into a subfolder, its image pack into a
-// subfolder of its own, so that no entry of either can stand in for a file of the other; only
-// the image pack's "<n>_Image.jpg" entries are taken as images.
-// A file that cannot be read or is not a notebook raises one kn::Error naming notebookPath, and
-// nothing of the staging is left behind.
+// starts with stagingPrefix. Only what a notebook uses is written: the four entries, into a
+// subfolder, and the image pack's "<n>_Image.jpg" entries, into a subfolder of their own, so
+// that no entry of either can stand in for a file of the other; every other entry is read
+// through and dropped. Of "Names.txt" and "Notes.txt" one line per image is kept.
+// A file that cannot be read, is not a notebook, breaks the limits above, holds an entry that
+// inflates out of all proportion (a bomb) or does not fit the free space of the cache raises
+// one kn::Error that starts with NotebookOpenFailure(shownName) (the file's name when no name
+// is given) and names no file of the staging; nothing of the staging is left behind.
 StagedNotebook StageNotebookFile(
     const std::string& notebookPath,
-    const std::string& stagingPrefix = std::string(kEditorStagingPrefix));
+    const std::string& stagingPrefix = std::string(kEditorStagingPrefix),
+    const std::optional<std::string>& shownName = std::nullopt,
+    const FreeSpaceFunction& freeSpace = {});
+
+// Raised by a loader of a staged image whose bytes are no picture it can show: the reason is
+// the message, short and in the user's words ("not a JPEG file").
+class NotebookImageDamaged : public Error {
+public:
+    explicit NotebookImageDamaged(const std::string& reason) : Error(reason) {}
+};
 
 // The texts of an opened notebook.
 struct NotebookTexts {
@@ -41,16 +68,19 @@ struct NotebookTexts {
     std::string annotation;
 };
 
-// Loads image `index` (from 0) from its staged file.
+// Loads image `index` (from 0) from its staged file; raises NotebookImageDamaged for a file it
+// cannot show. It may move the file away (into a cache of its own).
 using LoadImageFunction = std::function<void(int index, const std::string& path)>;
 
 // Opens a notebook file whole: stages it, hands each image file in strip order to loadImage,
-// and returns the texts; the staging folder is gone when it returns or raises.
+// and returns the texts; the staging folder is gone when it returns or raises. Errors start with
+// NotebookOpenFailure(displayName); a damaged image raises '... image <n> is damaged (<reason>)',
+// n counted from 1 in strip order.
 // progress (may be null) first shows "Processing..." over an empty line without touching the bar,
 // then "Open Notebook" over displayName (the editor passes the file name as spelled on disk, the
 // viewer an empty text) with the bar at 0 of images + 1, each image's index as it is loaded, then
 // + 1 twice for the texts; it is closed on every way out.
-// Raises the errors of StageNotebookFile and whatever loadImage raises.
+// Raises the errors of StageNotebookFile and, named after the notebook, whatever loadImage raises.
 NotebookTexts OpenNotebookFile(
     const std::string& notebookPath, const std::string& displayName,
     const LoadImageFunction& loadImage, NotebookProgress* progress,

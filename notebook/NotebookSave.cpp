@@ -8,6 +8,7 @@
 #include "notebook/FilePack.h"
 #include "notebook/PackLayout.h"
 #include "notebook/StagingText.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 
@@ -77,26 +78,23 @@ void CheckEntrySizes(const std::string& notebookPath, const std::vector<std::str
     }
 }
 
-}  // namespace
-
-void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
-                      NotebookProgress* progress, const SaveOptions& options) {
-    CheckContent(notebookPath, content);
-    ProgressCloser closer(progress);
-    PrivateFolder staging(options.stagingPrefix);
-
-    int position = 0;
-    const auto step = [&](int to) {
-        position = to;
-        if (progress) {
-            progress->SetPosition(position);
-        }
-    };
-    if (progress) {
-        progress->SetRange(content.imageCount + 3, 0);
-        progress->Show("Save Notebook", FileNameOf(notebookPath));
+// A message about a staged file names it by its name alone and says where it was: the user
+// never sees the private staging folder.
+std::string WithoutStagingFolder(std::string message, const std::string& folder) {
+    const std::string prefix = folder + "/";
+    for (size_t at = message.find(prefix); at != std::string::npos; at = message.find(prefix, at)) {
+        message.erase(at, prefix.size());
     }
+    for (size_t at = message.find(folder); at != std::string::npos; at = message.find(folder, at)) {
+        message.replace(at, folder.size(), "its staging folder");
+    }
+    return message + " (in the cache folder \"" + CacheRootPath() + "\")";
+}
 
+// The images, the texts and the image pack into the staging folder, then the notebook file.
+void StageAndPack(const std::string& notebookPath, const NotebookContent& content,
+                  const PrivateFolder& staging, const std::function<void(int)>& step,
+                  const int& position, const SaveOptions& options) {
     std::vector<std::string> images;
     images.reserve(static_cast<size_t>(content.imageCount));
     for (int i = 0; i < content.imageCount; ++i) {
@@ -125,6 +123,42 @@ void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& co
     CheckEntrySizes(notebookPath, entries, options);
     step(position + 3);
     PackFiles(entries, notebookPath);
+}
+
+}  // namespace
+
+void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
+                      NotebookProgress* progress, const SaveOptions& options) {
+    CheckContent(notebookPath, content);
+    // A target that cannot be replaced is refused before any image is staged.
+    AtomicFile::CheckTarget(notebookPath);
+    ProgressCloser closer(progress);
+    PrivateFolder staging(options.stagingPrefix);
+
+    int position = 0;
+    const auto step = [&](int to) {
+        position = to;
+        if (progress) {
+            progress->SetPosition(position);
+        }
+    };
+    if (progress) {
+        progress->SetRange(content.imageCount + 3, 0);
+        progress->Show("Save Notebook", FileNameOf(notebookPath));
+    }
+
+    try {
+        StageAndPack(notebookPath, content, staging, step, position, options);
+    } catch (const Error& e) {
+        const std::string message = e.what();
+        if (message.find(staging.Path()) == std::string::npos) {
+            throw;
+        }
+        const std::string shown =
+            options.shownName.empty() ? FileNameOf(notebookPath) : options.shownName;
+        throw Error("Cannot save notebook \"" + shown +
+                    "\": " + WithoutStagingFolder(message, staging.Path()));
+    }
 }
 
 }  // namespace kn

@@ -22,6 +22,8 @@ struct NotebookContent {
 
 struct SaveOptions {
     std::string stagingPrefix = std::string(kEditorStagingPrefix);
+    // How errors name the notebook; the file name of the notebook path when empty.
+    std::string shownName;
     // Size in bytes of a staged file that is about to become an entry of the notebook file.
     // Tests replace it to make a notebook larger than a pack entry can hold.
     std::function<int64_t(const std::string& path)> stagedSize;
@@ -36,9 +38,12 @@ struct SaveOptions {
 // progress (may be null) shows "Save Notebook" over the file's name with the bar at 0 of
 // imageCount + 3, then each image's index as it is staged, + 1 after the text files, + 3 after
 // the image pack; it is closed on every way out.
+// An error about a staged file is told about the notebook: 'Cannot save notebook "<name>": '
+// and the file by its name alone, never by the private staging folder.
 // Raises kn::Error for content that does not describe a notebook (no image, a name or note per
-// image missing), for a notebook whose image pack would be 2 GiB or more (before notebookPath is
-// touched), and for every failure of the writer, the staging and the packing.
+// image missing), for a notebookPath that is a folder or read-only ('"<name>" is read-only.',
+// before anything is staged), for a notebook whose image pack would be 2 GiB or more (before
+// notebookPath is touched), and for every failure of the writer, the staging and the packing.
 void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
                       NotebookProgress* progress, const SaveOptions& options = {});
 

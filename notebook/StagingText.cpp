@@ -23,14 +23,20 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
     file.Commit();
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
+std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLines) {
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid()) {
         ThrowSystemError("Cannot open", path, errno);
     }
-    std::string bytes;
+    // Lines are split on the bytes: CR and LF mean the same in Windows-1251 and in UTF-8, so
+    // each kept line is converted alone and the lines beyond maxLines never are.
+    std::vector<std::string> raw;
+    std::string line;
+    bool first = true;
+    bool utf8 = false;
+    bool afterCr = false;  // an LF right after a CR ends no further line
     char buffer[1 << 14];
-    for (;;) {
+    while (raw.size() < maxLines) {
         const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
@@ -41,20 +47,39 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
         if (n == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-
-    const std::string text = DecodeAnsiText(bytes);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
+        std::string_view piece(buffer, static_cast<size_t>(n));
+        if (first) {
+            first = false;
+            // The byte-order mark is whole in the first piece of any file that has one.
+            utf8 = piece.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+            if (utf8) {
+                piece.remove_prefix(kUtf8Bom.size());
+            }
         }
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        for (char c : piece) {
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                raw.push_back(std::move(line));
+                line.clear();
+                if (raw.size() == maxLines) {
+                    break;
+                }
+            } else {
+                line += c;
+            }
+        }
+    }
+    if (!line.empty() && raw.size() < maxLines) {
+        raw.push_back(std::move(line));
+    }
+    std::vector<std::string> lines;
+    lines.reserve(raw.size());
+    for (const std::string& bytes : raw) {
+        lines.push_back(utf8 ? bytes : Cp1251ToUtf8(bytes));
     }
     return lines;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,8 @@ namespace kn {
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 // Reads the lines back as UTF-8, split at CR LF, CR or LF. A final line break adds no empty
-// line; an empty file has no lines. Raises kn::Error when the file cannot be read.
-std::vector<std::string> ReadTextLines(const std::string& path);
+// line; an empty file has no lines. At most maxLines lines are read and kept: the rest of the
+// file is not looked at. Raises kn::Error when the file cannot be read.
+std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLines = SIZE_MAX);
 
 }  // namespace kn

@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -23,13 +26,33 @@ namespace {
 class Refusal {
 public:
     explicit Refusal(const std::string& packPath) : packPath_(packPath) {}
-    [[noreturn]] void operator()(const std::string& problem) const {
-        throw Error("Cannot unpack \"" + packPath_ + "\": " + problem);
+    [[noreturn]] void operator()(const std::string& problem,
+                                 PackError::Kind kind = PackError::Kind::Damaged) const {
+        throw PackError(kind, "Cannot unpack \"" + packPath_ + "\": " + problem, problem);
     }
 
 private:
     const std::string& packPath_;
 };
+
+[[noreturn]] void ThrowPackSystemError(PackError::Kind kind, const std::string& what,
+                                       const std::string& path, int err) {
+    throw PackError(kind, SystemErrorText(what, path, err), std::strerror(err));
+}
+
+std::string Megabytes(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+uint64_t FreeBytes(const std::string& folder) {
+    struct statvfs st;
+    if (statvfs(folder.c_str(), &st) != 0) {
+        return UINT64_MAX;  // unknown: the writes themselves will tell
+    }
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
 
 // Reads the pack through one fixed buffer. Bytes that inflate did not take stay in the buffer
 // for the next entry: that is how the read-ahead past a stream's end is given back.
@@ -38,14 +61,14 @@ public:
     explicit PackReader(const std::string& path) : path_(path), refuse_(path) {
         fd_ = UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!fd_.Valid()) {
-            ThrowSystemError("Cannot open", path, errno);
+            ThrowPackSystemError(PackError::Kind::Read, "Cannot open", path, errno);
         }
         struct stat st;
         if (fstat(fd_.Get(), &st) != 0) {
-            ThrowSystemError("Cannot read", path, errno);
+            ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path, errno);
         }
         if (!S_ISREG(st.st_mode)) {
-            refuse_("it is not a regular file");
+            refuse_("it is not a regular file", PackError::Kind::Read);
         }
         fileSize_ = st.st_size;
     }
@@ -96,7 +119,7 @@ private:
                 return;
             }
             if (errno != EINTR) {
-                ThrowSystemError("Cannot read", path_, errno);
+                ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path_, errno);
             }
         }
     }
@@ -130,7 +153,8 @@ public:
         if (!fd_.Valid()) {
             const int err = errno;
             tempName_.clear();
-            ThrowSystemError("Cannot create", JoinPath(folder_, name_), err);
+            ThrowPackSystemError(PackError::Kind::Write, "Cannot create", JoinPath(folder_, name_),
+                                 err);
         }
     }
 
@@ -150,7 +174,8 @@ public:
                 if (errno == EINTR) {
                     continue;
                 }
-                ThrowSystemError("Cannot write", JoinPath(folder_, name_), errno);
+                ThrowPackSystemError(PackError::Kind::Write, "Cannot write",
+                                     JoinPath(folder_, name_), errno);
             }
             data += n;
             size -= static_cast<size_t>(n);
@@ -159,10 +184,12 @@ public:
 
     void Commit() {
         if (fd_.Close() != 0) {
-            ThrowSystemError("Cannot write", JoinPath(folder_, name_), errno);
+            ThrowPackSystemError(PackError::Kind::Write, "Cannot write", JoinPath(folder_, name_),
+                                 errno);
         }
         if (renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
-            ThrowSystemError("Cannot create", JoinPath(folder_, name_), errno);
+            ThrowPackSystemError(PackError::Kind::Write, "Cannot create", JoinPath(folder_, name_),
+                                 errno);
         }
         tempName_.clear();
     }
@@ -186,10 +213,34 @@ std::string Printable(const std::string& utf8) {
     return text;
 }
 
+// Counts the bytes of the current line across the pieces of an entry's data.
+class LineMeter {
+public:
+    explicit LineMeter(int64_t limit) : limit_(limit) {}
+    // False when a line of the piece runs past the limit.
+    bool Take(const unsigned char* data, size_t size) {
+        if (limit_ <= 0) {
+            return true;
+        }
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == '\r' || data[i] == '\n') {
+                length_ = 0;
+            } else if (++length_ > limit_) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    int64_t limit_;
+    int64_t length_ = 0;
+};
+
 class Unpacker {
 public:
-    Unpacker(const std::string& packPath, const std::string& folder)
-        : folder_(folder), reader_(packPath), refuse_(packPath) {}
+    Unpacker(const std::string& packPath, const std::string& folder, const UnpackOptions& options)
+        : folder_(folder), options_(options), reader_(packPath), refuse_(packPath) {}
 
     void Run() {
         const int32_t count = reader_.ReadInt32("its entry count");
@@ -198,7 +249,7 @@ public:
         }
         folderFd_ = UniqueFd(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folderFd_.Valid()) {
-            ThrowSystemError("Cannot open the folder", folder_, errno);
+            ThrowPackSystemError(PackError::Kind::Write, "Cannot open the folder", folder_, errno);
         }
         for (int32_t index = 1; index <= count; ++index) {
             UnpackEntry(index);
@@ -235,16 +286,35 @@ private:
             refuse_(named + " has a negative size (" + std::to_string(size) + ")");
         }
 
+        const EntryRule rule = options_.ruleFor ? options_.ruleFor(name) : EntryRule{};
+        if (size > rule.maxSize) {
+            refuse_(named + " holds " + std::to_string(size) + " bytes, more than the " +
+                    std::to_string(rule.maxSize) + " it may hold");
+        }
+        if (!rule.unpack) {
+            Decode(nullptr, size, named, rule);
+            return;
+        }
+        const uint64_t free = options_.freeSpace ? options_.freeSpace(folder_) : FreeBytes(folder_);
+        if (static_cast<uint64_t>(size) > free) {
+            const std::string problem = "\"" + Printable(name) + "\" needs " + Megabytes(size) +
+                                        " and only " + Megabytes(free) + " are free";
+            throw PackError(PackError::Kind::NoSpace,
+                            "Cannot unpack into \"" + folder_ + "\": " + problem, problem);
+        }
         EntryFile file(folderFd_.Get(), folder_, name);
-        Decode(file, size, named);
+        Decode(&file, size, named, rule);
         file.Commit();
     }
 
     // Decodes the zlib stream at the reader's position through its Adler-32 value, writing
-    // exactly `size` bytes; the reader is left at the first byte after the stream.
-    void Decode(EntryFile& file, int32_t size, const std::string& named) {
+    // exactly `size` bytes into file (or nowhere); the reader is left at the first byte after
+    // the stream.
+    void Decode(EntryFile* file, int32_t size, const std::string& named, const EntryRule& rule) {
         inflater_.Reset();
+        LineMeter lines(rule.maxLineLength);
         int64_t written = 0;
+        int64_t consumed = 0;
         auto status = Inflater::Status::NeedInput;
         for (;;) {
             auto [data, available] = reader_.Peek();
@@ -253,16 +323,28 @@ private:
             }
             const auto result = inflater_.Inflate(data, available, output_.data(), output_.size());
             reader_.Consume(result.consumed);
+            consumed += static_cast<int64_t>(result.consumed);
             status = result.status;
             if (status == Inflater::Status::Damaged) {
                 refuse_("the data of " + named + " is damaged (" + inflater_.LastProblem() + ")");
             }
-            if (written + static_cast<int64_t>(result.produced) > size) {
+            const int64_t total = written + static_cast<int64_t>(result.produced);
+            if (total > size) {
                 refuse_("the data of " + named + " is longer than its stored size of " +
                         std::to_string(size) + " bytes");
             }
-            file.Write(output_.data(), result.produced);
-            written += static_cast<int64_t>(result.produced);
+            if (total > kBombFloorBytes && total > kBombRatio * consumed) {
+                refuse_("the data of " + named + " inflates to more than " +
+                        std::to_string(kBombRatio) + " times its packed size");
+            }
+            if (!lines.Take(output_.data(), result.produced)) {
+                refuse_(named + " holds a line longer than " + std::to_string(rule.maxLineLength) +
+                        " bytes");
+            }
+            if (file) {
+                file->Write(output_.data(), result.produced);
+            }
+            written = total;
             if (status == Inflater::Status::StreamEnd) {
                 break;
             }
@@ -274,6 +356,7 @@ private:
     }
 
     const std::string& folder_;
+    const UnpackOptions& options_;
     PackReader reader_;
     Refusal refuse_;
     UniqueFd folderFd_;
@@ -283,8 +366,9 @@ private:
 
 }  // namespace
 
-void UnpackFiles(const std::string& packPath, const std::string& folder) {
-    Unpacker(packPath, folder).Run();
+void UnpackFiles(const std::string& packPath, const std::string& folder,
+                 const UnpackOptions& options) {
+    Unpacker(packPath, folder, options).Run();
 }
 
 }  // namespace kn

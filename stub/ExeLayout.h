@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/ElfProgram.h"
+
 namespace kn {
 
 // Where the stub, the packed notebook and the viewer lie in a notebook executable.
@@ -13,12 +15,6 @@ struct NotebookExeLayout {
     uint64_t viewerOffset = 0;
     uint64_t viewerSize = 0;  // V
 };
-
-// The end of the ELF program at the start of an open file: the end of its section header table
-// (e_shoff + e_shnum * e_shentsize), which the linker puts behind everything else. Both classes
-// and both byte orders are read. Raises kn::Error naming the file (name) when the file holds no
-// ELF header, no section header table, or a table that runs past fileSize.
-uint64_t ElfProgramEnd(int fd, uint64_t fileSize, const std::string& name);
 
 // Finds the packed notebook and the viewer behind the program at the start of an open file and
 // checks that stub + 8 + K + V is exactly the file's size. Raises kn::Error naming the file

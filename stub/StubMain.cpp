@@ -1,8 +1,10 @@
 // The program at the head of every notebook executable. It reads the packed notebook and the
 // viewer program that the editor joined behind its own bytes, places them in private folders
-// under the cache root, runs the viewer, and cleans up after it.
+// under the cache root (after removing what killed runs left there), runs the viewer, and cleans
+// up after it.
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include "notebook/NotebookExeNames.h"
 #include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/Paths.h"
 #include "stub/CopyOut.h"
 #include "stub/ExeLayout.h"
@@ -34,6 +37,23 @@ std::string OwnPath() {
     return std::string(buffer, static_cast<size_t>(n));
 }
 
+// The notebook and the viewer are written out only when the cache's file system has room for
+// both.
+void CheckFreeSpace(const std::string& root, uint64_t needed, const std::string& name) {
+    struct statvfs st;
+    if (statvfs(root.c_str(), &st) != 0)
+        return;  // unknown: the writes will tell
+    const uint64_t free = static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+    if (needed > free) {
+        constexpr double kMb = 1 << 20;
+        char text[160];
+        std::snprintf(text, sizeof text, "it needs %.1f MB in \"%s\", which has %.1f MB free",
+                      static_cast<double>(needed) / kMb, root.c_str(),
+                      static_cast<double>(free) / kMb);
+        throw Error("Cannot run \"" + name + "\": " + text);
+    }
+}
+
 int RunNotebookExe(const sigset_t& viewerMask) {
     const std::string name = OwnPath();
     UniqueFd self(open(kSelf, O_RDONLY | O_CLOEXEC));
@@ -41,6 +61,10 @@ int RunNotebookExe(const sigset_t& viewerMask) {
         ThrowSystemError("Cannot read", name, errno);
     // Everything is checked before anything is written.
     const NotebookExeLayout layout = ReadNotebookExeLayout(self.Get(), name);
+    // What earlier runs that were killed left behind goes first: it may be what fills the disk.
+    const std::string root = CacheRoot();
+    SweepStaleFolders(root);
+    CheckFreeSpace(root, layout.notebookSize + layout.viewerSize, name);
 
     // Declared in this order so that both folders go, with whatever the viewer left in them,
     // however this function ends.
@@ -56,6 +80,10 @@ int RunNotebookExe(const sigset_t& viewerMask) {
     // at all.
     if (const int sig = TakePendingSignal())
         return 128 + sig;
+    // The viewer holds the folders' locks too: should this stub be killed, a sweep leaves the
+    // folders of a viewer that still runs alone.
+    notebookFolder.Lock().KeepAcrossExec();
+    viewerFolder.Lock().KeepAcrossExec();
     return RunViewer(viewer, notebookFolder.Path(), viewerMask);
 }
 

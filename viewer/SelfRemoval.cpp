@@ -11,6 +11,7 @@
 #include "notebook/NotebookExeNames.h"
 #include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/Paths.h"
 #include "viewer/StubFolders.h"
 
@@ -94,6 +95,11 @@ bool SelfRemoval::Perform() const noexcept {
         }
         if (unlinkat(own.Get(), fileName.c_str(), 0) != 0)
             return false;
+        // The folder's lock file goes with the program; a link of that name is not ours.
+        if (fstatat(own.Get(), kFolderLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode)) {
+            unlinkat(own.Get(), kFolderLockName, 0);
+        }
         // Fails, as it should, while anything else lies in the folder.
         unlinkat(root.Get(), folderName.c_str(), AT_REMOVEDIR);
         return true;

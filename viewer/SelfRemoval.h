@@ -34,9 +34,9 @@ public:
 
     bool Armed() const { return armed_; }
 
-    // When armed, checks all of the above once more, deletes the program file, and then its
-    // folder when nothing else is in it. One attempt, no retry; never raises. Returns true when
-    // the program file was deleted.
+    // When armed, checks all of the above once more, deletes the program file and the folder's
+    // lock file, and then the folder when nothing else is in it. One attempt, no retry; never
+    // raises. Returns true when the program file was deleted.
     bool Perform() const noexcept;
 
 private:

@@ -1,19 +1,26 @@
 #include "platform/base/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/Paths.h"
 
 namespace kn {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
+constexpr std::string_view kSaveMarker = ".kelvo-save-";
+constexpr size_t kRandomPart = 6;  // mkostemp's XXXXXX
+// ".", the marker and the random part must fit a file name of 255 bytes beside the target's.
+constexpr size_t kMaxStemName = 255 - 1 - kSaveMarker.size() - kRandomPart;
 
 mode_t CurrentUmask() {
     const mode_t mask = umask(0);
@@ -21,25 +28,87 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// What every temporary file of one target starts with.
+std::string TempStem(const std::string& target) {
+    const std::string name = FileNameOf(target);
+    return "." + name.substr(0, kMaxStemName) + std::string(kSaveMarker);
+}
+
+// Removes the temporary files of earlier saves of this target that nobody is writing any more
+// (their lock is free): a save that was killed. Failures are ignored; this only tidies up.
+void RemoveStaleTemps(const std::string& folder, const std::string& stem) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.size() == stem.size() + kRandomPart && name.starts_with(stem))
+            names.emplace_back(name);
+    }
+    const int dirFd = dirfd(dir);
+    for (const std::string& name : names) {
+        const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held;
+        struct stat named;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            unlinkat(dirFd, name.c_str(), 0);
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target, mode_t mode, bool forceMode)
     : target_(std::move(target)), mode_(mode & ~CurrentUmask() & 07777) {
+    CheckTarget(target_);
     struct stat st;
-    if (lstat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            throw Error("Cannot write \"" + target_ + "\": it is a folder");
-        if (S_ISREG(st.st_mode) && !forceMode)
-            mode_ = st.st_mode & 07777;
+    if (lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !forceMode)
+        mode_ = st.st_mode & 07777;
+    const std::string folder = FolderOf(target_);
+    const std::string stem = TempStem(target_);
+    RemoveStaleTemps(folder, stem);
+    // The lock tells a later save that this file is being written. A file that such a save took
+    // for a leftover between its creation and the lock is gone (no links): make another.
+    for (int attempt = 0; fd_ < 0 && attempt < 3; ++attempt) {
+        tempPath_ = JoinPath(folder, stem + "XXXXXX");
+        fd_ = mkostemp(tempPath_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            const int err = errno;
+            tempPath_.clear();
+            ThrowSystemError("Cannot create", target_, err);
+        }
+        struct stat own;
+        const bool locked = FlockRetrying(fd_, LOCK_EX) == 0;
+        if (locked && fstat(fd_, &own) == 0 && own.st_nlink > 0)
+            break;
+        if (!locked)
+            unlink(tempPath_.c_str());
+        close(fd_);
+        fd_ = -1;
     }
-    tempPath_ = JoinPath(FolderOf(target_), "." + FileNameOf(target_) + ".XXXXXX");
-    fd_ = mkostemp(tempPath_.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        const int err = errno;
         tempPath_.clear();
-        ThrowSystemError("Cannot create", target_, err);
+        throw Error("Cannot create \"" + target_ + "\": its temporary file kept disappearing");
     }
     buffer_.reserve(kBufferSize);
+}
+
+void AtomicFile::CheckTarget(const std::string& target) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        throw Error("Cannot write \"" + target + "\": it is a folder");
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        throw Error("\"" + FileNameOf(target) + "\" is read-only.");
 }
 
 AtomicFile::~AtomicFile() {

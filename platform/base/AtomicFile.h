@@ -12,11 +12,21 @@ namespace kn {
 // by Commit(): until then the old file stays as it was, and a write that fails or an object
 // destroyed without Commit() leaves no temporary file behind. Every failure raises kn::Error
 // naming the target.
+//
+// The temporary file is named ".<target's name>.kelvo-save-XXXXXX" and locked (flock) while it is
+// written. One that a killed process left behind is unlocked: the next AtomicFile of the same
+// target removes it.
 class AtomicFile {
 public:
     // mode: permission bits of a new file (the umask applies); a file that is replaced keeps its
-    // own permission bits unless forceMode is set.
+    // own permission bits unless forceMode is set. A target whose owner-write bit is off is
+    // refused before anything is written, with the message "\"<name>\" is read-only.", also
+    // where the system would let this process replace it (root).
     explicit AtomicFile(std::string target, mode_t mode = 0666, bool forceMode = false);
+
+    // The checks the constructor makes of an existing target (a folder, a read-only file), on
+    // their own: commands that work long before they write call it first.
+    static void CheckTarget(const std::string& target);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/base/Error.h"
@@ -79,6 +80,12 @@ void EnsureOwnFolder(const std::string& path) {
         throw Error("\"" + path + "\" is not a folder");
     if (st.st_uid != geteuid())
         throw Error("The folder \"" + path + "\" belongs to another user");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        throw Error("The folder \"" + path + "\" is open to others (mode " + mode +
+                    "): only its owner may write there");
+    }
 }
 
 std::string CacheHome() {
@@ -120,23 +127,24 @@ std::string CacheRoot() {
 PrivateFolder::PrivateFolder(std::string_view prefix) : PrivateFolder(CacheRoot(), prefix) {}
 
 PrivateFolder::PrivateFolder(std::string_view parent, std::string_view prefix) {
-    std::string pattern = JoinPath(parent, std::string(prefix) + ".XXXXXX");
-    if (!mkdtemp(pattern.data())) {
-        ThrowSystemError("Cannot create a temporary folder in", std::string(parent), errno);
-    }
-    path_ = std::move(pattern);
+    path_ = MakeLockedFolder(std::string(parent), prefix, lock_);
 }
 
 PrivateFolder::~PrivateFolder() {
     Remove();
 }
 
-PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : path_(other.Release()) {}
+PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept
+    : path_(std::move(other.path_)), lock_(std::move(other.lock_)) {
+    other.path_.clear();
+}
 
 PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept {
     if (this != &other) {
         Remove();
-        path_ = other.Release();
+        path_ = std::move(other.path_);
+        other.path_.clear();
+        lock_ = std::move(other.lock_);
     }
     return *this;
 }
@@ -153,11 +161,13 @@ void PrivateFolder::Remove() noexcept {
     } catch (...) {
     }
     path_.clear();
+    lock_.Release();
 }
 
 std::string PrivateFolder::Release() noexcept {
     std::string path;
     path.swap(path_);
+    lock_.Release();
     return path;
 }
 

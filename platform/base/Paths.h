@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/FolderLock.h"
+
 namespace kn {
 
 // Joins a folder and a name with exactly one "/" between them.
@@ -24,12 +26,15 @@ bool IsBareFileName(std::string_view name);
 std::string CacheRootPath();
 
 // ${XDG_CACHE_HOME:-$HOME/.cache}/kelvonotebook, created with mode 0700 when missing. Raises
-// kn::Error when it is a symbolic link, not a folder, or not owned by this user.
+// kn::Error when it is a symbolic link, not a folder, not owned by this user, or writable by
+// others (anyone could then put folders there or take ours away).
 std::string CacheRoot();
 
 // A folder of this program's own under the cache root (mode 0700, a fresh unique name that
-// starts with the given prefix), removed with everything in it when the object goes away. A
-// folder that cannot be removed is reported as "Could NOT delete <path>" through the notifier.
+// starts with the given prefix), removed with everything in it when the object goes away. It
+// holds a lock file that this process keeps locked while the object lives, so that a sweep of
+// the cache root (SweepStaleFolders) leaves it alone. A folder that cannot be removed is
+// reported as "Could NOT delete <path>" through the notifier.
 class PrivateFolder {
 public:
     explicit PrivateFolder(std::string_view prefix);
@@ -47,11 +52,15 @@ public:
 
     // Removes the folder now; the object then holds no folder.
     void Remove() noexcept;
-    // Hands the folder over to the caller: it is no longer removed by this object.
+    // Hands the folder over to the caller: it is no longer removed by this object, whose lock on
+    // it goes.
     std::string Release() noexcept;
+
+    FolderLock& Lock() { return lock_; }
 
 private:
     std::string path_;
+    FolderLock lock_;
 };
 
 // Replaces the removal of each file of a private folder, which is unlinkat(2) (0, or -1 with

@@ -208,4 +208,27 @@ TImageBitmap Resample(const TImageBitmap& source, int width, int height, TResamp
     return result;
 }
 
+TThumbnailSize FitThumbnail(int width, int height, int box) {
+    if (width <= 0 || height <= 0 || box <= 0) {
+        return {};
+    }
+    if (width <= box && height <= box) {
+        return {width, height};
+    }
+    if (width >= height) {
+        const int h = static_cast<int>(std::nearbyint(double(height) * box / width));
+        return {box, std::max(h, 1)};
+    }
+    const int w = static_cast<int>(std::nearbyint(double(width) * box / height));
+    return {std::max(w, 1), box};
+}
+
+TImageBitmap FitIntoBox(TImageBitmap picture, int box) {
+    const TThumbnailSize size = FitThumbnail(picture.Width(), picture.Height(), box);
+    if (size.Width == picture.Width() && size.Height == picture.Height()) {
+        return picture;
+    }
+    return Resample(picture, size.Width, size.Height, rfLanczos3);
+}
+
 }  // namespace kn

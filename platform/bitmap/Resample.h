@@ -37,4 +37,16 @@ TBitmapSize ResampledSize(int sourceWidth, int sourceHeight, int width, int heig
 // request of 0 for a side gives an empty bitmap.
 TImageBitmap Resample(const TImageBitmap& source, int width, int height, TResampleFilter filter);
 
+// The fitted size of a `width` x `height` picture in a `box` x `box` square: aspect ratio kept
+// (the short side rounded half to even), each side at least 1, never larger than the picture.
+struct TThumbnailSize {
+    int Width = 0;
+    int Height = 0;
+};
+TThumbnailSize FitThumbnail(int width, int height, int box);
+
+// The picture fitted into `box` x `box` with the Lanczos3 filter, as the programs' thumbnails
+// are; a picture that fits already is returned as it is.
+TImageBitmap FitIntoBox(TImageBitmap picture, int box);
+
 }  // namespace kn

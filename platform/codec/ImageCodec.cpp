@@ -8,6 +8,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
+#include "platform/codec/DeclaredCheck.h"
 #include "platform/codec/EmfCodec.h"
 #include "platform/codec/JpegRoute.h"
 #include "platform/codec/MagickCodec.h"
@@ -27,6 +28,7 @@ std::u16string Utf16(const std::string& text) {
 
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
                            const std::string& name, const TDecodeRequest& request) {
+    CheckDeclaredPictures(bytes, format, name, request);
     switch (format) {
         case TImageFormat::Bmp:
         case TImageFormat::Png:

@@ -7,6 +7,7 @@
 #include "metadata/JpegWriter.h"
 #include "metadata/ProgressRecord.h"
 #include "platform/base/Error.h"
+#include "platform/codec/DeclaredCheck.h"
 #include "platform/codec/ImageFormat.h"
 #include "platform/codec/PixelCap.h"
 
@@ -23,6 +24,7 @@ std::string Reason(const std::string& error, const std::string& name) {
 
 TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
                              TImageParams& params) {
+    CheckDeclaredPictures(bytes, TImageFormat::Jpeg, name, TDecodeRequest{});
     params.ResetMetadata();
     TImageBitmap bitmap;
     TProgressRecord progress;

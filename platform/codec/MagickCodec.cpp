@@ -1,11 +1,13 @@
 #include "platform/codec/MagickCodec.h"
 
 #include <Magick++.h>
+#include <errno.h>
 
 #include <cmath>
 #include <mutex>
 
 #include "platform/base/Error.h"
+#include "platform/base/Log.h"
 #include "platform/codec/PixelCap.h"
 
 namespace kn {
@@ -76,13 +78,31 @@ TDecodedImage Decoded(Magick::Image& image) {
     return out;
 }
 
-// Runs one Magick++ call and turns its exceptions into ours.
+// ImageMagick's reason without what only its developers need: the program's name in front, the
+// file name in quotes and the place in its source code behind.
+std::string MagickReason(std::string text) {
+    const std::string client = std::string(program_invocation_short_name) + ": ";
+    if (text.rfind(client, 0) == 0) {
+        text.erase(0, client.size());
+    }
+    for (const char* tail : {" `", " @ "}) {
+        const size_t at = text.find(tail);
+        if (at != std::string::npos) {
+            text.erase(at);
+        }
+    }
+    return text.empty() ? "the file is damaged" : text;
+}
+
+// Runs one Magick++ call and turns its exceptions into ours; the library's whole text goes to
+// the log.
 template <class Action>
 auto Guarded(const std::string& what, Action action) {
     try {
         return action();
     } catch (const Magick::Exception& e) {
-        throw Error(what + ": " + e.what());
+        LogLine(what + ": " + e.what());
+        throw Error(what + ": " + MagickReason(e.what()));
     } catch (const std::bad_alloc&) {
         throw Error(what + ": out of memory");
     }

@@ -10,21 +10,6 @@
 
 namespace kn {
 
-TThumbnailSize FitThumbnail(int width, int height, int box) {
-    if (width <= 0 || height <= 0 || box <= 0) {
-        return {};
-    }
-    if (width <= box && height <= box) {
-        return {width, height};
-    }
-    if (width >= height) {
-        const int h = static_cast<int>(std::nearbyint(double(height) * box / width));
-        return {box, std::max(h, 1)};
-    }
-    const int w = static_cast<int>(std::nearbyint(double(width) * box / height));
-    return {std::max(w, 1), box};
-}
-
 TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& params) {
     if (box <= 0) {
         throw Error("Cannot make a thumbnail of \"" + path + "\": no size was given");
@@ -63,11 +48,7 @@ TImageBitmap LoadThumbnailBytes(std::span<const uint8_t> bytes, TImageFormat for
     } else {
         picture = LoadImageBytes(bytes, format, name, params);
     }
-    const TThumbnailSize size = FitThumbnail(picture.Width(), picture.Height(), box);
-    if (size.Width == picture.Width() && size.Height == picture.Height()) {
-        return picture;
-    }
-    return Resample(picture, size.Width, size.Height, rfLanczos3);
+    return FitIntoBox(std::move(picture), box);
 }
 
 }  // namespace kn

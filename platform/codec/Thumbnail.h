@@ -8,6 +8,7 @@
 
 #include "metadata/ImageParams.h"
 #include "platform/bitmap/ImageBitmap.h"
+#include "platform/bitmap/Resample.h"
 #include "platform/codec/ImageFormat.h"
 
 namespace kn {
@@ -21,13 +22,5 @@ TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& p
 // errors and becomes the record's FileName.
 TImageBitmap LoadThumbnailBytes(std::span<const uint8_t> bytes, TImageFormat format,
                                 const std::string& name, int box, TImageParams& params);
-
-// The fitted size of a `width` x `height` picture in a `box` x `box` square: each side at
-// least 1, never larger than the picture.
-struct TThumbnailSize {
-    int Width = 0;
-    int Height = 0;
-};
-TThumbnailSize FitThumbnail(int width, int height, int box);
 
 }  // namespace kn

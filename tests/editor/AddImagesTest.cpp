@@ -271,7 +271,7 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
     auto copies = [&] {
         int n = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(cache))
-            n += entry.is_regular_file();
+            n += entry.is_regular_file() && entry.path().filename() != kFolderLockName;
         return n;
     };
     EXPECT_EQ(copies(), 2);

@@ -2,6 +2,11 @@
 // notebook shows, the compressed data of JPEG images kept through save/open cycles, notebooks
 // made by hand, failures that leave the open notebook and the old file alone, and the opening
 // named on the command line.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTimer>
 #include <filesystem>
 #include <map>
@@ -10,14 +15,21 @@
 #include "editor/NotebookImages.h"
 #include "metadata/JpegReader.h"
 #include "notebook/FilePack.h"
+#include "notebook/NotebookExeNames.h"
+#include "notebook/NotebookImageFile.h"
+#include "notebook/NotebookOpen.h"
+#include "notebook/NotebookSave.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 #include "platform/codec/JpegRoute.h"
+#include "platform/codec/QtBitmap.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/metadata/JpegTestFiles.h"
 #include "tests/notebook/PackBytes.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TempDir.h"
 
 namespace kn::test {
@@ -89,11 +101,14 @@ class NotebookCommandsTest : public EditorFixture {
 protected:
     void SetUp() override { Start(); }
 
-    // Adds a JPEG file as an image that came from that file.
+    // Adds a JPEG file as an image that came from that file's bytes.
     void AddJpeg(const std::string& path, const QString& name, const std::string& note = {}) {
-        TNotebookImage image = LoadNotebookImage(path, 120);
-        const int index = form().Images->AppendEncoded(image.encoded, DecodeJpegBytes, image.size,
-                                                       image.thumbnail, *image.params, name);
+        const TNotebookJpeg jpeg = ReadNotebookJpeg(path, 120);
+        const std::string bytes = ReadFileBytes(path);
+        const int index = form().Images->AppendEncoded(
+            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), DecodeJpegBytes,
+            QSize(jpeg.Params->Width, jpeg.Params->Height), QImageFromBitmap(jpeg.Thumbnail),
+            *jpeg.Params, name);
         form().NotesList[static_cast<size_t>(index)] = note;
     }
 
@@ -106,12 +121,17 @@ protected:
         form().NotesList[static_cast<size_t>(index)] = note;
     }
 
+    // What is under the cache root besides the image cache, which holds the images of the open
+    // notebook for as long as the program runs.
     std::vector<std::string> StagingLeftovers() const {
         std::vector<std::string> left;
         const fs::path root = fs::path(home.CacheHome()) / "kelvonotebook";
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(root, ec))
-            left.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(root, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("images.", 0) != 0)
+                left.push_back(name);
+        }
         return left;
     }
 
@@ -231,6 +251,46 @@ TEST_F(NotebookCommandsTest, JpegCompressedDataIsKeptThroughThreeCycles) {
     EXPECT_EQ(form().Images->FullImage(2).size(), QSize(50, 40));
 }
 
+// Camera files often carry bytes after their JPEG data. An opened notebook keeps its images in
+// the image cache and reads only their JPEG data to show them; a save copies them whole.
+TEST_F(NotebookCommandsTest, BytesBehindAnImagesJpegDataStayOnDiskAndAreSavedAgain) {
+    const std::string jpeg = Text(PlainJpeg(Gradient(64, 48)));
+    std::string trailer = "\xFF\xD9 maker trailer ";
+    for (int i = 0; i < 200000; ++i)
+        trailer += static_cast<char>(i * 7919 % 251);
+    const std::string notebook = dir.File("padded.kvb");
+    WriteFileBytes(notebook,
+                   PackBytes()
+                       .Int32(4)
+                       .Entry("CompImage.spt",
+                              PackBytes().Int32(1).Entry("1_Image.jpg", jpeg + trailer).Bytes())
+                       .Entry("Names.txt", "padded\r\n")
+                       .Entry("Notes.txt", "\r\n")
+                       .Entry("Annotation.txt", "\r\n")
+                       .Bytes());
+    Guarded([&] { form().OpenNotebook(notebook); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    ASSERT_EQ(form().Images->Count(), 1);
+    auto file = form().Images->EncodedFile(0);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadFileBytes(file->Path()), jpeg + trailer);
+    EXPECT_EQ(form().Images->Encoded(0),
+              QByteArray(jpeg.data(), static_cast<qsizetype>(jpeg.size())));
+    EXPECT_EQ(form().Images->FullImage(0).size(), QSize(64, 48));
+
+    const std::string saved = dir.File("saved.kvb");
+    Guarded([&] { form().SaveNotebookTo(saved); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const std::string image = ImagesOf(saved).at("1_Image.jpg");
+    ASSERT_GT(image.size(), trailer.size());
+    EXPECT_EQ(image.substr(image.size() - trailer.size()), trailer);
+    // The copy goes with the image.
+    const std::string path = file->Path();
+    file.reset();
+    form().bt_RemoveAllClick();
+    EXPECT_FALSE(PathExists(path));
+}
+
 TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
     const QString name = QString::fromUtf8("東京 → Zürich");
     AddPixels(name, "naïve → note|second|");
@@ -308,6 +368,25 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(StagingLeftovers().empty());
 }
 
+// Read-only is the owner-write bit, checked as such: CI runs as root, whom the system lets
+// replace any file.
+TEST_F(NotebookCommandsTest, SavingOverAReadOnlyNotebookIsRefusedBeforeAnythingIsWritten) {
+    AddPixels(QStringLiteral("kept"));
+    const std::string notebook = dir.File("Trip.kvb");
+    WriteFileBytes(notebook, "the old notebook");
+    chmod(notebook.c_str(), 0444);
+    form().pn_NameNotebook->SetCaption(QStringLiteral("before"));
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0], "\"Trip.kvb\" is read-only.");
+    EXPECT_EQ(ReadFileBytes(notebook), "the old notebook");
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"Trip.kvb"}));
+    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_FALSE(program->InfoForm->isVisible());
+    EXPECT_TRUE(StagingLeftovers().empty());
+    chmod(notebook.c_str(), 0644);
+}
+
 TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
     const std::string good = Text(PlainJpeg(Gradient(16, 16)));
     auto notebookOf = [](const std::string& images, int count = 4) {
@@ -320,20 +399,29 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
             .Bytes();
     };
     const std::string valid = notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", good).Bytes());
+    const std::string damaged = "Cannot open notebook \"damaged.kvb\": it is damaged (";
     const struct {
         const char* what;
         std::string bytes;
+        std::string message;  // how the error starts
     } cases[] = {
-        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"truncated", valid.substr(0, valid.size() / 2), damaged},
         {"count beyond the entries",
-         notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", good).Bytes(), 9)},
-        {"hostile outer name", PackBytes().Int32(1).Entry("../escaped.txt", "x").Bytes()},
+         notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", good).Bytes(), 9), damaged},
+        {"hostile outer name", PackBytes().Int32(1).Entry("../escaped.txt", "x").Bytes(), damaged},
         {"hostile inner name",
-         notebookOf(PackBytes().Int32(1).Entry("../../escaped.jpg", good).Bytes())},
+         notebookOf(PackBytes().Int32(1).Entry("../../escaped.jpg", good).Bytes()),
+         damaged + "\"CompImage.spt\": "},
         {"corrupt JPEG",
-         notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", "\xFF\xD8\xFF garbage").Bytes())},
-        {"not a JPEG", notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", "plain text").Bytes())},
-        {"not a notebook", "just some text"},
+         notebookOf(PackBytes()
+                        .Int32(2)
+                        .Entry("1_Image.jpg", good)
+                        .Entry("2_Image.jpg", "\xFF\xD8\xFF garbage")
+                        .Bytes()),
+         "Cannot open notebook \"damaged.kvb\": image 2 is damaged (it holds no picture)"},
+        {"not a JPEG", notebookOf(PackBytes().Int32(1).Entry("1_Image.jpg", "plain text").Bytes()),
+         "Cannot open notebook \"damaged.kvb\": image 1 is damaged (not a JPEG file)"},
+        {"not a notebook", "just some text", damaged},
     };
     AddPixels(QStringLiteral("one"), "note|");
     AddPixels(QStringLiteral("two"));
@@ -345,7 +433,10 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
         const std::string path = dir.File("damaged.kvb");
         WriteFileBytes(path, c.bytes);
         Guarded([&] { form().OpenNotebook(path); });
-        EXPECT_EQ(errors.errors.size(), 1u);
+        ASSERT_EQ(errors.errors.size(), 1u);
+        // Named after the file the user opened, never after the staged copies.
+        EXPECT_EQ(errors.errors[0].rfind(c.message, 0), 0u) << errors.errors[0];
+        EXPECT_EQ(errors.errors[0].find(home.CacheHome()), std::string::npos) << errors.errors[0];
         EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
         EXPECT_EQ(form().NotesList, (std::vector<std::string>{"note|", ""}));
         EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("kept"));
@@ -502,6 +593,91 @@ TEST_F(NotebookCommandsTest, AStagingFolderThatCannotBeRemovedIsReported) {
     const std::string staging = JoinPath(JoinPath(home.CacheHome(), "kelvonotebook"), left[0]);
     EXPECT_EQ(messages.messages, std::vector<std::string>{"Could NOT delete " + staging});
     EXPECT_TRUE(RemoveTree(staging));
+}
+
+// Runs `work` in a child process that kills itself with SIGKILL where it likes (or at its end),
+// as a user or the system kills a program half way through a command.
+void RunAndKill(const std::function<void()>& work) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        work();
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+class LeftoversTest : public EditorFixture {
+protected:
+    std::vector<std::string> CacheEntries() const {
+        return FolderEntries(JoinPath(home.CacheHome(), "kelvonotebook"));
+    }
+
+    ScopedUserHome home;
+    TempDir dir;
+};
+
+// A save, an open and a notebook executable killed half way leave their private folders and a
+// temporary file beside the target. The next start of the editor removes the folders whose lock
+// nobody holds (a viewer still running from its folder holds that folder's lock), and the next
+// save of the target removes the temporary file.
+TEST_F(LeftoversTest, WhatKilledCommandsLeftIsSweptAtTheNextStartAndSave) {
+    const std::string target = dir.File("Trip.kvb");
+    WriteFileBytes(target, "old notebook");
+    RunAndKill([&] {
+        NotebookContent content;
+        content.imageCount = 2;
+        content.names = {"a", "b"};
+        content.notes = {"", ""};
+        content.writeImage = [](int index, const std::string& path) {
+            WriteFileBytes(path, std::string(100000, 'x'));
+            if (index == 1)
+                raise(SIGKILL);
+        };
+        SaveNotebookFile(target, content, nullptr);
+    });
+    RunAndKill([&] {
+        AtomicFile file(target);
+        file.Write(std::string(300000, 'y'));
+        raise(SIGKILL);
+    });
+    const std::string other = dir.File("Other.kvb");
+    WriteFileBytes(other,
+                   PackBytes()
+                       .Int32(4)
+                       .Entry("CompImage.spt",
+                              PackBytes().Int32(1).Entry("1_Image.jpg", "image bytes").Bytes())
+                       .Entry("Names.txt", "a\r\n")
+                       .Entry("Notes.txt", "\r\n")
+                       .Entry("Annotation.txt", "\r\n")
+                       .Bytes());
+    RunAndKill([&] {
+        // Killed while it loads the staged images.
+        const StagedNotebook staged = StageNotebookFile(other);
+        raise(SIGKILL);
+    });
+    // A viewer that still runs from the folder of a killed stub.
+    FolderLock viewerLock;
+    const std::string viewerFolder = MakeLockedFolder(CacheRoot(), kViewerFolderPrefix, viewerLock);
+    const pid_t viewer = StartLockHolder(viewerLock);
+    ASSERT_GT(viewer, 0);
+
+    ASSERT_EQ(CacheEntries().size(), 3u);
+    ASSERT_EQ(FolderEntries(dir.Path()).size(), 3u);
+    Start();
+    EXPECT_EQ(CacheEntries(), std::vector<std::string>{FileNameOf(viewerFolder)});
+
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    form().Images->AppendPixels(image, TImageParams(), QStringLiteral("blue"));
+    RunGuarded([&] { form().SaveNotebookTo(target); });
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"Other.kvb", "Trip.kvb"}));
+
+    kill(viewer, SIGKILL);
+    waitpid(viewer, nullptr, 0);
 }
 
 class CommandLineTest : public EditorFixture {

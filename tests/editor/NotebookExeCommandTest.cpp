@@ -14,6 +14,7 @@
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
 #include "tests/editor/StoreFixture.h"
+#include "tests/support/ElfStandIn.h"
 #include "tests/support/TempDir.h"
 
 namespace kn::test {
@@ -60,8 +61,8 @@ protected:
     TempDir out;
     MessageRecorder messages;
     ScopedNotifier notifierScope{messages};
-    const std::string stubBytes = std::string(1025, 's') + "STUB-END";
-    const std::string viewerBytes = std::string(3000, 'v') + "VIEWER-END";
+    const std::string stubBytes = ElfStandIn(1033, 's', "STUB-END");
+    const std::string viewerBytes = ElfStandIn(3010, 'v', "VIEWER-END");
 };
 
 TEST_F(NotebookExeCommandTest, JoinsStubPackedNotebookAndViewerAndPacksWhatSaveNotebookPacks) {
@@ -176,6 +177,51 @@ TEST_F(NotebookExeCommandTest, AnOutputThatIsOneOfThePiecesIsRefusedAndThePieceK
         EXPECT_EQ(form().ExeMode, 0);
         EXPECT_FALSE(program->InfoForm->isVisible());
         EXPECT_TRUE(CacheLeftovers().empty());
+    }
+}
+
+// A stub or viewer that would make an executable that cannot run, or an output that may not be
+// replaced, stops the command before anything is staged or written.
+TEST_F(NotebookExeCommandTest, DamagedProgramsAndAReadOnlyOutputAreRefusedBeforeAnythingIsWritten) {
+    std::string relocatable = viewerBytes;
+    relocatable[16] = 1;
+    const struct {
+        const char* what;
+        std::string stub;
+        std::string viewer;
+        mode_t outputMode;
+        const char* message;
+    } rows[] = {
+        {"stub cut short", stubBytes.substr(0, 900), viewerBytes, 0644, "is damaged"},
+        {"stub with bytes behind its program", stubBytes + "appended", viewerBytes, 0644,
+         "8 bytes follow its program"},
+        {"stub that is a script", "#!/bin/sh\necho hello\n", viewerBytes, 0644, "is not a program"},
+        {"viewer cut short", stubBytes, viewerBytes.substr(0, 2000), 0644,
+         "is shorter than the program it holds"},
+        {"viewer that is no executable", stubBytes, relocatable, 0644, "is not a program"},
+        {"read-only output", stubBytes, viewerBytes, 0444, "\"Old.exe\" is read-only."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir folder;
+        WriteFileBytes(JoinPath(folder.Path(), kStubProgramName), row.stub);
+        WriteFileBytes(JoinPath(folder.Path(), kViewerProgramName), row.viewer);
+        const std::string output = out.File("Old.exe");
+        WriteFileBytes(output, "an earlier build");
+        chmod(output.c_str(), row.outputMode);
+        errors.errors.clear();
+        form().ExeMode = 1;
+        RunGuarded([&] { form().BuildNotebookExe(output, folder.Path()); });
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(errors.errors.front().find(row.message), std::string::npos)
+            << errors.errors.front();
+        EXPECT_EQ(ReadFileBytes(output), "an earlier build");
+        EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"Old.exe"});
+        EXPECT_EQ(form().ExeMode, 0);
+        EXPECT_FALSE(program->InfoForm->isVisible());
+        EXPECT_TRUE(CacheLeftovers().empty());
+        EXPECT_TRUE(messages.messages.empty());
+        chmod(output.c_str(), 0644);
     }
 }
 

@@ -70,6 +70,20 @@ inline std::vector<uint8_t> PlainJpeg(const TImageBitmap& bitmap, int colorSpace
     return out;
 }
 
+// The JPEG file with its (baseline) frame header changed to state another size; its data stay
+// those of the picture it was.
+inline std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t height) {
+    const size_t sof = jpeg.find("\xFF\xC0");
+    if (sof == std::string::npos || sof + 9 > jpeg.size()) {
+        return jpeg;
+    }
+    jpeg[sof + 5] = static_cast<char>(height >> 8);
+    jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+    jpeg[sof + 7] = static_cast<char>(width >> 8);
+    jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
 inline std::string SegmentBytes(const Segment& s) {
     const size_t length = s.payload.size() + 2;
     std::string out = {'\xFF', static_cast<char>(s.marker), static_cast<char>(length >> 8),

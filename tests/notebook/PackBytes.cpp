@@ -3,19 +3,84 @@
 #include <dirent.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
 namespace kn::test {
 
 std::string ZlibCompress(std::string_view data) {
+    return ZlibCompressLevel(data, 9);
+}
+
+std::string ZlibCompressLevel(std::string_view data, int level) {
     uLongf size = compressBound(data.size());
     std::vector<Bytef> out(size);
-    if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(), 9) !=
-        Z_OK) {
+    if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(),
+                  level) != Z_OK) {
         throw std::runtime_error("compress2 failed");
     }
     return std::string(reinterpret_cast<const char*>(out.data()), size);
+}
+
+std::string Noise(size_t size, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; i += 8) {
+        const uint64_t word = random();
+        std::memcpy(bytes.data() + i, &word, std::min<size_t>(8, size - i));
+    }
+    return bytes;
+}
+
+std::string ZlibFlood(char byte, size_t count, bool finish, std::string_view prefix) {
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) {
+        throw std::runtime_error("deflateInit failed");
+    }
+    const std::vector<Bytef> piece(1 << 20, static_cast<Bytef>(byte));
+    std::string out;
+    std::vector<Bytef> buffer(1 << 16);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(prefix.data()));
+    z.avail_in = static_cast<uInt>(prefix.size());
+    while (z.avail_in > 0) {
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        deflate(&z, Z_NO_FLUSH);
+        out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+    }
+    while (count > 0 || finish) {
+        const size_t take = std::min(count, piece.size());
+        count -= take;
+        const int flush = count > 0 ? Z_NO_FLUSH : (finish ? Z_FINISH : Z_SYNC_FLUSH);
+        z.next_in = const_cast<Bytef*>(piece.data());
+        z.avail_in = static_cast<uInt>(take);
+        int status;
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            status = deflate(&z, flush);
+            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        if (count == 0) {
+            if (finish && status != Z_STREAM_END) {
+                throw std::runtime_error("deflate did not finish");
+            }
+            break;
+        }
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+PackBytes& PackBytes::EntryWithStream(std::string_view storedName, int32_t size,
+                                      std::string_view stream) {
+    Int32(static_cast<int32_t>(storedName.size()));
+    Raw(storedName);
+    Int32(size);
+    return Raw(stream);
 }
 
 PackBytes& PackBytes::Int32(int32_t value) {

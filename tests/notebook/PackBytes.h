@@ -12,6 +12,15 @@ namespace kn::test {
 // zlib's one-call compression at level 9 (window bits 15, memory level 8, default strategy):
 // an independent maker of the streams a pack holds.
 std::string ZlibCompress(std::string_view data);
+std::string ZlibCompressLevel(std::string_view data, int level);
+
+// Bytes that deflate cannot shrink, like the data of a JPEG file.
+std::string Noise(size_t size, uint64_t seed);
+
+// A zlib stream of `prefix` followed by `count` copies of `byte`, made quickly (level 1) for
+// large hostile entries. With finish false the stream stops there, without its end: a reader
+// must stop before it.
+std::string ZlibFlood(char byte, size_t count, bool finish = true, std::string_view prefix = {});
 
 // Builds pack bytes field by field, hostile ones included.
 class PackBytes {
@@ -20,6 +29,8 @@ public:
     PackBytes& Raw(std::string_view bytes);
     // A whole well-formed entry: name length, name, size, stream of the contents.
     PackBytes& Entry(std::string_view storedName, std::string_view contents);
+    // An entry with the given size field in front of the given stream.
+    PackBytes& EntryWithStream(std::string_view storedName, int32_t size, std::string_view stream);
     const std::string& Bytes() const { return bytes_; }
 
 private:

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +62,7 @@ case "$KN_TEST_MODE" in
     sleep 60 >/dev/null 2>&1 &
     child=$!
     echo $child > "$rec/child"
-    echo ready > "$rec/ready"
+    echo $$ > "$rec/ready"
     wait $child
     exit 9 ;;
 esac
@@ -249,7 +250,9 @@ TEST(StubProcessTest, RunsTheViewerOnTheStagedNotebookAndRemovesItsFolders) {
     EXPECT_EQ(FileNameOf(FolderOf(program)).rfind("KelvoNotebook_Temp_Viewer.", 0), 0u);
     EXPECT_EQ(env.at("programmode"), "700");
     EXPECT_EQ(env.at("foldermode"), "700");
-    EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "staging.txt")), "CompNotebook.kvt\n");
+    // The folder's lock file beside the notebook.
+    EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "staging.txt")),
+              ".lock\nCompNotebook.kvt\n");
     EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "seen.kvt")), run.kvtBytes);
 
     EXPECT_TRUE(run.CacheRootEntries().empty());
@@ -323,6 +326,58 @@ TEST(StubProcessTest, PassesTerminationSignalsOnToTheViewer) {
         if (StillSleeping(helper))
             kill(helper, SIGKILL);
     }
+}
+
+// Whether a folder's lock file is held by anybody.
+bool LockHeld(const std::string& folder) {
+    const int fd = open(JoinPath(folder, ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);
+    return held;
+}
+
+// The stub sweeps what killed runs left before it writes anything; a viewer that still runs after
+// its stub was killed holds its folders, which stay until it ends.
+TEST(StubProcessTest, LeftoversAreSweptAtStartButAViewerStillRunningKeepsItsFolders) {
+    NotebookExeRun run;
+    const std::string root = JoinPath(run.cacheHome, "kelvonotebook");
+    mkdir(run.cacheHome.c_str(), 0700);
+    mkdir(root.c_str(), 0700);
+    const std::string stale = JoinPath(root, "Temp_Kelvo_Notebook.Stale1");
+    mkdir(stale.c_str(), 0700);
+    test::WriteFileBytes(JoinPath(stale, "1_Image.jpg"), "left by a killed save");
+
+    const pid_t stub = run.Start(run.exe, "wait");
+    const bool ready = run.WaitForRecord("ready");
+    kill(stub, SIGKILL);
+    NotebookExeRun::Wait(stub);
+    ASSERT_TRUE(ready) << run.Errors();
+    const std::set<std::string> inUse = run.CacheRootEntries();
+    EXPECT_EQ(inUse.size(), 2u);  // the stale folder, if the first stub swept it, is gone
+    EXPECT_FALSE(inUse.count("Temp_Kelvo_Notebook.Stale1"));
+
+    // Another run of the executable leaves the running viewer's folders alone.
+    mkdir(stale.c_str(), 0700);
+    EXPECT_EQ(run.Run("exit0"), 0) << run.Errors();
+    EXPECT_EQ(run.CacheRootEntries(), inUse);
+
+    // Once that viewer ends, nobody holds them: the next run sweeps them.
+    const pid_t viewer = std::stoi(test::ReadFileBytes(JoinPath(run.record, "ready")));
+    kill(viewer, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool released = false;
+    while (!released && std::chrono::steady_clock::now() < deadline) {
+        released = true;
+        for (const std::string& name : inUse)
+            released = released && !LockHeld(JoinPath(root, name));
+        if (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(released);
+    EXPECT_EQ(run.Run("exit0"), 0) << run.Errors();
+    EXPECT_TRUE(run.CacheRootEntries().empty());
 }
 
 TEST(StubProcessTest, RefusesADamagedExecutableAndWritesNothing) {

@@ -196,19 +196,28 @@ TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNoth
     ASSERT_GT(pid, 0);
 
     // Loaded: of the stub's two folders only the viewer's is left, the notebook's folder (and the
-    // viewer's own staging) deleted by the viewer after it loaded the notebook.
+    // viewer's own staging) deleted by the viewer after it loaded the notebook; beside it the
+    // viewer's image cache holds the images while it runs.
     std::vector<std::string> seen;
     const bool loaded = WaitUntil(
         [&] {
-            seen = FolderEntries(cacheRoot);
+            seen.clear();
+            for (const std::string& name : FolderEntries(cacheRoot)) {
+                if (!StartsWith(name, "images."))
+                    seen.push_back(name);
+            }
             return seen.size() == 1 && StartsWith(seen.front(), kViewerFolderPrefix);
         },
         std::chrono::seconds(60));
-    if (!loaded)
-        kill(pid, SIGKILL);
+    if (!loaded) {
+        // The stub passes it on: no viewer is left running.
+        kill(pid, SIGTERM);
+        WaitExit(pid);
+    }
     ASSERT_TRUE(loaded) << ReadFileBytes(errors);
     const std::string viewerFolder = JoinPath(cacheRoot, seen.front());
-    EXPECT_EQ(FolderEntries(viewerFolder), std::vector<std::string>{kViewerProgramName});
+    EXPECT_EQ(FolderEntries(viewerFolder),
+              (std::vector<std::string>{kFolderLockName, kViewerProgramName}));
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitExit(pid), 0) << ReadFileBytes(errors);

@@ -18,6 +18,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
+#include "tests/support/ElfStandIn.h"
 #include "tests/support/TempDir.h"
 #include "viewer/ViewerProgram.h"
 
@@ -68,9 +69,9 @@ protected:
         form.ed_Annotation->setText(QStringLiteral("Summer 2026"));
 
         TempDir programs;
-        const std::string stub = "stand-in stub";
+        const std::string stub = ElfStandIn(400, 's', "stand-in stub");
         WriteFileBytes(programs.File(kStubProgramName), stub);
-        WriteFileBytes(programs.File(kViewerProgramName), "stand-in viewer");
+        WriteFileBytes(programs.File(kViewerProgramName), ElfStandIn(400, 'v', "stand-in viewer"));
         const std::string exe = programs.File("Book.exe");
         form.BuildNotebookExe(exe, programs.Path());
         EXPECT_TRUE(recorder.errors.empty());
@@ -112,8 +113,13 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
 
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     EXPECT_FALSE(PathExists(folder));
-    // Nothing of the loading stays under the cache root.
-    EXPECT_TRUE(FolderEntries(CacheRootFolder()).empty());
+    // Nothing of the loading stays under the cache root but the image cache, which holds the
+    // images while the viewer runs, in pieces read when they are shown.
+    const std::vector<std::string> left = FolderEntries(CacheRootFolder());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().rfind("images.", 0), 0u);
+    EXPECT_EQ(FolderEntries(JoinPath(CacheRootFolder(), left.front())),
+              (std::vector<std::string>{".lock", "0.img", "1.img", "2.img"}));
 
     ASSERT_EQ(form.ThumbView1->ImageCount(), 3);
     EXPECT_EQ(form.ThumbView2->ImageCount(), 3);
@@ -212,7 +218,16 @@ TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletes
         QTest::qWait(1200);
 
         ASSERT_EQ(recorder.errors.size(), 1u);
-        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{kPackedNotebookName});
+        if (!row.foreignFolder) {
+            // The user opened an executable and never sees the staged notebook: it is not named.
+            EXPECT_EQ(recorder.errors[0].rfind("Cannot open the notebook: it is damaged (", 0), 0u)
+                << recorder.errors[0];
+            EXPECT_EQ(recorder.errors[0].find(CacheRootFolder()), std::string::npos);
+        }
+        const std::vector<std::string> kept =
+            row.foreignFolder ? std::vector<std::string>{kPackedNotebookName}
+                              : std::vector<std::string>{kFolderLockName, kPackedNotebookName};
+        EXPECT_EQ(FolderEntries(folder), kept);
         EXPECT_EQ(ReadFileBytes(JoinPath(folder, kPackedNotebookName)), row.kvt);
         EXPECT_EQ(FolderEntries(outside.Path()),
                   row.foreignFolder ? std::vector<std::string>{"KelvoNotebook_Temp_foreign"}

@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/base/Error.h"
 #include "tests/support/TempDir.h"
@@ -73,6 +76,90 @@ TEST(AtomicFileTest, NewFileGetsTheRequestedModeUnderTheUmask) {
     struct stat st;
     stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+// The owner-write bit is checked, not what the system would allow: CI runs as root, to whom
+// every file is writable.
+TEST(AtomicFileTest, ReadOnlyTargetIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        mode_t mode;
+        bool refused;
+    } cases[] = {{0444, true},  {0400, true},  {0555, true}, {0044, true},
+                 {0644, false}, {0200, false}, {0600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        test::TempDir dir;
+        const std::string target = dir.File("Trip.kvb");
+        test::WriteFileBytes(target, "old bytes");
+        chmod(target.c_str(), c.mode);
+        try {
+            AtomicFile file(target);
+            file.Write("new");
+            file.Commit();
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(test::ReadFileBytes(target), "new");
+        } catch (const Error& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(std::string(e.what()), "\"Trip.kvb\" is read-only.");
+            EXPECT_EQ(test::ReadFileBytes(target), "old bytes");
+        }
+        EXPECT_EQ(CountEntries(dir.Path()), 1);
+        chmod(target.c_str(), 0600);
+    }
+}
+
+// A save killed half way leaves its temporary file, named after the target; the next save of the
+// same target removes it. A temporary file of a save still being written is left alone.
+TEST(AtomicFileTest, LeftoverOfAKilledSaveIsRemovedByTheNextSaveOfItsTarget) {
+    test::TempDir dir;
+    const std::string target = dir.File("Trip.kvb");
+    const std::string other = dir.File("Other.kvb");
+    test::WriteFileBytes(target, "old");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        AtomicFile file(target);
+        file.Write(std::string(300000, 'x'));
+        AtomicFile another(other);
+        another.Write("y");
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::vector<std::string> left = test::FolderEntries(dir.Path());
+    ASSERT_EQ(left.size(), 3u);
+    for (const std::string& name : left) {
+        if (name != "Trip.kvb") {
+            EXPECT_TRUE(name.rfind(".Trip.kvb.kelvo-save-", 0) == 0 ||
+                        name.rfind(".Other.kvb.kelvo-save-", 0) == 0)
+                << name;
+        }
+    }
+
+    {
+        AtomicFile busy(target);  // a save in progress
+        busy.Write("new");
+        {
+            AtomicFile second(target);  // a second save does not take the first one's file
+            second.Write("newer");
+        }
+        busy.Commit();
+    }
+    EXPECT_EQ(test::ReadFileBytes(target), "new");
+    // The other target's leftover waits for a save of that target.
+    std::vector<std::string> now = test::FolderEntries(dir.Path());
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].rfind(".Other.kvb.kelvo-save-", 0), 0u);
+    EXPECT_EQ(now[1], "Trip.kvb");
+}
+
+TEST(AtomicFileTest, LongTargetNamesGetTemporaryFilesThatFitTheFileSystem) {
+    test::TempDir dir;
+    const std::string target = dir.File(std::string(250, 'n') + ".kvb");
+    AtomicFile file(target);
+    file.Write("x");
+    file.Commit();
+    EXPECT_EQ(test::ReadFileBytes(target), "x");
 }
 
 TEST(AtomicFileTest, MissingFolderIsAClearError) {

@@ -79,6 +79,37 @@ TEST(PathsTest, CacheRootRefusesASymbolicLink) {
     EXPECT_THROW(CacheRoot(), Error);
 }
 
+// Anyone who may write into the cache root could put folders there for the programs to load or
+// take theirs away; its owner alone may.
+TEST(PathsTest, CacheRootMustNotBeWritableByOthers) {
+    const struct {
+        mode_t mode;
+        bool accepted;
+    } cases[] = {{0700, true},  {0750, true},  {0755, true},  {0500, true},
+                 {0777, false}, {0770, false}, {0702, false}, {0720, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        test::ScopedUserHome home;
+        const std::string root = JoinPath(home.CacheHome(), "kelvonotebook");
+        mkdir(home.CacheHome().c_str(), 0700);
+        ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(root.c_str(), c.mode), 0);
+        if (c.accepted) {
+            EXPECT_EQ(CacheRoot(), root);
+        } else {
+            try {
+                CacheRoot();
+                ADD_FAILURE() << "accepted";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find("open to others"), std::string::npos)
+                    << e.what();
+            }
+            EXPECT_THROW(PrivateFolder("Temp_Kelvo_Notebook"), Error);
+        }
+        chmod(root.c_str(), 0700);
+    }
+}
+
 TEST(PathsTest, PrivateFolderIsFreshAndGoesAwayWithItsContents) {
     test::ScopedUserHome home;
     std::string path;

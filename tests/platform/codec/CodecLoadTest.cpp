@@ -10,6 +10,7 @@
 #include "platform/base/Error.h"
 #include "platform/codec/ImageCodec.h"
 #include "platform/codec/QtCodec.h"
+#include "tests/metadata/JpegTestFiles.h"
 #include "tests/platform/codec/CodecFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -500,14 +501,9 @@ std::string JpegDeclaring(const TempDir& dir, uint16_t width, uint16_t height) {
     std::vector<std::string> args = test::BasePicture();
     args.push_back("JPG:" + small);
     test::Convert(args);
-    std::string jpeg = test::ReadFileBytes(small);
-    const size_t sof = jpeg.find("\xFF\xC0");
-    EXPECT_NE(sof, std::string::npos);
-    jpeg[sof + 5] = static_cast<char>(height >> 8);
-    jpeg[sof + 6] = static_cast<char>(height & 0xFF);
-    jpeg[sof + 7] = static_cast<char>(width >> 8);
-    jpeg[sof + 8] = static_cast<char>(width & 0xFF);
-    return jpeg;
+    const std::string jpeg = test::ReadFileBytes(small);
+    EXPECT_NE(jpeg.find("\xFF\xC0"), std::string::npos);
+    return test::WithFrameSize(jpeg, width, height);
 }
 
 TEST(CodecLoadTest, PicturesBeyondThePixelCapAreRefusedFromTheirHeader) {

@@ -1,0 +1,159 @@
+#include "notebook/NotebookImageFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "metadata/ByteSink.h"
+#include "metadata/JpegReader.h"
+#include "metadata/JpegWriter.h"
+#include "metadata/ProgressRecord.h"
+#include "notebook/NotebookOpen.h"
+#include "notebook/UniqueFd.h"
+#include "platform/base/Error.h"
+#include "platform/base/Log.h"
+#include "platform/bitmap/Resample.h"
+#include "platform/probe/JpegLayout.h"
+
+namespace kn {
+namespace {
+
+constexpr size_t kCopyPiece = size_t{1} << 20;
+
+struct OpenFile {
+    UniqueFd fd;
+    uint64_t size = 0;
+};
+
+OpenFile OpenForReading(const std::string& path) {
+    OpenFile file{UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)), 0};
+    if (!file.fd.Valid()) {
+        ThrowSystemError("Cannot open", path, errno);
+    }
+    struct stat st;
+    if (fstat(file.fd.Get(), &st) != 0) {
+        ThrowSystemError("Cannot read", path, errno);
+    }
+    file.size = static_cast<uint64_t>(st.st_size);
+    return file;
+}
+
+// Reads up to size bytes at offset; fewer only at the end of the file.
+size_t ReadAt(int fd, uint64_t offset, uint8_t* out, size_t size, const std::string& path) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ThrowSystemError("Cannot read", path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+TJpegLayout LayoutOf(const OpenFile& file, const std::string& path) {
+    const int fd = file.fd.Get();
+    const TByteSource source = [fd, &path](uint64_t offset, uint8_t* out, size_t size) {
+        return ReadAt(fd, offset, out, size, path);
+    };
+    const std::optional<TJpegLayout> layout = ReadJpegLayout(source, file.size);
+    if (!layout) {
+        throw NotebookImageDamaged("not a JPEG file");
+    }
+    return *layout;
+}
+
+}  // namespace
+
+TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox) {
+    TNotebookJpeg jpeg;
+    TJpegLayout layout;
+    {
+        const OpenFile file = OpenForReading(path);
+        layout = LayoutOf(file, path);
+    }
+    jpeg.JpegLength = layout.End;
+    if (!layout.Frame) {
+        throw NotebookImageDamaged("it holds no picture");
+    }
+    const TDeclaredPicture& frame = *layout.Frame;
+    if (frame.Width == 0 || frame.Height == 0) {
+        throw NotebookImageDamaged("its picture has no pixels");
+    }
+    if (SaturatingMul(frame.Width, frame.Height) > static_cast<uint64_t>(kDefaultJpegPixelCap)) {
+        throw NotebookImageDamaged("its picture is too large (" + std::to_string(frame.Width) +
+                                   " x " + std::to_string(frame.Height) + " pixels)");
+    }
+    if (const auto problem = DeclaredBytesProblem({frame}, layout.End)) {
+        throw NotebookImageDamaged(*problem);
+    }
+
+    // The smallest of libjpeg's scales that still gives twice the box: a bound on twice the
+    // fitted thumbnail whatever the picture's shape.
+    TImageParams& params = *jpeg.Params;
+    const int32_t scale = params.JpegScale;
+    params.JpegScale = 0;
+    params.Width = 2 * thumbnailBox;
+    params.Height = 2 * thumbnailBox;
+    TImageBitmap picture;
+    TProgressRecord progress;
+    TJpegReadOptions options;
+    options.MaxPixels = kDefaultJpegPixelCap;
+    const TJpegReadResult result = LoadJpegFile(path, &picture, params, progress, options);
+    params.JpegScale = scale;
+    if (picture.Empty() || (result.Lines == 0 && !result.Error.empty())) {
+        LogLine(result.Error.empty() ? path + ": no picture" : result.Error);
+        throw NotebookImageDamaged("its picture cannot be decoded");
+    }
+    params.Width = params.FileWidth;
+    params.Height = params.FileHeight;
+    jpeg.Thumbnail = FitIntoBox(std::move(picture), thumbnailBox);
+    return jpeg;
+}
+
+void RewriteJpegFileFrom(const std::string& source, const std::string& target,
+                         TImageParams& params) {
+    const OpenFile file = OpenForReading(source);
+    const std::optional<TJpegLayout> layout = [&] {
+        const int fd = file.fd.Get();
+        const TByteSource bytes = [fd, &source](uint64_t offset, uint8_t* out, size_t size) {
+            return ReadAt(fd, offset, out, size, source);
+        };
+        return ReadJpegLayout(bytes, file.size, true);
+    }();
+    if (!layout || layout->FirstScanEnd == 0) {
+        throw Error("Cannot save \"" + target + "\": \"" + source + "\" holds no JPEG image");
+    }
+    std::vector<uint8_t> head(static_cast<size_t>(layout->FirstScanEnd));
+    if (ReadAt(file.fd.Get(), 0, head.data(), head.size(), source) != head.size()) {
+        throw Error("Cannot read \"" + source + "\": it became shorter while it was read");
+    }
+    TAtomicFileSink sink(target);
+    try {
+        RewriteJpegSegments(head, params, sink);
+    } catch (const Error& e) {
+        throw Error("Cannot save \"" + target + "\": " + e.what());
+    }
+    std::vector<uint8_t> piece(kCopyPiece);
+    for (uint64_t offset = head.size(); offset < file.size;) {
+        const size_t n = ReadAt(file.fd.Get(), offset, piece.data(), piece.size(), source);
+        if (n == 0) {
+            throw Error("Cannot read \"" + source + "\": it became shorter while it was read");
+        }
+        sink.Write(piece.data(), n);
+        offset += n;
+    }
+    sink.Commit();
+    params.FileType = 3;
+}
+
+}  // namespace kn

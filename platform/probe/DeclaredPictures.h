@@ -1,0 +1,54 @@
+#pragma once
+
+// The sizes an image file's headers declare, read before any decoder allocates a pixel, and the
+// fewest bytes in which the file's coding can hold such pictures. A header that claims far more
+// pixels than the file's bytes can hold comes from a damaged or hostile file: a decoder would
+// allocate the whole picture and fill it from nothing.
+//
+// Each probe reads only the headers of its format, every read checked against the end of the
+// bytes. It lists what it could read; a header it cannot make sense of lists nothing, and the
+// decoder then judges the file itself.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kn {
+
+struct TDeclaredPicture {
+    uint64_t Width = 0;
+    uint64_t Height = 0;
+    // The fewest bytes of the file that this picture's data can take with the coding its header
+    // names (the best any encoder of that coding achieves); 0 where the coding sets no floor.
+    uint64_t MinBytes = 0;
+};
+
+// The pictures of a file in the order a decoder delivers them (the pages of a TIFF, the sizes of
+// an icon, the frames of a GIF, each on the GIF's canvas), at most kMaxListedPictures of them.
+using TDeclaredPictures = std::vector<TDeclaredPicture>;
+inline constexpr size_t kMaxListedPictures = 65536;
+
+TDeclaredPictures ProbeBmp(std::span<const uint8_t> bytes);
+TDeclaredPictures ProbePng(std::span<const uint8_t> bytes);
+TDeclaredPictures ProbeGif(std::span<const uint8_t> bytes);
+TDeclaredPictures ProbeIco(std::span<const uint8_t> bytes);
+TDeclaredPictures ProbeTiff(std::span<const uint8_t> bytes);
+TDeclaredPictures ProbePsd(std::span<const uint8_t> bytes);
+TDeclaredPictures ProbeTga(std::span<const uint8_t> bytes);
+TDeclaredPictures ProbePcx(std::span<const uint8_t> bytes);
+TDeclaredPictures ProbeJpeg(std::span<const uint8_t> bytes);
+// JPEG 2000 (a JP2 file or a bare code stream): its coding can describe an empty picture of any
+// size in a few bytes, so only the size is declared.
+TDeclaredPictures ProbeJpeg2000(std::span<const uint8_t> bytes);
+
+// Why the pictures cannot come from a file of fileBytes bytes, in the user's words ("it claims
+// 14000 x 14000 pixels, more than its 154 bytes can hold"), or nothing when they can.
+std::optional<std::string> DeclaredBytesProblem(const TDeclaredPictures& pictures,
+                                                uint64_t fileBytes);
+
+// Multiplication that stops at the largest value instead of wrapping.
+uint64_t SaturatingMul(uint64_t a, uint64_t b);
+
+}  // namespace kn

@@ -1,0 +1,213 @@
+#include "platform/probe/JpegLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kn {
+namespace {
+
+// The start of image may stand at any of the first 150 byte positions.
+constexpr uint64_t kStartSearchPositions = 150;
+constexpr size_t kWindowSize = size_t{1} << 16;
+
+// Random access to the source through one window of its bytes.
+class Window {
+public:
+    Window(const TByteSource& source, uint64_t size) : source_(source), size_(size) {}
+
+    uint64_t Size() const { return size_; }
+
+    // The byte at pos, or -1 at or past the end.
+    int At(uint64_t pos) {
+        if (pos >= size_) {
+            return -1;
+        }
+        if (pos < start_ || pos >= start_ + buffer_.size()) {
+            Load(pos);
+            if (pos >= start_ + buffer_.size()) {
+                return -1;
+            }
+        }
+        return buffer_[pos - start_];
+    }
+
+    // The first 0xFF at or after pos; Size() when there is none.
+    uint64_t FindFF(uint64_t pos) {
+        while (pos < size_) {
+            if (At(pos) < 0) {
+                return size_;
+            }
+            const uint8_t* from = buffer_.data() + (pos - start_);
+            const size_t left = buffer_.size() - (pos - start_);
+            if (const void* ff = std::memchr(from, 0xFF, left)) {
+                return pos + static_cast<uint64_t>(static_cast<const uint8_t*>(ff) - from);
+            }
+            pos += left;
+        }
+        return size_;
+    }
+
+private:
+    void Load(uint64_t pos) {
+        start_ = pos;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - pos));
+        buffer_.resize(want);
+        const size_t got = want > 0 ? source_(pos, buffer_.data(), want) : 0;
+        buffer_.resize(std::min(got, want));
+        if (got < want) {
+            size_ = pos + got;  // the data ended early
+        }
+    }
+
+    const TByteSource& source_;
+    uint64_t size_;
+    uint64_t start_ = 0;
+    std::vector<uint8_t> buffer_;
+};
+
+bool IsFrameMarker(int m) {
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+bool IsArithmeticFrame(int m) {
+    return m >= 0xC9;
+}
+
+uint64_t CeilDiv(uint64_t a, uint64_t b) {
+    return a / b + (a % b != 0);
+}
+
+// The frame header's picture; the segment's payload starts at `at`, `length` bytes long.
+TDeclaredPicture FramePicture(Window& w, uint64_t segment, uint64_t length, int marker) {
+    const uint64_t at = segment + 4;
+    TDeclaredPicture frame;
+    if (length < 8) {
+        return frame;
+    }
+    int field[6];
+    for (int i = 0; i < 6; ++i) {
+        field[i] = w.At(at + static_cast<uint64_t>(i));
+        if (field[i] < 0) {
+            return frame;  // the file ends inside the frame header
+        }
+    }
+    frame.Height = static_cast<uint64_t>(field[1] << 8 | field[2]);
+    frame.Width = static_cast<uint64_t>(field[3] << 8 | field[4]);
+    const int components = field[5];
+    if (components <= 0 || length < 8 + 3 * static_cast<uint64_t>(components) ||
+        IsArithmeticFrame(marker) || frame.Width == 0 || frame.Height == 0) {
+        return frame;
+    }
+    std::vector<std::pair<int, int>> sampling;
+    int hMax = 1;
+    int vMax = 1;
+    for (int i = 0; i < components; ++i) {
+        const int hv = w.At(at + 7 + 3 * static_cast<uint64_t>(i));
+        if (hv < 0) {
+            return frame;
+        }
+        const int h = std::max(hv >> 4, 1);
+        const int v = std::max(hv & 15, 1);
+        sampling.emplace_back(h, v);
+        hMax = std::max(hMax, h);
+        vMax = std::max(vMax, v);
+    }
+    uint64_t blocks = 0;
+    for (const auto& [h, v] : sampling) {
+        const uint64_t width = CeilDiv(frame.Width * static_cast<uint64_t>(h), hMax);
+        const uint64_t height = CeilDiv(frame.Height * static_cast<uint64_t>(v), vMax);
+        blocks += CeilDiv(width, 8) * CeilDiv(height, 8);
+    }
+    frame.MinBytes = segment + CeilDiv(blocks, 8);
+    return frame;
+}
+
+}  // namespace
+
+std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t size,
+                                          bool untilFirstScan) {
+    Window w(source, size);
+    TJpegLayout layout;
+    bool found = false;
+    for (uint64_t i = 0; i < kStartSearchPositions && !found; ++i) {
+        if (w.At(i) == 0xFF && w.At(i + 1) == 0xD8 && w.At(i + 2) == 0xFF) {
+            layout.Start = i;
+            found = true;
+        }
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    uint64_t pos = layout.Start + 2;
+    for (;;) {
+        while (w.At(pos) == 0xFF && w.At(pos + 1) == 0xFF) {
+            ++pos;  // fill bytes
+        }
+        const int marker = w.At(pos + 1);
+        if (w.At(pos) != 0xFF || marker < 0 || marker == 0xD8) {
+            break;  // not a marker where one must be: the data is damaged here
+        }
+        if (marker == 0xD9) {
+            layout.End = pos + 2;
+            layout.HasEnd = true;
+            return layout;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        const int high = w.At(pos + 2);
+        const int low = w.At(pos + 3);
+        if (high < 0 || low < 0 || (high << 8 | low) < 2) {
+            break;
+        }
+        const uint64_t length = static_cast<uint64_t>(high << 8 | low);
+        if (IsFrameMarker(marker) && !layout.Frame) {
+            layout.Frame = FramePicture(w, pos, length, marker);
+        }
+        pos += 2 + length;
+        if (marker != 0xDA) {
+            continue;
+        }
+        if (layout.FirstScanEnd == 0 && pos <= w.Size()) {
+            layout.FirstScanEnd = pos;
+            if (untilFirstScan) {
+                layout.End = pos;
+                return layout;
+            }
+        }
+        // Entropy-coded data: up to the next marker other than a stuffed zero or a restart.
+        for (;;) {
+            pos = w.FindFF(pos);
+            const int next = w.At(pos + 1);
+            if (next < 0) {
+                pos = w.Size();
+                break;
+            }
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                pos += 2;
+            } else if (next == 0xFF) {
+                pos += 1;
+            } else {
+                break;
+            }
+        }
+    }
+    layout.End = w.Size();
+    return layout;
+}
+
+std::optional<TJpegLayout> ReadJpegLayout(std::span<const uint8_t> bytes, bool untilFirstScan) {
+    const TByteSource source = [bytes](uint64_t offset, uint8_t* out, size_t size) -> size_t {
+        if (offset >= bytes.size()) {
+            return 0;
+        }
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(size, bytes.size() - offset));
+        std::memcpy(out, bytes.data() + offset, n);
+        return n;
+    };
+    return ReadJpegLayout(source, bytes.size(), untilFirstScan);
+}
+
+}  // namespace kn

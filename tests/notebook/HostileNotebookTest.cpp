@@ -1,0 +1,238 @@
+// Notebooks made to hurt the programs that open them: each is refused or opened, with peak memory
+// measured in a child process far below what the file claims, and nothing left in the cache.
+// Sizes are those the limits refuse early: declared giants are never written in full.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "notebook/NotebookImageFile.h"
+#include "notebook/NotebookOpen.h"
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
+#include "tests/metadata/JpegTestFiles.h"
+#include "tests/notebook/PackBytes.h"
+#include "tests/support/ChildPeak.h"
+#include "tests/support/TempDir.h"
+
+namespace kn {
+namespace {
+
+using test::PackBytes;
+
+constexpr size_t kMiB = size_t{1} << 20;
+constexpr double kPeakLimitMb = 1024;
+
+std::string Repeated(const std::string& line, size_t times) {
+    std::string text;
+    text.reserve(line.size() * times);
+    for (size_t i = 0; i < times; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+std::string Jpeg() {
+    return test::Text(test::PlainJpeg(test::Gradient(64, 48)));
+}
+
+// An image pack of the given "<n>_Image.jpg" entries, and other entries after them.
+std::string ImagePack(const std::vector<std::string>& images, const PackBytes& extra = {},
+                      int extraCount = 0) {
+    PackBytes pack;
+    pack.Int32(static_cast<int32_t>(images.size()) + extraCount);
+    for (size_t i = 0; i < images.size(); ++i) {
+        pack.Raw(images[i]);
+    }
+    return pack.Raw(extra.Bytes()).Bytes();
+}
+
+std::string ImageEntry(int n, const std::string& contents) {
+    return PackBytes().Entry(std::to_string(n) + "_Image.jpg", contents).Bytes();
+}
+
+// The four entries, each given as whole entry bytes, then the extra entries.
+std::string Notebook(const std::string& imagePack, const std::string& names,
+                     const std::string& notes, const std::string& annotation,
+                     const PackBytes& extra = {}, int extraCount = 0) {
+    return PackBytes()
+        .Int32(4 + extraCount)
+        .Entry("CompImage.spt", imagePack)
+        .Raw(names)
+        .Raw(notes)
+        .Raw(annotation)
+        .Raw(extra.Bytes())
+        .Bytes();
+}
+
+std::string Text(const char* name, const std::string& contents) {
+    return PackBytes().Entry(name, contents).Bytes();
+}
+
+// A text entry whose size field claims `size` bytes, in front of a stream that is cut off.
+std::string Declared(const char* name, int32_t size, const std::string& stream) {
+    return PackBytes().EntryWithStream(name, size, stream).Bytes();
+}
+
+struct Row {
+    const char* what;
+    std::string bytes;
+    bool opens;
+    size_t images = 0;           // when it opens
+    size_t annotationBytes = 0;  // when it opens
+};
+
+TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing) {
+    const std::string jpeg = Jpeg();
+    const std::string oneImage = ImagePack({ImageEntry(1, jpeg)});
+    const std::string names = Text("Names.txt", "one\r\n");
+    const std::string notes = Text("Notes.txt", "\r\n");
+    const std::string annotation = Text("Annotation.txt", "\r\n");
+    // 65 MiB of zeros in a stream that never ends: past the bomb floor long before its end.
+    const std::string flood = test::ZlibFlood('\0', 65 * kMiB, false);
+    const std::string longLine(kMaxNotebookLineBytes + 1, 'n');
+
+    PackBytes giants;
+    for (int i = 1; i <= 4; ++i) {
+        giants.EntryWithStream("Extra" + std::to_string(i) + ".bin", INT32_MAX, flood);
+    }
+    const std::string noise = test::Noise(2 * kMiB, 3);
+    PackBytes moderate;
+    for (int i = 1; i <= 3; ++i) {
+        moderate.EntryWithStream("Extra" + std::to_string(i) + ".bin",
+                                 static_cast<int32_t>(noise.size()),
+                                 test::ZlibCompressLevel(noise, 0));
+    }
+    PackBytes innerExtra;
+    innerExtra.EntryWithStream("notes.txt", static_cast<int32_t>(noise.size()),
+                               test::ZlibCompressLevel(noise, 0));
+
+    const Row rows[] = {
+        {"a name line declared at 1 GiB",
+         Notebook(oneImage, Declared("Names.txt", 1 << 30, flood), notes, annotation), false},
+        {"a name line past 64 KiB",
+         Notebook(oneImage, Text("Names.txt", longLine + "\r\n"), notes, annotation), false},
+        {"a flood of newlines at the limit",
+         Notebook(oneImage,
+                  Declared("Names.txt", int32_t{16} << 20, test::ZlibFlood('\n', size_t{16} << 20)),
+                  notes, annotation),
+         true, 1},
+        {"a flood of 64 MiB of newlines",
+         Notebook(oneImage,
+                  Declared("Names.txt", int32_t{64} << 20, test::ZlibFlood('\n', kMiB, false)),
+                  notes, annotation),
+         false},
+        {"notes of long lines",
+         Notebook(
+             oneImage, names,
+             Text("Notes.txt", Repeated(std::string(kMaxNotebookLineBytes, 'n') + "|\r\n", 200)),
+             annotation),
+         false},
+        {"notes of lines at the limit",
+         Notebook(oneImage, names,
+                  Text("Notes.txt",
+                       Repeated(std::string(kMaxNotebookLineBytes - 1, 'n') + "|\r\n", 200)),
+                  annotation),
+         true, 1},
+        {"note text declared at 512 MiB",
+         Notebook(oneImage, names, Declared("Notes.txt", 512 << 20, flood), annotation), false},
+        {"an annotation of 64 KiB",
+         Notebook(oneImage, names, notes,
+                  Text("Annotation.txt", std::string(kMaxNotebookLineBytes, 'a') + "\r\n")),
+         true, 1, static_cast<size_t>(kMaxNotebookLineBytes)},
+        {"an annotation past 64 KiB",
+         Notebook(oneImage, names, notes, Text("Annotation.txt", longLine)), false},
+        {"images padded with 512 MiB of zeros",
+         Notebook(ImagePack({PackBytes()
+                                 .EntryWithStream("1_Image.jpg",
+                                                  static_cast<int32_t>(jpeg.size() + 512 * kMiB),
+                                                  test::ZlibFlood('\0', 65 * kMiB, false, jpeg))
+                                 .Bytes(),
+                             ImageEntry(2, jpeg)}),
+                  names, notes, annotation),
+         false},
+        {"images padded below the bomb floor",
+         Notebook(
+             ImagePack(
+                 {PackBytes()
+                      .EntryWithStream("1_Image.jpg", static_cast<int32_t>(jpeg.size() + 32 * kMiB),
+                                       test::ZlibFlood('\0', 32 * kMiB, true, jpeg))
+                      .Bytes(),
+                  PackBytes()
+                      .EntryWithStream("2_Image.jpg", static_cast<int32_t>(jpeg.size() + 32 * kMiB),
+                                       test::ZlibFlood('\0', 32 * kMiB, true, jpeg))
+                      .Bytes()}),
+             names, notes, annotation),
+         true, 2},
+        {"four extra entries of 2 GiB - 1 declared",
+         Notebook(oneImage, names, notes, annotation, giants, 4), false},
+        {"extra entries nobody reads", Notebook(oneImage, names, notes, annotation, moderate, 3),
+         true, 1},
+        {"an image pack with other entries",
+         Notebook(ImagePack({ImageEntry(1, jpeg)}, innerExtra, 1), names, notes, annotation), true,
+         1},
+    };
+
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::WriteFileBytes(path, row.bytes);
+        const test::ChildOutcome outcome = test::RunInChild([&](std::string& report) {
+            try {
+                const NotebookTexts texts = OpenNotebookFile(
+                    path, "book.kvb",
+                    [](int, const std::string& image) { ReadNotebookJpeg(image, 120); }, nullptr);
+                report = std::to_string(texts.names.size()) + " " +
+                         std::to_string(texts.notes.size()) + " " +
+                         std::to_string(texts.annotation.size());
+                return 0;
+            } catch (const Error& e) {
+                report = e.what();
+                return 1;
+            }
+        });
+        EXPECT_LT(outcome.peakMb, kPeakLimitMb);
+        if (row.opens) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.report;
+            EXPECT_EQ(outcome.report, std::to_string(row.images) + " " +
+                                          std::to_string(row.images) + " " +
+                                          std::to_string(row.annotationBytes));
+        } else {
+            EXPECT_EQ(outcome.exitCode, 1) << outcome.report;
+            EXPECT_EQ(outcome.report.rfind("Cannot open notebook \"book.kvb\": it is damaged (", 0),
+                      0u)
+                << outcome.report;
+        }
+        EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+    }
+}
+
+// The unpacked notebook must fit the cache's disk: a notebook that would not is refused before
+// anything is written, naming the cache folder.
+TEST(HostileNotebookTest, ANotebookLargerThanTheFreeSpaceOfTheCacheIsRefusedBeforeWriting) {
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path,
+                         Notebook(ImagePack({ImageEntry(1, Jpeg())}), Text("Names.txt", "a\r\n"),
+                                  Text("Notes.txt", "\r\n"), Text("Annotation.txt", "\r\n")));
+    try {
+        StageNotebookFile(path, std::string(kEditorStagingPrefix), std::nullopt,
+                          [](const std::string&) { return uint64_t{100}; });
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("Cannot open notebook \"book.kvb\": the cache folder \"" +
+                                    CacheRootPath() + "\" has too little free space for it (",
+                                0),
+                  0u)
+            << message;
+    }
+    EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+}  // namespace
+}  // namespace kn
