@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -277,13 +279,19 @@ TEST(StubProcessTest, ReturnsTheViewersExitCodeAndCleansUpAfterIt) {
 }
 
 // Whether a process runs (a zombie, or a number taken by another program, counts as ended).
+// A file of /proc, or nothing once the process is gone (it may go between two reads).
+std::string ProcFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 bool StillSleeping(pid_t pid) {
     const std::string proc = "/proc/" + std::to_string(pid);
-    const std::string stat = test::ReadFileBytes(proc + "/stat");
+    const std::string stat = ProcFile(proc + "/stat");
     const auto close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z')
         return false;
-    return test::ReadFileBytes(proc + "/cmdline").rfind("sleep", std::string::npos) !=
+    return ProcFile(proc + "/cmdline").rfind("sleep", std::string::npos) !=
            std::string::npos;
 }
 
