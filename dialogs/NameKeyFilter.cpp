@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "editor/logic/KeySets.h"
+#include "mainwindow/logic/KeySets.h"
 
 namespace kn {
 
