@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "mainwindow/logic/KeySets.h"
+#include "platform/base/KeySets.h"
 
 namespace kn {
 

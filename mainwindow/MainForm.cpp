@@ -9,10 +9,10 @@
 
 #include "mainwindow/logic/IptcItems.h"
 #include "notebook/NotebookExeNames.h"
+#include "notebook/StubFolders.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Paths.h"
-#include "viewer/StubFolders.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 

@@ -3,9 +3,9 @@
 // their handlers.
 #include "mainwindow/MainForm.h"
 #include "mainwindow/StripView.h"
-#include "mainwindow/logic/KeySets.h"
 #include "mainwindow/logic/ViewZoom.h"
 #include "platform/base/ErrorGuard.h"
+#include "platform/base/KeySets.h"
 #include "widgets/KeyFilter.h"
 
 namespace kn {

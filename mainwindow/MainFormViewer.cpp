@@ -7,8 +7,8 @@
 
 #include "mainwindow/MainForm.h"
 #include "notebook/FolderRoutines.h"
+#include "notebook/StubFolders.h"
 #include "platform/base/Paths.h"
-#include "viewer/StubFolders.h"
 
 namespace kn {
 

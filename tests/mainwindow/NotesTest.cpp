@@ -4,7 +4,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 
-#include "mainwindow/logic/KeySets.h"
+#include "platform/base/KeySets.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "widgets/KeyFilter.h"
 

@@ -1,4 +1,4 @@
-#include "viewer/StubFolders.h"
+#include "notebook/StubFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "viewer/StubFolders.h"
+#include "notebook/StubFolders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "mainwindow/logic/KeySets.h"
+#include "platform/base/KeySets.h"
 
 #include <gtest/gtest.h>
 
