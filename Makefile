@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: all setup configure build test unit fuzz run bench format clean
+.PHONY: all setup configure build layers test unit fuzz run bench format clean
 
 all: build
 
@@ -19,8 +19,12 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Unit, GUI (offscreen) and process tests, then a short run of every fuzzer.
-test: build
+# Includes point from higher folders to lower ones only (see scripts/check-layers).
+layers:
+	@bash scripts/check-layers
+
+# The layer check, unit, GUI (offscreen) and process tests, then a short run of every fuzzer.
+test: layers build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@$(MAKE) --no-print-directory fuzz
 

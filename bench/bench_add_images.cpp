@@ -22,11 +22,11 @@
 
 #include "bench/support/CameraJpeg.h"
 #include "bench/support/ChildMeasure.h"
+#include "codec/ImageCodec.h"
 #include "editor/EditorProgram.h"
 #include "metadata/ImageParams.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
-#include "platform/codec/ImageCodec.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "bench/support/ChildMeasure.h"
+#include "codec/ImageCodec.h"
+#include "codec/QtBitmap.h"
 #include "editor/EditorProgram.h"
-#include "editor/NotebookImages.h"
+#include "mainwindow/NotebookImages.h"
 #include "metadata/JpegWriter.h"
 #include "notebook/FilePack.h"
 #include "notebook/NotebookImageFile.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
-#include "platform/codec/ImageCodec.h"
-#include "platform/codec/QtBitmap.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <clocale>
 #include <cstdint>
 
-#include "platform/qt/ImageView.h"
+#include "widgets/ImageView.h"
 
 namespace {
 

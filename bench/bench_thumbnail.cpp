@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bench/support/CameraJpeg.h"
+#include "codec/ImageCodec.h"
+#include "codec/Thumbnail.h"
 #include "metadata/ImageParams.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
-#include "platform/codec/ImageCodec.h"
-#include "platform/codec/Thumbnail.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "platform/qt/Colors.h"
-#include "platform/qt/Glyphs.h"
+#include "widgets/Colors.h"
+#include "widgets/Glyphs.h"
 
 namespace kn {
 namespace {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/qt/CaptionDrag.h"
-#include "platform/qt/Panel.h"
-#include "platform/qt/SpeedButton.h"
+#include "widgets/CaptionDrag.h"
+#include "widgets/Panel.h"
+#include "widgets/SpeedButton.h"
 
 namespace kn {
 

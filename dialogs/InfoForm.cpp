@@ -1,8 +1,8 @@
 #include "dialogs/InfoForm.h"
 
-#include "platform/qt/Colors.h"
-#include "platform/qt/Glyphs.h"
-#include "platform/qt/Panel.h"
+#include "widgets/Colors.h"
+#include "widgets/Glyphs.h"
+#include "widgets/Panel.h"
 
 namespace kn {
 namespace {

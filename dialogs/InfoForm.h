@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "platform/qt/FramelessForm.h"
-#include "platform/qt/SmoothProgressBar.h"
+#include "widgets/FramelessForm.h"
+#include "widgets/SmoothProgressBar.h"
 
 namespace kn {
 

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "editor/logic/KeySets.h"
+#include "platform/base/KeySets.h"
 
 namespace kn {
 

@@ -12,9 +12,9 @@
 #include "notebook/NotebookListing.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
-#include "platform/qt/Colors.h"
-#include "platform/qt/Glyphs.h"
-#include "platform/qt/Trash.h"
+#include "widgets/Colors.h"
+#include "widgets/Glyphs.h"
+#include "widgets/Trash.h"
 
 namespace kn {
 namespace {

@@ -1,8 +1,8 @@
 #include "dialogs/PreviewImage.h"
 
+#include "codec/ImageCodec.h"
+#include "codec/QtBitmap.h"
 #include "metadata/ImageParams.h"
-#include "platform/codec/ImageCodec.h"
-#include "platform/codec/QtBitmap.h"
 
 namespace kn {
 

@@ -10,9 +10,9 @@
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/PreviewImage.h"
 #include "platform/base/ErrorGuard.h"
-#include "platform/qt/Colors.h"
-#include "platform/qt/Glyphs.h"
-#include "platform/qt/Trash.h"
+#include "widgets/Colors.h"
+#include "widgets/Glyphs.h"
+#include "widgets/Trash.h"
 
 namespace kn {
 namespace {

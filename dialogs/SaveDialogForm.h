@@ -12,12 +12,12 @@
 
 #include "dialogs/NameKeyFilter.h"
 #include "metadata/CodecSettings.h"
-#include "platform/qt/CaptionDrag.h"
-#include "platform/qt/FramelessForm.h"
-#include "platform/qt/ImageView.h"
-#include "platform/qt/Panel.h"
-#include "platform/qt/ShellFolderTree.h"
-#include "platform/qt/SpeedButton.h"
+#include "widgets/CaptionDrag.h"
+#include "widgets/FramelessForm.h"
+#include "widgets/ImageView.h"
+#include "widgets/Panel.h"
+#include "widgets/ShellFolderTree.h"
+#include "widgets/SpeedButton.h"
 
 namespace kn {
 

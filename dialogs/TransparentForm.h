@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/FramelessForm.h"
+#include "widgets/FramelessForm.h"
 
 namespace kn {
 

@@ -2,7 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
-#include "platform/qt/TerminationSignal.h"
+#include "widgets/TerminationSignal.h"
 
 namespace kn {
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "editor/EditorProgram.h"
-#include "platform/qt/MessageBoxes.h"
-#include "platform/qt/TerminationSignal.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TerminationSignal.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

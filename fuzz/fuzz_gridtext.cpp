@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "editor/logic/ExposureFraction.h"
-#include "editor/logic/FloatText.h"
-#include "editor/logic/NotesText.h"
-#include "editor/logic/StripGeometry.h"
-#include "editor/logic/ViewZoom.h"
-#include "editor/logic/WideText.h"
+#include "mainwindow/logic/ExposureFraction.h"
+#include "mainwindow/logic/FloatText.h"
+#include "mainwindow/logic/NotesText.h"
+#include "mainwindow/logic/StripGeometry.h"
+#include "mainwindow/logic/ViewZoom.h"
+#include "mainwindow/logic/WideText.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstdlib>
 
 #include "notebook/NotebookExeNames.h"
+#include "notebook/StubFolders.h"
 #include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
 #include "platform/base/FolderLock.h"
 #include "platform/base/Paths.h"
-#include "viewer/StubFolders.h"
 
 namespace kn {
 namespace {

@@ -1,7 +1,7 @@
 #include "viewer/ViewerProgram.h"
 
-#include "platform/qt/Colors.h"
-#include "platform/qt/TerminationSignal.h"
+#include "widgets/Colors.h"
+#include "widgets/TerminationSignal.h"
 
 namespace kn {
 

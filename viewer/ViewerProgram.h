@@ -8,7 +8,7 @@
 #include "dialogs/PrintForm.h"
 #include "dialogs/SaveDialogForm.h"
 #include "dialogs/TransparentForm.h"
-#include "editor/MainForm.h"
+#include "mainwindow/MainForm.h"
 
 namespace kn {
 

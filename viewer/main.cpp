@@ -3,10 +3,10 @@
 #include <QApplication>
 
 #include "platform/base/Notifier.h"
-#include "platform/qt/MessageBoxes.h"
-#include "platform/qt/TerminationSignal.h"
 #include "viewer/SelfRemoval.h"
 #include "viewer/ViewerProgram.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TerminationSignal.h"
 
 int main(int argc, char** argv) {
     // Decided before anything runs: the program file must still be the one that was started.

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
+#include "codec/ImageCodec.h"
 #include "metadata/ImageParams.h"
 #include "platform/bitmap/Resample.h"
-#include "platform/codec/ImageCodec.h"
 
 namespace kn::bench {
 

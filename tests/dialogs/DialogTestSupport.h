@@ -12,7 +12,7 @@
 
 #include "platform/base/ErrorGuard.h"
 #include "tests/support/Recorders.h"
-#include "platform/qt/Trash.h"
+#include "widgets/Trash.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {

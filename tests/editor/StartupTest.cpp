@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "platform/base/Error.h"
-#include "tests/editor/EditorFixture.h"
+#include "tests/mainwindow/EditorFixture.h"
 
 namespace kn::test {
 namespace {

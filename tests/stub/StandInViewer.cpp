@@ -9,10 +9,10 @@
 
 #include "notebook/FolderRoutines.h"
 #include "notebook/NotebookExeNames.h"
+#include "notebook/StubFolders.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "viewer/SelfRemoval.h"
-#include "viewer/StubFolders.h"
 
 namespace {
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "codec/DecodedImage.h"
+#include "codec/ImageFormat.h"
+
+namespace kn {
+
+// Refuses a file from what its headers declare, before any decoder allocates a pixel: a picture
+// beyond the pixel cap, pictures that together pass what the request may load (every picture
+// of a multi-picture file is summed first), and pictures that the file's bytes cannot hold
+// with the coding its headers name. Raises kn::Error naming `name`. Formats whose sizes are a
+// drawing's frame (WMF, EMF) are checked by their decoders.
+void CheckDeclaredPictures(std::span<const uint8_t> bytes, TImageFormat format,
+                           const std::string& name, const TDecodeRequest& request);
+
+}  // namespace kn

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "codec/PixelCap.h"
+#include "metadata/CodecSettings.h"
+#include "platform/bitmap/ImageBitmap.h"
+
+namespace kn {
+
+// One picture as a decoder delivers it, with what the decoder learnt about it for the
+// parameter record.
+struct TDecodedImage {
+    TImageBitmap Bitmap;
+    int32_t DpiX = 0;  // 0: the file states no resolution
+    int32_t DpiY = 0;
+    int32_t BitsPerSample = 8;
+    int32_t SamplesPerPixel = 3;
+    std::vector<TRGB> ColorMap;  // palette pictures only
+    int32_t DelayTime = 0;       // animation frames, hundredths of a second
+};
+
+// Which pictures of a file a decoder delivers: every one, or the one at Index. All the pictures
+// of a file together stay within MaxTotalPixels, so a file of many large frames cannot exhaust
+// memory any more than one huge picture can.
+struct TDecodeRequest {
+    bool All = false;
+    int32_t Index = 0;
+    int64_t MaxTotalPixels = kMaxImagePixels;
+};
+
+struct TDecodeResult {
+    std::vector<TDecodedImage> Images;
+    int32_t ImageCount = 1;  // pictures in the file
+};
+
+// Decoders hand out an alpha channel only when some pixel is not fully opaque: many writers add
+// an opaque one to ordinary pictures, and it carries nothing but cost.
+void DropOpaqueAlpha(TImageBitmap& bitmap);
+
+}  // namespace kn

@@ -1,0 +1,233 @@
+#include "codec/ImageCodec.h"
+
+#include <QString>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "codec/DeclaredCheck.h"
+#include "codec/EmfCodec.h"
+#include "codec/JpegRoute.h"
+#include "codec/MagickCodec.h"
+#include "codec/QtCodec.h"
+#include "codec/TiffCodec.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
+
+namespace kn {
+namespace {
+
+// Files this large are no picture the programs can hold; refusing them early keeps a mistaken
+// choice from reading gigabytes.
+constexpr int64_t kMaxFileBytes = int64_t{1} << 31;
+
+std::u16string Utf16(const std::string& text) {
+    return QString::fromStdString(text).toStdU16String();
+}
+
+TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
+                           const std::string& name, const TDecodeRequest& request) {
+    CheckDeclaredPictures(bytes, format, name, request);
+    switch (format) {
+        case TImageFormat::Bmp:
+        case TImageFormat::Png:
+        case TImageFormat::Gif:
+        case TImageFormat::Ico:
+        case TImageFormat::Tiff:
+            return DecodeWithQt(bytes, format, name, request);
+        case TImageFormat::Psd:
+        case TImageFormat::Pcx:
+        case TImageFormat::Tga:
+        case TImageFormat::Jpeg2000:
+        case TImageFormat::Wmf:
+            return DecodeWithMagick(bytes, format, name, request);
+        case TImageFormat::Emf:
+            if (!request.All && request.Index != 0) {
+                throw Error("Cannot load \"" + name + "\": it holds no picture number " +
+                            std::to_string(request.Index + 1));
+            }
+            return DecodeEmf(bytes, name);
+        case TImageFormat::Jpeg:
+        case TImageFormat::Unknown:
+            break;
+    }
+    throw Error("Cannot load \"" + name + "\": its extension names no image format we read");
+}
+
+// The record of a decoded picture: metadata reset, then what the decoder learnt.
+void FillParams(TImageParams& params, const TDecodedImage& image, TImageFormat format,
+                const std::string& name, int32_t index, int32_t count) {
+    params.ResetMetadata();
+    params.FileName = Utf16(name);
+    params.FileType = static_cast<int32_t>(format);
+    params.Width = image.Bitmap.Width();
+    params.Height = image.Bitmap.Height();
+    params.FileWidth = params.Width;
+    params.FileHeight = params.Height;
+    params.BitsPerSample = image.BitsPerSample;
+    params.SamplesPerPixel = image.SamplesPerPixel;
+    const int32_t defaultDpi = params.Owner() ? params.Owner()->DefaultDpi() : kDefaultDpi;
+    params.SetDpiX(image.DpiX > 0 ? image.DpiX : defaultDpi);
+    params.SetDpiY(image.DpiY > 0 ? image.DpiY : defaultDpi);
+    params.ColorMap = image.ColorMap;
+    params.SetLoadIndex(index);
+    params.SetImageCount(count);
+    if (format == TImageFormat::Gif) {
+        params.GifDelayTime = image.DelayTime;
+    }
+}
+
+void CheckFormatKnown(TImageFormat format, const std::string& name, const char* verb) {
+    if (format == TImageFormat::Unknown) {
+        throw Error(std::string("Cannot ") + verb + " \"" + name +
+                    "\": its extension names no image format we know");
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+    if (!file) {
+        ThrowSystemError("Cannot open", path, errno);
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[1 << 16];
+    for (;;) {
+        const size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+        if (n > 0) {
+            if (static_cast<int64_t>(bytes.size() + n) > kMaxFileBytes) {
+                throw Error("Cannot load \"" + path + "\": the file is too large");
+            }
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+        if (n < sizeof chunk) {
+            if (std::ferror(file.get())) {
+                ThrowSystemError("Cannot read", path, errno ? errno : EIO);
+            }
+            break;
+        }
+    }
+    return bytes;
+}
+
+TImageBitmap LoadImageBytes(std::span<const uint8_t> bytes, TImageFormat format,
+                            const std::string& name, TImageParams& params) {
+    CheckFormatKnown(format, name, "load");
+    if (format == TImageFormat::Jpeg) {
+        return DecodeJpegImage(bytes, name, params);
+    }
+    const int32_t index = params.ImageIndex;
+    TDecodeRequest request;
+    request.Index = index;
+    TDecodeResult result = DecodePixels(bytes, format, name, request);
+    TDecodedImage& image = result.Images.front();
+    FillParams(params, image, format, name, index, result.ImageCount);
+    if (format == TImageFormat::Tiff) {
+        ReadTiffMetadata(bytes, params, index);
+    }
+    return std::move(image.Bitmap);
+}
+
+TImageBitmap LoadImageFile(const std::string& path, TImageParams& params) {
+    const TImageFormat format = ImageFormatOfPath(path);
+    CheckFormatKnown(format, path, "load");
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return LoadImageBytes(bytes, format, path, params);
+}
+
+TImageBitmap LoadImageStream(QIODevice& device, TImageFormat format, const std::string& name,
+                             TImageParams& params) {
+    const QByteArray data = device.readAll();
+    const auto* begin = reinterpret_cast<const uint8_t*>(data.constData());
+    return LoadImageBytes(std::span<const uint8_t>(begin, static_cast<size_t>(data.size())), format,
+                          name, params);
+}
+
+std::vector<TLoadedImage> LoadAllImagesBytes(std::span<const uint8_t> bytes, TImageFormat format,
+                                             const std::string& name) {
+    CheckFormatKnown(format, name, "load");
+    std::vector<TLoadedImage> out;
+    if (format == TImageFormat::Jpeg) {
+        TLoadedImage one;
+        one.Params = std::make_unique<TImageParams>();
+        one.Bitmap = DecodeJpegImage(bytes, name, *one.Params);
+        out.push_back(std::move(one));
+        return out;
+    }
+    TDecodeRequest request;
+    request.All = true;
+    TDecodeResult result = DecodePixels(bytes, format, name, request);
+    const int32_t count = static_cast<int32_t>(result.Images.size());
+    for (int32_t i = 0; i < count; ++i) {
+        TLoadedImage one;
+        one.Params = std::make_unique<TImageParams>();
+        FillParams(*one.Params, result.Images[i], format, name, i, count);
+        if (format == TImageFormat::Tiff) {
+            ReadTiffMetadata(bytes, *one.Params, i);
+        }
+        one.Bitmap = std::move(result.Images[i].Bitmap);
+        out.push_back(std::move(one));
+    }
+    return out;
+}
+
+std::vector<TLoadedImage> LoadAllImagesFile(const std::string& path) {
+    const TImageFormat format = ImageFormatOfPath(path);
+    CheckFormatKnown(format, path, "load");
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    return LoadAllImagesBytes(bytes, format, path);
+}
+
+std::vector<uint8_t> EncodeImage(const TImageBitmap& bitmap, TImageFormat format,
+                                 TImageParams& params, const std::string& name) {
+    CheckFormatKnown(format, name, "save");
+    if (bitmap.Empty()) {
+        throw Error("Cannot save \"" + name + "\": the picture is empty");
+    }
+    switch (format) {
+        case TImageFormat::Bmp:
+        case TImageFormat::Png:
+        case TImageFormat::Ico:
+            return EncodeWithQt(bitmap, format, params, name);
+        case TImageFormat::Gif:
+        case TImageFormat::Tga:
+        case TImageFormat::Pcx:
+            return EncodeWithMagick(bitmap, format, params, name);
+        case TImageFormat::Tiff:
+            return EncodeTiffImage(bitmap, params, name);
+        case TImageFormat::Jpeg:
+            return EncodeJpegImage(bitmap, params, name);
+        default:
+            break;
+    }
+    throw Error("Cannot save \"" + name + "\": " + FormatName(format) +
+                " files are read, not written");
+}
+
+void SaveImageFile(const std::string& path, const TImageBitmap& bitmap, TImageParams& params) {
+    const TImageFormat format = ImageFormatOfPath(path);
+    // The whole file is encoded before the target is touched, so an encoder failure cannot
+    // leave a half-written file behind.
+    const std::vector<uint8_t> bytes = EncodeImage(bitmap, format, params, path);
+    AtomicFile file(path);
+    file.Write(bytes.data(), bytes.size());
+    file.Commit();
+    params.FileName = Utf16(path);
+    params.FileType = static_cast<int32_t>(format);
+}
+
+void SaveImageStream(QIODevice& device, TImageFormat format, const TImageBitmap& bitmap,
+                     TImageParams& params, const std::string& name) {
+    const std::vector<uint8_t> bytes = EncodeImage(bitmap, format, params, name);
+    const qint64 written = device.write(reinterpret_cast<const char*>(bytes.data()),
+                                        static_cast<qint64>(bytes.size()));
+    if (written != static_cast<qint64>(bytes.size())) {
+        throw Error("Cannot write \"" + name + "\": " +
+                    (device.errorString().isEmpty() ? std::string("the stream took too few bytes")
+                                                    : device.errorString().toStdString()));
+    }
+}
+
+}  // namespace kn

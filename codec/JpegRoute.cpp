@@ -1,0 +1,61 @@
+#include "codec/JpegRoute.h"
+
+#include <QString>
+
+#include "codec/DeclaredCheck.h"
+#include "codec/ImageFormat.h"
+#include "codec/PixelCap.h"
+#include "metadata/ByteSink.h"
+#include "metadata/JpegReader.h"
+#include "metadata/JpegWriter.h"
+#include "metadata/ProgressRecord.h"
+#include "platform/base/Error.h"
+
+namespace kn {
+namespace {
+
+// The reader's reason without the file name it puts in front.
+std::string Reason(const std::string& error, const std::string& name) {
+    const std::string prefix = name + ": ";
+    return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+
+}  // namespace
+
+TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
+                             TImageParams& params) {
+    CheckDeclaredPictures(bytes, TImageFormat::Jpeg, name, TDecodeRequest{});
+    params.ResetMetadata();
+    TImageBitmap bitmap;
+    TProgressRecord progress;
+    TJpegReadOptions options;
+    options.MaxPixels = kMaxImagePixels;
+    const TJpegReadResult result = DecodeJpegStream(bytes, &bitmap, params, progress, options);
+    if (bitmap.Empty() || (result.Lines == 0 && !result.Error.empty())) {
+        // A header that states a picture beyond the cap gets the same message as other formats.
+        if (params.FileWidth > 0 && params.FileHeight > 0) {
+            CheckDeclaredSize(params.FileWidth, params.FileHeight, name);
+        }
+        throw Error("Cannot load \"" + name + "\" as JPEG: " +
+                    (result.Error.empty() ? std::string("it holds no picture")
+                                          : Reason(result.Error, name)));
+    }
+    // A picture damaged part way keeps the lines decoded before the damage.
+    params.FileName = QString::fromStdString(name).toStdU16String();
+    params.FileType = static_cast<int32_t>(TImageFormat::Jpeg);
+    return bitmap;
+}
+
+std::vector<uint8_t> EncodeJpegImage(const TImageBitmap& bitmap, TImageParams& params,
+                                     const std::string& name) {
+    std::vector<uint8_t> bytes;
+    TVectorSink sink(bytes);
+    try {
+        SaveJpegToSink(sink, bitmap, params);
+    } catch (const Error& e) {
+        throw Error("Cannot save \"" + name + "\" as JPEG: " + e.what());
+    }
+    return bytes;
+}
+
+}  // namespace kn

@@ -1,0 +1,208 @@
+#include "codec/MagickCodec.h"
+
+#include <Magick++.h>
+#include <errno.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "codec/PixelCap.h"
+#include "platform/base/Error.h"
+#include "platform/base/Log.h"
+
+namespace kn {
+namespace {
+
+void InitializeMagickOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        // The library's own guards, in case a coder allocates before our size check sees it.
+        Magick::ResourceLimits::width(TImageBitmap::kMaxSide);
+        Magick::ResourceLimits::height(TImageBitmap::kMaxSide);
+        Magick::ResourceLimits::area(static_cast<MagickCore::MagickSizeType>(kMaxImagePixels));
+    });
+}
+
+std::string MagickName(TImageFormat format) {
+    switch (format) {
+        case TImageFormat::Psd:
+            return "PSD";
+        case TImageFormat::Pcx:
+            return "PCX";
+        case TImageFormat::Tga:
+            return "TGA";
+        case TImageFormat::Jpeg2000:
+            return "JP2";  // the coder tells a bare code stream from the JP2 box format itself
+        case TImageFormat::Wmf:
+            return "WMF";
+        case TImageFormat::Gif:
+            return "GIF";
+        default:
+            throw Error("Magick++ is not our codec for " + FormatName(format));
+    }
+}
+
+int32_t DpiOf(double resolution, MagickCore::ResolutionType units) {
+    if (resolution <= 0) {
+        return 0;
+    }
+    if (units == MagickCore::PixelsPerCentimeterResolution) {
+        resolution *= 2.54;
+    }
+    return static_cast<int32_t>(std::nearbyint(resolution));
+}
+
+TDecodedImage Decoded(Magick::Image& image) {
+    TDecodedImage out;
+    const bool alpha = image.matte();
+    const int width = static_cast<int>(image.columns());
+    const int height = static_cast<int>(image.rows());
+    out.Bitmap = TImageBitmap(width, height, alpha ? TPixelFormat::Rgba32 : TPixelFormat::Rgb24);
+    image.write(0, 0, width, height, alpha ? "RGBA" : "RGB", MagickCore::CharPixel,
+                out.Bitmap.Data());
+    DropOpaqueAlpha(out.Bitmap);
+    out.DpiX = DpiOf(image.xResolution(), image.resolutionUnits());
+    out.DpiY = DpiOf(image.yResolution(), image.resolutionUnits());
+    out.SamplesPerPixel = out.Bitmap.HasAlpha() ? 4 : 3;
+    out.BitsPerSample = 8;
+    if (image.classType() == MagickCore::PseudoClass && image.colorMapSize() > 0) {
+        out.SamplesPerPixel = 1;
+        for (size_t i = 0; i < image.colorMapSize(); ++i) {
+            const Magick::ColorRGB entry = image.colorMap(i);
+            out.ColorMap.push_back(TRGB{static_cast<uint8_t>(std::lround(entry.blue() * 255)),
+                                        static_cast<uint8_t>(std::lround(entry.green() * 255)),
+                                        static_cast<uint8_t>(std::lround(entry.red() * 255))});
+        }
+    }
+    return out;
+}
+
+// ImageMagick's reason without what only its developers need: the program's name in front, the
+// file name in quotes and the place in its source code behind.
+std::string MagickReason(std::string text) {
+    const std::string client = std::string(program_invocation_short_name) + ": ";
+    if (text.rfind(client, 0) == 0) {
+        text.erase(0, client.size());
+    }
+    for (const char* tail : {" `", " @ "}) {
+        const size_t at = text.find(tail);
+        if (at != std::string::npos) {
+            text.erase(at);
+        }
+    }
+    return text.empty() ? "the file is damaged" : text;
+}
+
+// Runs one Magick++ call and turns its exceptions into ours; the library's whole text goes to
+// the log.
+template <class Action>
+auto Guarded(const std::string& what, Action action) {
+    try {
+        return action();
+    } catch (const Magick::Exception& e) {
+        LogLine(what + ": " + e.what());
+        throw Error(what + ": " + MagickReason(e.what()));
+    } catch (const std::bad_alloc&) {
+        throw Error(what + ": out of memory");
+    }
+}
+
+}  // namespace
+
+TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat format,
+                               const std::string& name, const TDecodeRequest& request) {
+    InitializeMagickOnce();
+    const std::string what = "Cannot load \"" + name + "\" as " + FormatName(format);
+    if (!request.All && request.Index != 0) {
+        throw Error("Cannot load \"" + name + "\": it holds no picture number " +
+                    std::to_string(request.Index + 1));
+    }
+    // A metafile is drawn at the resolution of the screens it was made for, so its logical
+    // size becomes its size in pixels.
+    const bool metafile = format == TImageFormat::Wmf;
+    return Guarded(what, [&] {
+        const Magick::Blob blob(bytes.data(), bytes.size());
+        Magick::Image probe;
+        probe.quiet(true);
+        if (metafile) {
+            probe.density(Magick::Geometry(96, 96));
+        }
+        probe.magick(MagickName(format));
+        probe.subImage(0);
+        probe.subRange(1);
+        probe.ping(blob);
+        CheckDeclaredSize(probe.columns(), probe.rows(), name);
+
+        Magick::Image image;
+        image.quiet(true);
+        if (metafile) {
+            image.density(Magick::Geometry(96, 96));
+        }
+        image.magick(MagickName(format));
+        // A PSD holds the composite first and its layers after it: only the composite is ours.
+        image.subImage(0);
+        image.subRange(1);
+        image.read(blob);
+        CheckDeclaredSize(image.columns(), image.rows(), name);
+        TDecodeResult result;
+        result.Images.push_back(Decoded(image));
+        result.ImageCount = 1;
+        return result;
+    });
+}
+
+std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat format,
+                                      const TImageParams& params, const std::string& name) {
+    InitializeMagickOnce();
+    if (bitmap.Empty()) {
+        throw Error("Cannot save \"" + name + "\": the picture is empty");
+    }
+    const std::string what = "Cannot save \"" + name + "\" as " + FormatName(format);
+    return Guarded(what, [&] {
+        // A GIF carries transparency only as its transparent colour, and only when asked to.
+        const bool keepAlpha = bitmap.HasAlpha() && format != TImageFormat::Gif;
+        std::vector<uint8_t> rgb;
+        const void* pixels = bitmap.Data();
+        if (bitmap.HasAlpha() && !keepAlpha) {
+            rgb.reserve(size_t(bitmap.Width()) * bitmap.Height() * 3);
+            for (size_t i = 0; i < bitmap.SizeBytes(); i += 4) {
+                rgb.insert(rgb.end(), bitmap.Data() + i, bitmap.Data() + i + 3);
+            }
+            pixels = rgb.data();
+        }
+        Magick::Image image(bitmap.Width(), bitmap.Height(), keepAlpha ? "RGBA" : "RGB",
+                            MagickCore::CharPixel, pixels);
+        image.quiet(true);
+        image.magick(MagickName(format));
+        switch (format) {
+            case TImageFormat::Gif:
+                if (params.GifTransparent) {
+                    const TRGB c = params.GifTransparentColor;
+                    const Magick::ColorRGB colour(c.r / 255.0, c.g / 255.0, c.b / 255.0);
+                    image.transparent(colour);
+                    // The palette entry of the transparent index keeps the picked colour.
+                    image.modifyImage();
+                    image.image()->transparent_color = static_cast<MagickCore::PixelPacket>(colour);
+                }
+                image.interlaceType(params.GifInterlaced ? MagickCore::LineInterlace
+                                                         : MagickCore::NoInterlace);
+                break;
+            case TImageFormat::Tga:
+                image.compressType(params.TgaCompressed ? MagickCore::RLECompression
+                                                        : MagickCore::NoCompression);
+                break;
+            case TImageFormat::Pcx:
+                image.compressType(MagickCore::RLECompression);
+                break;
+            default:
+                break;
+        }
+        Magick::Blob blob;
+        image.write(&blob);
+        const auto* data = static_cast<const uint8_t*>(blob.data());
+        return std::vector<uint8_t>(data, data + blob.length());
+    });
+}
+
+}  // namespace kn

@@ -1,0 +1,27 @@
+#pragma once
+
+// PSD (the composite), PCX, TGA, JPEG 2000 and WMF reading and GIF, TGA and PCX writing through
+// Magick++. The rest of the code never sees Magick++ types or exceptions.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "codec/DecodedImage.h"
+#include "codec/ImageFormat.h"
+#include "metadata/ImageParams.h"
+
+namespace kn {
+
+// Decodes with the coder of `format`, never by sniffing. A PSD gives its composite picture only.
+// The declared size is checked against the pixel cap before any pixel is decoded.
+TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat format,
+                               const std::string& name, const TDecodeRequest& request);
+
+// GIF (the record's transparency, transparent colour and interlace), TGA (its compression flag)
+// or PCX.
+std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat format,
+                                      const TImageParams& params, const std::string& name);
+
+}  // namespace kn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mainwindow/EncodedImageCache.h"
+#include "metadata/ImageParams.h"
+#include "widgets/ThumbView.h"
+
+namespace kn {
+
+// One picture of an image file, ready for the image store: the strip's thumbnail, the full
+// size, the record as the file gave it, the private copy of the file's bytes and a decoder of
+// the picture's full pixels from them.
+struct TPreparedImage {
+    QImage Thumbnail;
+    QSize Size;
+    std::unique_ptr<TImageParams> Params;
+    TEncodedSource Source;
+    TDecodeFunction Decode;
+};
+
+// Every picture of the file at `path` (a GIF's frames, an icon's sizes, a TIFF's pages), each
+// decoded once: a JPEG at libjpeg's reduced scale for its thumbnail, other formats in full. The
+// file is read once and its bytes copied into `cache`, from which the full pixels are decoded
+// when asked for. Raises kn::Error naming the file when it cannot be read or decoded; nothing
+// is returned then.
+std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
+                                                  TEncodedImageCache& cache);
+
+}  // namespace kn

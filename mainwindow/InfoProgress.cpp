@@ -1,0 +1,28 @@
+#include "mainwindow/InfoProgress.h"
+
+#include "dialogs/InfoForm.h"
+
+namespace kn {
+
+void TInfoProgress::Show(const std::string& operation, const std::string& file) {
+    form_.Label1->setText(QString::fromStdString(operation_.value_or(operation)));
+    form_.Label2->setText(QString::fromStdString(file_.value_or(file)));
+    form_.ShowNow();
+}
+
+void TInfoProgress::SetRange(int max, int position) {
+    form_.ProgressBar1->SetMin(0);
+    form_.ProgressBar1->SetMax(max);
+    form_.Step(position);
+}
+
+void TInfoProgress::SetPosition(int position) {
+    form_.Step(position);
+}
+
+void TInfoProgress::Close() {
+    if (!keepOpen_)
+        form_.hide();
+}
+
+}  // namespace kn

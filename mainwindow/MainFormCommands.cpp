@@ -1,0 +1,31 @@
+// The command handlers of the main window. Commands whose work is not part of the editor yet
+// close the hover menus, as every menu command does first, and stop there.
+#include "mainwindow/MainForm.h"
+
+namespace kn {
+
+void TMainForm::bt_AddImagesClick() {
+    AddImagesFromDialog();
+}
+// Associating leaves the menus open.
+void TMainForm::bt_AssociateClick() {}
+void TMainForm::bt_PasteClick() {
+    PasteFromClipboard();
+}
+void TMainForm::bt_SaveImageAsClick() {
+    ToolsPanelMouseEnter();
+}
+void TMainForm::bt_ExtractAllImagesClick() {
+    ToolsPanelMouseEnter();
+}
+void TMainForm::bt_PrintImageClick() {
+    ToolsPanelMouseEnter();
+}
+void TMainForm::bt_HelpClick() {}
+void TMainForm::bt_AboutClick() {}
+void TMainForm::bt_ClearExifClick() {}
+void TMainForm::bt_AssignExifClick() {}
+void TMainForm::bt_ClearIPTCClick() {}
+void TMainForm::SpeedButton14Click() {}
+
+}  // namespace kn

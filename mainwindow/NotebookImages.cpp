@@ -1,0 +1,62 @@
+#include "mainwindow/NotebookImages.h"
+
+#include <span>
+
+#include "codec/ImageCodec.h"
+#include "codec/JpegRoute.h"
+#include "codec/QtBitmap.h"
+#include "codec/Thumbnail.h"
+#include "metadata/JpegWriter.h"
+#include "notebook/NotebookImageFile.h"
+#include "notebook/NotebookOpen.h"
+#include "platform/base/Error.h"
+
+namespace kn {
+namespace {
+
+std::span<const uint8_t> BytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())};
+}
+
+}  // namespace
+
+TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox,
+                                 TEncodedImageCache& cache) {
+    TNotebookJpeg jpeg = ReadNotebookJpeg(path, thumbnailBox);
+    TNotebookImage image;
+    image.thumbnail = QImageFromBitmap(jpeg.Thumbnail);
+    image.size = QSize(jpeg.Params->Width, jpeg.Params->Height);
+    if (image.thumbnail.isNull() || image.size.isEmpty())
+        throw NotebookImageDamaged("it holds no picture");
+    image.jpegLength = jpeg.JpegLength;
+    image.params = std::move(jpeg.Params);
+    image.file = cache.Adopt(path);
+    return image;
+}
+
+QImage DecodeJpegBytes(const QByteArray& encoded) {
+    TImageParams params;
+    return QImageFromBitmap(DecodeJpegImage(BytesOf(encoded), "notebook image", params));
+}
+
+bool IsJpegData(const QByteArray& bytes) {
+    return bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+           static_cast<uint8_t>(bytes[1]) == 0xD8 && static_cast<uint8_t>(bytes[2]) == 0xFF;
+}
+
+void WriteNotebookImage(const TImageStore& store, int index, const std::string& path) {
+    TImageParams params;
+    params.CopyAllFrom(store.FullParams(index));
+    if (const auto file = store.EncodedFile(index)) {
+        RewriteJpegFileFrom(file->Path(), path, params);
+        return;
+    }
+    const QByteArray encoded = store.Encoded(index);
+    if (IsJpegData(encoded)) {
+        RewriteJpegFileSegments(BytesOf(encoded), path, params);
+        return;
+    }
+    SaveJpegFile(path, BitmapFromQImage(store.FullImage(index)), params);
+}
+
+}  // namespace kn

@@ -1,0 +1,190 @@
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScreen>
+#include <vector>
+
+#include "tests/mainwindow/EditorFixture.h"
+
+namespace kn::test {
+namespace {
+
+class FrameTest : public EditorFixture {
+protected:
+    // A point of the resize panel, `fromRight` and `fromBottom` pixels in from its corner.
+    QPoint Corner(int fromRight, int fromBottom) {
+        return QPoint(form().ResizePanel->width() - fromRight,
+                      form().ResizePanel->height() - fromBottom);
+    }
+};
+
+TEST_F(FrameTest, ResizesFromTheCornerZoneWithinLimits) {
+    Start();
+    struct Case {
+        QPoint press;  // in from the bottom-right corner
+        QPoint drag;
+        QSize size;
+    } const cases[] = {
+        {{10, 10}, {50, 30}, {950, 630}},   {{30, 30}, {-100, -80}, {800, 520}},
+        {{0, 0}, {-600, -600}, {760, 495}},  // the smallest size holds
+        {{31, 10}, {50, 30}, {900, 600}},    // outside the zone: no resize
+        {{10, 31}, {50, 30}, {900, 600}},
+    };
+    for (const Case& c : cases) {
+        form().resize(900, 600);
+        QTest::qWait(10);
+        QWidget* panel = form().ResizePanel;
+        const QPoint press = Corner(c.press.x(), c.press.y());
+        QTest::mousePress(panel, Qt::LeftButton, {}, press);
+        QTest::mouseMove(panel, press + c.drag);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, press + c.drag);
+        EXPECT_EQ(form().size(), c.size) << c.press.x() << "," << c.press.y();
+        EXPECT_EQ(form().ResizeActive, 0);
+    }
+}
+
+TEST_F(FrameTest, DiagonalArrowOnlyOverTheCornerZoneAndResizeEndsOnLeaving) {
+    Start();
+    QWidget* panel = form().ResizePanel;
+    QTest::mouseMove(panel, Corner(5, 5));
+    EXPECT_EQ(panel->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mouseMove(panel, Corner(40, 5));
+    EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
+
+    QTest::mousePress(panel, Qt::LeftButton, {}, Corner(5, 5));
+    EXPECT_EQ(form().ResizeActive, 1);
+    form().ResizePanelMouseExit();
+    EXPECT_EQ(form().ResizeActive, 0);
+    EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
+    const QSize before = form().size();
+    QTest::mouseMove(panel, Corner(5, 5) + QPoint(40, 40));
+    EXPECT_EQ(form().size(), before);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, Corner(5, 5));
+}
+
+TEST_F(FrameTest, MovesByTheTitleBar) {
+    Start();
+    form().move(100, 80);
+    QTest::qWait(10);
+    QWidget* title = form().ToolsPanel;
+    const QPoint bare(320, 10);  // right of the title text, left of the buttons
+    ASSERT_EQ(title->childAt(bare), nullptr);
+    QTest::mousePress(title, Qt::LeftButton, {}, bare);
+    EXPECT_EQ(form().MoveActive, 1);
+    QTest::mouseMove(title, bare + QPoint(40, 25));
+    EXPECT_EQ(form().pos(), QPoint(140, 105));
+    QTest::mouseRelease(title, Qt::LeftButton, {}, bare);
+    EXPECT_EQ(form().MoveActive, 0);
+    QTest::mouseMove(title, bare + QPoint(10, 10));
+    EXPECT_EQ(form().pos(), QPoint(140, 105));
+}
+
+// Only a press on the title bar's or the resize panel's own face moves or resizes the window:
+// the title text, the status panels and the info panel over the grip zone keep theirs.
+TEST_F(FrameTest, PressesOnPanelsOverTheFrameMoveAndResizeNothing) {
+    Start();
+    form().setGeometry(100, 80, 900, 600);
+    QTest::qWait(10);
+    const QRect before = form().geometry();
+    const auto dragOn = [](QWidget* widget, QPoint at) {
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        QTest::mouseMove(widget, at + QPoint(40, 30));
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at + QPoint(40, 30));
+    };
+    dragOn(form().MenuPanel, QPoint(30, 10));
+    EXPECT_EQ(form().MoveActive, 0);
+    QTest::mouseDClick(form().MenuPanel, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_FALSE(form().windowState() & Qt::WindowMaximized);
+    // Every status panel, and the info panel, at its point nearest the grip zone.
+    for (QWidget* panel :
+         std::vector<QWidget*>{form().pn_NameNotebook, form().pn_NumImage, form().pn_FileName,
+                               form().pn_ImageSize, form().PanelFill9}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        dragOn(panel, QPoint(panel->width() - 2, panel->height() - 2));
+        EXPECT_EQ(form().ResizeActive, 0);
+    }
+    EXPECT_EQ(form().geometry(), before);
+
+    // The title bar's own face still moves the window.
+    dragOn(form().ToolsPanel, QPoint(320, 10));
+    EXPECT_EQ(form().pos(), before.topLeft() + QPoint(40, 30));
+}
+
+// Right clicks on the strip, its scroll column and the zoom bar still open the popup menu of the
+// panels they lie on.
+TEST_F(FrameTest, ThePopupMenuStillOpensOverTheStripAndThePreview) {
+    Start();
+    form().bt_ViewImageClick();
+    QTest::qWait(10);
+    for (QWidget* widget : std::vector<QWidget*>{form().ThumbView1, form().PanelFill8,
+                                                 form().pn_SelectZoom, form().ImageView1}) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        form().PopupMenu1->hide();
+        const QPoint at(widget->width() / 2, widget->height() / 2);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &menu);
+        EXPECT_TRUE(form().PopupMenu1->isVisible());
+    }
+    form().PopupMenu1->hide();
+}
+
+TEST_F(FrameTest, MaximisesToTheWorkAreaAndRestoresTheEarlierBounds) {
+    Start();
+    const QRect earlier(50, 60, 800, 520);
+    form().setGeometry(earlier);
+    QTest::qWait(10);
+    const QRect workArea = form().screen()->availableGeometry();
+    const QImage maximiseGlyph = form().ImageList1[0].toImage();
+    const QImage restoreGlyph = form().ImageList1[1].toImage();
+    EXPECT_EQ(form().bt_Restore->Hint(), "Maximize");
+
+    // By the button, then by double clicks on the title bar.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) {
+            QTest::mouseClick(form().bt_Restore, Qt::LeftButton);
+        } else {
+            QTest::mouseDClick(form().ToolsPanel, Qt::LeftButton, {}, QPoint(320, 10));
+            QTest::mouseRelease(form().ToolsPanel, Qt::LeftButton, {}, QPoint(320, 10));
+        }
+        EXPECT_TRUE(form().windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(form().geometry(), workArea);
+        EXPECT_EQ(form().bt_Restore->Hint(), "Restore");
+        EXPECT_EQ(form().bt_Restore->Glyph().toImage(), restoreGlyph);
+
+        if (round == 0) {
+            QTest::mouseClick(form().bt_Restore, Qt::LeftButton);
+        } else {
+            QTest::mouseDClick(form().ToolsPanel, Qt::LeftButton, {}, QPoint(320, 10));
+            QTest::mouseRelease(form().ToolsPanel, Qt::LeftButton, {}, QPoint(320, 10));
+        }
+        EXPECT_FALSE(form().windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(form().geometry(), earlier);
+        EXPECT_EQ(form().bt_Restore->Hint(), "Maximize");
+        EXPECT_EQ(form().bt_Restore->Glyph().toImage(), maximiseGlyph);
+    }
+}
+
+TEST_F(FrameTest, MinimiseAndTheInfoPanelButton) {
+    Start();
+    form().PageControl1->setCurrentIndex(2);
+    QTest::mouseClick(form().bt_Collapse, Qt::LeftButton);
+    EXPECT_FALSE(form().PanelFill9->isVisible());
+    EXPECT_EQ(form().bt_Collapse->Hint(), "Show Info Panel");
+    EXPECT_EQ(form().bt_Collapse->Glyph().toImage(), form().ImageList2[1].toImage());
+    QTest::qWait(10);
+    EXPECT_GT(form().WorkArea->width(), form().width() - 100) << "the work area takes the width";
+
+    QTest::mouseClick(form().bt_Collapse, Qt::LeftButton);
+    EXPECT_TRUE(form().PanelFill9->isVisible());
+    EXPECT_EQ(form().bt_Collapse->Hint(), "Close Info Panel");
+    EXPECT_EQ(form().bt_Collapse->Glyph().toImage(), form().ImageList2[0].toImage());
+    EXPECT_EQ(form().PageControl1->currentIndex(), 2);
+
+    QTest::mouseClick(form().bt_Minimize, Qt::LeftButton);
+    EXPECT_TRUE(form().windowState() & Qt::WindowMinimized);
+    // Restoring from minimised goes back to the normal state.
+    form().bt_RestoreClick();
+    EXPECT_EQ(form().windowState(), Qt::WindowNoState);
+}
+
+}  // namespace
+}  // namespace kn::test

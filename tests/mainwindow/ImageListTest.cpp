@@ -1,0 +1,189 @@
+#include <QClipboard>
+
+#include "tests/mainwindow/StoreFixture.h"
+
+namespace kn::test {
+namespace {
+
+class ImageListTest : public StoreFixture {
+protected:
+    QString Status(TPanel* panel) { return panel->Caption(); }
+};
+
+TEST_F(ImageListTest, RemoveImageSelectsTheNextAndNumbersTheFramesAgain) {
+    Start();
+    struct Case {
+        const char* what;
+        int count;
+        int removed;
+        std::vector<QString> names;
+        std::vector<std::string> notes;
+        int selected;
+        const char* fileName;
+    } const cases[] = {
+        {"middle", 3, 1, {"A", "C"}, {"a|", "c|"}, 1, "C"},
+        {"last", 3, 2, {"A", "B"}, {"a|", "b|"}, 1, "B"},
+        {"first", 3, 0, {"B", "C"}, {"b|", "c|"}, 0, "B"},
+        {"only", 1, 0, {}, {}, -1, ""},
+    };
+    const char* const names[] = {"A", "B", "C"};
+    const char* const notes[] = {"a|", "b|", "c|"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form().Images->Clear();
+        for (int i = 0; i < c.count; ++i)
+            AddImage(names[i], notes[i]);
+        ClickThumbnail(c.removed);
+        form().pn_NameNotebook->SetCaption("album.kvb");
+        form().ed_Annotation->setText("Summer");
+        QTest::mouseClick(form().bt_Remove, Qt::LeftButton);
+
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(form().NotesList, c.notes);
+        EXPECT_TRUE(form().Images->InStep());
+        EXPECT_EQ(form().ThumbView1->SelectedImage(), c.selected);
+        EXPECT_EQ(form().ThumbView2->SelectedImage(), c.selected);
+        EXPECT_EQ(Status(form().pn_NumImage), QString("Images: %1").arg(c.count - 1));
+        EXPECT_EQ(Status(form().pn_NameNotebook), "");
+        EXPECT_EQ(Status(form().pn_FileName), c.fileName);
+        EXPECT_EQ(form().ed_Annotation->text(), "Summer");
+        std::vector<QString> frames;
+        for (int i = 0; i < c.count - 1; ++i)
+            frames.push_back(QString("Frame %1").arg(i + 1));
+        EXPECT_EQ(Frames(), frames);
+        if (c.selected >= 0) {
+            EXPECT_EQ(form().StripSelectedIndex, c.selected);
+            EXPECT_EQ(form().Memo1->toPlainText(),
+                      QString(c.notes[c.selected].c_str()).replace('|', '\n'));
+            EXPECT_EQ(form().ImageView1->IOParams().Make, c.fileName);
+        } else {
+            // Nothing shows the removed image any more.
+            EXPECT_TRUE(form().ImageView1->IsEmpty());
+            EXPECT_TRUE(form().ThumbImage->IsEmpty());
+            EXPECT_EQ(form().Memo1->toPlainText(), "");
+            EXPECT_EQ(Status(form().pn_ImageSize), "");
+            EXPECT_EQ(form().StringGrid1->Cells(1, 2), "");
+            EXPECT_EQ(form().StringGrid1->Cells(0, 2), "");
+            EXPECT_EQ(form().StringGrid2->Cells(0, 3), "Keywords");
+            EXPECT_FALSE(form().bt_Down->isVisible());
+            EXPECT_FALSE(form().bt_App->isVisible());
+        }
+    }
+    // On an empty strip Remove does nothing.
+    form().pn_NameNotebook->SetCaption("kept.kvb");
+    QTest::mouseClick(form().bt_Remove, Qt::LeftButton);
+    EXPECT_EQ(Status(form().pn_NameNotebook), "kept.kvb");
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
+    Start();
+    // On an empty notebook the annotation and notebook name stay.
+    form().ed_Annotation->setText("Summer");
+    form().pn_NameNotebook->SetCaption("album.kvb");
+    form().bt_RemoveAllClick();
+    EXPECT_EQ(form().ed_Annotation->text(), "Summer");
+    EXPECT_EQ(Status(form().pn_NameNotebook), "album.kvb");
+
+    for (const char* name : {"A", "B", "C"})
+        AddImage(name, "note|");
+    ClickThumbnail(2);
+    form().StringGrid1->setCurrentCell(0, 1);
+    ASSERT_TRUE(form().StringGrid1->CellEditing());
+    form().StripViewY = 7;
+    form().bt_RemoveAllClick();
+
+    EXPECT_EQ(form().Images->Count(), 0);
+    EXPECT_EQ(form().ThumbView2->ImageCount(), 0);
+    EXPECT_TRUE(form().NotesList.empty());
+    EXPECT_EQ(form().ed_Annotation->text(), "");
+    for (TPanel* panel :
+         {form().pn_NameNotebook, form().pn_NumImage, form().pn_FileName, form().pn_ImageSize})
+        EXPECT_EQ(Status(panel), "") << panel->objectName().toStdString();
+    EXPECT_TRUE(form().ImageView1->IsEmpty());
+    EXPECT_TRUE(form().ThumbImage->IsEmpty());
+    EXPECT_EQ(form().Memo1->toPlainText(), "");
+    for (TStringGrid* grid : {form().StringGrid1, form().StringGrid3}) {
+        EXPECT_EQ(grid->Cells(0, 0), "Property name");
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            EXPECT_EQ(grid->Cells(0, row), "");
+            EXPECT_EQ(grid->Cells(1, row), "");
+        }
+        EXPECT_FALSE(grid->CellEditing());
+    }
+    EXPECT_EQ(form().StringGrid2->Cells(0, 1), "Object name");
+    EXPECT_EQ(form().StringGrid2->Cells(0, 31), "Image Type");
+    EXPECT_EQ(form().StringGrid2->Cells(1, 3), "");
+    EXPECT_FALSE(form().bt_Down->isVisible());
+    EXPECT_FALSE(form().bt_App->isVisible());
+    EXPECT_EQ(form().StripViewY, 7) << "the scroll bookkeeping stays";
+    EXPECT_EQ(form().StripSelectedIndex, 2);
+}
+
+TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {
+    Start();
+    AddImage("A");
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    TImageParams params;
+    form().Images->AppendEncoded(
+        PngBytes(picture), [](const QByteArray& bytes) { return QImage::fromData(bytes, "PNG"); },
+        picture.size(), picture.scaled(12, 8), params, "B");
+    ClickThumbnail(1);
+    form().bt_RotateLeftClick();
+    ASSERT_EQ(form().ImageView1->Image().size(), QSize(20, 30));
+
+    QGuiApplication::clipboard()->clear();
+    form().bt_CopyClick();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(30, 20));
+    EXPECT_EQ(copied.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(copied.pixelColor(29, 19), QColor(Qt::white));
+
+    // Without images the clipboard keeps what it held.
+    form().bt_RemoveAllClick();
+    QGuiApplication::clipboard()->setText("kept");
+    form().bt_CopyClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+}
+
+TEST_F(ImageListTest, RenameGivesTheSelectedImageTheBoxText) {
+    Start();
+    for (const char* name : {"A", "B", "C"})
+        AddImage(name);
+    ClickThumbnail(0);
+    EXPECT_FALSE(form().pn_Rename->isVisible());
+    form().pn_NameNotebook->SetCaption("album.kvb");
+    form().bt_RenameClick();
+    EXPECT_TRUE(form().pn_Rename->isVisible());
+    EXPECT_EQ(form().ed_RenameImage->text(), "My Photo");
+    EXPECT_EQ(form().ed_RenameImage->maxLength(), 25);
+    EXPECT_EQ(form().pn_Rename->height(), 23);
+
+    QTest::mouseClick(form().bt_AcceptRename, Qt::LeftButton);
+    ClickThumbnail(2);
+    QTest::mouseClick(form().bt_AcceptRename, Qt::LeftButton);
+    EXPECT_EQ(Names(), (std::vector<QString>{"My Photo", "B", "My Photo"}));
+    EXPECT_EQ(Status(form().pn_FileName), "My Photo");
+    EXPECT_EQ(form().ThumbView2->Params(2).Make, "C") << "the records are not touched";
+
+    // Any text of at most 25 characters, the empty one included.
+    form().ed_RenameImage->clear();
+    QTest::keyClicks(form().ed_RenameImage, "a/b:c|" + QString(30, 'x'));
+    EXPECT_EQ(form().ed_RenameImage->text(), "a/b:c|" + QString(19, 'x'));
+    form().ed_RenameImage->clear();
+    QTest::mouseClick(form().bt_AcceptRename, Qt::LeftButton);
+    EXPECT_EQ(form().Images->Name(2), "");
+    EXPECT_EQ(Status(form().pn_FileName), "");
+    EXPECT_EQ(Status(form().pn_NameNotebook), "album.kvb");
+
+    QTest::mouseClick(form().bt_CloseRename, Qt::LeftButton);
+    EXPECT_FALSE(form().pn_Rename->isVisible());
+    form().bt_RemoveAllClick();
+    form().bt_AcceptRenameClick();  // an empty strip: nothing happens
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+}  // namespace
+}  // namespace kn::test

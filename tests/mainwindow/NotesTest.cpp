@@ -1,0 +1,182 @@
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+
+#include "platform/base/KeySets.h"
+#include "tests/mainwindow/StoreFixture.h"
+#include "widgets/KeyFilter.h"
+
+namespace kn::test {
+namespace {
+
+class NotesTest : public StoreFixture {
+protected:
+    void StartWithImages() {
+        Start();
+        AddImage("A", "a|");
+        AddImage("B", "");
+        ClickThumbnail(0);
+        form().PageControl1->setCurrentIndex(3);
+        QTest::qWait(10);
+    }
+    void Reselect(int index) {
+        form().Images->Select(index);
+        form().ThumbView1ImageSelect(index);
+    }
+};
+
+// Types text as the keyboard does: one key press per character, carrying that character.
+void Type(QWidget* box, const QString& text) {
+    for (char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, c < 128 ? QChar(c).toUpper().unicode() : 0,
+                        Qt::NoModifier, one);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, one);
+        QApplication::sendEvent(box, &release);
+    }
+}
+
+void Commit(QWidget* box, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(box, &event);
+}
+
+TEST_F(NotesTest, SaveAndRefreshRoundTrips) {
+    StartWithImages();
+    struct Case {
+        const char* memo;
+        const char* note;
+        const char* shown;
+    } const cases[] = {
+        {"first\nsecond", "first|second|", "first\nsecond\n"},
+        {"a\n\nb", "a||b|", "a\n\nb\n"},
+        {"a\n", "a|", "a\n"},
+        {"", "", ""},
+        {"\n\n", "||", "\n\n"},
+    };
+    for (const Case& c : cases) {
+        form().Memo1->setPlainText(c.memo);
+        QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
+        EXPECT_EQ(form().NotesList[0], c.note) << c.memo;
+        EXPECT_EQ(form().NotesList[1], "");
+        Reselect(1);
+        Reselect(0);
+        EXPECT_EQ(form().Memo1->toPlainText(), c.shown) << c.memo;
+    }
+}
+
+TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
+    StartWithImages();
+    QPlainTextEdit* memo = form().Memo1;
+    memo->setFixedWidth(200);
+    QTest::qWait(10);
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(memo->document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    QString text = "word";
+    for (int words = 0; words < 200; ++words) {
+        memo->setPlainText(text);
+        layout->ensureBlockLayout(memo->document()->firstBlock());
+        if (memo->document()->firstBlock().layout()->lineCount() == 3)
+            break;
+        text += " word" + QString::number(words);
+    }
+    ASSERT_EQ(memo->document()->firstBlock().layout()->lineCount(), 3);
+    QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
+    const QString note = QString::fromStdString(form().NotesList[0]);
+    EXPECT_EQ(note.count('|'), 3) << note.toStdString();
+    EXPECT_EQ(QString(note).remove('|'), text);
+    Reselect(1);
+    Reselect(0);
+    EXPECT_EQ(memo->document()->blockCount(), 4) << "three lines and the empty last one";
+}
+
+TEST_F(NotesTest, TheNotesBoxTakesOnlyItsKeys) {
+    StartWithImages();
+    QPlainTextEdit* memo = form().Memo1;
+    struct Case {
+        QString typed;
+        QString kept;
+    } const cases[] = {
+        {"ab|c", "abc"},
+        {"it's `x`\ty", "its xy"},
+        {QString::fromUtf8("\u0451\u0401\u2116~\"{}"),
+         QString::fromUtf8("\u0451\u0401\u2116~\"{}")},
+        {QString::fromUtf8("\u00e9\u20ac\u0456z"), "z"},  // accented, euro, Ukrainian i
+        {"1+2=3 (ok)?", "1+2=3 (ok)?"},
+    };
+    for (const Case& c : cases) {
+        memo->clear();
+        memo->setFocus();
+        Type(memo, c.typed);
+        EXPECT_EQ(memo->toPlainText(), c.kept) << "typed: " << c.typed.toStdString();
+        memo->clear();
+        Commit(memo, c.typed);
+        EXPECT_EQ(memo->toPlainText(), c.kept) << "committed: " << c.typed.toStdString();
+    }
+    // One key press carrying several characters keeps the accepted ones.
+    memo->clear();
+    QKeyEvent several(QEvent::KeyPress, 0, Qt::NoModifier, "a|'b");
+    QApplication::sendEvent(memo, &several);
+    EXPECT_EQ(memo->toPlainText(), "ab");
+    // Return, backspace and editing keys work; the box's own paste is not filtered.
+    memo->clear();
+    Type(memo, "ab");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QTest::keyClick(memo, Qt::Key_Return);
+    Type(memo, "c");
+    QTest::keyClick(memo, Qt::Key_Left);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    EXPECT_EQ(memo->toPlainText(), "a\n");
+    QGuiApplication::clipboard()->setText("p|q");
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), "a\np|q");
+}
+
+TEST_F(NotesTest, KeySetsAndTheNameBoxFilter) {
+    Start();
+    EXPECT_EQ(NotesKeySet().size(), 159u);
+    EXPECT_EQ(NameKeySet().size(), 133u);
+    QLineEdit box;
+    new TKeyFilter(&box, NameKeyAccepted);
+    Type(&box, QString::fromUtf8("My file_!&?.\u0451|\u042f 2"));
+    EXPECT_EQ(box.text(), QString::fromUtf8("My file_!&?\u0451\u042f 2"));
+    box.clear();
+    Commit(&box, QString::fromUtf8("a/b\\c:\u044f"));
+    EXPECT_EQ(box.text(), QString::fromUtf8("abc\u044f"));
+}
+
+TEST_F(NotesTest, ClearNotesAndTheEmptyCases) {
+    StartWithImages();
+    QTest::mouseClick(form().bt_ClearNotes, Qt::LeftButton);
+    EXPECT_EQ(form().Memo1->toPlainText(), "");
+    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"", ""}));
+    Reselect(0);
+    EXPECT_EQ(form().Memo1->toPlainText(), "");
+
+    // Without images nothing is stored and nothing fails.
+    form().Images->Clear();
+    form().Memo1->setPlainText("x");
+    QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
+    QTest::mouseClick(form().bt_ClearNotes, Qt::LeftButton);
+    EXPECT_TRUE(form().NotesList.empty());
+    EXPECT_EQ(form().Memo1->toPlainText(), "x");
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(NotesTest, TheAnnotationTakesFiftyCharactersOfAnyKind) {
+    Start();
+    QLineEdit* annotation = form().ed_Annotation;
+    annotation->setFocus();
+    const QString fifty = QString::fromUtf8("|'`\u20ac") + QString(46, 'x');
+    Type(annotation, fifty + "y");
+    EXPECT_EQ(annotation->text(), fifty);
+    annotation->setText(QString(60, 'z'));
+    EXPECT_EQ(annotation->text().size(), 50);
+}
+
+}  // namespace
+}  // namespace kn::test

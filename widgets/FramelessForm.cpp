@@ -1,0 +1,30 @@
+#include "widgets/FramelessForm.h"
+
+#include "widgets/Colors.h"
+
+namespace kn {
+
+TFramelessForm::TFramelessForm(QWidget* parent, const QString& objectName, QSize clientSize)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(objectName);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, FormColor());
+    setPalette(colours);
+    setContentsMargins(1, 1, 1, 1);
+    SetClientSize(clientSize);
+}
+
+QSize TFramelessForm::ClientSize() const {
+    return size() - QSize(2, 2);
+}
+
+void TFramelessForm::SetClientSize(QSize size) {
+    setFixedSize(size + QSize(2, 2));
+}
+
+void TFramelessForm::reject() {
+    done(2);
+}
+
+}  // namespace kn

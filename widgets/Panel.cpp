@@ -1,0 +1,119 @@
+#include "widgets/Panel.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kn {
+
+TPanel::TPanel(QWidget* parent, const QString& objectName) : QWidget(parent) {
+    setObjectName(objectName);
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TPanel::SetColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void TPanel::SetGradient(const QColor& top, const QColor& bottom) {
+    gradient_ = std::make_pair(top, bottom);
+    update();
+}
+
+void TPanel::SetWallpaper(const QPixmap& tile) {
+    wallpaper_ = tile;
+    update();
+}
+
+void TPanel::SetBorderColor(const QColor& color) {
+    border_ = color;
+    update();
+}
+
+void TPanel::SetCaption(const QString& caption, Qt::Alignment alignment, int margin) {
+    caption_ = caption;
+    alignment_ = alignment;
+    margin_ = margin;
+    update();
+}
+
+void TPanel::SetCaptionColor(const QColor& color) {
+    captionColor_ = color;
+    update();
+}
+
+void TPanel::SetIcon(const QPixmap& icon) {
+    icon_ = icon;
+    update();
+}
+
+void TPanel::SetSizeGrip(bool on) {
+    sizeGrip_ = on;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect all = rect();
+    if (!wallpaper_.isNull()) {
+        painter.drawTiledPixmap(all, wallpaper_);
+    } else if (gradient_) {
+        QLinearGradient fill(all.topLeft(), all.bottomLeft());
+        fill.setColorAt(0, gradient_->first);
+        fill.setColorAt(1, gradient_->second);
+        painter.fillRect(all, fill);
+    } else if (color_) {
+        painter.fillRect(all, *color_);
+    }
+    QRect inner = all;
+    if (border_) {
+        painter.setPen(*border_);
+        painter.drawRect(all.adjusted(0, 0, -1, -1));
+        inner = all.adjusted(1, 1, -1, -1);
+    }
+    int textLeft = inner.left() + margin_;
+    if (!icon_.isNull()) {
+        const int top = inner.top() + (inner.height() - icon_.height()) / 2;
+        painter.drawPixmap(textLeft, top, icon_);
+        textLeft += icon_.width() + 2;
+    }
+    if (!caption_.isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(captionColor_);
+        QRect textRect = inner;
+        textRect.setLeft(textLeft);
+        if (alignment_ & Qt::AlignRight)
+            textRect.setRight(inner.right() - margin_);
+        painter.drawText(textRect, int(alignment_) | Qt::TextSingleLine, caption_);
+    }
+    if (sizeGrip_) {
+        // Three diagonal ridges, as the desktop's own sizing grips draw them.
+        const QPoint corner = all.bottomRight();
+        for (int i = 0; i < 3; ++i) {
+            const int d = 4 + 4 * i;
+            painter.setPen(QColor(255, 255, 255, 180));
+            painter.drawLine(corner.x() - d, corner.y() - 1, corner.x() - 1, corner.y() - d);
+            painter.setPen(QColor(0, 0, 0, 120));
+            painter.drawLine(corner.x() - d + 1, corner.y() - 1, corner.x() - 1,
+                             corner.y() - d + 1);
+        }
+    }
+}
+
+}  // namespace kn

@@ -1,0 +1,82 @@
+#include "widgets/StringGrid.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace kn {
+namespace {
+
+// Lets the grid's owner paint over each cell, as the grids' draw-cell handlers do.
+class CellPainter : public QStyledItemDelegate {
+public:
+    explicit CellPainter(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!grid_->OnDrawCell)
+            return;
+        const bool focusedCurrent = grid_->hasFocus() && grid_->currentIndex() == index;
+        painter->save();
+        grid_->OnDrawCell(*painter, index.column(), index.row() + 1, option.rect, focusedCurrent);
+        painter->restore();
+    }
+
+private:
+    TStringGrid* grid_;
+};
+
+}  // namespace
+
+TStringGrid::TStringGrid(QWidget* parent, const QString& objectName, int columns, int rows)
+    : QTableWidget(rows - 1, columns, parent) {
+    setObjectName(objectName);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(18);
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultSectionSize(200);
+    horizontalHeader()->setMinimumHeight(18);
+    horizontalHeader()->setFixedHeight(18);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: rgb(238, 238, 238); }"));
+    setShowGrid(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    for (int column = 0; column < columns; ++column)
+        setHorizontalHeaderItem(column, new QTableWidgetItem());
+    SetCellEditing(false);
+    setItemDelegate(new CellPainter(this));
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
+        if (row >= 0 && column >= 0)
+            emit SelectCell(column, row + 1);
+    });
+}
+
+QString TStringGrid::Cells(int column, int row) const {
+    const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
+    return cell ? cell->text() : QString();
+}
+
+void TStringGrid::SetCells(int column, int row, const QString& text) {
+    if (row == 0) {
+        horizontalHeaderItem(column)->setText(text);
+        return;
+    }
+    if (QTableWidgetItem* cell = item(row - 1, column))
+        cell->setText(text);
+    else
+        setItem(row - 1, column, new QTableWidgetItem(text));
+}
+
+void TStringGrid::SetCellEditing(bool on) {
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+}  // namespace kn

@@ -1,0 +1,70 @@
+#include "widgets/TerminationSignal.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
+#include <csignal>
+
+#include "platform/base/Error.h"
+
+namespace kn {
+namespace {
+
+int g_writeFd = -1;
+
+extern "C" void OnTerminateSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    if (g_writeFd >= 0) [[maybe_unused]]
+        auto written = ::write(g_writeFd, &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+TTerminationSignal::TTerminationSignal(std::function<void()> onTerminate, QObject* parent)
+    : QObject(parent), onTerminate_(std::move(onTerminate)) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0)
+        ThrowSystemError("Cannot watch for the termination signal", "socketpair", errno);
+    g_writeFd = fds_[0];
+    notifier_ = new QSocketNotifier(fds_[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignal::Drain);
+
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    previous_ = std::make_unique<struct sigaction>();
+    ::sigaction(SIGTERM, &action, previous_.get());
+}
+
+TTerminationSignal::~TTerminationSignal() {
+    ::sigaction(SIGTERM, previous_.get(), nullptr);
+    g_writeFd = -1;
+    delete notifier_;
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+}
+
+void TTerminationSignal::Drain() {
+    char bytes[16];
+    while (::read(fds_[1], bytes, sizeof bytes) > 0) {
+    }
+    if (onTerminate_)
+        onTerminate_();
+}
+
+void CloseForTermination(QWidget& mainWindow) {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (modal->isVisible())
+            break;
+    }
+    mainWindow.close();
+}
+
+}  // namespace kn
