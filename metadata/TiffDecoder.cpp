@@ -8,6 +8,7 @@
 #include "metadata/ByteSpanReader.h"
 #include "metadata/TiffFieldReading.h"
 #include "metadata/TiffThumbnail.h"
+#include "platform/bitmap/ImageBitmap.h"
 
 namespace kn {
 
@@ -70,6 +71,47 @@ bool LoadSubDirectory(const TTIFFDirectory& main, uint16_t pointerTag, TTIFFDire
     return true;
 }
 
+// An uncompressed thumbnail: 8-bit RGB samples, interleaved, in one or more strips.
+bool DecodeUncompressedThumbnail(const TMemoryStream& stream, const TTIFFDirectory& dir,
+                                 int32_t width, int32_t height, TImageBitmap& image) {
+    std::vector<int32_t> bits;
+    ReadTiffIntegerArray(dir, 258, bits);
+    const bool eightBits =
+        !bits.empty() && std::all_of(bits.begin(), bits.end(), [](int32_t b) { return b == 8; });
+    if (ReadTiffInteger(dir, 259, 1) != 1 || ReadTiffInteger(dir, 262, 2) != 2 ||
+        ReadTiffInteger(dir, 277, 1) != 3 || ReadTiffInteger(dir, 284, 1) != 1 || !eightBits ||
+        width <= 0 || height <= 0) {
+        return false;
+    }
+    std::vector<int32_t> offsets;
+    std::vector<int32_t> counts;
+    ReadTiffIntegerArray(dir, 273, offsets);
+    ReadTiffIntegerArray(dir, 279, counts);
+    if (offsets.empty() || offsets.size() != counts.size()) {
+        return false;
+    }
+    const size_t need = size_t(width) * size_t(height) * 3;
+    std::vector<uint8_t> samples;
+    samples.reserve(need);
+    const ByteSpanReader in(stream.Bytes());
+    for (size_t i = 0; i < offsets.size() && samples.size() < need; ++i) {
+        const auto strip = in.Slice(dir.Base + static_cast<uint32_t>(offsets[i]),
+                                    static_cast<uint32_t>(counts[i]));
+        if (!strip) {
+            return false;
+        }
+        samples.insert(samples.end(), strip->begin(),
+                       strip->begin() + static_cast<ptrdiff_t>(std::min<size_t>(
+                                            strip->size(), need - samples.size())));
+    }
+    if (samples.size() < need) {
+        return false;
+    }
+    image.Allocate(width, height, TPixelFormat::Rgb24);
+    std::copy(samples.begin(), samples.end(), image.Data());
+    return true;
+}
+
 // Thumbnail mode's pixel stage: the JPEG thumbnail of an EXIF IFD1.
 void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTIFFDirectory& dir,
                      int32_t width, int32_t height, TProgressRecord& progress) {
@@ -78,8 +120,9 @@ void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTI
     const int32_t jpegProc = ReadTiffInteger(dir, 512, 1);
     const bool jpeg = (compression == 6 || (interchange != 0 && compression != 5)) && jpegProc < 2;
     if (!jpeg) {
-        // Uncompressed thumbnails would be the platform TIFF codec's; there is none here.
-        progress.Aborting = true;
+        if (!image || !DecodeUncompressedThumbnail(stream, dir, width, height, *image)) {
+            progress.Aborting = true;
+        }
         return;
     }
     const int64_t start =
@@ -92,6 +135,21 @@ void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTI
         !image || !DecodeThumbnailJpeg(data, *image)) {
         progress.Aborting = true;
     }
+}
+
+// The GPS fields whose tags the directory holds (entries the stream could not supply, which
+// read as zeros, are not tags).
+std::vector<uint16_t> PresentGpsTags(const TTIFFDirectory& gps) {
+    std::vector<uint16_t> tags;
+    for (const TTIFFEntry& e : gps.Entries) {
+        const bool field = std::any_of(kExifFields.begin(), kExifFields.end(), [&](const auto& f) {
+            return f.Directory == TExifDirectory::Gps && f.Tag == e.Tag;
+        });
+        if (field && e.Type != 0 && std::find(tags.begin(), tags.end(), e.Tag) == tags.end()) {
+            tags.push_back(e.Tag);
+        }
+    }
+    return tags;
 }
 
 }  // namespace
@@ -190,6 +248,7 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
     ReadExifTableFields(TExifDirectory::Exif, exif, params);
     ReadUserComment(exif, params);
     ReadExifTableFields(TExifDirectory::Gps, gps, params);
+    params.GpsTagSet = PresentGpsTags(gps);
 
     // Pixels are decoded elsewhere; the palette is theirs.
     params.FreeColorMap();
