@@ -352,6 +352,8 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
         const int32_t dpi = params.Owner() != nullptr ? params.Owner()->DefaultDpi() : kDefaultDpi;
         params.SetDpiX(dpi);
         params.SetDpiY(dpi);
+        RefreshExifOrigin(params, {ExifFieldIndex<&TImageParams::XResolution>(),
+                                   ExifFieldIndex<&TImageParams::YResolution>()});
     }
     if (st.densityUnit >= 0) {
         params.DpiAsLoaded = std::array<int32_t, 2>{params.DpiX, params.DpiY};
