@@ -192,12 +192,21 @@ struct TOutEntry {
     TRawBytes Raw{};
 };
 
-// The state of one patch: the structure, the value areas of the loaded entries (a value is
-// rewritten in place only where no other entry's value lies) and what became unused.
+// The state of one patch: the structure, what the loaded structure occupies (a value or a
+// directory is rewritten in place only where nothing else lies) and what became unused.
 class TPatcher {
 public:
-    TPatcher(TStructure& s, std::vector<TRange> loadedAreas)
-        : s_(s), loadedAreas_(std::move(loadedAreas)) {}
+    TPatcher(TStructure& s, std::vector<TRange> occupied) : s_(s), occupied_(std::move(occupied)) {}
+
+    // Nothing but the thing itself lies in these bytes (a damaged file may let values and
+    // directories overlap).
+    bool Exclusive(const TRange& area) const {
+        int overlapping = 0;
+        for (const TRange& r : occupied_) {
+            overlapping += Overlaps(r, area) ? 1 : 0;
+        }
+        return overlapping == 1;
+    }
 
     void Dead(const TRange& r) { dead_.push_back(r); }
     const std::vector<TRange>& DeadRanges() const { return dead_; }
@@ -232,6 +241,8 @@ public:
 private:
     uint64_t PlaceValue(const std::vector<uint8_t>& data, const TRawEntry* old) {
         const std::optional<TRange> area = old ? old->Area() : std::nullopt;
+        // Rewritten in place only where the old value lay alone (a damaged file may let values
+        // and directories overlap).
         if (area && data.size() <= area->End - area->Begin && area->End <= s_.Bytes().size() &&
             Exclusive(*area)) {
             s_.Write(area->Begin, data);
@@ -240,17 +251,8 @@ private:
         }
         return s_.Append(data);
     }
-    // No other loaded value shares these bytes.
-    bool Exclusive(const TRange& area) const {
-        int overlapping = 0;
-        for (const TRange& r : loadedAreas_) {
-            overlapping += Overlaps(r, area) ? 1 : 0;
-        }
-        return overlapping == 1;
-    }
-
     TStructure& s_;
-    std::vector<TRange> loadedAreas_;
+    std::vector<TRange> occupied_;
     std::vector<TRange> dead_;
 };
 
@@ -278,11 +280,34 @@ std::set<std::pair<TExifDirectory, uint16_t>> ReplacedTags(const std::vector<boo
 }
 
 // Value areas and directories that the structure points at.
-void AddLiveRanges(const TRawDirectory& dir, std::vector<TRange>& live) {
+// The bytes the reader takes for an entry: its value area, and for the fields it reads as
+// fractions or as a maker note, the bytes at the value field whatever the entry's type says.
+std::optional<TRange> ReadSpan(const TRawEntry& e, std::optional<TExifDirectory> which) {
+    uint64_t size = e.DataSize() > 4 ? e.DataSize() : 0;
+    if (which && size == 0) {
+        for (const TExifField& field : kExifFields) {
+            if (field.Directory != *which || field.Tag != e.Tag) {
+                continue;
+            }
+            if (field.Kind == TExifFieldKind::Real) {
+                size = std::max<uint64_t>(size, 8 * uint64_t(field.Count));
+            } else if (field.Kind == TExifFieldKind::MakerNote) {
+                size = std::max<uint64_t>(size, e.Count);
+            }
+        }
+    }
+    if (size == 0) {
+        return std::nullopt;
+    }
+    return TRange{e.Value, e.Value + size};
+}
+
+void AddLiveRanges(const TRawDirectory& dir, std::vector<TRange>& live,
+                   std::optional<TExifDirectory> which = std::nullopt) {
     live.push_back({dir.Offset, dir.Offset + dir.Size()});
     for (const TRawEntry& e : dir.Entries) {
-        if (const auto area = e.Area()) {
-            live.push_back(*area);
+        if (const auto span = ReadSpan(e, which)) {
+            live.push_back(*span);
         }
     }
     // The data of a thumbnail: its JPEG or its strips.
@@ -340,7 +365,8 @@ std::optional<TLoaded> Load(std::span<const uint8_t> bytes, bool le) {
         return std::nullopt;
     }
     auto ifd0 = ReadDirectory(bytes, *first, le);
-    if (!ifd0) {
+    // An empty IFD0 ends the reader's walk: it read no field from this structure.
+    if (!ifd0 || ifd0->Entries.empty()) {
         return std::nullopt;
     }
     TLoaded loaded{*ifd0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
@@ -365,39 +391,73 @@ std::optional<TLoaded> Load(std::span<const uint8_t> bytes, bool le) {
     return loaded;
 }
 
-std::vector<TRange> LiveRanges(std::span<const uint8_t> bytes, bool le) {
+// With `asRead`, also the bytes the reader takes for values whose type does not call for them.
+std::vector<TRange> LiveRanges(std::span<const uint8_t> bytes, bool le, bool asRead = true) {
     std::vector<TRange> live{{0, 8}};
     const std::optional<TLoaded> loaded = Load(bytes, le);
     if (!loaded) {
         return live;
     }
-    for (const auto* dir : {&loaded->Exif, &loaded->Gps, &loaded->Interop, &loaded->Ifd1}) {
+    const auto as = [asRead](TExifDirectory which) {
+        return asRead ? std::optional<TExifDirectory>(which) : std::nullopt;
+    };
+    if (loaded->Exif) {
+        AddLiveRanges(*loaded->Exif, live, as(TExifDirectory::Exif));
+    }
+    if (loaded->Gps) {
+        AddLiveRanges(*loaded->Gps, live, as(TExifDirectory::Gps));
+    }
+    for (const auto* dir : {&loaded->Interop, &loaded->Ifd1}) {
         if (*dir) {
             AddLiveRanges(**dir, live);
         }
     }
-    AddLiveRanges(loaded->Ifd0, live);
+    AddLiveRanges(loaded->Ifd0, live, as(TExifDirectory::Ifd0));
     if (loaded->Ifd1) {
         AddStripRanges(bytes, *loaded->Ifd1, le, live);
     }
     return live;
 }
 
-std::vector<TRange> LoadedAreas(const TLoaded& loaded) {
-    std::vector<TRange> areas;
+// A structure as a sound writer lays it out: tags in ascending order in each directory, and
+// directories and values apart from one another inside the structure. Only such a structure is
+// patched; anything else is built afresh, since the reader's view of a damaged one (duplicate
+// tags, values read out of the header or a directory) could shift under a patch.
+bool Sound(const TLoaded& loaded, uint64_t size) {
+    std::vector<TRange> directories{{0, 8}};
+    std::vector<TRange> values;
     for (const TRawDirectory* dir :
          {&loaded.Ifd0, loaded.Exif ? &*loaded.Exif : nullptr, loaded.Gps ? &*loaded.Gps : nullptr,
           loaded.Interop ? &*loaded.Interop : nullptr, loaded.Ifd1 ? &*loaded.Ifd1 : nullptr}) {
         if (dir == nullptr) {
             continue;
         }
+        for (size_t i = 1; i < dir->Entries.size(); ++i) {
+            if (dir->Entries[i - 1].Tag >= dir->Entries[i].Tag) {
+                return false;
+            }
+        }
+        directories.push_back({dir->Offset, dir->Offset + dir->Size()});
         for (const TRawEntry& e : dir->Entries) {
-            if (const auto area = e.Area()) {
-                areas.push_back(*area);
+            // Values past the end are not there to be read; values may share their bytes.
+            if (const auto area = e.Area(); area && area->Begin < size) {
+                values.push_back({area->Begin, std::min(area->End, size)});
             }
         }
     }
-    return areas;
+    for (size_t i = 0; i < directories.size(); ++i) {
+        for (size_t j = 0; j < directories.size(); ++j) {
+            if (i != j && Overlaps(directories[i], directories[j])) {
+                return false;
+            }
+        }
+        for (const TRange& v : values) {
+            if (Overlaps(directories[i], v)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // The directory's entries with those of the replaced tags taken from the writer's list.
@@ -442,7 +502,8 @@ uint64_t PlaceDirectory(TStructure& s, TPatcher& patcher, const std::vector<TOut
     for (const TOutEntry& e : entries) {
         raw.push_back(e.Raw);
     }
-    if (loaded && entries.size() <= loaded->Entries.size()) {
+    if (loaded && entries.size() <= loaded->Entries.size() &&
+        patcher.Exclusive({loaded->Offset, loaded->Offset + loaded->Size()})) {
         s.WriteDirectory(loaded->Offset, raw, next);
         patcher.Dead({loaded->Offset + 2 + 12 * uint64_t(entries.size()) + 4,
                       loaded->Offset + loaded->Size()});
@@ -552,7 +613,16 @@ bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
     };
 
     TStructure s(std::vector<uint8_t>(loadedBytes.begin(), loadedBytes.end()), le);
-    TPatcher patcher(s, LoadedAreas(*loaded));
+    const std::vector<TRange> occupied = LiveRanges(loadedBytes, le);
+    if (!Sound(*loaded, loadedBytes.size())) {
+        return false;
+    }
+    TPatcher patcher(s, occupied);
+    // A damaged entry may take the header's bytes for its value; then IFD0 must stay put.
+    const bool headerIsRead =
+        std::any_of(occupied.begin() + 1, occupied.end(), [](const TRange& r) {
+            return Overlaps(r, {4, 8});
+        });
 
     const TRawEntry* exifPointer = loaded->Ifd0.Find(kExifPointer);
     uint64_t exifOffset = exifPointer ? exifPointer->Value : 0;
@@ -603,7 +673,12 @@ bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
     SetPointer(s, ifd0, kGpsPointer, gpsOffset);
     const uint64_t ifd0Offset =
         PlaceDirectory(s, patcher, ifd0, &loaded->Ifd0, static_cast<uint32_t>(ifd1Offset));
-    s.PutU32(4, static_cast<uint32_t>(ifd0Offset));
+    if (ifd0Offset != loaded->Ifd0.Offset) {
+        if (headerIsRead) {
+            return false;
+        }
+        s.PutU32(4, static_cast<uint32_t>(ifd0Offset));
+    }
 
     // Zero what nothing points at any more.
     std::vector<uint8_t>& bytes = s.Bytes();
