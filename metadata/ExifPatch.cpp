@@ -10,6 +10,7 @@
 #include "metadata/ByteSpanReader.h"
 #include "metadata/ExifOrigin.h"
 #include "metadata/ExifWriting.h"
+#include "metadata/JpegMarkerList.h"
 #include "metadata/TiffTypes.h"
 #include "metadata/TiffWriter.h"
 #include "platform/bitmap/ImageBitmap.h"
@@ -623,6 +624,12 @@ bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
         std::any_of(occupied.begin() + 1, occupied.end(), [](const TRange& r) {
             return Overlaps(r, {4, 8});
         });
+    // Nor may what is added behind the structure land where a damaged entry reads past its end.
+    const TRange behind{loadedBytes.size(), kMaxSegmentPayload};
+    if (std::any_of(occupied.begin(), occupied.end(),
+                    [&behind](const TRange& r) { return Overlaps(r, behind); })) {
+        return false;
+    }
 
     const TRawEntry* exifPointer = loaded->Ifd0.Find(kExifPointer);
     uint64_t exifOffset = exifPointer ? exifPointer->Value : 0;
