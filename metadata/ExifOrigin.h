@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "metadata/ExifFields.h"
@@ -19,16 +20,18 @@ inline constexpr size_t kExifOrientationPart = kExifFields.size();
 inline constexpr size_t kExifThumbnailPart = kExifFields.size() + 1;
 inline constexpr size_t kExifPartCount = kExifFields.size() + 2;
 
-// An EXIF block as it was loaded: its bytes, and the record's parts as the load left them.
+// An EXIF block as it was loaded: its bytes, and the record's parts as the load left them, each
+// in a form that compares equal exactly when the part is unchanged: the field's bytes (a maker
+// note by its raw bytes), for an optional field whether its tag is in ExifTagSet, for a GPS field
+// whether its tag is in GpsTagSet; the thumbnail by its pixels. Every load makes one, so the
+// parts' images lie back to back in one buffer.
 struct TExifOrigin {
-    std::vector<uint8_t> Payload;    // the APP1 payload, "Exif" 00 00 included
-    std::vector<std::string> Parts;  // kExifPartCount images (ExifPartImage)
-};
+    std::vector<uint8_t> Payload;  // the APP1 payload, "Exif" 00 00 included
+    std::string Images;            // the kExifPartCount images, in part order
+    std::vector<uint32_t> Ends;    // where each part's image ends in Images
 
-// A part of the record in a form that compares equal exactly when the part is unchanged: the
-// field's bytes (a maker note by its raw bytes), for an optional field whether its tag is in
-// ExifTagSet, for a GPS field whether its tag is in GpsTagSet; the thumbnail by its pixels.
-std::string ExifPartImage(size_t part, const TImageParams& record);
+    std::string_view Image(size_t part) const;
+};
 
 // Makes `payload` the block the record's EXIF came from, with the record's parts as they are now.
 void RememberExifOrigin(TImageParams& record, std::span<const uint8_t> payload);

@@ -140,16 +140,50 @@ void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTI
 // The GPS fields whose tags the directory holds (entries the stream could not supply, which
 // read as zeros, are not tags).
 std::vector<uint16_t> PresentGpsTags(const TTIFFDirectory& gps) {
+    // Every load asks this of every GPS entry: the field table is searched once.
+    static const std::vector<uint16_t> fieldTags = [] {
+        std::vector<uint16_t> sorted;
+        for (const TExifField& f : kExifFields) {
+            if (f.Directory == TExifDirectory::Gps) {
+                sorted.push_back(f.Tag);
+            }
+        }
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
     std::vector<uint16_t> tags;
     for (const TTIFFEntry& e : gps.Entries) {
-        const bool field = std::any_of(kExifFields.begin(), kExifFields.end(), [&](const auto& f) {
-            return f.Directory == TExifDirectory::Gps && f.Tag == e.Tag;
-        });
-        if (field && e.Type != 0 && std::find(tags.begin(), tags.end(), e.Tag) == tags.end()) {
+        if (e.Type != 0 && std::binary_search(fieldTags.begin(), fieldTags.end(), e.Tag) &&
+            std::find(tags.begin(), tags.end(), e.Tag) == tags.end()) {
             tags.push_back(e.Tag);
         }
     }
     return tags;
+}
+
+// The metadata of the directory and its EXIF and GPS sub-directories: the IPTC and XMP tags, the
+// fields and the DPI.
+void ReadMetadata(const TTIFFDirectory& main, const TTIFFDirectory& exif, const TTIFFDirectory& gps,
+                  double xPosition, double yPosition, TImageParams& params) {
+    LoadTiffIptc(main, params);
+    LoadTiffXmp(main, params);
+
+    // IFD0 metadata.
+    params.ImageDescription = params.TiffImageDescription;
+    params.SetOrientation(ReadTiffInteger(main, 274, 1));
+    ReadExifTableFields(TExifDirectory::Ifd0, main, params);
+    // EXIF and GPS: a missing directory leaves every tag absent, so every field its default.
+    ReadExifTableFields(TExifDirectory::Exif, exif, params);
+    ReadUserComment(exif, params);
+    ReadExifTableFields(TExifDirectory::Gps, gps, params);
+    params.GpsTagSet = PresentGpsTags(gps);
+
+    // Resolution in dots per inch.
+    const double f = ReadTiffInteger(main, 296, 2) == 3 ? 2.54 : 1.0;
+    params.SetXResolution(ReadTiffRational(main, 282, kDefaultDpi) * f);
+    params.SetYResolution(ReadTiffRational(main, 283, kDefaultDpi) * f);
+    params.TiffXPos = TruncatedToInt32(xPosition * f);
+    params.TiffYPos = TruncatedToInt32(yPosition * f);
 }
 
 }  // namespace
@@ -185,13 +219,17 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
         }
     }
 
+    // A thumbnail's directory (IFD1 of an EXIF block) has no metadata that anyone reads, and
+    // every EXIF load passes here once for its thumbnail: only the image's is read.
     TTIFFDirectory exif = NewDirectory(le, stream, base);
-    if (LoadSubDirectory(main, 34665, exif)) {
-        params.HasExif = true;
-    }
     TTIFFDirectory gps = NewDirectory(le, stream, base);
-    if (LoadSubDirectory(main, 34853, gps)) {
-        params.HasExif = true;
+    if (!thumbnailMode) {
+        if (LoadSubDirectory(main, 34665, exif)) {
+            params.HasExif = true;
+        }
+        if (LoadSubDirectory(main, 34853, gps)) {
+            params.HasExif = true;
+        }
     }
 
     // Image tags.
@@ -210,9 +248,6 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
     const int32_t photometric = ReadTiffInteger(main, 262, 2);
     const int32_t fillOrder = ReadTiffInteger(main, 266, 1);
     const int32_t samples = ReadTiffInteger(main, 277, 1);
-
-    LoadTiffIptc(main, params);
-    LoadTiffXmp(main, params);
 
     // Codec settings.
     params.Width = width;
@@ -240,25 +275,12 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
     params.TiffLittleEndian = le;
     params.SetImageCount(imageCount);
 
-    // IFD0 metadata.
-    params.ImageDescription = params.TiffImageDescription;
-    params.SetOrientation(ReadTiffInteger(main, 274, 1));
-    ReadExifTableFields(TExifDirectory::Ifd0, main, params);
-    // EXIF and GPS: a missing directory leaves every tag absent, so every field its default.
-    ReadExifTableFields(TExifDirectory::Exif, exif, params);
-    ReadUserComment(exif, params);
-    ReadExifTableFields(TExifDirectory::Gps, gps, params);
-    params.GpsTagSet = PresentGpsTags(gps);
-
     // Pixels are decoded elsewhere; the palette is theirs.
     params.FreeColorMap();
 
-    // Resolution in dots per inch.
-    const double f = ReadTiffInteger(main, 296, 2) == 3 ? 2.54 : 1.0;
-    params.SetXResolution(ReadTiffRational(main, 282, kDefaultDpi) * f);
-    params.SetYResolution(ReadTiffRational(main, 283, kDefaultDpi) * f);
-    params.TiffXPos = TruncatedToInt32(xPosition * f);
-    params.TiffYPos = TruncatedToInt32(yPosition * f);
+    if (!thumbnailMode) {
+        ReadMetadata(main, exif, gps, xPosition, yPosition, params);
+    }
 
     // Pixel stage.
     if ((width == 0 || height == 0) && !thumbnailMode) {

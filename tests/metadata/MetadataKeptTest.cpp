@@ -226,6 +226,46 @@ TEST(MetadataKept, AResolutionKeepsItsUnitUntilItChanges) {
     EXPECT_EQ(ReadTiffInteger(dir, 296, 0), 2);
 }
 
+// A loader that adjusts a field as part of the load (the JPEG reader puts the DPI into the
+// resolutions) takes that field's new state as the loaded one, whether its image keeps its length
+// or not; every other part keeps its loaded state, and a copy made before keeps its own.
+TEST(MetadataKept, ALoadersAdjustmentCountsAsLoadedForThePartsItNames) {
+    const CameraBlock camera = MakeCameraBlock();
+    const size_t artist = ExifFieldIndex<&TImageParams::Artist>();
+    struct Case {
+        const char* name;
+        size_t part;
+        void (*adjust)(TImageParams&);
+    };
+    const Case cases[] = {
+        {"same length", ExifFieldIndex<&TImageParams::XResolution>(),
+         [](TImageParams& p) { p.SetXResolution(211); }},
+        {"another length", ExifFieldIndex<&TImageParams::Make>(),
+         [](TImageParams& p) { p.Make = "A maker with a much longer name"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImageParams params;
+        ASSERT_TRUE(LoadExifBlock(camera.payload.data(), camera.payload.size(), params));
+        c.adjust(params);
+        params.Artist = "Not the loader's doing";
+        params.ExifThumbnail->Row(0)[0] ^= 0xFF;
+        TImageParams before;
+        before.CopyAllFrom(params);
+
+        RefreshExifOrigin(params, {c.part});
+        const std::vector<bool> changed = ChangedExifParts(params);
+        std::vector<size_t> changedParts;
+        for (size_t part = 0; part < changed.size(); ++part) {
+            if (changed[part]) {
+                changedParts.push_back(part);
+            }
+        }
+        EXPECT_EQ(changedParts, (std::vector<size_t>{artist, kExifThumbnailPart}));
+        EXPECT_TRUE(ChangedExifParts(before)[c.part]);
+    }
+}
+
 // A JPEG file with the given segments, rewritten as a notebook save does from a copy of the
 // record its reader filled; `edit` changes the copy first.
 template <class Edit>
