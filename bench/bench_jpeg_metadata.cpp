@@ -1,6 +1,8 @@
 // Reading the EXIF, GPS, IPTC and XMP of camera-like JPEG files (textured 12-megapixel pictures
 // at quality 92 with a full EXIF block and a thumbnail, made here) in params-only mode, next to
-// libexiv2's readMetadata on the same files in the same run. Goal: ours no slower than exiv2.
+// libexiv2's readMetadata on the same files in the same run; then the same pictures with the
+// metadata of real camera files (maker notes, GPS, lens tags, thumbnails, IPTC, XMP), metadata
+// that our writer did not make. Goal: ours no slower than exiv2.
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
@@ -13,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/CameraMetadata.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/ThumbnailJpeg.h"
 #include "metadata/TiffThumbnail.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
+#include "platform/codec/ImageCodec.h"
 
 namespace {
 
@@ -109,6 +114,13 @@ void FillCameraRecord(kn::TImageParams& p, int index) {
         "</rdf:RDF></x:xmpmeta>";
 }
 
+void ReadParamsOnly(const std::string& path, kn::TImageParams& params) {
+    kn::TProgressRecord progress;
+    kn::TJpegReadOptions options;
+    options.ParamsOnly = true;
+    kn::LoadJpegFile(path, nullptr, params, progress, options);
+}
+
 // The fastest round of each contender, in seconds per read. The contenders take turns, so a
 // busy machine slows them alike.
 std::vector<double> BestPerRead(const std::vector<std::function<void()>>& rounds, int reads) {
@@ -130,6 +142,8 @@ std::vector<double> BestPerRead(const std::vector<std::function<void()>>& rounds
 }  // namespace
 
 int main() {
+    // Maker notes exiv2 does not fully know make it warn on every read.
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
                                    "kn-bench-jpeg");
     std::vector<std::string> files;
@@ -145,28 +159,29 @@ int main() {
 
     // Both readers see every field once before the timing, so both run from the page cache.
     size_t checksum = 0;
-    const auto oursRound = [&] {
-        for (int r = 0; r < kReadsPerRound; ++r) {
-            for (const std::string& f : files) {
-                kn::TImageParams params;
-                kn::TProgressRecord progress;
-                kn::TJpegReadOptions options;
-                options.ParamsOnly = true;
-                kn::LoadJpegFile(f, nullptr, params, progress, options);
-                checksum += params.Model.size() + params.IptcInfo.Count() +
-                            params.XmpPacket.size() + params.GPSMapDatum.size();
+    const auto oursRound = [&](const std::vector<std::string>& set) {
+        return [&checksum, &set] {
+            for (int r = 0; r < kReadsPerRound; ++r) {
+                for (const std::string& f : set) {
+                    kn::TImageParams params;
+                    ReadParamsOnly(f, params);
+                    checksum += params.Model.size() + params.IptcInfo.Count() +
+                                params.XmpPacket.size() + params.GPSMapDatum.size();
+                }
             }
-        }
+        };
     };
-    const auto exiv2Round = [&] {
-        for (int r = 0; r < kReadsPerRound; ++r) {
-            for (const std::string& f : files) {
-                Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(f);
-                image->readMetadata();
-                checksum += image->exifData().count() + image->iptcData().count() +
-                            image->xmpPacket().size();
+    const auto exiv2Round = [&](const std::vector<std::string>& set) {
+        return [&checksum, &set] {
+            for (int r = 0; r < kReadsPerRound; ++r) {
+                for (const std::string& f : set) {
+                    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(f);
+                    image->readMetadata();
+                    checksum += image->exifData().count() + image->iptcData().count() +
+                                image->xmpPacket().size();
+                }
             }
-        }
+        };
     };
 
     // Our reader also decodes the 160 x 120 EXIF thumbnail into pixels, which exiv2 leaves
@@ -174,10 +189,7 @@ int main() {
     std::vector<std::vector<uint8_t>> thumbnails;
     for (const std::string& f : files) {
         kn::TImageParams params;
-        kn::TProgressRecord progress;
-        kn::TJpegReadOptions options;
-        options.ParamsOnly = true;
-        kn::LoadJpegFile(f, nullptr, params, progress, options);
+        ReadParamsOnly(f, params);
         thumbnails.push_back(kn::EncodeThumbnailJpeg(*params.ExifThumbnail, 80));
     }
     const auto thumbnailRound = [&] {
@@ -190,7 +202,7 @@ int main() {
         }
     };
     const std::vector<double> best =
-        BestPerRead({oursRound, exiv2Round, thumbnailRound}, kReadsPerRound * kFiles);
+        BestPerRead({oursRound(files), exiv2Round(files), thumbnailRound}, kReadsPerRound * kFiles);
     const double ours = best[0];
     const double exiv2 = best[1];
     const double thumbnail = best[2];
@@ -201,5 +213,25 @@ int main() {
     std::printf("  exiv2: %8.1f us per file\n", exiv2 * 1e6);
     std::printf("  ratio ours / exiv2: %.2f (goal: at most 1.00)   [checksum %zu]\n", ours / exiv2,
                 checksum);
+
+    // The same pictures with the metadata of real camera files.
+    std::vector<std::string> cameraFiles;
+    for (int i = 0; i < kn::bench::kCameraMetadataCount; ++i) {
+        const std::vector<uint8_t> bytes = kn::bench::WithCameraMetadata(
+            kn::ReadWholeFile(files[static_cast<size_t>(i % kFiles)]), i);
+        cameraFiles.push_back(folder.File("metadata" + std::to_string(i) + ".jpg"));
+        kn::AtomicFile out(cameraFiles.back());
+        out.Write(bytes.data(), bytes.size());
+        out.Commit();
+    }
+    const std::vector<double> camera =
+        BestPerRead({oursRound(cameraFiles), exiv2Round(cameraFiles)},
+                    kReadsPerRound * kn::bench::kCameraMetadataCount);
+    std::printf("the same pictures with the metadata of %d real camera files\n",
+                kn::bench::kCameraMetadataCount);
+    std::printf("  ours : %8.1f us per file\n", camera[0] * 1e6);
+    std::printf("  exiv2: %8.1f us per file\n", camera[1] * 1e6);
+    std::printf("  ratio ours / exiv2: %.2f (goal: at most 1.00)   [checksum %zu]\n",
+                camera[0] / camera[1], checksum);
     return 0;
 }

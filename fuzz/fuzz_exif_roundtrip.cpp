@@ -1,15 +1,22 @@
 // EXIF block loading and building: any bytes behind "Exif" 00 00 load without reading past
-// them, and from the second generation on, load -> build is a fixed point: the blocks built
-// from the second and third loads are byte-identical (the thumbnail, whose JPEG is encoded
-// afresh each time, is compared by its size only).
+// them; an unchanged record builds the very block it was loaded from; an edited one builds a
+// block that loads back with the edit and every other field as it was; and built afresh from the
+// fields, from the second generation on, load -> build is a fixed point: the blocks built from
+// the second and third loads are byte-identical (the thumbnail, whose JPEG is encoded afresh
+// each time, is compared by its size only).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "metadata/ExifBlock.h"
+#include "metadata/ExifOrigin.h"
+#include "metadata/ExifPatch.h"
+#include "metadata/JpegMarkerList.h"
 #include "platform/bitmap/ImageBitmap.h"
 
 namespace {
@@ -25,6 +32,7 @@ TGeneration Next(const std::vector<uint8_t>& payload) {
     if (!kn::LoadExifBlock(payload.data(), payload.size(), *g.params)) {
         std::abort();  // every payload that starts with "Exif" 00 is taken
     }
+    g.params->ExifOrigin.reset();  // built afresh from the fields
     g.built = kn::BuildExifBlock(*g.params, g.block, true);
     return g;
 }
@@ -44,11 +52,49 @@ std::pair<int, int> ThumbnailSize(const kn::TImageParams& params) {
     return {params.ExifThumbnail->Width(), params.ExifThumbnail->Height()};
 }
 
+// Unchanged, the block comes back as it was; with Make and FNumber edited over the loaded
+// structure, it loads back with the edit and every other part as loaded.
+void CheckKeptAndPatched(const std::vector<uint8_t>& payload) {
+    kn::TImageParams loaded;
+    kn::LoadExifBlock(payload.data(), payload.size(), loaded);
+    std::vector<uint8_t> block;
+    if (!kn::BuildExifBlock(loaded, block, true) || block != payload) {
+        std::abort();
+    }
+    kn::TImageParams edited;
+    edited.CopyAllFrom(loaded);
+    edited.Make = "Kelvo edited make";
+    edited.SetFNumber(5.6);
+    std::vector<uint8_t> tiff;
+    if (!kn::PatchExifBlock(edited, kn::ChangedExifParts(edited), tiff)) {
+        return;  // a structure that cannot be followed is built afresh
+    }
+    block.assign(payload.begin(), payload.begin() + 6);
+    block.insert(block.end(), tiff.begin(), tiff.end());
+    kn::TImageParams reloaded;
+    kn::LoadExifBlock(block.data(), block.size(), reloaded);
+    if (reloaded.Make != edited.Make || reloaded.FNumber != 5.6) {
+        std::abort();
+    }
+    reloaded.ExifOrigin = loaded.ExifOrigin;
+    const std::vector<bool> changed = kn::ChangedExifParts(reloaded);
+    for (size_t part = 0; part < changed.size(); ++part) {
+        const std::string name = part < kn::kExifFields.size() ? kn::kExifFields[part].Name : "";
+        if (changed[part] && name != "Make" && name != "FNumber") {
+            std::fprintf(stderr, "part %zu (%s) changed by the edit\n", part, name.c_str());
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
     payload.insert(payload.end(), data, data + size);
+    if (payload.size() <= kn::kMaxSegmentPayload) {
+        CheckKeptAndPatched(payload);
+    }
     const TGeneration first = Next(payload);
     if (!first.built) {
         return 0;

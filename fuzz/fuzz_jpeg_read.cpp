@@ -1,6 +1,7 @@
 // JPEG reading of any bytes: the params-only read and a full decode under a small pixel cap
 // never read out of bounds, leak or take more than their share of memory, and the record they
-// fill can be saved again (or the save refuses with kn::Error).
+// fill can be saved again (or the save refuses with kn::Error), also as a notebook saves it:
+// the scan kept, the metadata unchanged or with one field edited.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,6 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kn::TJpegReadOptions options;
         options.ParamsOnly = true;
         kn::DecodeJpegStream(bytes, nullptr, params, progress, options);
+        for (int edit = 0; edit < 2; ++edit) {
+            kn::TImageParams copy;
+            copy.CopyAllFrom(params);
+            if (edit == 1) {
+                copy.Make = "Kelvo edited make";
+            }
+            std::vector<uint8_t> out;
+            kn::TVectorSink sink(out);
+            try {
+                kn::RewriteJpegSegments(bytes, copy, sink);
+            } catch (const kn::Error&) {
+                // No JPEG image, or a segment too long.
+            }
+        }
     }
 
     kn::TImageParams params;

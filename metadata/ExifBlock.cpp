@@ -4,6 +4,8 @@
 #include <variant>
 
 #include "metadata/ExifFields.h"
+#include "metadata/ExifOrigin.h"
+#include "metadata/ExifPatch.h"
 #include "metadata/JpegMarkerList.h"
 #include "metadata/TiffDecoder.h"
 #include "metadata/TiffWriter.h"
@@ -49,10 +51,45 @@ bool LoadExifBlock(const uint8_t* payload, size_t length, TImageParams& record) 
     if (progress.Aborting) {
         record.ExifThumbnail->Clear();
     }
+    RememberExifOrigin(record, {payload, length});
     return true;
 }
 
+namespace {
+
+// The block as loaded when nothing was changed since, else patched; false when there is no
+// origin to keep or its structure cannot be followed.
+bool KeepLoadedBlock(TImageParams& record, std::vector<uint8_t>& block, bool withPrefix) {
+    if (!record.ExifOrigin || !record.HasExif) {
+        return false;
+    }
+    const std::vector<uint8_t>& payload = record.ExifOrigin->Payload;
+    const std::vector<bool> changed = ChangedExifParts(record);
+    std::vector<uint8_t> tiff;
+    if (std::find(changed.begin(), changed.end(), true) == changed.end()) {
+        block.assign(
+            payload.begin() + static_cast<ptrdiff_t>(
+                                  withPrefix ? 0 : std::min(payload.size(), kExifPrefixLength)),
+            payload.end());
+        return true;
+    }
+    if (!PatchExifBlock(record, changed, tiff) || !FitsOneSegment(tiff.size())) {
+        return false;
+    }
+    if (withPrefix) {
+        block.assign(std::begin(kExifPrefix), std::end(kExifPrefix));
+    }
+    block.insert(block.end(), tiff.begin(), tiff.end());
+    return true;
+}
+
+}  // namespace
+
 bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool withPrefix) {
+    block.clear();
+    if (KeepLoadedBlock(record, block, withPrefix)) {
+        return true;
+    }
     block.clear();
     TMemoryStream stream;
     TProgressRecord progress;
@@ -85,6 +122,7 @@ bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool with
 
 void CopyExifFields(const TImageParams& source, TImageParams& destination) {
     destination.ExifTagSet = source.ExifTagSet;
+    destination.GpsTagSet = source.GpsTagSet;
     const TExifField* xResolution = &ExifFieldOf<&TImageParams::XResolution>();
     const TExifField* yResolution = &ExifFieldOf<&TImageParams::YResolution>();
     const TExifField* description = &ExifFieldOf<&TImageParams::ImageDescription>();

@@ -13,15 +13,19 @@ namespace kn {
 
 // Loads an EXIF block into the record: its EXIF and GPS fields, the maker note, HasExif and the
 // thumbnail of IFD1, which is kept as stored (not turned by the Orientation; whoever shows or
-// delivers it turns it, see ApplyExifOrientation). False, and the record unchanged, when the
-// payload is not an EXIF block. A block whose TIFF structure is refused still loads: the fields
-// take their absent values, HasExif is set and the thumbnail is empty.
+// delivers it turns it, see ApplyExifOrientation). The block itself becomes the record's
+// ExifOrigin. False, and the record unchanged, when the payload is not an EXIF block. A block
+// whose TIFF structure is refused still loads: the fields take their absent values, HasExif is
+// set and the thumbnail is empty.
 bool LoadExifBlock(const uint8_t* payload, size_t length, TImageParams& record);
 
-// Builds the EXIF block of the record (always little-endian), with the "Exif" 00 00 prefix or,
-// without it, only the TIFF structure. The block must fit one JPEG segment (kMaxSegmentPayload
-// bytes with the prefix): when the thumbnail makes it too long the thumbnail is left out, and
-// when it is still too long the result is false and `block` is empty.
+// Builds the EXIF block of the record, with the "Exif" 00 00 prefix or, without it, only the
+// TIFF structure. A record whose EXIF came from a block (ExifOrigin) gives that block byte for
+// byte when nothing of it was changed, and otherwise that block with only the changed parts
+// rewritten (PatchExifBlock), in its own byte order. Other records, and blocks whose structure
+// cannot be followed, are built afresh from the fields, little-endian. The block must fit one JPEG
+// segment (kMaxSegmentPayload bytes with the prefix): when the thumbnail makes it too long the
+// thumbnail is left out, and when it is still too long the result is false and `block` is empty.
 bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool withPrefix);
 
 // Copies the EXIF and GPS fields, ExifTagSet and the maker note. The optional fields go through

@@ -258,6 +258,12 @@ const TExifField& ExifFieldOf() {
     return *field;
 }
 
+// The index of a record member's entry in kExifFields.
+template <auto Member>
+size_t ExifFieldIndex() {
+    return static_cast<size_t>(&ExifFieldOf<Member>() - kExifFields.data());
+}
+
 // The entry of a field by name, or null.
 const TExifField* FindExifField(std::string_view name);
 

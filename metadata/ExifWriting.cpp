@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "metadata/ExifFields.h"
 #include "metadata/GpsVersion.h"
 
 namespace kn {
@@ -148,6 +149,70 @@ void AddExifEntries(TTiffEntryList& list, TMemoryStream& stream, TImageParams& p
     AddTiffMakerNoteEntry(list, stream, 37500, p.MakerNote);
 }
 
+// The GPS entries of the fields that are present, each written as the table has it.
+void AddGpsEntries(TTiffEntryList& gps, TMemoryStream& stream, const TImageParams& p) {
+    const auto present = [&p](uint16_t tag) {
+        for (const TExifField& field : kExifFields) {
+            if (field.Directory == TExifDirectory::Gps && field.Tag == tag) {
+                return GpsFieldPresent(field, p);
+            }
+        }
+        return false;
+    };
+    const auto inEntry = [&](uint16_t tag, const std::string& value) {
+        if (present(tag)) {
+            AddTiffInEntryAscii(gps, stream, tag, value);
+        }
+    };
+    const auto rational = [&](uint16_t tag, double value) {
+        if (present(tag)) {
+            AddTiffRationalEntry(gps, stream, tag, nullptr, value);
+        }
+    };
+    const auto rationals = [&](uint16_t tag, const std::array<double, 3>& values) {
+        if (present(tag)) {
+            AddTiffRationalArrayEntry(gps, stream, tag, values);
+        }
+    };
+    const auto ascii = [&](uint16_t tag, const std::string& value) {
+        if (present(tag)) {
+            AddTiffAsciiEntry(gps, stream, tag, value);
+        }
+    };
+    if (present(0)) {
+        AddTiffInEntryBytes(gps, stream, 0, TextToGpsVersion(p.GPSVersionID));
+    }
+    inEntry(1, p.GPSLatitudeRef);
+    rationals(2, p.GPSLatitude);
+    inEntry(3, p.GPSLongitudeRef);
+    rationals(4, p.GPSLongitude);
+    if (present(5)) {
+        AddTiffByteEntry(gps, 5, AltitudeRefByte(p.GPSAltitudeRef));
+    }
+    rational(6, p.GPSAltitude);
+    rationals(7, p.GPSTimeStamp);
+    ascii(8, p.GPSSatellites);
+    inEntry(9, p.GPSStatus);
+    inEntry(10, p.GPSMeasureMode);
+    rational(11, p.GPSDOP);
+    inEntry(12, p.GPSSpeedRef);
+    rational(13, p.GPSSpeed);
+    inEntry(14, p.GPSTrackRef);
+    rational(15, p.GPSTrack);
+    inEntry(16, p.GPSImgDirectionRef);
+    rational(17, p.GPSImgDirection);
+    ascii(18, p.GPSMapDatum);
+    inEntry(19, p.GPSDestLatitudeRef);
+    rationals(20, p.GPSDestLatitude);
+    inEntry(21, p.GPSDestLongitudeRef);
+    rationals(22, p.GPSDestLongitude);
+    inEntry(23, p.GPSDestBearingRef);
+    rational(24, p.GPSDestBearing);
+    inEntry(25, p.GPSDestDistanceRef);
+    rational(26, p.GPSDestDistance);
+    ascii(29, p.GPSDateStamp);
+}
+
 }  // namespace
 
 void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams& params,
@@ -156,43 +221,42 @@ void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParam
     TTiffEntryList exif;
     AddExifEntries(exif, stream, params);
     AddTiffLongEntry(ifd0, 34665, WriteTiffDirectory(exif, stream, 0));
-    if (!params.GPSVersionID.empty()) {
+    if (AnyGpsFieldPresent(params)) {
         WriteGpsDirectory(ifd0, stream, params, progress);
     }
 }
 
-void WriteGpsDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, const TImageParams& p,
+void WriteGpsDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, const TImageParams& params,
                        TProgressRecord& /*progress*/) {
     TTiffEntryList gps;
-    AddTiffInEntryBytes(gps, stream, 0, TextToGpsVersion(p.GPSVersionID));
-    AddTiffInEntryAscii(gps, stream, 1, p.GPSLatitudeRef);
-    AddTiffRationalArrayEntry(gps, stream, 2, p.GPSLatitude);
-    AddTiffInEntryAscii(gps, stream, 3, p.GPSLongitudeRef);
-    AddTiffRationalArrayEntry(gps, stream, 4, p.GPSLongitude);
-    AddTiffByteEntry(gps, 5, AltitudeRefByte(p.GPSAltitudeRef));
-    AddTiffRationalEntry(gps, stream, 6, nullptr, p.GPSAltitude);
-    AddTiffRationalArrayEntry(gps, stream, 7, p.GPSTimeStamp);
-    AddTiffAsciiEntry(gps, stream, 8, p.GPSSatellites);
-    AddTiffInEntryAscii(gps, stream, 9, p.GPSStatus);
-    AddTiffInEntryAscii(gps, stream, 10, p.GPSMeasureMode);
-    AddTiffRationalEntry(gps, stream, 11, nullptr, p.GPSDOP);
-    AddTiffInEntryAscii(gps, stream, 12, p.GPSSpeedRef);
-    AddTiffRationalEntry(gps, stream, 13, nullptr, p.GPSSpeed);
-    AddTiffInEntryAscii(gps, stream, 14, p.GPSTrackRef);
-    AddTiffRationalEntry(gps, stream, 15, nullptr, p.GPSTrack);
-    AddTiffInEntryAscii(gps, stream, 16, p.GPSImgDirectionRef);
-    AddTiffRationalEntry(gps, stream, 17, nullptr, p.GPSImgDirection);
-    AddTiffAsciiEntry(gps, stream, 18, p.GPSMapDatum);
-    AddTiffInEntryAscii(gps, stream, 19, p.GPSDestLatitudeRef);
-    AddTiffRationalArrayEntry(gps, stream, 20, p.GPSDestLatitude);
-    AddTiffInEntryAscii(gps, stream, 21, p.GPSDestLongitudeRef);
-    AddTiffRationalArrayEntry(gps, stream, 22, p.GPSDestLongitude);
-    AddTiffInEntryAscii(gps, stream, 23, p.GPSDestBearingRef);
-    AddTiffRationalEntry(gps, stream, 24, nullptr, p.GPSDestBearing);
-    AddTiffInEntryAscii(gps, stream, 25, p.GPSDestDistanceRef);
-    AddTiffRationalEntry(gps, stream, 26, nullptr, p.GPSDestDistance);
-    AddTiffAsciiEntry(gps, stream, 29, p.GPSDateStamp);
+    AddGpsEntries(gps, stream, params);
     AddTiffLongEntry(ifd0, 34853, WriteTiffDirectory(gps, stream, 0));
+}
+
+bool GpsFieldPresent(const TExifField& field, const TImageParams& params) {
+    if (std::find(params.GpsTagSet.begin(), params.GpsTagSet.end(), field.Tag) !=
+        params.GpsTagSet.end()) {
+        return true;
+    }
+    // The reader stores the text 0 for a missing altitude reference.
+    if (field.Tag == 5) {
+        return !params.GPSAltitudeRef.empty() && params.GPSAltitudeRef != "0";
+    }
+    return !IsExifFieldAbsent(field, params);
+}
+
+bool AnyGpsFieldPresent(const TImageParams& params) {
+    return std::any_of(kExifFields.begin(), kExifFields.end(), [&](const TExifField& field) {
+        return field.Directory == TExifDirectory::Gps && GpsFieldPresent(field, params);
+    });
+}
+
+TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params) {
+    TExifEntryLists lists;
+    AddIfd0Entries(lists.Ifd0, stream, params);
+    AddExifEntries(lists.Exif, stream, params);
+    AddGpsEntries(lists.Gps, stream, params);
+    return lists;
 }
 
 }  // namespace kn

@@ -7,14 +7,32 @@
 
 namespace kn {
 
+struct TExifField;
+
 // Adds IFD0's metadata entries of the record to `ifd0` (writing their value areas), writes the
-// EXIF directory and adds its pointer (34665) to `ifd0`; then, when GPSVersionID is not empty,
+// EXIF directory and adds its pointer (34665) to `ifd0`; then, when any GPS field is present,
 // the GPS directory and its pointer (34853).
 void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams& params,
                         TProgressRecord& progress);
 
-// Writes the GPS directory of the record and adds its pointer (34853) to `ifd0`.
+// Writes the GPS directory of the record, the fields that are present only, and adds its
+// pointer (34853) to `ifd0`.
 void WriteGpsDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, const TImageParams& params,
                        TProgressRecord& progress);
+
+// A GPS field is present when its tag was read (GpsTagSet) or it holds a value other than its
+// absent one (the altitude reference: other than empty and 0). No GPS field is ever written that
+// is not present, so a file never gains a position it did not have.
+bool GpsFieldPresent(const TExifField& field, const TImageParams& params);
+bool AnyGpsFieldPresent(const TImageParams& params);
+
+// The entries of the three directories as the writer builds them from the record, their value
+// areas written into `stream`, the directories themselves not written (no pointer entries).
+struct TExifEntryLists {
+    TTiffEntryList Ifd0;
+    TTiffEntryList Exif;
+    TTiffEntryList Gps;
+};
+TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params);
 
 }  // namespace kn

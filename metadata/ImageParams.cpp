@@ -188,6 +188,8 @@ void TImageParams::SetLoadEmbeddedThumbnail(bool on) {
 
 void TImageParams::ClearExifFields() {
     ExifTagSet.clear();
+    GpsTagSet.clear();
+    ExifOrigin.reset();
     HasExif = false;
     ExifThumbnail.reset();
     for (const TExifField& field : kExifFields)
@@ -213,6 +215,7 @@ void TImageParams::ResetMetadata() {
     TgaAuthor.clear();
     TgaImageName.clear();
     XmpPacket.clear();
+    DpiAsLoaded.reset();
 }
 
 void TImageParams::ResetDefaults() {
@@ -240,6 +243,7 @@ void TImageParams::ResetDefaults() {
     IptcInfo.Clear();
     ClearExifFields();
     XmpPacket.clear();
+    DpiAsLoaded.reset();
 }
 
 void TImageParams::CopyAllFrom(const TImageParams& source) {
@@ -253,8 +257,12 @@ void TImageParams::CopyAllFrom(const TImageParams& source) {
 
     MarkerList.CopyMarkersFrom(&source.MarkerList);
     IptcInfo.CopyItemsFrom(&source.IptcInfo);
-    if (&source != this)
+    if (&source != this) {
         ExifTagSet = source.ExifTagSet;
+        GpsTagSet = source.GpsTagSet;
+        ExifOrigin = source.ExifOrigin;
+        DpiAsLoaded = source.DpiAsLoaded;
+    }
     HasExif = source.HasExif;
     if (source.ExifThumbnail != nullptr) {
         if (&source != this) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace kn {
 
 class TImageBitmap;
+struct TExifOrigin;
 
 // The parameter record of one image: its codec settings (TCodecSettings) and its metadata,
 // the EXIF fields of IFD0, of the EXIF and of the GPS directory, the optional EXIF tags that are
@@ -38,16 +40,17 @@ public:
 
     void FreeColorMap() { ColorMap.clear(); }
 
-    // Every EXIF and GPS field absent, no tags, no thumbnail, no maker note, Orientation 0
-    // (TiffOrientation stays), and the first EXIF APP1 segment removed from MarkerList.
+    // Every EXIF and GPS field absent, no tags, no thumbnail, no maker note, no EXIF origin,
+    // Orientation 0 (TiffOrientation stays), and the first EXIF APP1 segment removed from
+    // MarkerList.
     void ClearExifFields();
     // All metadata removed; the codec settings stay. Called before every image load.
     void ResetMetadata();
     // Every codec setting to its default and all metadata removed. With an owner the size
     // becomes that of its image and the resolution its default.
     void ResetDefaults();
-    // Makes this record a copy of `source`. The IPTC list of the copy is always marked as
-    // changed, and Orientation takes the source's TiffOrientation.
+    // Makes this record a copy of `source`, the EXIF origin and the IPTC list's user-changed flag
+    // included; Orientation takes the source's TiffOrientation.
     void CopyAllFrom(const TImageParams& source);
     // Copies only the settings that writing an image uses.
     void CopySaveSettingsFrom(const TImageParams& source);
@@ -112,6 +115,16 @@ public:
     int32_t Orientation = 0;  // EXIF Orientation 1 to 8, 0 when absent
     // The image of IFD1, as stored in the file (not turned upright); null when there is none.
     std::unique_ptr<TImageBitmap> ExifThumbnail;
+    // The EXIF block the fields were loaded from and their state then (ExifOrigin.h), shared by
+    // the record's copies; null when the EXIF did not come from a block. A save writes what was
+    // not changed since as it was: the whole block when nothing was.
+    std::shared_ptr<TExifOrigin> ExifOrigin;
+    // The GPS tags that are present, as read from the file; a GPS field is written when its tag
+    // is here or it holds a value other than its absent one.
+    std::vector<uint16_t> GpsTagSet;
+    // The DPI as the JPEG reader left it, so that a save keeps the file's own resolution records
+    // (JFIF density, resolution resource) while the DPI is unchanged; unset for other sources.
+    std::optional<std::array<int32_t, 2>> DpiAsLoaded;
 
     // IFD0.
     std::string ImageDescription;

@@ -130,9 +130,10 @@ void TIPTCInfoList::Clear() {
 void TIPTCInfoList::CopyItemsFrom(const TIPTCInfoList* source) {
     if (source == nullptr)
         return;
-    if (source != this)
+    if (source != this) {
         items_ = source->items_;
-    userChanged_ = true;
+        userChanged_ = source->userChanged_;
+    }
 }
 
 std::vector<uint8_t> TIPTCInfoList::BuildBlock(bool withHeader) const {

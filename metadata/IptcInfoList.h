@@ -24,7 +24,8 @@ struct TIPTCItemInfo {
 // bytes are kept as they are, with no character-set conversion.
 //
 // The user-changed flag tells the JPEG writer whether the stored APP13 segment can be written
-// back as it was: every change sets it, only a successful parse clears it.
+// back as it was: every change sets it, only a successful parse clears it, and a copy of the
+// list carries it over.
 class TIPTCInfoList {
 public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
@@ -42,7 +43,8 @@ public:
     int32_t AddText(int32_t record, int32_t dataset, std::string_view text);
     int32_t AddBytes(int32_t record, int32_t dataset, size_t length, const uint8_t* bytes);
     void Clear();
-    // Makes this list a copy of `source` (and sets the flag); nothing happens without a source.
+    // Makes this list a copy of `source`, its user-changed flag included, so that a copy of an
+    // unedited list still writes its segment back as it was; nothing happens without a source.
     void CopyItemsFrom(const TIPTCInfoList* source);
 
     bool UserChanged() const { return userChanged_; }

@@ -569,6 +569,22 @@ const std::string& TJpegDecompressor::ErrorText() const {
     return state_->errorText;
 }
 
+std::vector<uint8_t> AdobeSegmentFor(TJpegColorModel model) {
+    // "Adobe", version 100, no flags, and the colour transform of the coded data.
+    uint8_t transform = 0;
+    switch (model) {
+        case TJpegColorModel::Rgb:
+        case TJpegColorModel::Cmyk:
+            break;
+        case TJpegColorModel::Ycck:
+            transform = 2;
+            break;
+        default:
+            return {};
+    }
+    return {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform};
+}
+
 struct TJpegCompressor::State {
     jpeg_compress_struct cinfo;
     ErrorManager err;
@@ -599,6 +615,9 @@ bool GuardedSetup(TJpegCompressor::State* s, const TJpegEncodeSettings* st) {
     jpeg_set_colorspace(&c, SpaceOf(st->FileModel));
     if (st->WriteJfif) {
         c.write_JFIF_header = TRUE;
+    }
+    if (st->HoldAdobe) {
+        c.write_Adobe_marker = FALSE;
     }
     c.density_unit = 1;
     c.X_density = static_cast<UINT16>(st->XDensity);

@@ -102,7 +102,14 @@ struct TJpegEncodeSettings {
     int Quality = 80;
     int ChromaSubsampling = 1;  // YCbCr only: 0 2 x 1, 1 2 x 2, 2 1 x 1
     bool Progressive = false;
+    // libjpeg writes the Adobe segment of RGB, CMYK and YCCK files right behind the start of
+    // image; held, the caller writes it (AdobeSegmentFor) where it belongs among its own.
+    bool HoldAdobe = false;
 };
+
+// The payload of the Adobe segment libjpeg writes for a file of the model, or nothing for the
+// models that have none (gray, YCbCr).
+std::vector<uint8_t> AdobeSegmentFor(TJpegColorModel model);
 
 // One compression into a sink. Every step raises kn::Error with libjpeg's message (or the sink's)
 // after an error; the compressor is then unusable.

@@ -11,6 +11,7 @@ inline constexpr uint8_t kMarkerApp0 = 0xE0;
 inline constexpr uint8_t kMarkerApp1 = 0xE1;
 inline constexpr uint8_t kMarkerApp2 = 0xE2;
 inline constexpr uint8_t kMarkerApp13 = 0xED;
+inline constexpr uint8_t kMarkerApp14 = 0xEE;
 inline constexpr uint8_t kMarkerCom = 0xFE;
 
 // The most payload bytes one JPEG segment can carry (its length word counts itself).

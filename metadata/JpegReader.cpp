@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "metadata/ExifBlock.h"
+#include "metadata/ExifOrigin.h"
 #include "metadata/JpegLibrary.h"
 #include "metadata/JpegPixels.h"
 #include "metadata/XmpBlock.h"
@@ -277,6 +278,10 @@ void LoadMetadata(TImageBitmap* bitmap, TImageParams& params, bool pixelsDecoded
             params.SetDpiX(dpiX);
             params.SetDpiY(dpiY);
         }
+        // The resolutions now hold the DPI: that is how they were loaded, and a save of the
+        // unchanged record keeps the file's own resolution entries.
+        RefreshExifOrigin(params, {ExifFieldIndex<&TImageParams::XResolution>(),
+                                   ExifFieldIndex<&TImageParams::YResolution>()});
         if (params.JpegAutoOrientation) {
             const int orientation = params.Orientation;
             if (pixelsDecoded && bitmap != nullptr) {
@@ -347,6 +352,11 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
         const int32_t dpi = params.Owner() != nullptr ? params.Owner()->DefaultDpi() : kDefaultDpi;
         params.SetDpiX(dpi);
         params.SetDpiY(dpi);
+        RefreshExifOrigin(params, {ExifFieldIndex<&TImageParams::XResolution>(),
+                                   ExifFieldIndex<&TImageParams::YResolution>()});
+    }
+    if (st.densityUnit >= 0) {
+        params.DpiAsLoaded = std::array<int32_t, 2>{params.DpiX, params.DpiY};
     }
     if (!st.error.empty()) {
         progress.Aborting = true;

@@ -117,6 +117,10 @@ void RebuildXmp(TImageParams& params) {
 }  // namespace
 
 void UpdateResolutionResource(TImageParams& params) {
+    // The file's own resolution record stays while the resolution is the one it was loaded with.
+    if (params.DpiAsLoaded == std::array<int32_t, 2>{params.DpiX, params.DpiY}) {
+        return;
+    }
     TJpegMarkerList& list = params.MarkerList;
     const int32_t index = list.FindMarkerType(kMarkerApp13);
     if (index < 0) {

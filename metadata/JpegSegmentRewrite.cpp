@@ -9,7 +9,6 @@ namespace kn {
 
 namespace {
 
-constexpr uint8_t kMarkerApp14 = 0xEE;
 constexpr uint8_t kMarkerSos = 0xDA;
 constexpr uint64_t kStartSearchPositions = 150;
 
@@ -66,11 +65,12 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
 
     // Walk the original up to its first scan: the frame and table segments are kept, the
     // APPn and COM segments come from the record, except the first APP0 (rewritten with the
-    // record's resolution when it was JFIF) and the Adobe segment, which describes the coded data.
+    // record's resolution when it was JFIF and the resolution changed) and the Adobe segment,
+    // which describes the coded data and goes among the others in its place.
     const ByteSpanReader in(jpeg);
     std::vector<uint8_t> tables;
     std::vector<uint8_t> adobe;
-    bool jfif = false;
+    std::span<const uint8_t> jfif;
     bool firstApp0 = true;
     int64_t p = static_cast<int64_t>(start) + 2;
     while (true) {
@@ -100,7 +100,9 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
         }
         if (*marker == kMarkerApp0 && firstApp0) {
             firstApp0 = false;
-            jfif = IsJfif(payload);
+            if (IsJfif(payload)) {
+                jfif = payload;
+            }
         } else if (*marker == kMarkerApp14 && adobe.empty()) {
             adobe.assign(payload.begin(), payload.end());
         } else if (!(*marker >= 0xE0 && *marker <= 0xEF) && *marker != kMarkerCom) {
@@ -111,18 +113,18 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
 
     std::vector<uint8_t> head;
     PutMarker(head, 0xD8);
-    if (jfif) {
-        PutSegment(head, kMarkerApp0, JfifPayload(params));
-    }
-    if (!adobe.empty()) {
-        PutSegment(head, kMarkerApp14, adobe);
-    }
-    SortSegmentsForWriting(params.MarkerList);
-    const TJpegMarkerList& list = params.MarkerList;
-    for (int32_t i = 0; i < list.Count(); ++i) {
-        if (list.MarkerTypeOf(i) != kMarkerApp14) {
-            PutSegment(head, list.MarkerTypeOf(i), {list.DataOf(i), list.LengthOf(i)});
+    if (!jfif.empty()) {
+        // The file's own JFIF segment while the resolution is the one it gave.
+        const bool unchanged =
+            params.DpiAsLoaded == std::array<int32_t, 2>{params.DpiX, params.DpiY};
+        if (unchanged) {
+            PutSegment(head, kMarkerApp0, jfif);
+        } else {
+            PutSegment(head, kMarkerApp0, JfifPayload(params));
         }
+    }
+    for (const TJpegSegmentToWrite& segment : SegmentsForWriting(params.MarkerList, adobe)) {
+        PutSegment(head, segment.Marker, segment.Payload);
     }
     head.insert(head.end(), tables.begin(), tables.end());
     sink.Write(head);

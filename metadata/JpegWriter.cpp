@@ -5,13 +5,13 @@
 
 #include "metadata/JpegLibrary.h"
 #include "metadata/JpegPixels.h"
+#include "metadata/XmpBlock.h"
 #include "platform/base/Error.h"
 
 namespace kn {
 
 namespace {
 
-constexpr uint8_t kMarkerApp14 = 0xEE;
 constexpr int kLinesPerCall = 16;
 
 TJpegColorModel FileModelOf(int32_t setting) {
@@ -79,19 +79,32 @@ void WriteLines(TJpegCompressor& jpeg, const TImageBitmap& bitmap, bool cmyk) {
 
 void SortSegmentsForWriting(TJpegMarkerList& list) {
     const int32_t n = list.Count();
-    auto isExif = [&](int32_t i) {
-        return list.MarkerTypeOf(i) == kMarkerApp1 && IsExifBlock(list.DataOf(i), list.LengthOf(i));
-    };
+    // The EXIF segment comes first and the XMP packet right behind it; the others follow by
+    // marker.
+    std::vector<int> rank(static_cast<size_t>(n), 2);
+    bool xmpSeen = false;
+    for (int32_t i = 0; i < n; ++i) {
+        if (list.MarkerTypeOf(i) != kMarkerApp1) {
+            continue;
+        }
+        if (IsExifBlock(list.DataOf(i), list.LengthOf(i))) {
+            rank[static_cast<size_t>(i)] = 0;
+        } else if (!xmpSeen && IsXmpBlock(list.DataOf(i), list.LengthOf(i))) {
+            rank[static_cast<size_t>(i)] = 1;
+            xmpSeen = true;
+        }
+    }
     std::vector<int32_t> order(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         order[static_cast<size_t>(i)] = i;
     }
     std::stable_sort(order.begin(), order.end(), [&](int32_t i, int32_t j) {
-        const int32_t c = list.CompareMarkers(i, j);
-        if (c != 0) {
-            return c < 0;
+        const int ri = rank[static_cast<size_t>(i)];
+        const int rj = rank[static_cast<size_t>(j)];
+        if (ri != rj) {
+            return ri < rj;
         }
-        return isExif(i) && !isExif(j);
+        return ri == 2 && list.CompareMarkers(i, j) < 0;
     });
     // Move each segment to its place by exchanges, following where every one stands.
     std::vector<int32_t> position(static_cast<size_t>(n));
@@ -113,6 +126,33 @@ void SortSegmentsForWriting(TJpegMarkerList& list) {
         position[static_cast<size_t>(wanted)] = k;
         position[static_cast<size_t>(displaced)] = from;
     }
+}
+
+std::vector<TJpegSegmentToWrite> SegmentsForWriting(TJpegMarkerList& list,
+                                                    std::span<const uint8_t> adobe) {
+    SortSegmentsForWriting(list);
+    std::vector<TJpegSegmentToWrite> out;
+    bool adobePlaced = adobe.empty();
+    bool leading = true;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const uint8_t marker = list.MarkerTypeOf(i);
+        const std::span<const uint8_t> payload(list.DataOf(i), list.LengthOf(i));
+        leading = leading && marker == kMarkerApp1 &&
+                  (IsExifBlock(payload.data(), payload.size()) ||
+                   IsXmpBlock(payload.data(), payload.size()));
+        if (marker == kMarkerApp14) {
+            continue;
+        }
+        if (!adobePlaced && !leading && marker > kMarkerApp14) {
+            out.push_back({kMarkerApp14, adobe});
+            adobePlaced = true;
+        }
+        out.push_back({marker, payload});
+    }
+    if (!adobePlaced) {
+        out.push_back({kMarkerApp14, adobe});
+    }
+    return out;
 }
 
 namespace {
@@ -178,16 +218,14 @@ void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams&
     settings.Quality = std::clamp(params.JpegQuality, 1, 100);
     settings.ChromaSubsampling = params.JpegChromaSubsampling;
     settings.Progressive = params.JpegProgressive;
+    settings.HoldAdobe = true;
+    const std::vector<uint8_t> adobe = AdobeSegmentFor(settings.FileModel);
 
     try {
         TJpegCompressor jpeg(sink);
         jpeg.Start(settings);
-        SortSegmentsForWriting(params.MarkerList);
-        const TJpegMarkerList& list = params.MarkerList;
-        for (int32_t i = 0; i < list.Count(); ++i) {
-            if (list.MarkerTypeOf(i) != kMarkerApp14) {
-                jpeg.WriteSegment(list.MarkerTypeOf(i), {list.DataOf(i), list.LengthOf(i)});
-            }
+        for (const TJpegSegmentToWrite& segment : SegmentsForWriting(params.MarkerList, adobe)) {
+            jpeg.WriteSegment(segment.Marker, segment.Payload);
         }
         WriteLines(jpeg, bitmap, settings.CmykInput);
         jpeg.Finish();

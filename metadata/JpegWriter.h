@@ -57,14 +57,25 @@ void CheckSegmentLengths(const TImageParams& params, const std::string& target);
 // at least 16 data bytes.
 void UpdateResolutionResource(TImageParams& params);
 
-// Puts the segments in writing order: by marker byte, the chunks of a split ICC profile by their
-// sequence number, an EXIF APP1 first among the APP1 segments; segments that compare equal keep
-// their order, so repeated saves never reorder comments or the APP13 segments.
+// Puts the segments in writing order: the EXIF APP1 first, the first XMP APP1 next, then the
+// others by marker byte, the chunks of a split ICC profile by their sequence number; segments
+// that compare equal keep their order, so repeated saves never reorder comments or the APP13
+// segments.
 void SortSegmentsForWriting(TJpegMarkerList& list);
 
+struct TJpegSegmentToWrite {
+    uint8_t Marker = 0;
+    std::span<const uint8_t> Payload;
+};
+// The segments a JPEG file gets behind its start of image (and its JFIF APP0), in writing order:
+// the list sorted, its APP14 segments left out and `adobe`, when not empty, in their place, so
+// that the EXIF and XMP segments come first. The spans point into the list and `adobe`.
+std::vector<TJpegSegmentToWrite> SegmentsForWriting(TJpegMarkerList& list,
+                                                    std::span<const uint8_t> adobe);
+
 // Encodes the bitmap with the record's JPEG settings and writes the record's marker list sorted
-// in writing order (APP14 segments excepted: libjpeg writes its own). The marker list is not
-// rebuilt here.
+// in writing order, with the Adobe segment the colour model needs in the place of the list's own
+// APP14 segments. The marker list is not rebuilt here.
 void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params,
                       TProgressRecord& progress);
 

@@ -8,6 +8,7 @@
 #include "metadata/ByteSpanReader.h"
 #include "metadata/TiffFieldReading.h"
 #include "metadata/TiffThumbnail.h"
+#include "platform/bitmap/ImageBitmap.h"
 
 namespace kn {
 
@@ -70,6 +71,47 @@ bool LoadSubDirectory(const TTIFFDirectory& main, uint16_t pointerTag, TTIFFDire
     return true;
 }
 
+// An uncompressed thumbnail: 8-bit RGB samples, interleaved, in one or more strips.
+bool DecodeUncompressedThumbnail(const TMemoryStream& stream, const TTIFFDirectory& dir,
+                                 int32_t width, int32_t height, TImageBitmap& image) {
+    std::vector<int32_t> bits;
+    ReadTiffIntegerArray(dir, 258, bits);
+    const bool eightBits =
+        !bits.empty() && std::all_of(bits.begin(), bits.end(), [](int32_t b) { return b == 8; });
+    if (ReadTiffInteger(dir, 259, 1) != 1 || ReadTiffInteger(dir, 262, 2) != 2 ||
+        ReadTiffInteger(dir, 277, 1) != 3 || ReadTiffInteger(dir, 284, 1) != 1 || !eightBits ||
+        width <= 0 || height <= 0) {
+        return false;
+    }
+    std::vector<int32_t> offsets;
+    std::vector<int32_t> counts;
+    ReadTiffIntegerArray(dir, 273, offsets);
+    ReadTiffIntegerArray(dir, 279, counts);
+    if (offsets.empty() || offsets.size() != counts.size()) {
+        return false;
+    }
+    const size_t need = size_t(width) * size_t(height) * 3;
+    std::vector<uint8_t> samples;
+    samples.reserve(need);
+    const ByteSpanReader in(stream.Bytes());
+    for (size_t i = 0; i < offsets.size() && samples.size() < need; ++i) {
+        const auto strip = in.Slice(dir.Base + static_cast<uint32_t>(offsets[i]),
+                                    static_cast<uint32_t>(counts[i]));
+        if (!strip) {
+            return false;
+        }
+        samples.insert(samples.end(), strip->begin(),
+                       strip->begin() + static_cast<ptrdiff_t>(std::min<size_t>(
+                                            strip->size(), need - samples.size())));
+    }
+    if (samples.size() < need) {
+        return false;
+    }
+    image.Allocate(width, height, TPixelFormat::Rgb24);
+    std::copy(samples.begin(), samples.end(), image.Data());
+    return true;
+}
+
 // Thumbnail mode's pixel stage: the JPEG thumbnail of an EXIF IFD1.
 void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTIFFDirectory& dir,
                      int32_t width, int32_t height, TProgressRecord& progress) {
@@ -78,8 +120,9 @@ void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTI
     const int32_t jpegProc = ReadTiffInteger(dir, 512, 1);
     const bool jpeg = (compression == 6 || (interchange != 0 && compression != 5)) && jpegProc < 2;
     if (!jpeg) {
-        // Uncompressed thumbnails would be the platform TIFF codec's; there is none here.
-        progress.Aborting = true;
+        if (!image || !DecodeUncompressedThumbnail(stream, dir, width, height, *image)) {
+            progress.Aborting = true;
+        }
         return;
     }
     const int64_t start =
@@ -92,6 +135,55 @@ void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTI
         !image || !DecodeThumbnailJpeg(data, *image)) {
         progress.Aborting = true;
     }
+}
+
+// The GPS fields whose tags the directory holds (entries the stream could not supply, which
+// read as zeros, are not tags).
+std::vector<uint16_t> PresentGpsTags(const TTIFFDirectory& gps) {
+    // Every load asks this of every GPS entry: the field table is searched once.
+    static const std::vector<uint16_t> fieldTags = [] {
+        std::vector<uint16_t> sorted;
+        for (const TExifField& f : kExifFields) {
+            if (f.Directory == TExifDirectory::Gps) {
+                sorted.push_back(f.Tag);
+            }
+        }
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    std::vector<uint16_t> tags;
+    for (const TTIFFEntry& e : gps.Entries) {
+        if (e.Type != 0 && std::binary_search(fieldTags.begin(), fieldTags.end(), e.Tag) &&
+            std::find(tags.begin(), tags.end(), e.Tag) == tags.end()) {
+            tags.push_back(e.Tag);
+        }
+    }
+    return tags;
+}
+
+// The metadata of the directory and its EXIF and GPS sub-directories: the IPTC and XMP tags, the
+// fields and the DPI.
+void ReadMetadata(const TTIFFDirectory& main, const TTIFFDirectory& exif, const TTIFFDirectory& gps,
+                  double xPosition, double yPosition, TImageParams& params) {
+    LoadTiffIptc(main, params);
+    LoadTiffXmp(main, params);
+
+    // IFD0 metadata.
+    params.ImageDescription = params.TiffImageDescription;
+    params.SetOrientation(ReadTiffInteger(main, 274, 1));
+    ReadExifTableFields(TExifDirectory::Ifd0, main, params);
+    // EXIF and GPS: a missing directory leaves every tag absent, so every field its default.
+    ReadExifTableFields(TExifDirectory::Exif, exif, params);
+    ReadUserComment(exif, params);
+    ReadExifTableFields(TExifDirectory::Gps, gps, params);
+    params.GpsTagSet = PresentGpsTags(gps);
+
+    // Resolution in dots per inch.
+    const double f = ReadTiffInteger(main, 296, 2) == 3 ? 2.54 : 1.0;
+    params.SetXResolution(ReadTiffRational(main, 282, kDefaultDpi) * f);
+    params.SetYResolution(ReadTiffRational(main, 283, kDefaultDpi) * f);
+    params.TiffXPos = TruncatedToInt32(xPosition * f);
+    params.TiffYPos = TruncatedToInt32(yPosition * f);
 }
 
 }  // namespace
@@ -127,13 +219,17 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
         }
     }
 
+    // A thumbnail's directory (IFD1 of an EXIF block) has no metadata that anyone reads, and
+    // every EXIF load passes here once for its thumbnail: only the image's is read.
     TTIFFDirectory exif = NewDirectory(le, stream, base);
-    if (LoadSubDirectory(main, 34665, exif)) {
-        params.HasExif = true;
-    }
     TTIFFDirectory gps = NewDirectory(le, stream, base);
-    if (LoadSubDirectory(main, 34853, gps)) {
-        params.HasExif = true;
+    if (!thumbnailMode) {
+        if (LoadSubDirectory(main, 34665, exif)) {
+            params.HasExif = true;
+        }
+        if (LoadSubDirectory(main, 34853, gps)) {
+            params.HasExif = true;
+        }
     }
 
     // Image tags.
@@ -152,9 +248,6 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
     const int32_t photometric = ReadTiffInteger(main, 262, 2);
     const int32_t fillOrder = ReadTiffInteger(main, 266, 1);
     const int32_t samples = ReadTiffInteger(main, 277, 1);
-
-    LoadTiffIptc(main, params);
-    LoadTiffXmp(main, params);
 
     // Codec settings.
     params.Width = width;
@@ -182,24 +275,12 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
     params.TiffLittleEndian = le;
     params.SetImageCount(imageCount);
 
-    // IFD0 metadata.
-    params.ImageDescription = params.TiffImageDescription;
-    params.SetOrientation(ReadTiffInteger(main, 274, 1));
-    ReadExifTableFields(TExifDirectory::Ifd0, main, params);
-    // EXIF and GPS: a missing directory leaves every tag absent, so every field its default.
-    ReadExifTableFields(TExifDirectory::Exif, exif, params);
-    ReadUserComment(exif, params);
-    ReadExifTableFields(TExifDirectory::Gps, gps, params);
-
     // Pixels are decoded elsewhere; the palette is theirs.
     params.FreeColorMap();
 
-    // Resolution in dots per inch.
-    const double f = ReadTiffInteger(main, 296, 2) == 3 ? 2.54 : 1.0;
-    params.SetXResolution(ReadTiffRational(main, 282, kDefaultDpi) * f);
-    params.SetYResolution(ReadTiffRational(main, 283, kDefaultDpi) * f);
-    params.TiffXPos = TruncatedToInt32(xPosition * f);
-    params.TiffYPos = TruncatedToInt32(yPosition * f);
+    if (!thumbnailMode) {
+        ReadMetadata(main, exif, gps, xPosition, yPosition, params);
+    }
 
     // Pixel stage.
     if ((width == 0 || height == 0) && !thumbnailMode) {

@@ -23,7 +23,9 @@ class TAlphaMask;
 //
 // Pixels: TIFF image pixels are the image platform's (Qt's TIFF reader), so outside thumbnail
 // mode no pixels are decoded here. Thumbnail mode decodes the JPEG thumbnail of an EXIF IFD1
-// into `image`. `alphaMask` and `noAlpha` belong to the pixel decoder and are not used here.
+// into `image`; of the directory it reads only the codec settings, not the metadata (the
+// sub-directories, IPTC, XMP, fields and DPI), which belongs to the image. `alphaMask` and
+// `noAlpha` belong to the pixel decoder and are not used here.
 void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCount,
                       TImageParams& params, TProgressRecord& progress, bool paramsOnly,
                       TAlphaMask* alphaMask, bool baseAtPosition, bool noAlpha, bool thumbnailMode);

@@ -109,9 +109,13 @@ TEST(ExifBlock, BothByteOrdersLoadAlike) {
         EXPECT_EQ(params.DpiX, 299);
         ASSERT_NE(params.ExifThumbnail, nullptr);
         EXPECT_TRUE(params.ExifThumbnail->Empty());
+        // Unchanged, the block is written back as it was loaded, in its own byte order.
+        EXPECT_EQ(Build(params), WithPrefix(b.Bytes())) << le;
+        params.ExifOrigin.reset();
         built.push_back(Build(params));
     }
-    // Whatever order the source had, the block built from it is the same little-endian one.
+    // Built afresh from the fields, whatever order the source had, the block is the same
+    // little-endian one.
     EXPECT_EQ(built[0], built[1]);
     EXPECT_EQ(std::vector<uint8_t>(built[0].begin() + 6, built[0].begin() + 10),
               (std::vector<uint8_t>{'I', 'I', 42, 0}));
@@ -127,10 +131,14 @@ TEST(ExifBlock, FixedPointWithoutThumbnail) {
     test::WrittenTiff tiff(TiffPart(block));
     ASSERT_NE(test::WrittenTiff::Entry(tiff.exif, 37500), std::nullopt);
     ASSERT_NE(test::WrittenTiff::Entry(tiff.exif, 37510), std::nullopt);
-    ASSERT_EQ(tiff.Tags(tiff.gps).size(), 28u);
+    // The GPS fields that hold values, and only those.
+    EXPECT_EQ(tiff.Tags(tiff.gps), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 18, 29}));
 
     TImageParams second;
     ASSERT_TRUE(Load(block, second));
+    EXPECT_EQ(Build(second), block);
+    // Built afresh from the loaded fields too.
+    second.ExifOrigin.reset();
     EXPECT_EQ(Build(second), block);
     EXPECT_EQ(second.UserComment, u"Утро\0"sv);  // the reader keeps the closing zero
 

@@ -167,21 +167,18 @@ const std::map<std::string, Expected>& CommonExpectations() {
         {"GPSSatellites", "7 satellites"},
         {"GPSStatus", "A"},
         {"GPSMeasureMode", "2"},
-        {"GPSDOP", V{0}},
         {"GPSSpeedRef", "K"},
         {"GPSSpeed", V{3.5}},
         {"GPSTrackRef", "T"},
-        {"GPSTrack", V{0}},
         {"GPSImgDirectionRef", "M"},
-        {"GPSImgDirection", V{0}},
         {"GPSMapDatum", "WGS-84"},
         {"GPSDestLatitudeRef", "N"},
         {"GPSDestLongitudeRef", "E"},
         {"GPSDestBearingRef", "T"},
-        {"GPSDestBearing", V{0}},
         {"GPSDestDistanceRef", "K"},
-        {"GPSDestDistance", V{0}},
         {"GPSDateStamp", "2024:05:06"},
+        // The GPS fields left at their absent values (DOP, track, image direction, destination
+        // longitude, bearing and distance) are not written: a reader reporting them fails.
     };
     return rows;
 }
@@ -210,7 +207,6 @@ TEST_F(ExifOracle, ExiftoolReadsWhatWeMeant) {
         {"GPSLatitude", V{59 + 56 / 60.0 + 12.5 / 3600}},
         {"GPSLongitude", V{30 + 18 / 60.0 + 0.25 / 3600}},
         {"GPSDestLatitude", V{10 + 20 / 60.0 + 30 / 3600.0}},
-        {"GPSDestLongitude", V{0}},
         {"GPSTimeStamp", "07:08:09"},
     };
     rows.insert(own.begin(), own.end());
@@ -302,7 +298,6 @@ TEST_F(ExifOracle, Exiv2ReadsWhatWeMeant) {
         {"GPSLatitude", V{59, 56, 12.5}},
         {"GPSLongitude", V{30, 18, 0.25}},
         {"GPSDestLatitude", V{10, 20, 30}},
-        {"GPSDestLongitude", V{0, 0, 0}},
         {"GPSTimeStamp", V{7, 8, 9}},
         {"GPSVersionID", V{2, 2, 0, 0}},
         {"UserComment", "charset=Unicode Утро"},

@@ -141,8 +141,11 @@ TEST(ExifWriting, WhichTagsAreWrittenWhen) {
          false},
         {"comment", [](auto& p) { p.UserComment = u"note"; }, Dir::Exif, 37510, true,
          kTiffUndefined, 18},
-        {"no GPS without a version", [](auto& p) { p.GPSLatitudeRef = "N"; }, Dir::Ifd0, 34853,
+        {"no GPS without a GPS field", [](auto& p) { p.GPSAltitudeRef = "0"; }, Dir::Ifd0, 34853,
          false},
+        {"GPS without a version", [](auto& p) { p.GPSLatitudeRef = "N"; }, Dir::Ifd0, 34853, true,
+         kTiffLong, 1},
+        {"no version added", [](auto& p) { p.GPSLatitudeRef = "N"; }, Dir::Gps, 0, false},
         {"GPS pointer", [](auto& p) { p.GPSVersionID = "2.2.0.0"; }, Dir::Ifd0, 34853, true,
          kTiffLong, 1},
         {"altitude reference 1",
@@ -199,24 +202,29 @@ TEST(ExifWriting, WhichTagsAreWrittenWhen) {
     }
 }
 
-TEST(ExifWriting, GpsDirectoryOfAVersionAlone) {
+// The GPS directory holds the fields that are present: those holding values, and those whose
+// tags were read (even at a value that reads as absent, such as a latitude of 0).
+TEST(ExifWriting, GpsDirectoryHoldsThePresentFieldsOnly) {
     TImageParams params;
     params.HasExif = true;
     params.GPSVersionID = "2.2.0.0";
     params.GPSDestLatitudeRef = "S";
     params.GPSDestLongitudeRef = "E";
+    params.GPSAltitudeRef = "0";  // what the reader keeps for a missing reference
+    {
+        test::WrittenTiff tiff(BuildTiff(params));
+        EXPECT_EQ(tiff.Tags(tiff.gps), (std::vector<uint16_t>{0, 19, 21}));
+        std::string text;
+        ReadTiffInEntryString(tiff.gps, 0, text);
+        EXPECT_EQ(text, "\2\2\0\0"sv);
+        ReadTiffInEntryString(tiff.gps, 19, text);
+        EXPECT_EQ(text, "S");
+        ReadTiffInEntryString(tiff.gps, 21, text);
+        EXPECT_EQ(text, "E");
+    }
+    params.GpsTagSet = {2, 5};
     test::WrittenTiff tiff(BuildTiff(params));
-    const std::vector<uint16_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13,
-                                            14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26};
-    EXPECT_EQ(tiff.Tags(tiff.gps), expected);
-    std::string text;
-    ReadTiffInEntryString(tiff.gps, 0, text);
-    EXPECT_EQ(text, "\2\2\0\0"sv);
-    ReadTiffInEntryString(tiff.gps, 19, text);
-    EXPECT_EQ(text, "S");
-    ReadTiffInEntryString(tiff.gps, 21, text);
-    EXPECT_EQ(text, "E");
-    EXPECT_EQ(tiff.Entry(tiff.gps, 1)->Count, 0u);
+    EXPECT_EQ(tiff.Tags(tiff.gps), (std::vector<uint16_t>{0, 2, 5, 19, 21}));
     EXPECT_EQ(ReadTiffInteger(tiff.gps, 5, -1), 0);
     EXPECT_EQ(tiff.Area(*tiff.Entry(tiff.gps, 2), 24),
               (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,

@@ -375,7 +375,7 @@ TEST(ImageParamsTest, CopyAllFromCopiesEveryField) {
     EXPECT_EQ(copy.Orientation, 8);  // from TiffOrientation
     EXPECT_EQ(copy.MarkerList.Count(), 1);
     EXPECT_EQ(copy.IptcInfo.TextOf(0), "a");
-    EXPECT_TRUE(copy.IptcInfo.UserChanged());
+    EXPECT_FALSE(copy.IptcInfo.UserChanged());  // carried over: the source's list is as parsed
     EXPECT_EQ(copy.Owner(), &owner);
 
     // The copy owns its thumbnail and its texts.
@@ -395,11 +395,11 @@ TEST(ImageParamsTest, CopyAllFromCopiesEveryField) {
         EXPECT_TRUE(IsExifFieldAbsent(field, copy)) << field.Name;
     }
 
-    // Copying a record onto itself changes nothing but the IPTC flag and Orientation.
+    // Copying a record onto itself changes nothing but Orientation.
     source.CopyAllFrom(source);
     EXPECT_NE(source.ExifThumbnail, nullptr);
     EXPECT_EQ(source.IptcInfo.Count(), 1);
-    EXPECT_TRUE(source.IptcInfo.UserChanged());
+    EXPECT_FALSE(source.IptcInfo.UserChanged());
     EXPECT_EQ(source.Orientation, 8);
     TImageParams reference;
     FillExifFields(reference, 100);

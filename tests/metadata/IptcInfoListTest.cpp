@@ -244,10 +244,17 @@ TEST(IptcInfoListTest, UserChangedFlagFollowsTheOperations) {
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(list.UserChanged());
 
-    // A copy is always marked as changed, so a save rebuilds its segment.
+    // A copy carries the flag over: a copy of an unedited list writes its segment back as it
+    // was, a copy of an edited one rebuilds it.
     TIPTCInfoList source, copy;
     source.ParseBlock(block.data(), block.size());
     ASSERT_FALSE(source.UserChanged());
+    copy.AddText(2, 5, "stale");
+    ASSERT_TRUE(copy.UserChanged());
+    copy.CopyItemsFrom(&source);
+    EXPECT_FALSE(copy.UserChanged());
+    EXPECT_EQ(Items(copy), Items(source));
+    source.AddText(2, 120, "edited");
     copy.CopyItemsFrom(&source);
     EXPECT_TRUE(copy.UserChanged());
     EXPECT_EQ(Items(copy), Items(source));

@@ -122,7 +122,8 @@ TEST(JpegRoundTripTest, KitchenSinkSegmentsAsAnotherReaderSeesThem) {
             markers.push_back(name);
         }
     }
-    const std::vector<std::string> expected = {"SOI",  "APP0",  "APP0",  "APP1", "APP1", "APP2",
+    // The EXIF and XMP segments directly behind the JFIF segment, the others after them.
+    const std::vector<std::string> expected = {"SOI",  "APP0",  "APP1",  "APP1", "APP0", "APP2",
                                                "APP2", "APP13", "APP13", "COM",  "COM",  "DQT"};
     ASSERT_GE(markers.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(markers.begin(), markers.begin() + expected.size()),
@@ -131,9 +132,9 @@ TEST(JpegRoundTripTest, KitchenSinkSegmentsAsAnotherReaderSeesThem) {
     const std::vector<Segment> segs = AppSegmentsOf(Bytes(test::ReadFileBytes(path)));
     ASSERT_EQ(segs.size(), 10u);
     EXPECT_EQ(segs[0], (Segment{0xE0, Jfif(1, 200, 200)}));
-    EXPECT_EQ(segs[1].payload, std::string("JFXX\0\x13", 6));
-    EXPECT_EQ(segs[2].payload.substr(0, 6), std::string("Exif\0\0", 6));
-    EXPECT_EQ(segs[3].payload, Xmp(kXmpPacket));
+    EXPECT_EQ(segs[1].payload.substr(0, 6), std::string("Exif\0\0", 6));
+    EXPECT_EQ(segs[2].payload, Xmp(kXmpPacket));
+    EXPECT_EQ(segs[3].payload, std::string("JFXX\0\x13", 6));
     EXPECT_EQ(segs[4].payload, IccChunk(1, "first half"));
     EXPECT_EQ(segs[5].payload, IccChunk(2, "second half"));
     EXPECT_EQ(segs[6].marker, 0xED);

@@ -157,8 +157,8 @@ TEST(JpegWriterTest, KeptSegmentsAreWrittenSortedAfterTheEncodersOwn) {
     const std::vector<uint8_t> saved =
         LoadAndSave(WithSegments(PlainJpeg(Gradient(8, 8)), file), params);
     const std::vector<Segment> expected = {{0xE0, Jfif(1, 72, 72)},
-                                           {0xE0, "JFXX later app0"},
                                            {0xE1, Xmp("<x:xmpmeta/>")},
+                                           {0xE0, "JFXX later app0"},
                                            {0xE2, icc(1)},
                                            {0xE2, icc(2)},
                                            {0xFE, "comment one"},
