@@ -23,7 +23,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
-#include "platform/codec/ImageCodec.h"
+#include "codec/ImageCodec.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "notebook/NotebookSave.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
-#include "platform/codec/ImageCodec.h"
-#include "platform/codec/Thumbnail.h"
+#include "codec/ImageCodec.h"
+#include "codec/Thumbnail.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/codec/ImageCodec.h"
+#include "codec/ImageCodec.h"
 
 namespace kn::bench {
 namespace {
