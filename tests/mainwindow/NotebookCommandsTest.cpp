@@ -27,6 +27,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 #include "tests/mainwindow/EditorFixture.h"
+#include "tests/metadata/ExiftoolTags.h"
 #include "tests/metadata/JpegTestFiles.h"
 #include "tests/notebook/PackBytes.h"
 #include "tests/support/LockHolder.h"
@@ -216,6 +217,43 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     EXPECT_NE(ExifToolView(first).find("Port 1"), std::string::npos);
     WriteFileBytes(staged, images.at("3_Image.jpg"));
     EXPECT_EQ(ExifToolView(staged), ExifToolView(third));
+}
+
+// Real camera and phone files added through Add Image(s), saved, opened and saved again: every
+// tag that exiftool reads in them is still there, unchanged, in the images of both notebooks.
+TEST_F(NotebookCommandsTest, CameraFilesKeepEveryTagThroughAddSaveOpenAndSave) {
+    if (test::CommandOutput("command -v exiftool").empty())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    const std::string folder = KN_CAMERA_FIXTURES;
+    const std::vector<std::string> names = test::CameraFileNames(folder);
+    ASSERT_GE(names.size(), 10u);
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        paths.push_back(folder + "/" + name);
+    Guarded([&] { form().AddImageFiles(paths); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    ASSERT_EQ(form().Images->Count(), static_cast<int>(names.size()));
+
+    const std::string first = dir.File("first.kvb");
+    const std::string second = dir.File("second.kvb");
+    Guarded([&] { form().SaveNotebookTo(first); });
+    Guarded([&] { form().OpenNotebook(first); });
+    Guarded([&] { form().SaveNotebookTo(second); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+
+    for (const std::string& notebook : {first, second}) {
+        const std::map<std::string, std::string> images = ImagesOf(notebook);
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(notebook + ": " + names[i]);
+            const std::string saved = dir.File("saved_" + names[i]);
+            WriteFileBytes(saved, images.at(std::to_string(i + 1) + "_Image.jpg"));
+            const auto before = test::ExiftoolTags(paths[i]);
+            const auto after = test::ExiftoolTags(saved);
+            EXPECT_TRUE(before == after)
+                << "lost:" << test::Lines(test::Difference(before, after))
+                << "\nadded:" << test::Lines(test::Difference(after, before));
+        }
+    }
 }
 
 TEST_F(NotebookCommandsTest, JpegCompressedDataIsKeptThroughThreeCycles) {
