@@ -151,34 +151,36 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
     file.Commit();
 }
 
-std::string MimePackage(const std::string& extension) {
-    const std::string type = AssociatedMimeType(extension);
-    std::string icon = type;
+// The icon name of a MIME type: the type with "-" for its "/".
+std::string TypeIconName(const std::string& extension) {
+    std::string icon = AssociatedMimeType(extension);
     icon[icon.find('/')] = '-';
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-           "  <mime-type type=\"" +
-           type +
-           "\">\n"
-           "    <comment>" +
-           kTypeComment +
-           "</comment>\n"
-           "    <icon name=\"" +
-           icon +
-           "\"/>\n"
-           "    <glob pattern=\"*." +
-           extension +
-           "\"/>\n"
-           "  </mime-type>\n"
-           "</mime-info>\n";
+    return icon;
+}
+
+std::string MimePackage(const std::string& extension) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    xml += "  <mime-type type=\"" + AssociatedMimeType(extension) + "\">\n";
+    xml += std::string("    <comment>") + kTypeComment + "</comment>\n";
+    xml += "    <icon name=\"" + TypeIconName(extension) + "\"/>\n";
+    xml += "    <glob pattern=\"*." + extension + "\"/>\n";
+    xml += "  </mime-type>\n";
+    xml += "</mime-info>\n";
+    return xml;
 }
 
 std::string DesktopEntry(const std::string& extension, const std::string& programPath) {
-    return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Name=" + kProgramName + "\n" +
-           "Comment=Collect, annotate and publish photos as a notebook\n" +
-           "Exec=" + DesktopExecProgram(programPath) + " %f\n" + "Icon=" + kProgramId + "\n" +
-           "Terminal=false\n" + "Categories=Graphics;Photography;\n" +
-           "MimeType=" + AssociatedMimeType(extension) + ";\n";
+    std::string entry = "[Desktop Entry]\n";
+    entry += "Type=Application\n";
+    entry += std::string("Name=") + kProgramName + "\n";
+    entry += "Comment=Collect, annotate and publish photos as a notebook\n";
+    entry += "Exec=" + DesktopExecProgram(programPath) + " %f\n";
+    entry += std::string("Icon=") + kProgramId + "\n";
+    entry += "Terminal=false\n";
+    entry += "Categories=Graphics;Photography;\n";
+    entry += "MimeType=" + AssociatedMimeType(extension) + ";\n";
+    return entry;
 }
 
 // Runs a helper program found on PATH and waits for it. Its absence or failure is no error of
@@ -213,6 +215,20 @@ void RunHelper(const std::vector<std::string>& arguments) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+}
+
+// Where a file that may be a symbolic link really is: users keep their configuration files as
+// links into a folder of their own, and replacing the link by a file would cut it off from there.
+std::string ThroughLink(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
 }
 
 // The line without its line ending and the blanks around it.
@@ -354,8 +370,7 @@ void AssociateExtension(const std::string& extension, const std::string& program
     const std::string data = UserDataHome();
     const std::string config = UserConfigHome();
     const std::string type = AssociatedMimeType(extension);
-    std::string typeIcon = type;
-    typeIcon[typeIcon.find('/')] = '-';
+    const std::string typeIcon = TypeIconName(extension);
 
     const std::string mime = JoinPath(data, "mime");
     WriteWholeFile(JoinPath(mime, std::string("packages/") + kProgramId + "-" + extension + ".xml"),
@@ -370,7 +385,7 @@ void AssociateExtension(const std::string& extension, const std::string& program
     const std::string desktopId = std::string(kProgramId) + ".desktop";
     WriteWholeFile(JoinPath(applications, desktopId), DesktopEntry(extension, programPath));
 
-    const std::string mimeApps = JoinPath(config, "mimeapps.list");
+    const std::string mimeApps = ThroughLink(JoinPath(config, "mimeapps.list"));
     WriteWholeFile(mimeApps, WithDefaultApplication(ReadUserFile(mimeApps), type, desktopId));
 
     RunHelper({"update-mime-database", mime});

@@ -38,6 +38,7 @@ std::string WithDefaultApplication(const std::string& mimeAppsList, const std::s
 //   <data>/icons/hicolor/<n>x<n>/mimetypes/application-x-<extension>file.png  the type's icon
 //   <data>/applications/kelvonotebook.desktop            the program, opening one file
 //   <config>/mimeapps.list                               the program as the type's default
+//                                                        (when it is a link, the file it names)
 // then runs update-mime-database and update-desktop-database on those folders; that they are
 // missing or fail changes nothing (the files are in place and are read without them as well).
 // Each file is written through a temporary file renamed over it, so running this again gives

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -246,6 +247,21 @@ TEST_F(AssociateTest, TheIndexesAreRebuiltAndADesktopFindsTheType) {
         EXPECT_EQ(CommandOutput("xdg-mime query default application/x-kvbfile"),
                   "kelvonotebook.desktop\n");
     }
+}
+
+TEST_F(AssociateTest, AMimeappsListThatIsALinkStaysALink) {
+    TempDir dotfiles;
+    const std::string kept = dotfiles.File("mimeapps.list");
+    WriteFileBytes(kept, "[Default Applications]\ntext/plain=vim.desktop\n");
+    ASSERT_EQ(mkdir(UserConfigHome().c_str(), 0700), 0);
+    ASSERT_EQ(symlink(kept.c_str(), MimeApps().c_str()), 0);
+    AssociateExtension("kvb", "/opt/kelvonotebook", icons);
+    struct stat info {};
+    ASSERT_EQ(lstat(MimeApps().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadFileBytes(kept),
+              "[Default Applications]\ntext/plain=vim.desktop\n"
+              "application/x-kvbfile=kelvonotebook.desktop\n");
 }
 
 TEST_F(AssociateTest, MissingIndexProgramsChangeNothing) {
