@@ -1,6 +1,9 @@
 // The command handlers of the main window. Commands whose work is not part of the editor yet
 // close the hover menus, as every menu command does first, and stop there.
+#include <QCoreApplication>
+
 #include "mainwindow/MainForm.h"
+#include "mainwindow/ShellCommands.h"
 
 namespace kn {
 
@@ -8,7 +11,9 @@ void TMainForm::bt_AddImagesClick() {
     AddImagesFromDialog();
 }
 // Associating leaves the menus open.
-void TMainForm::bt_AssociateClick() {}
+void TMainForm::bt_AssociateClick() {
+    AssociateNotebookFiles(QCoreApplication::applicationFilePath().toStdString());
+}
 void TMainForm::bt_PasteClick() {
     PasteFromClipboard();
 }
@@ -21,8 +26,12 @@ void TMainForm::bt_ExtractAllImagesClick() {
 void TMainForm::bt_PrintImageClick() {
     ToolsPanelMouseEnter();
 }
-void TMainForm::bt_HelpClick() {}
-void TMainForm::bt_AboutClick() {}
+void TMainForm::bt_HelpClick() {
+    OpenHelpDocument(QCoreApplication::applicationDirPath().toStdString());
+}
+void TMainForm::bt_AboutClick() {
+    ShowAboutBox(*this);
+}
 void TMainForm::bt_ClearExifClick() {}
 void TMainForm::bt_AssignExifClick() {}
 void TMainForm::bt_ClearIPTCClick() {}

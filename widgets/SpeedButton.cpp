@@ -69,7 +69,9 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
             textRect.setLeft(glyph_.isNull() ? margin_ : x);
         painter.setFont(font());
         painter.setPen(hovered && hoverColor_ ? *hoverColor_ : captionColor_);
-        painter.drawText(textRect, int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, text());
+        painter.drawText(
+            textRect,
+            int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
     }
 }
 
