@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "metadata/ExifFields.h"
@@ -113,26 +116,29 @@ inline TImageBitmap GradientPicture(int width, int height) {
     return picture;
 }
 
-// Every EXIF and GPS field of the two records is equal (and their present-tag sets).
-inline void ExpectSameExifFields(const TImageParams& a, const TImageParams& b) {
+// Every EXIF and GPS field of the two records is equal (and their present-tag sets), except the
+// fields named in `differing`, which must differ: the caller checks how.
+inline void ExpectSameExifFields(const TImageParams& a, const TImageParams& b,
+                                 std::initializer_list<std::string_view> differing = {}) {
     for (const TExifField& field : kExifFields) {
         const TExifFieldRef x = field.RefIn(a);
         const TExifFieldRef y = field.RefIn(b);
-        std::visit(
+        const bool same = std::visit(
             [&](auto value) {
                 using T = decltype(value);
                 const T other = std::get<T>(y);
                 if constexpr (std::is_same_v<T, TTagsHandler*>) {
-                    EXPECT_EQ(value->Directory().Vector(), other->Directory().Vector())
-                        << field.Name;
+                    return value->Directory().Vector() == other->Directory().Vector();
                 } else if constexpr (std::is_pointer_v<T>) {
-                    EXPECT_EQ(*value, *other) << field.Name;
+                    return *value == *other;
                 } else {
-                    EXPECT_TRUE(std::equal(value.begin(), value.end(), other.begin()))
-                        << field.Name;
+                    return std::equal(value.begin(), value.end(), other.begin());
                 }
             },
             x);
+        const bool expectedToDiffer =
+            std::find(differing.begin(), differing.end(), field.Name) != differing.end();
+        EXPECT_EQ(same, !expectedToDiffer) << field.Name;
     }
     EXPECT_EQ(a.ExifTagSet, b.ExifTagSet);
     EXPECT_EQ(a.TiffOrientation, b.TiffOrientation);
