@@ -103,6 +103,35 @@ inline void FillExifRecord(TImageParams& p) {
     p.GPSDateStamp = "2024:05:06";
 }
 
+// A maker note of the default layout: a count and one SHORT entry.
+inline std::vector<uint8_t> SmallMakerNote() {
+    return {1, 0, 0x01, 0x00, 3, 0, 1, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0};
+}
+
+// Gives every field of the table a present value of its kind that depends on `seed`, as it
+// stands (optional fields are not marked in ExifTagSet).
+inline void FillExifFields(TImageParams& params, int seed) {
+    int n = seed;
+    for (const TExifField& field : kExifFields) {
+        ++n;
+        std::visit(
+            [&](auto target) {
+                using T = decltype(target);
+                if constexpr (std::is_same_v<T, std::string*>) {
+                    *target = std::string(field.Name) + std::to_string(n);
+                } else if constexpr (std::is_same_v<T, std::u16string*>) {
+                    *target = u"\u0424" + std::u16string(1, char16_t(n));
+                } else if constexpr (std::is_same_v<T, TTagsHandler*>) {
+                    target->ReadMakerNote(SmallMakerNote(), 100, true);
+                } else {
+                    for (auto& v : target)
+                        v = n + 0.5 * (std::is_same_v<T, std::span<double>>);
+                }
+            },
+            field.RefIn(params));
+    }
+}
+
 // A picture with a horizontal and a vertical gradient, so that turns and mirrors show.
 inline TImageBitmap GradientPicture(int width, int height) {
     TImageBitmap picture(width, height, TPixelFormat::Rgb24);

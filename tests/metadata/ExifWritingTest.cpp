@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -241,31 +240,11 @@ TEST(ExifWriting, GpsDirectoryHoldsThePresentFieldsOnly) {
 TEST(ExifWriting, EveryFieldAsItsRowSays) {
     TImageParams params;
     params.HasExif = true;
-    int n = 0;
+    test::FillExifFields(params, 0);
     for (const TExifField& field : kExifFields) {
-        ++n;
-        std::visit(
-            [&](auto target) {
-                using T = decltype(target);
-                if constexpr (std::is_same_v<T, std::string*>) {
-                    *target = std::string(field.Name) + " " + std::to_string(n);
-                } else if constexpr (std::is_same_v<T, std::u16string*>) {
-                    *target = u"\u0424 wide " + std::u16string(1, char16_t('a' + n % 26));
-                } else if constexpr (std::is_same_v<T, std::span<double>>) {
-                    if (field.SetReal != nullptr) {
-                        (params.*field.SetReal)(n + 0.5);
-                    }
-                    std::fill(target.begin(), target.end(), n + 0.5);
-                } else if constexpr (std::is_same_v<T, std::span<int32_t>>) {
-                    if (field.SetInteger != nullptr) {
-                        (params.*field.SetInteger)(n);
-                    }
-                    std::fill(target.begin(), target.end(), n);
-                } else {
-                    target->ReadMakerNote(test::PlainMakerNote(), 0, true);
-                }
-            },
-            field.RefIn(params));
+        if (field.Optional()) {
+            params.ExifTagSet.push_back(field.Tag);
+        }
     }
     params.ExifVersion = "0230";
     params.FlashPixVersion = "0100";
