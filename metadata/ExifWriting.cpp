@@ -163,7 +163,7 @@ bool GpsFieldPresent(const TExifField& field, const TImageParams& params) {
         return true;
     }
     // The reader stores the text 0 for a missing altitude reference.
-    if (field.Tag == 5) {
+    if (&field == &ExifFieldOf<&TImageParams::GPSAltitudeRef>()) {
         return !params.GPSAltitudeRef.empty() && params.GPSAltitudeRef != "0";
     }
     return !IsExifFieldAbsent(field, params);
