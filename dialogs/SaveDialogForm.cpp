@@ -166,8 +166,8 @@ void TSaveDialogForm::BuildSaveHalf() {
     ComboBox2 = new QComboBox(Face);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(152, 472, 164, 21);
-    for (const TSaveFormat& format : kSaveFormats)
-        ComboBox2->addItem(QString::fromLatin1(format.Item));
+    for (const TImageFormatRow* format : SaveFormats())
+        ComboBox2->addItem(QString::fromLatin1(format->SaveItem));
     ComboBox2->setCurrentIndex(0);
 
     JPGPanel = MakeOptionPanel(Face, "JPGPanel", QStringLiteral("JPEG:"));
@@ -400,10 +400,14 @@ void TSaveDialogForm::ComboBox1Click(int index) {
 }
 
 void TSaveDialogForm::ComboBox2Change(int index) {
-    JPGPanel->setVisible(index == 1);
-    PNGPanel->setVisible(index == 2);
-    GIFPanel->setVisible(index == 3);
-    IconPanel->setVisible(index == 7);
+    const std::vector<const TImageFormatRow*>& formats = SaveFormats();
+    const TSaveOptions options = index >= 0 && index < static_cast<int>(formats.size())
+                                     ? formats[static_cast<size_t>(index)]->Options
+                                     : TSaveOptions::None;
+    JPGPanel->setVisible(options == TSaveOptions::Jpeg);
+    PNGPanel->setVisible(options == TSaveOptions::Png);
+    GIFPanel->setVisible(options == TSaveOptions::Gif);
+    IconPanel->setVisible(options == TSaveOptions::Icon);
 }
 
 void TSaveDialogForm::tb_JPEGChange(int position) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <system_error>
 
+#include "codec/ImageFormat.h"
 #include "codec/QtBitmap.h"
 #include "dialogs/InfoForm.h"
 #include "dialogs/SaveDialogForm.h"
@@ -147,7 +148,7 @@ void TMainForm::FormDropFiles(const std::vector<std::string>& paths) {
     for (size_t i = 0; i < paths.size(); ++i) {
         progress.Step(static_cast<int>(i));
         const std::string& path = paths[i];
-        const DroppedFileKind kind = ClassifyDroppedFile(path);
+        const DroppedFileKind kind = ClassifyDroppedFile(path, ImageExtensionsOf(kDropList));
         if (kind == DroppedFileKind::Notebook) {
             // The images dropped before the notebook are finished first, so that they stand
             // complete when the notebook cannot be opened. The notebook replaces everything

@@ -26,8 +26,10 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     } else {
         for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
             TPreparedImage one;
-            one.Thumbnail = ReduceToThumbnail(QImageFromBitmap(picture.Bitmap), thumbBox, thumbBox);
             one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());
+            // Reduced as decoded, and converted for the strip once.
+            one.Thumbnail =
+                QImageFromBitmap(ReduceToThumbnail(std::move(picture.Bitmap), thumbBox, thumbBox));
             one.Params = std::move(picture.Params);
             out.push_back(std::move(one));
         }

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "codec/QtBitmap.h"
 #include "platform/base/Error.h"
 #include "widgets/ThumbReduce.h"
 
@@ -39,6 +40,15 @@ TEST(ThumbViewTest, ThumbnailsAreReducedToFitAndSmallImagesKeptAsTheyAre) {
         const QImage thumbnail =
             ReduceToThumbnail(Filled(c.image.width(), c.image.height(), Qt::red), 120, 120);
         EXPECT_EQ(thumbnail.size(), c.thumbnail) << c.image.width() << "x" << c.image.height();
+        // A decoded picture is reduced as it is, to the same pixels as through a QImage.
+        QImage gradient(c.image, QImage::Format_RGBA8888);
+        for (int y = 0; y < gradient.height(); ++y) {
+            for (int x = 0; x < gradient.width(); ++x)
+                gradient.setPixelColor(x, y, QColor(x % 256, y % 256, (x + y) % 256, 40 + x % 200));
+        }
+        const TImageBitmap reduced = ReduceToThumbnail(BitmapFromQImage(gradient), 120, 120);
+        EXPECT_EQ(QImageFromBitmap(reduced), ReduceToThumbnail(gradient, 120, 120))
+            << c.image.width() << "x" << c.image.height();
     }
 }
 
