@@ -69,7 +69,10 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
             textRect.setLeft(glyph_.isNull() ? margin_ : x);
         painter.setFont(font());
         painter.setPen(hovered && hoverColor_ ? *hoverColor_ : captionColor_);
-        painter.drawText(textRect, int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, text());
+        // An "&" marks the access key, as with the other buttons of the toolkit.
+        painter.drawText(
+            textRect,
+            int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
     }
 }
 
