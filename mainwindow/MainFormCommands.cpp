@@ -1,6 +1,8 @@
 // The command handlers of the main window. Commands whose work is not part of the editor yet
 // close the hover menus, as every menu command does first, and stop there.
+#include "dialogs/PrintForm.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/PrintCommands.h"
 
 namespace kn {
 
@@ -20,6 +22,7 @@ void TMainForm::bt_ExtractAllImagesClick() {
 }
 void TMainForm::bt_PrintImageClick() {
     ToolsPanelMouseEnter();
+    ShowPrintPreview(*ImageView1, findChild<TPrintForm*>());
 }
 void TMainForm::bt_HelpClick() {}
 void TMainForm::bt_AboutClick() {}
