@@ -4,7 +4,6 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinterInfo>
-#include <QScreen>
 #include <QShowEvent>
 #include <cmath>
 
@@ -257,11 +256,7 @@ void TPrintForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop showing it again (after a minimize) is no new use of the window
-    if (QScreen* desktop = screen()) {
-        QRect place = geometry();
-        place.moveCenter(desktop->availableGeometry().center());
-        move(place.topLeft());
-    }
+    MoveToDesktopCentre();
     RunGuarded([this] { FormShow(); });
 }
 
