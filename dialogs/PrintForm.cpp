@@ -324,8 +324,11 @@ void TPrintForm::bt_PageSetupClick() {
         ApplyPageSetup(PageSetupDialog1, noPrinter);
         printer = &noPrinter;
     }
-    if (!RunPageSetupDialog(*printer))
+    if (!RunPageSetupDialog(*printer)) {
+        // The printer keeps the paper the page is laid out on.
+        ApplyPageSetup(PageSetupDialog1, *printer);
         return;
+    }
     PageSetupDialog1 = PageSetupFromLayout(printer->pageLayout());
     LayoutPage(PrintIndex);
 }

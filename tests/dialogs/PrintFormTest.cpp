@@ -244,6 +244,8 @@ TEST_F(PrintFormTest, PageSetupValuesAreKeptInHundredthsOfAMillimetre) {
     QTest::mouseClick(form.bt_PageSetup, Qt::LeftButton);
     EXPECT_EQ(form.PageSetupDialog1, letter);
     EXPECT_EQ(form.PageBitmap.Width(), 2794);
+    ASSERT_NE(form.Printer(), nullptr);
+    EXPECT_EQ(TPrintForm::PageSetupFromLayout(form.Printer()->pageLayout()), letter);
 
     // The values go to a printer and come back unchanged.
     QPrinter printer(QPrinter::HighResolution);
