@@ -1,14 +1,49 @@
 #pragma once
 
+#include <QFrame>
+#include <QLabel>
+
+#include "widgets/CaptionDrag.h"
 #include "widgets/FramelessForm.h"
+#include "widgets/Panel.h"
+#include "widgets/SpeedButton.h"
 
 namespace kn {
 
-// The About box.
+// The project's web address, which the About box's link opens.
+inline constexpr char kProjectAddress[] = "https://kelvonotebook.example.org/";
+
+// Where the About box stands each time it is shown: over the centre of the program's main window
+// (the editor) or of the screen (the viewer).
+enum class TAboutPlacement { MainFormCenter, ScreenCenter };
+
+// The About box: the product's name and version, what it needs to run, the maker's link and
+// rights notice, and Ok (modal result 1). Dragging any point of its face, or its border, moves it.
 class TAboutBox : public TFramelessForm {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit TAboutBox(QWidget* parent = nullptr,
+                       const QString& productName = QStringLiteral("Kelvo Notebook"),
+                       TAboutPlacement placement = TAboutPlacement::MainFormCenter);
+
+    void setVisible(bool visible) override;
+
+    TPanel* PanelFill1;
+    QFrame* Panel1;
+    QLabel *ProductName, *Version, *Label1, *Label2, *Label4, *Label3;
+    TSpeedButton* bt_OKAbout;
+    TCaptionDrag* FaceDrag;    // presses anywhere on the face, the labels included
+    TCaptionDrag* BorderDrag;  // presses on the one-pixel border
+
+public slots:
+    void bt_OKAboutClick();
+    void Label4Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TAboutPlacement placement_;
 };
 
 }  // namespace kn

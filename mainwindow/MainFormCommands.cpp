@@ -1,8 +1,11 @@
 // The command handlers of the main window. Commands whose work is not part of the editor yet
 // close the hover menus, as every menu command does first, and stop there.
+#include <QCoreApplication>
+
 #include "dialogs/PrintForm.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/PrintCommands.h"
+#include "mainwindow/ShellCommands.h"
 
 namespace kn {
 
@@ -10,7 +13,9 @@ void TMainForm::bt_AddImagesClick() {
     AddImagesFromDialog();
 }
 // Associating leaves the menus open.
-void TMainForm::bt_AssociateClick() {}
+void TMainForm::bt_AssociateClick() {
+    AssociateNotebookFiles(QCoreApplication::applicationFilePath().toStdString());
+}
 void TMainForm::bt_PasteClick() {
     PasteFromClipboard();
 }
@@ -24,8 +29,12 @@ void TMainForm::bt_PrintImageClick() {
     ToolsPanelMouseEnter();
     ShowPrintPreview(*ImageView1, findChild<TPrintForm*>());
 }
-void TMainForm::bt_HelpClick() {}
-void TMainForm::bt_AboutClick() {}
+void TMainForm::bt_HelpClick() {
+    OpenHelpDocument(QCoreApplication::applicationDirPath().toStdString());
+}
+void TMainForm::bt_AboutClick() {
+    ShowAboutBox(*this);
+}
 void TMainForm::bt_ClearExifClick() {}
 void TMainForm::bt_AssignExifClick() {}
 void TMainForm::bt_ClearIPTCClick() {}

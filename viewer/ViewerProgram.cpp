@@ -12,13 +12,13 @@ TViewerProgram::TViewerProgram()
       PrintForm(new TPrintForm(MainForm.get())),
       InfoForm(new TInfoForm(MainForm.get())),
       TransparentForm(new TTransparentForm(MainForm.get())),
-      AboutBox(new TAboutBox(MainForm.get())),
+      AboutBox(new TAboutBox(MainForm.get(), QString::fromLatin1(kViewerTitle),
+                             TAboutPlacement::ScreenCenter)),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
     // The viewer's colour picker stands on the notebook's red instead of black.
     QPalette red = TransparentForm->palette();
     red.setColor(QPalette::Window, BgrColor(20639));
     TransparentForm->setPalette(red);
-    AboutBox->setWindowTitle(QString::fromLatin1(kViewerTitle));
 }
 
 TViewerProgram::~TViewerProgram() = default;

@@ -69,7 +69,6 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
             textRect.setLeft(glyph_.isNull() ? margin_ : x);
         painter.setFont(font());
         painter.setPen(hovered && hoverColor_ ? *hoverColor_ : captionColor_);
-        // An "&" marks the access key, as with the other buttons of the toolkit.
         painter.drawText(
             textRect,
             int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextShowMnemonic, text());

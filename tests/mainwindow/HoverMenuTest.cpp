@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "tests/mainwindow/EditorFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace kn::test {
 namespace {
@@ -67,6 +68,8 @@ TEST_F(HoverMenuTest, ThePreviewClosesTheMenus) {
 }
 
 TEST_F(HoverMenuTest, MenuCommandsCloseTheMenusBeforeTheyRunExceptAssociate) {
+    // Associate writes into the user's desktop folders: these ones are the test's own.
+    ScopedUserHome home;
     Start();
     struct Case {
         TSpeedButton* TMainForm::*button;

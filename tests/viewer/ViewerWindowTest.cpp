@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
@@ -210,6 +212,31 @@ TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
     QTest::qWait(2300);
     ASSERT_EQ(recorder.errors.size(), 1u);
     EXPECT_NE(recorder.errors.front().find(kStagingVariable), std::string::npos);
+}
+
+TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
+    TViewerProgram viewer;
+    TMainForm& form = *viewer.MainForm;
+    form.setGeometry(10, 10, 800, 520);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TAboutBox& box = *viewer.AboutBox;
+    QString shownName;
+    QPoint shownCentre;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &box)
+            return;
+        answer.stop();
+        shownName = box.ProductName->text();
+        shownCentre = box.frameGeometry().center();
+        QTest::mouseClick(box.bt_OKAbout, Qt::LeftButton);
+    });
+    answer.start(5);
+    QTest::mouseClick(form.bt_About, Qt::LeftButton);
+    EXPECT_EQ(shownName, QStringLiteral("Kelvo Davurozi Voziro"));
+    EXPECT_LE((shownCentre - form.screen()->availableGeometry().center()).manhattanLength(), 1);
+    EXPECT_EQ(box.result(), 1);
 }
 
 TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletesNothing) {

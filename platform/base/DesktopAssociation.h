@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kn {
+
+// One picture of the program's icon: a square PNG image of `size` pixels.
+struct AssociationIcon {
+    int size = 0;
+    std::string png;
+};
+
+// The user's own data and configuration folders of the desktop: $XDG_DATA_HOME (by default
+// $HOME/.local/share) and $XDG_CONFIG_HOME (by default $HOME/.config). A variable that does not
+// hold an absolute path is passed over, as the desktop does. Raises kn::Error when HOME is needed
+// and is not an absolute path either.
+std::string UserDataHome();
+std::string UserConfigHome();
+
+// The program path as the first word of a desktop entry's Exec value: always in double quotes,
+// with '"', '`', '$' and '\' escaped by a backslash inside them and '%' doubled, then escaped as
+// every string value of a key file is ('\' doubled, line breaks and tabs as \n, \r, \t), so that a
+// desktop splits it back into exactly the path whatever characters the path holds.
+std::string DesktopExecProgram(const std::string& programPath);
+
+// `mimeAppsList` (the text of a mimeapps.list file, possibly empty) with `mimeType=desktopId` as
+// the only entry of mimeType in its [Default Applications] group. Edited line by line: every other
+// line, group, comment and line ending stays as it was; the entry replaces the group's first
+// entry of that type, or follows the group's last entry, or comes with a new group at the end.
+std::string WithDefaultApplication(const std::string& mimeAppsList, const std::string& mimeType,
+                                   const std::string& desktopId);
+
+// Makes the desktop show files "*.<extension>" with the program's icon and open them with the
+// program at programPath, for this user only:
+//   <data>/mime/packages/kelvonotebook-<extension>.xml   the type application/x-<extension>file
+//   <data>/icons/hicolor/<n>x<n>/apps/kelvonotebook.png  the program's icon, one per size
+//   <data>/icons/hicolor/<n>x<n>/mimetypes/application-x-<extension>file.png  the type's icon
+//   <data>/applications/kelvonotebook.desktop            the program, opening one file
+//   <config>/mimeapps.list                               the program as the type's default
+//                                                        (when it is a link, the file it names)
+// then runs update-mime-database and update-desktop-database on those folders; that they are
+// missing or fail changes nothing (the files are in place and are read without them as well).
+// Each file is written through a temporary file renamed over it, so running this again gives
+// the same files. A folder or file that cannot be written raises kn::Error naming it; the files
+// written before it stay.
+void AssociateExtension(const std::string& extension, const std::string& programPath,
+                        const std::vector<AssociationIcon>& icons);
+
+// The MIME type that AssociateExtension declares: "application/x-<extension>file".
+std::string AssociatedMimeType(const std::string& extension);
+
+}  // namespace kn

@@ -1,0 +1,304 @@
+#include "platform/base/DesktopAssociation.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/base/Error.h"
+#include "platform/base/FileTree.h"
+#include "platform/base/Paths.h"
+#include "tests/support/CommandOutput.h"
+#include "tests/support/TempDir.h"
+
+namespace kn::test {
+namespace {
+
+// A desktop's reading of an Exec value, written from the Desktop Entry rules rather than from
+// the writer: first the escapes of every key-file string, then the split into words, where a
+// word in double quotes takes '"', '`', '$' and '\' after a backslash literally (and not
+// without one), and "%%" is one percent sign.
+std::vector<std::string> SplitExec(const std::string& value) {
+    std::string unescaped;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            unescaped += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        unescaped += next == 's'   ? ' '
+                     : next == 'n' ? '\n'
+                     : next == 't' ? '\t'
+                     : next == 'r' ? '\r'
+                                   : next;
+    }
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (size_t i = 0; i < unescaped.size(); ++i) {
+        const char c = unescaped[i];
+        if (quoted) {
+            const bool reserved = std::string("\"`$\\").find(c) != std::string::npos;
+            if (c == '\\' && i + 1 < unescaped.size() &&
+                std::string("\"`$\\").find(unescaped[i + 1]) != std::string::npos) {
+                word += unescaped[++i];
+            } else if (reserved && c != '"') {
+                return {"(unescaped " + std::string(1, c) + " in quotes)"};
+            } else if (c == '"') {
+                quoted = false;
+            } else if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
+                word += '%';
+                ++i;
+            } else {
+                word += c;
+            }
+        } else if (c == ' ') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else if (c == '"') {
+            quoted = inWord = true;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+// The value of `key` in the first group of a key file.
+std::string KeyValue(const std::string& keyFile, const std::string& key) {
+    const std::string prefix = "\n" + key + "=";
+    const size_t at = keyFile.find(prefix);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + prefix.size();
+    return keyFile.substr(start, keyFile.find('\n', start) - start);
+}
+
+TEST(DesktopAssociationTest, ExecNamesExactlyTheProgramWhateverItsPathHolds) {
+    const std::string paths[] = {
+        "/opt/kelvo/kelvonotebook",
+        "/home/ann/My Programs/kelvonotebook",
+        "/home/ann/\"quoted\" folder/kelvonotebook",
+        "/home/ann/it's/kelvonotebook",
+        "/srv/back\\slash/kelvonotebook",
+        "/srv/$HOME and `date`/kelvonotebook",
+        "/srv/100% sure/%f %u/kelvonotebook",
+        "/srv/tab\there/line\nbreak/kelvonotebook",
+        "/srv/\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 & <more>; |pipe|/kelvonotebook",
+        "/srv/ leading and trailing /kelvonotebook ",
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string value = DesktopExecProgram(path) + " %f";
+        EXPECT_EQ(value.find('\n'), std::string::npos) << "a key file value is one line";
+        EXPECT_EQ(value.front(), '"');
+        const std::vector<std::string> words = SplitExec(value);
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0], path);
+        EXPECT_EQ(words[1], "%f");
+    }
+}
+
+TEST(DesktopAssociationTest, DefaultApplicationIsEditedLineByLine) {
+    const std::string type = "application/x-kvbfile";
+    const std::string id = "kelvonotebook.desktop";
+    struct Row {
+        const char* what;
+        std::string before;
+        std::string after;
+    } const rows[] = {
+        {"no file yet", "",
+         "[Default Applications]\napplication/x-kvbfile=kelvonotebook.desktop\n"},
+        {"other groups only", "[Added Associations]\nimage/png=gimp.desktop;\n",
+         "[Added Associations]\nimage/png=gimp.desktop;\n\n[Default Applications]\n"
+         "application/x-kvbfile=kelvonotebook.desktop\n"},
+        {"the group with other entries, another group after it",
+         "# mine\n[Default Applications]\ntext/plain=vim.desktop\n\n[Removed Associations]\n"
+         "image/gif=eog.desktop\n",
+         "# mine\n[Default Applications]\ntext/plain=vim.desktop\n"
+         "application/x-kvbfile=kelvonotebook.desktop\n\n[Removed Associations]\n"
+         "image/gif=eog.desktop\n"},
+        {"an earlier default replaced in its place, a repeated one dropped",
+         "[Default Applications]\napplication/x-kvbfile = old.desktop\ntext/plain=vim.desktop\n"
+         "application/x-kvbfile=older.desktop\n",
+         "[Default Applications]\napplication/x-kvbfile=kelvonotebook.desktop\n"
+         "text/plain=vim.desktop\n"},
+        {"same type in another group stays",
+         "[Added Associations]\napplication/x-kvbfile=other.desktop;\n[Default Applications]\n",
+         "[Added Associations]\napplication/x-kvbfile=other.desktop;\n[Default Applications]\n"
+         "application/x-kvbfile=kelvonotebook.desktop\n"},
+        {"a longer type with our type as its start stays",
+         "[Default Applications]\napplication/x-kvbfile2=x.desktop\n",
+         "[Default Applications]\napplication/x-kvbfile2=x.desktop\n"
+         "application/x-kvbfile=kelvonotebook.desktop\n"},
+        {"CR LF lines keep their endings", "[Default Applications]\r\ntext/plain=vim.desktop\r\n",
+         "[Default Applications]\r\ntext/plain=vim.desktop\r\n"
+         "application/x-kvbfile=kelvonotebook.desktop\r\n"},
+        {"no final line break", "[Default Applications]\ntext/plain=vim.desktop",
+         "[Default Applications]\ntext/plain=vim.desktop\n"
+         "application/x-kvbfile=kelvonotebook.desktop\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string after = WithDefaultApplication(row.before, type, id);
+        EXPECT_EQ(after, row.after);
+        EXPECT_EQ(WithDefaultApplication(after, type, id), after) << "a second run changes nothing";
+    }
+}
+
+TEST(DesktopAssociationTest, PathsADesktopEntryCannotNameAreRefused) {
+    ScopedUserHome home;
+    for (const std::string& path : {std::string("/srv/bad\xC3(utf8/kelvonotebook"),
+                                    std::string("/srv/bell\a/kelvonotebook")}) {
+        EXPECT_THROW(AssociateExtension("kvb", path, {}), Error);
+    }
+    EXPECT_FALSE(PathExists(JoinPath(UserDataHome(), "applications")));
+}
+
+// Every file Associate writes, relative to the data home, and mimeapps.list.
+class AssociateTest : public ::testing::Test {
+protected:
+    std::string Data(const std::string& name) const { return JoinPath(UserDataHome(), name); }
+    std::string MimeApps() const { return JoinPath(UserConfigHome(), "mimeapps.list"); }
+
+    const std::vector<AssociationIcon> icons{{16, "png of 16"}, {48, "png of 48"}};
+    const std::vector<std::string> written{
+        "mime/packages/kelvonotebook-kvb.xml",
+        "icons/hicolor/16x16/apps/kelvonotebook.png",
+        "icons/hicolor/16x16/mimetypes/application-x-kvbfile.png",
+        "icons/hicolor/48x48/apps/kelvonotebook.png",
+        "icons/hicolor/48x48/mimetypes/application-x-kvbfile.png",
+        "applications/kelvonotebook.desktop",
+    };
+    ScopedUserHome home;
+};
+
+TEST_F(AssociateTest, TwiceGivesTheSameFilesAndKeepsTheUsersOtherDefaults) {
+    const std::string program = JoinPath(home.Home(), "My \"Kelvo\" Programs/kelvonotebook");
+    ASSERT_EQ(mkdir(UserConfigHome().c_str(), 0700), 0);
+    const std::string others =
+        "[Default Applications]\ntext/plain=vim.desktop\n\n[Added Associations]\n"
+        "image/png=gimp.desktop;\n";
+    WriteFileBytes(MimeApps(), others);
+
+    AssociateExtension("kvb", program, icons);
+    std::vector<std::string> first;
+    for (const std::string& name : written)
+        first.push_back(ReadFileBytes(Data(name)));
+    const std::string firstList = ReadFileBytes(MimeApps());
+    AssociateExtension("kvb", program, icons);
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(ReadFileBytes(Data(written[i])), first[i]) << written[i];
+    EXPECT_EQ(ReadFileBytes(MimeApps()), firstList);
+
+    EXPECT_EQ(first[1], "png of 16");
+    EXPECT_EQ(first[4], "png of 48");
+    EXPECT_EQ(firstList,
+              "[Default Applications]\ntext/plain=vim.desktop\n"
+              "application/x-kvbfile=kelvonotebook.desktop\n\n[Added Associations]\n"
+              "image/png=gimp.desktop;\n");
+
+    const std::string entry = first.back();
+    const std::vector<std::string> exec = SplitExec(KeyValue(entry, "Exec"));
+    ASSERT_EQ(exec.size(), 2u) << entry;
+    EXPECT_EQ(exec[0], program);
+    EXPECT_EQ(exec[1], "%f");
+    EXPECT_EQ(KeyValue(entry, "MimeType"), "application/x-kvbfile;");
+    EXPECT_EQ(KeyValue(entry, "Name"), "Kelvo Notebook");
+    EXPECT_EQ(KeyValue(entry, "Icon"), "kelvonotebook");
+    if (!CommandOutput("command -v desktop-file-validate").empty()) {
+        EXPECT_EQ(CommandOutput("desktop-file-validate '" + Data(written.back()) + "' 2>&1"), "");
+    }
+    for (const std::string& folder :
+         {Data("applications"), Data("mime/packages"), UserConfigHome()})
+        for (const std::string& name : FolderEntries(folder))
+            EXPECT_EQ(name.find("kelvo-save"), std::string::npos) << "left behind: " << name;
+}
+
+TEST_F(AssociateTest, TheIndexesAreRebuiltAndADesktopFindsTheType) {
+    const std::string program = JoinPath(home.Home(), "bin dir/kelvonotebook");
+    AssociateExtension("kvb", program, icons);
+
+    // update-mime-database and update-desktop-database ran on the user's folders.
+    EXPECT_NE(CommandOutput("grep -c kvb '" + Data("mime/globs2") + "'"), "");
+    EXPECT_NE(ReadFileBytes(Data("applications/mimeinfo.cache"))
+                  .find("application/x-kvbfile=kelvonotebook.desktop;"),
+              std::string::npos);
+
+    // A program started afresh with these folders sees "x.kvb" as a notebook file, as Qt's
+    // own MIME database reads them.
+    const std::string type =
+        CommandOutput("XDG_DATA_HOME='" + UserDataHome() + "' '" + KN_MIME_LOOKUP + "' x.kvb");
+    EXPECT_EQ(type, "application/x-kvbfile\n");
+    const std::string comment = CommandOutput("XDG_DATA_HOME='" + UserDataHome() + "' '" +
+                                              KN_MIME_LOOKUP + "' x.kvb comment");
+    EXPECT_EQ(comment, "Kelvo notebook\n");
+
+    // xdg-mime, which desktops without a settings daemon ask, names the program as the default.
+    if (!CommandOutput("command -v xdg-mime").empty()) {
+        EXPECT_EQ(CommandOutput("xdg-mime query default application/x-kvbfile"),
+                  "kelvonotebook.desktop\n");
+    }
+}
+
+TEST_F(AssociateTest, AMimeappsListThatIsALinkStaysALink) {
+    TempDir dotfiles;
+    const std::string kept = dotfiles.File("mimeapps.list");
+    WriteFileBytes(kept, "[Default Applications]\ntext/plain=vim.desktop\n");
+    ASSERT_EQ(mkdir(UserConfigHome().c_str(), 0700), 0);
+    ASSERT_EQ(symlink(kept.c_str(), MimeApps().c_str()), 0);
+    AssociateExtension("kvb", "/opt/kelvonotebook", icons);
+    struct stat info {};
+    ASSERT_EQ(lstat(MimeApps().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadFileBytes(kept),
+              "[Default Applications]\ntext/plain=vim.desktop\n"
+              "application/x-kvbfile=kelvonotebook.desktop\n");
+}
+
+TEST_F(AssociateTest, MissingIndexProgramsChangeNothing) {
+    TempDir emptyPath;
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", emptyPath.Path().c_str(), 1);
+    EXPECT_NO_THROW(AssociateExtension("kvb", "/opt/kelvonotebook", icons));
+    setenv("PATH", savedPath.c_str(), 1);
+    for (const std::string& name : written)
+        EXPECT_TRUE(PathExists(Data(name))) << name;
+    EXPECT_TRUE(PathExists(MimeApps()));
+    EXPECT_FALSE(PathExists(Data("mime/mime.cache")));
+}
+
+TEST_F(AssociateTest, AFileThatCannotBeWrittenIsNamedAndEarlierFilesStay) {
+    // A folder where the desktop entry should go.
+    ASSERT_EQ(system(("mkdir -p '" + Data("applications/kelvonotebook.desktop") + "'").c_str()), 0);
+    try {
+        AssociateExtension("kvb", "/opt/kelvonotebook", icons);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("kelvonotebook.desktop"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(PathExists(Data("mime/packages/kelvonotebook-kvb.xml")));
+    EXPECT_FALSE(PathExists(MimeApps()));
+
+    // A file where a folder should be.
+    RemoveTree(home.Home() + "/.local");
+    WriteFileBytes(home.Home() + "/.local", "not a folder");
+    try {
+        AssociateExtension("kvb", "/opt/kelvonotebook", icons);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find(".local"), std::string::npos) << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace kn::test
