@@ -2,7 +2,9 @@
 // close the hover menus, as every menu command does first, and stop there.
 #include <QCoreApplication>
 
+#include "dialogs/PrintForm.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/PrintCommands.h"
 #include "mainwindow/ShellCommands.h"
 
 namespace kn {
@@ -25,6 +27,7 @@ void TMainForm::bt_ExtractAllImagesClick() {
 }
 void TMainForm::bt_PrintImageClick() {
     ToolsPanelMouseEnter();
+    ShowPrintPreview(*ImageView1, findChild<TPrintForm*>());
 }
 void TMainForm::bt_HelpClick() {
     OpenHelpDocument(QCoreApplication::applicationDirPath().toStdString());

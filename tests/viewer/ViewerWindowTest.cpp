@@ -20,6 +20,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
+#include "tests/mainwindow/EditorFixture.h"
 #include "tests/support/ElfStandIn.h"
 #include "tests/support/TempDir.h"
 #include "viewer/ViewerProgram.h"
@@ -148,6 +149,34 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
     QTest::qWait(1300);
     EXPECT_TRUE(recorder.errors.empty());
     EXPECT_EQ(form.ThumbView1->ImageCount(), 3);
+}
+
+// The viewer's Print Image, from its menu button and from its pop-up menu, opens the print
+// window it shares with the editor, holding the image its preview shows.
+TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
+    const std::string folder = StubFolderWith(PackedNotebookFromCreateExe());
+    ScopedStagingVariable staging(folder);
+    auto viewer = StartViewer([&] { return !PathExists(folder) || !recorder.errors.empty(); });
+    TMainForm& form = *viewer->MainForm;
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    ASSERT_EQ(form.ImageView1->Image().size(), QSize(200, 120));
+    TPrintForm& print = *viewer->PrintForm;
+    for (const std::function<void()>& way : std::vector<std::function<void()>>{
+             [&] { form.bt_PrintImage->click(); }, [&] { form.PrintImage1->trigger(); }}) {
+        int shown = 0;
+        WhenShown(print, [&] {
+            ++shown;
+            EXPECT_EQ(print.ThumbView2->ImageCount(), 1);
+            EXPECT_EQ(print.ThumbView2->Bitmap(0).size(), QSize(200, 120));
+            EXPECT_EQ(print.PageBitmap.Width(), 2100);
+            print.bt_Exit->click();
+        });
+        way();
+        QTest::qWait(10);
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(print.isVisible());
+    }
+    EXPECT_TRUE(recorder.errors.empty());
 }
 
 TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
