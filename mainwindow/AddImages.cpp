@@ -213,8 +213,8 @@ void TMainForm::AppendImageFile(const std::string& path) {
     ThumbView1->DeselectAll();
     ThumbView2->DeselectAll();
     for (TPreparedImage& picture : pictures)
-        Images->AppendFromSource(std::move(picture.Source), std::move(picture.Decode), picture.Size,
-                                 picture.Thumbnail, *picture.Params, name);
+        Images->AppendCopy(std::move(picture.Copy), std::move(picture.Decode), picture.Size,
+                           picture.Thumbnail, *picture.Params, name);
 }
 
 // An image without an EXIF block gets a reset record with one, its thumbnail made from the
@@ -222,7 +222,7 @@ void TMainForm::AppendImageFile(const std::string& path) {
 // at: an earlier image whose EXIF was cleared keeps its IPTC and XMP data.
 void TMainForm::CompleteAddedImages(int firstAdded) {
     for (int i = std::max(firstAdded, 0); i < Images->Count(); ++i) {
-        if (Images->StripParams(i).HasExif)
+        if (Images->Params(i).HasExif)
             continue;
         WithFreshExifRecord(Images->Thumbnail(i), [&](const TImageParams& params) {
             Images->SetThumbnail(i, QImageFromBitmap(*params.ExifThumbnail));

@@ -56,7 +56,7 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent, TMainF
     ResizePanel->SetSizeGrip(true);
     ResizePanel->setMouseTracking(true);
     BuildLeftArea();
-    Images = std::make_unique<TImageStore>(*ThumbView1, *ThumbView2, NotesList);
+    Images = std::make_unique<TImageStore>(Notebook, *ThumbView1, *ThumbView2);
     BuildInfoPanel();
     BuildStatusBar();
     BuildHoverMenus();
@@ -173,6 +173,9 @@ void TMainForm::ConnectCommands() {
         connect(action, &QAction::triggered, this, [this, h = handler] { Run(h); });
 
     connect(StartTimer, &QTimer::timeout, this, [this] { Run(&TMainForm::StartTimerTimer); });
+    // The box shows the annotation and is where it is typed; the notebook keeps what it holds.
+    connect(ed_Annotation, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Notebook.SetAnnotation(text.toStdString()); });
     connect(StringGrid1, &TStringGrid::SelectCell, this, &TMainForm::StringGrid1SelectCell);
     connect(StringGrid2, &TStringGrid::SelectCell, this, &TMainForm::StringGrid2SelectCell);
     connect(StringGrid3, &TStringGrid::SelectCell, this, &TMainForm::StringGrid3SelectCell);
@@ -211,7 +214,7 @@ void TMainForm::FormCreate() {
         grid->viewport()->repaint();
 
     bt_Collapse->SetGlyph(ImageList2[0]);
-    NotesList.clear();
+    Notebook.ClearNotes();
     ExeMode = 0;
 }
 
@@ -256,8 +259,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose() {
     setAcceptDrops(false);
-    NotesList.clear();
-    NotesList.shrink_to_fit();
+    Notebook.ClearNotes();
 }
 
 // Pointer tracking for the hover menus. A widget's "mouse enter" here means that it became the

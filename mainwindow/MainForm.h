@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/EncodedImageCache.h"
 #include "mainwindow/ImageStore.h"
 #include "mainwindow/logic/StripDrag.h"
 #include "mainwindow/logic/StripScroll.h"
+#include "notebook/EncodedImageCache.h"
+#include "notebook/NotebookModel.h"
 #include "notebook/NotebookSave.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
@@ -85,7 +86,9 @@ public:
     // of the order or count of the images must.
     void NumberFrames();
 
-    // The notebook's images: the strip, the hidden full-image view and NotesList in step.
+    // The notebook: its images in order with their records, names and notes, and the
+    // annotation. Images shows it in the strip and the hidden full-image view.
+    TNotebookModel Notebook;
     std::unique_ptr<TImageStore> Images;
     // Private copies of the encoded images added from files.
     TEncodedImageCache ImageCache;
@@ -107,7 +110,6 @@ public:
 
     // Shared state of the editor's commands.
     std::string StagingFolder;  // name prefix of the private staging folders
-    std::vector<std::string> NotesList;
     int ExeMode = 0;
     std::string SaveAllImagesFolder;
     // The strip's scroll bookkeeping; StripMaxViewY and StripViewY are its recorded positions.

@@ -85,9 +85,9 @@ NotebookContent TMainForm::CurrentNotebookContent() {
     };
     for (int i = 0; i < content.imageCount; ++i) {
         content.names.push_back(Images->Name(i).toStdString());
-        content.notes.push_back(NotesList[static_cast<size_t>(i)]);
+        content.notes.push_back(Notebook.Note(i));
     }
-    content.annotation = ed_Annotation->text().toStdString();
+    content.annotation = Notebook.Annotation();
     return content;
 }
 
@@ -165,7 +165,7 @@ void TMainForm::LoadNotebookFile(const std::string& path, const std::string& dis
         const int index = Images->AppendFromFile(
             std::move(image.file), image.jpegLength, DecodeJpegBytes, image.size, image.thumbnail,
             *image.params, QString::fromStdString(TextOf(texts.names, i)));
-        NotesList[static_cast<size_t>(index)] = TextOf(texts.notes, i);
+        Notebook.SetNote(index, TextOf(texts.notes, i));
     }
     ed_Annotation->setText(QString::fromStdString(texts.annotation));
     Images->NumberFrames();

@@ -32,10 +32,9 @@ std::vector<std::string> TMainForm::MemoVisualLines() const {
 
 void TMainForm::SpeedButton15Click() {
     const int selected = ThumbView1->SelectedImage();
-    if (Images->Count() == 0 || NotesList.empty() || selected < 0 ||
-        static_cast<size_t>(selected) >= NotesList.size())
+    if (Images->Count() == 0 || selected < 0 || selected >= Notebook.Count())
         return;
-    NotesList[static_cast<size_t>(selected)] = NoteFromMemoLines(MemoVisualLines());
+    Notebook.SetNote(selected, NoteFromMemoLines(MemoVisualLines()));
 }
 
 void TMainForm::bt_ClearNotesClick() {
@@ -43,8 +42,8 @@ void TMainForm::bt_ClearNotesClick() {
         return;
     const int selected = ThumbView1->SelectedImage();
     Memo1->clear();
-    if (selected >= 0 && static_cast<size_t>(selected) < NotesList.size())
-        NotesList[static_cast<size_t>(selected)].clear();
+    if (selected >= 0 && selected < Notebook.Count())
+        Notebook.SetNote(selected, std::string());
 }
 
 }  // namespace kn

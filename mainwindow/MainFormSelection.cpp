@@ -113,8 +113,8 @@ void TMainForm::EmptyGrids() {
 
 void TMainForm::FillMemoFromNote(int index) {
     Memo1->clear();
-    if (index >= 0 && static_cast<size_t>(index) < NotesList.size())
-        Memo1->setPlainText(Text(MemoTextFromNote(NotesList[static_cast<size_t>(index)])));
+    if (index >= 0 && index < Notebook.Count())
+        Memo1->setPlainText(Text(MemoTextFromNote(Notebook.Note(index))));
     Memo1->repaint();
 }
 

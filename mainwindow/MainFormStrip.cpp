@@ -85,14 +85,14 @@ void TMainForm::ThumbView1MouseMove(int x, int y, Qt::MouseButtons buttons) {
         ApplyDragStep(stripDrag_.Cancel());
         return;
     }
-    ApplyDragStep(stripDrag_.MouseMove(x, y, buttons & Qt::LeftButton, StripGeometryOf(*ThumbView1),
+    ApplyDragStep(stripDrag_.MouseMove(x, y, buttons & Qt::LeftButton, ThumbView1->Geometry(),
                                        ThumbView1->ViewY(), StripSelectedIndex));
 }
 
 void TMainForm::ThumbView1MouseUp(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton)
         return;
-    ApplyDragStep(stripDrag_.MouseRelease(x, y, StripGeometryOf(*ThumbView1), ThumbView1->ViewY(),
+    ApplyDragStep(stripDrag_.MouseRelease(x, y, ThumbView1->Geometry(), ThumbView1->ViewY(),
                                           StripSelectedIndex));
 }
 

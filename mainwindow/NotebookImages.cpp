@@ -46,7 +46,7 @@ bool IsJpegData(const QByteArray& bytes) {
 
 void WriteNotebookImage(const TImageStore& store, int index, const std::string& path) {
     TImageParams params;
-    params.CopyAllFrom(store.FullParams(index));
+    params.CopyAllFrom(store.Params(index));
     if (const auto file = store.EncodedFile(index)) {
         RewriteJpegFileFrom(file->Path(), path, params);
         return;

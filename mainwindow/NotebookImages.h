@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/EncodedImageCache.h"
 #include "mainwindow/ImageStore.h"
 #include "metadata/ImageParams.h"
+#include "notebook/EncodedImageCache.h"
 
 namespace kn {
 

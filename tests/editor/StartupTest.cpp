@@ -75,7 +75,7 @@ TEST_F(StartupTest, WindowSetUpLeavesHeadersIptcNamesAndNoEditing) {
     EXPECT_TRUE(form().ImageView1->IsEmpty());
     EXPECT_EQ(form().ZoomLabel->text(), "Zoom:");
     EXPECT_EQ(form().ed_Annotation->maxLength(), 50);
-    EXPECT_TRUE(form().NotesList.empty());
+    EXPECT_TRUE(form().Notebook.Notes().empty());
     EXPECT_EQ(form().ExeMode, 0);
 
     TThumbView& strip = *form().ThumbView1;
@@ -148,10 +148,16 @@ TEST_F(StartupTest, CommandLineOpensOnlyTheFirstPathOnceAfterTheStartTimer) {
 
 TEST_F(StartupTest, ClosingTheMainWindowEndsWithoutQuestions) {
     Start();
-    form().NotesList = {"a|", "", "b|c|"};
+    const char* notes[] = {"a|", "", "b|c|"};
+    for (const char* note : notes) {
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        form().Notebook.SetNote(form().Images->AppendPixels(picture, TImageParams(), "photo"),
+                                note);
+    }
     QTest::mouseClick(form().bt_Exit, Qt::LeftButton);
     EXPECT_FALSE(form().isVisible());
-    EXPECT_TRUE(form().NotesList.empty());
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"", "", ""}));
     EXPECT_FALSE(form().acceptDrops());
     EXPECT_TRUE(errors.errors.empty());
 }
@@ -162,10 +168,10 @@ TEST_F(StartupTest, StripCaptionsAndTheProgressWindowPlace) {
     for (int i = 0; i < 3; ++i) {
         QImage picture(300, 200, QImage::Format_RGB32);
         picture.fill(Qt::gray);
-        strip.AppendImage(picture);
-        strip.SetBottomText(i, QString("photo%1.jpg").arg(i));
+        form().Images->AppendPixels(picture, TImageParams(), QString("photo%1.jpg").arg(i));
     }
-    strip.RemoveImage(0);
+    form().Images->SetTopText(1, "stale");
+    form().Notebook.Remove(0);
     form().NumberFrames();
     EXPECT_EQ(strip.TopText(0), "Frame 1");
     EXPECT_EQ(strip.TopText(1), "Frame 2");

@@ -88,7 +88,7 @@ public:
         TImageStore& store = *form().Images;
         EXPECT_EQ(store.Count(), count);
         EXPECT_EQ(form().ThumbView2->ImageCount(), count);
-        EXPECT_EQ(form().NotesList.size(), static_cast<size_t>(count));
+        EXPECT_EQ(form().Notebook.Notes().size(), static_cast<size_t>(count));
         EXPECT_TRUE(store.InStep());
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(form().ThumbView1->TopText(i), QString("Frame %1").arg(i + 1));
@@ -105,7 +105,8 @@ public:
     // thumbnail made from the strip's thumbnail, which the strip then shows.
     void ExpectCompleted(int index, QSize stripThumbnail) {
         TImageStore& store = *form().Images;
-        for (TImageParams* params : {&store.StripParams(index), &store.FullParams(index)}) {
+        for (TImageParams* params :
+             {&form().ThumbView1->Params(index), &form().ThumbView2->Params(index)}) {
             EXPECT_TRUE(params->HasExif) << index;
             ASSERT_TRUE(params->ExifThumbnail) << index;
             EXPECT_EQ(params->ExifThumbnail->Width(), 160) << index;
@@ -159,8 +160,8 @@ TEST_F(AddImagesTest, AddTable) {
         std::vector<QString> before;
         for (int i = 0; i < row.existing; ++i) {
             AddImage(QString("old%1").arg(i), "note " + std::to_string(i));
-            form().Images->StripParams(i).HasExif = true;
-            form().Images->FullParams(i).HasExif = true;
+            form().ThumbView1->Params(i).HasExif = true;
+            form().ThumbView2->Params(i).HasExif = true;
             before.push_back(QString("old%1").arg(i));
         }
         const std::vector<std::string> chosen = row.files(*this);
@@ -178,20 +179,20 @@ TEST_F(AddImagesTest, AddTable) {
         EXPECT_EQ(Names(), names);
         ExpectInStep(static_cast<int>(names.size()));
         for (int i = 0; i < row.existing; ++i) {
-            EXPECT_EQ(form().NotesList[i], "note " + std::to_string(i));
-            EXPECT_EQ(form().Images->StripParams(i).Make, QString("old%1").arg(i).toStdString());
+            EXPECT_EQ(form().Notebook.Note(i), "note " + std::to_string(i));
+            EXPECT_EQ(form().ThumbView1->Params(i).Make, QString("old%1").arg(i).toStdString());
         }
         for (size_t i = before.size(); i < names.size(); ++i) {
             const int index = static_cast<int>(i);
-            EXPECT_EQ(form().NotesList[i], "");
+            EXPECT_EQ(form().Notebook.Note(i), "");
             if (names[i].endsWith(".jpg", Qt::CaseInsensitive)) {
                 // The camera's own record and thumbnail stay.
-                EXPECT_EQ(form().Images->StripParams(index).Make, "Kelvo Cam");
-                EXPECT_EQ(form().Images->FullParams(index).Make, "Kelvo Cam");
+                EXPECT_EQ(form().ThumbView1->Params(index).Make, "Kelvo Cam");
+                EXPECT_EQ(form().ThumbView2->Params(index).Make, "Kelvo Cam");
                 EXPECT_EQ(form().Images->Thumbnail(index).size(), QSize(120, 90));
                 EXPECT_EQ(form().Images->ImageSize(index), QSize(640, 480));
             } else {
-                EXPECT_TRUE(form().Images->StripParams(index).HasExif);
+                EXPECT_TRUE(form().ThumbView1->Params(index).HasExif);
             }
         }
         // The notebook name goes: the notebook is no longer the file it came from.
@@ -228,14 +229,14 @@ TEST_F(AddImagesTest, CompletionTouchesOnlyTheImagesTheCommandAdded) {
 
     Add({Png("new.png")});
     ExpectInStep(2);
-    for (TImageParams* old : {&form().Images->StripParams(0), &form().Images->FullParams(0)}) {
+    for (TImageParams* old : {&form().ThumbView1->Params(0), &form().ThumbView2->Params(0)}) {
         EXPECT_FALSE(old->HasExif);
         EXPECT_FALSE(old->ExifThumbnail);
         EXPECT_EQ(old->IptcInfo.FindItem(2, 5), 0);
         EXPECT_EQ(old->XmpPacket, "<x:xmpmeta/>");
     }
     EXPECT_EQ(form().Images->Thumbnail(0), thumbnailBefore);
-    EXPECT_EQ(form().NotesList[0], "kept note");
+    EXPECT_EQ(form().Notebook.Note(0), "kept note");
     ExpectCompleted(1, {120, 80});
 }
 
@@ -476,7 +477,7 @@ TEST_F(AddImagesTest, ADroppedNotebookFileOpens) {
     form().FormDropFiles({Png("before.png"), notebook, Png("after.png")});
     EXPECT_EQ(Names(), (std::vector<QString>{"one.png", "two.jpg"}));
     ExpectInStep(2);
-    EXPECT_EQ(form().Images->StripParams(1).Make, "Kelvo Cam");
+    EXPECT_EQ(form().ThumbView1->Params(1).Make, "Kelvo Cam");
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -512,7 +513,7 @@ TEST_F(AddImagesTest, ImagesDroppedBeforeADamagedNotebookAreFinishedFirst) {
     EXPECT_EQ(Names(), (std::vector<QString>{"one.jpg", "two.png"}));
     ExpectInStep(2);
     ExpectCompleted(1, {90, 30});
-    EXPECT_EQ(form().Images->StripParams(0).Make, "Kelvo Cam") << "the open image is untouched";
+    EXPECT_EQ(form().ThumbView1->Params(0).Make, "Kelvo Cam") << "the open image is untouched";
     EXPECT_EQ(form().StripSelectedIndex, 1);
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
@@ -554,9 +555,9 @@ TEST_F(AddImagesTest, PasteAppendsTheClipboardImage) {
     ASSERT_EQ(form().Images->Count(), 3);
     EXPECT_EQ(Names(), (std::vector<QString>{"first", "second", "Clipboard"}));
     ExpectInStep(3);
-    EXPECT_EQ(form().NotesList[2], "");
+    EXPECT_EQ(form().Notebook.Note(2), "");
     EXPECT_EQ(form().pn_NameNotebook->Caption(), "holiday.kvb");
-    for (TImageParams* params : {&form().Images->StripParams(2), &form().Images->FullParams(2)}) {
+    for (TImageParams* params : {&form().ThumbView1->Params(2), &form().ThumbView2->Params(2)}) {
         EXPECT_TRUE(params->HasExif);
         ASSERT_TRUE(params->ExifThumbnail);
         // Made from the full pasted image: 400 x 100 gives 160 x 40.

@@ -39,7 +39,7 @@ TEST_F(ImageListTest, RemoveImageSelectsTheNextAndNumbersTheFramesAgain) {
         QTest::mouseClick(form().bt_Remove, Qt::LeftButton);
 
         EXPECT_EQ(Names(), c.names);
-        EXPECT_EQ(form().NotesList, c.notes);
+        EXPECT_EQ(form().Notebook.Notes(), c.notes);
         EXPECT_TRUE(form().Images->InStep());
         EXPECT_EQ(form().ThumbView1->SelectedImage(), c.selected);
         EXPECT_EQ(form().ThumbView2->SelectedImage(), c.selected);
@@ -95,7 +95,7 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
 
     EXPECT_EQ(form().Images->Count(), 0);
     EXPECT_EQ(form().ThumbView2->ImageCount(), 0);
-    EXPECT_TRUE(form().NotesList.empty());
+    EXPECT_TRUE(form().Notebook.Notes().empty());
     EXPECT_EQ(form().ed_Annotation->text(), "");
     for (TPanel* panel :
          {form().pn_NameNotebook, form().pn_NumImage, form().pn_FileName, form().pn_ImageSize})

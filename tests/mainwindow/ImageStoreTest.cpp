@@ -38,7 +38,7 @@ TEST_F(ImageStoreTest, EncodedImagesAreDecodedOnlyWhenTheirPixelsAreAskedFor) {
     EXPECT_EQ(form().ThumbView1->Thumbnail(1).size(), QSize(16, 12));
     EXPECT_EQ(Frames(), (std::vector<QString>{"Frame 1", "Frame 2", "Frame 3"}));
     EXPECT_EQ(Names(), (std::vector<QString>{"red", "blue", "pixels"}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"", "", ""}));
 
     EXPECT_EQ(store.FullImage(1).pixelColor(3, 3), QColor(Qt::blue));
     EXPECT_EQ(decodes, 1);
@@ -60,9 +60,9 @@ TEST_F(ImageStoreTest, BothViewsAndTheNotesStayInStep) {
         EXPECT_EQ(Names(), names);
         for (int i = 0; i < store.Count(); ++i) {
             const std::string name = names[i].toStdString();
-            EXPECT_EQ(store.FullParams(i).Make, name);
-            EXPECT_EQ(store.StripParams(i).Make, name);
-            EXPECT_EQ(form().NotesList[i], name + "|");
+            EXPECT_EQ(form().ThumbView2->Params(i).Make, name);
+            EXPECT_EQ(form().ThumbView1->Params(i).Make, name);
+            EXPECT_EQ(form().Notebook.Note(i), name + "|");
         }
     };
     EXPECT_EQ(store.Move(0, 2), 2);
@@ -79,15 +79,20 @@ TEST_F(ImageStoreTest, BothViewsAndTheNotesStayInStep) {
     EXPECT_FALSE(store.Remove(3));
     EXPECT_EQ(Frames(), (std::vector<QString>{"Frame 1", "Frame 2", "Frame 3"}));
 
-    // Records written through the store are equal in both views.
+    // Both views show the notebook's one record of each image.
+    for (int i = 0; i < store.Count(); ++i) {
+        EXPECT_EQ(&form().ThumbView1->Params(i), &form().Notebook.Params(i));
+        EXPECT_EQ(&form().ThumbView2->Params(i), &form().Notebook.Params(i));
+    }
+    // Records written through the store are what both views show.
     TImageParams changed;
     changed.Make = "changed";
     changed.IptcInfo.AddText(2, 25, "key");
     store.SetParams(1, changed);
-    EXPECT_EQ(store.StripParams(1).Make, "changed");
-    EXPECT_EQ(store.FullParams(1).Make, "changed");
-    EXPECT_EQ(store.FullParams(1).IptcInfo.FindItem(2, 25), 0);
-    EXPECT_EQ(store.StripParams(1).IptcInfo.FindItem(2, 25), 0);
+    EXPECT_EQ(form().ThumbView1->Params(1).Make, "changed");
+    EXPECT_EQ(form().ThumbView2->Params(1).Make, "changed");
+    EXPECT_EQ(form().ThumbView2->Params(1).IptcInfo.FindItem(2, 25), 0);
+    EXPECT_EQ(form().ThumbView1->Params(1).IptcInfo.FindItem(2, 25), 0);
 
     store.Clear();
     EXPECT_EQ(store.Count(), 0);

@@ -41,7 +41,7 @@ TEST_F(ImageViewCommandsTest, ToggleSwitchesLayoutsAndCaptions) {
             EXPECT_EQ(form().pn_Thumbnails->height(), 140);
         }
         // The selected thumbnail is kept in view.
-        const StripGeometry geometry = StripGeometryOf(*form().ThumbView1);
+        const StripGeometry geometry = form().ThumbView1->Geometry();
         EXPECT_EQ(form().ThumbView1->ViewY(), geometry.ClampViewY(geometry.CellContentY(5) - 10));
         EXPECT_EQ(form().ZoomLabel->text(), QString::fromStdString(ZoomLabelText(view().Zoom())));
     }
@@ -58,20 +58,20 @@ TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNam
     QTest::qWait(20);
     TThumbView* strip = form().ThumbView1;
     ASSERT_EQ(strip->height(), 140);
-    const ThumbLayout& layout = strip->Layout();
+    const StripGeometry layout = strip->Geometry();
     const QRect client = strip->rect();
-    for (const CellBox& box : {layout.Cell(3, strip->width(), strip->ViewY()),
-                               layout.BottomTextBox(3, strip->width(), strip->ViewY())}) {
+    for (const CellBox& box :
+         {layout.Cell(3, strip->ViewY()), layout.BottomTextBox(3, strip->ViewY())}) {
         EXPECT_TRUE(client.contains(QRect(box.x, box.y, box.width, box.height)))
             << box.x << "," << box.y << " " << box.width << "x" << box.height;
     }
     EXPECT_TRUE(ThumbStripView(*strip).FullyVisible(3));
 
     // The name is drawn inside the strip: the caption band differs with and without it.
-    const CellBox band = layout.BottomTextBox(3, strip->width(), strip->ViewY());
+    const CellBox band = layout.BottomTextBox(3, strip->ViewY());
     const QRect bandRect(band.x, band.y, band.width, band.height);
     const QImage named = strip->grab(bandRect).toImage();
-    strip->SetBottomText(3, QString());
+    form().Notebook.SetName(3, std::string());
     EXPECT_NE(strip->grab(bandRect).toImage(), named);
 
     // Two images fit in one row: neither scroll button shows.

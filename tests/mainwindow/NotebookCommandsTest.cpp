@@ -109,7 +109,7 @@ protected:
             QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), DecodeJpegBytes,
             QSize(jpeg.Params->Width, jpeg.Params->Height), QImageFromBitmap(jpeg.Thumbnail),
             *jpeg.Params, name);
-        form().NotesList[static_cast<size_t>(index)] = note;
+        form().Notebook.SetNote(index, note);
     }
 
     void AddPixels(const QString& name, const std::string& note = {}) {
@@ -118,7 +118,7 @@ protected:
         TImageParams params;
         params.Make = "Pasted";
         const int index = form().Images->AppendPixels(image, params, name);
-        form().NotesList[static_cast<size_t>(index)] = note;
+        form().Notebook.SetNote(index, note);
     }
 
     // What is under the cache root besides the image cache, which holds the images of the open
@@ -189,7 +189,7 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     ASSERT_EQ(form().Images->Count(), 3);
     EXPECT_TRUE(form().Images->InStep());
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("Harbour"), QString(), cyrillic}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"first|second|", "a||b|", ""}));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"first|second|", "a||b|", ""}));
     EXPECT_EQ(form().ed_Annotation->text(), QString());
     EXPECT_EQ(form().ThumbView1->TopText(2), QStringLiteral("Frame 3"));
     EXPECT_EQ(form().ThumbView1->SelectedImage(), 2);
@@ -202,7 +202,7 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     EXPECT_NEAR(pixel.red(), 200, 3);
     EXPECT_NEAR(pixel.green(), 120, 3);
     EXPECT_NEAR(pixel.blue(), 40, 3);
-    EXPECT_EQ(form().Images->FullParams(0).Make, "Kelvo");
+    EXPECT_EQ(form().ThumbView2->Params(0).Make, "Kelvo");
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
 
@@ -302,7 +302,8 @@ TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
     Guarded([&] { form().OpenNotebook(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Names(), (std::vector<QString>{name, QStringLiteral("plain")}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"naïve → note|second|", "plain|"}));
+    EXPECT_EQ(form().Notebook.Notes(),
+              (std::vector<std::string>{"naïve → note|second|", "plain|"}));
     EXPECT_EQ(form().ed_Annotation->text(), QString::fromUtf8("Ωmega"));
 }
 
@@ -332,7 +333,7 @@ TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     ASSERT_EQ(form().Images->Count(), 2);
     EXPECT_EQ(Names(), (std::vector<QString>{QString::fromUtf8("Мост"), QString()}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"one|two|", ""}));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"one|two|", ""}));
     EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("Summer 2024"));
     EXPECT_EQ(form().Images->ImageSize(0), QSize(30, 20));
     EXPECT_EQ(form().Images->ImageSize(1), QSize(20, 30));
@@ -438,7 +439,7 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
         EXPECT_EQ(errors.errors[0].rfind(c.message, 0), 0u) << errors.errors[0];
         EXPECT_EQ(errors.errors[0].find(home.CacheHome()), std::string::npos) << errors.errors[0];
         EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
-        EXPECT_EQ(form().NotesList, (std::vector<std::string>{"note|", ""}));
+        EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"note|", ""}));
         EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("kept"));
         EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("open.kvb"));
         EXPECT_FALSE(program->InfoForm->isVisible());
@@ -491,7 +492,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
     }
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"n|"}));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"n|"}));
 
     // Cancel changes nothing.
     {

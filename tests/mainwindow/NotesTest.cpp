@@ -61,8 +61,8 @@ TEST_F(NotesTest, SaveAndRefreshRoundTrips) {
     for (const Case& c : cases) {
         form().Memo1->setPlainText(c.memo);
         QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
-        EXPECT_EQ(form().NotesList[0], c.note) << c.memo;
-        EXPECT_EQ(form().NotesList[1], "");
+        EXPECT_EQ(form().Notebook.Note(0), c.note) << c.memo;
+        EXPECT_EQ(form().Notebook.Note(1), "");
         Reselect(1);
         Reselect(0);
         EXPECT_EQ(form().Memo1->toPlainText(), c.shown) << c.memo;
@@ -86,7 +86,7 @@ TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
     }
     ASSERT_EQ(memo->document()->firstBlock().layout()->lineCount(), 3);
     QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
-    const QString note = QString::fromStdString(form().NotesList[0]);
+    const QString note = QString::fromStdString(form().Notebook.Note(0));
     EXPECT_EQ(note.count('|'), 3) << note.toStdString();
     EXPECT_EQ(QString(note).remove('|'), text);
     Reselect(1);
@@ -153,7 +153,7 @@ TEST_F(NotesTest, ClearNotesAndTheEmptyCases) {
     StartWithImages();
     QTest::mouseClick(form().bt_ClearNotes, Qt::LeftButton);
     EXPECT_EQ(form().Memo1->toPlainText(), "");
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"", ""}));
     Reselect(0);
     EXPECT_EQ(form().Memo1->toPlainText(), "");
 
@@ -162,7 +162,7 @@ TEST_F(NotesTest, ClearNotesAndTheEmptyCases) {
     form().Memo1->setPlainText("x");
     QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
     QTest::mouseClick(form().bt_ClearNotes, Qt::LeftButton);
-    EXPECT_TRUE(form().NotesList.empty());
+    EXPECT_TRUE(form().Notebook.Notes().empty());
     EXPECT_EQ(form().Memo1->toPlainText(), "x");
     EXPECT_TRUE(errors.errors.empty());
 }

@@ -17,7 +17,7 @@ protected:
         fill(params);
         const int index =
             form().Images->AppendPixels(Filled(300, 200, Qt::darkCyan), params, "photo.jpg");
-        form().NotesList[static_cast<size_t>(index)] = note;
+        form().Notebook.SetNote(index, note);
         form().Images->Select(index);
         form().ThumbView1ImageSelect(index);
     }

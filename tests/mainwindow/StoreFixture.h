@@ -33,7 +33,7 @@ protected:
         params.Make = name.toStdString();
         const int index = form().Images->AppendPixels(
             Filled(size.width(), size.height(), ColourOf(form().Images->Count())), params, name);
-        form().NotesList[static_cast<size_t>(index)] = note;
+        form().Notebook.SetNote(index, note);
     }
 
     // Selects image `index` as a click on its thumbnail does.
@@ -43,7 +43,7 @@ protected:
 
     QPoint ThumbCentre(int index) const {
         TThumbView& strip = *program->MainForm->ThumbView1;
-        const CellBox box = strip.Layout().ThumbBox(index, strip.width(), strip.ViewY());
+        const CellBox box = strip.Geometry().ThumbBox(index, strip.ViewY());
         return {box.x + box.width / 2, box.y + box.height / 2};
     }
 

@@ -24,7 +24,7 @@ protected:
     }
 
     QPoint AfterLast() const {
-        const StripGeometry geometry = StripGeometryOf(*program->MainForm->ThumbView1);
+        const StripGeometry geometry = program->MainForm->ThumbView1->Geometry();
         const QPoint at(
             geometry.CellContentX(geometry.count) + 20,
             geometry.CellContentY(geometry.count) + 20 - program->MainForm->ThumbView1->ViewY());
@@ -132,10 +132,10 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
                 break;
         }
         // Rewritten captions show that the drag ended.
-        form().ThumbView1->SetTopText(1, "stale");
+        form().Images->SetTopText(1, "stale");
         Drag(from, from + c.begin, to);
         EXPECT_EQ(Names(), c.names);
-        EXPECT_EQ(form().NotesList, c.notes);
+        EXPECT_EQ(form().Notebook.Notes(), c.notes);
         EXPECT_EQ(form().ThumbView1->SelectedImage(), c.selectedAfter);
         EXPECT_EQ(form().ThumbView2->SelectedImage(), c.selectedAfter);
         EXPECT_EQ(form().StripSelectedIndex, c.selectedAfter);
@@ -166,7 +166,7 @@ TEST_F(StripTest, TheDroppedImageIsTheNextDragsSource) {
     // Pressing A where it now stands selects nothing anew; the drop's index is the source.
     Drag(ThumbCentre(2), ThumbCentre(2) + QPoint(1, 0), ThumbCentre(0));
     EXPECT_EQ(Names(), (std::vector<QString>{"A", "B", "C", "D"}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"a|", "b|", "c1|c2|", ""}));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"a|", "b|", "c1|c2|", ""}));
     EXPECT_EQ(form().StripSelectedIndex, 0);
 }
 
@@ -180,7 +180,7 @@ TEST_F(StripTest, TheInsertionLineRunsAlongTheTargetsTopEdge) {
     EXPECT_FALSE(strip->InsertionLine()) << "not yet 5 pixels away";
     EXPECT_FALSE(strip->MouseSelect());
     QTest::mouseMove(strip, ThumbCentre(3));
-    const CellBox cell = strip->Layout().Cell(3, strip->width(), strip->ViewY());
+    const CellBox cell = strip->Geometry().Cell(3, strip->ViewY());
     ASSERT_TRUE(strip->InsertionLine());
     EXPECT_EQ(*strip->InsertionLine(), QLine(cell.x + 10, cell.y, cell.x + 110, cell.y));
     const QImage shown = strip->grab().toImage();
@@ -243,9 +243,9 @@ TEST_F(StripTest, HitTestOfTheRealStrip) {
     for (const char* name : {"A", "B", "C", "D", "E"})
         AddImage(name);
     TThumbView* strip = form().ThumbView1;
-    const StripGeometry geometry = StripGeometryOf(*strip);
-    ASSERT_EQ(geometry.columns, 2) << "the window's strip is two thumbnails wide";
-    const int pitchY = geometry.cellHeight + 10;
+    const StripGeometry geometry = strip->Geometry();
+    ASSERT_EQ(geometry.Columns(), 2) << "the window's strip is two thumbnails wide";
+    const int pitchY = geometry.CellHeight() + 10;
     struct Case {
         QPoint at;
         int index;
@@ -364,7 +364,7 @@ TEST_F(StripTest, ResizingKeepsTheSelectedThumbnailInViewAndSetsTheButtons) {
     form().Images->Select(7);
     form().resize(800, 560);
     QTest::qWait(20);
-    const StripGeometry geometry = StripGeometryOf(*strip);
+    const StripGeometry geometry = strip->Geometry();
     EXPECT_EQ(strip->ViewY(), geometry.ClampViewY(geometry.CellContentY(7) - 10));
     EXPECT_EQ(form().StripViewY, strip->ViewY());
     EXPECT_EQ(form().StripMaxViewY, strip->MaxViewY());

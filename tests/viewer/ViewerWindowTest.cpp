@@ -64,7 +64,7 @@ protected:
             params.Make = "Camera " + std::to_string(i + 1);
             form.Images->AppendPixels(Filled(160 + 20 * i, 120, colours[i]), params,
                                       QString::fromUtf8(names[i]));
-            form.NotesList[static_cast<size_t>(i)] = notes[i];
+            form.Notebook.SetNote(i, notes[i]);
         }
         form.ed_Annotation->setText(QStringLiteral("Summer 2026"));
 
@@ -128,9 +128,10 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(form.ThumbView1->TopText(i), QStringLiteral("Frame %1").arg(i + 1));
         EXPECT_EQ(form.ThumbView1->BottomText(i), QString::fromUtf8(names[i]));
-        EXPECT_EQ(form.Images->StripParams(i).Make, "Camera " + std::to_string(i + 1));
+        EXPECT_EQ(form.ThumbView1->Params(i).Make, "Camera " + std::to_string(i + 1));
     }
-    EXPECT_EQ(form.NotesList, (std::vector<std::string>{"", "first line|second line|", "one|"}));
+    EXPECT_EQ(form.Notebook.Notes(),
+              (std::vector<std::string>{"", "first line|second line|", "one|"}));
     EXPECT_EQ(form.ed_Annotation->text(), QStringLiteral("Summer 2026"));
     EXPECT_EQ(form.ThumbView1->SelectedImage(), 2);
     EXPECT_EQ(form.ThumbView2->SelectedImage(), 2);

@@ -1,4 +1,4 @@
-#include "mainwindow/EncodedImageCache.h"
+#include "notebook/EncodedImageCache.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <string_view>
+#include <sys/stat.h>
+
+#include <limits>
 #include <vector>
 
-#include "codec/ImageCodec.h"
 #include "platform/base/Error.h"
 
 namespace kn {
@@ -18,21 +19,26 @@ TCachedImageFile::~TCachedImageFile() {
     ::unlink(path_.c_str());
 }
 
-QByteArray TCachedImageFile::Read() const {
-    const std::vector<uint8_t> bytes = ReadWholeFile(path_);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
+std::vector<uint8_t> TCachedImageFile::Read() const {
+    return ReadPrefix(std::numeric_limits<uint64_t>::max());
 }
 
-QByteArray TCachedImageFile::ReadPrefix(uint64_t length) const {
+std::vector<uint8_t> TCachedImageFile::ReadPrefix(uint64_t length) const {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowSystemError("Cannot open the image copy", path_, errno);
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(length));
-    uint64_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<size_t>(length - done),
+    // The copy is ours and does not change while it is read: its size bounds the read.
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowSystemError("Cannot read the image copy", path_, error);
+    }
+    std::vector<uint8_t> bytes(
+        static_cast<size_t>(std::min<uint64_t>(length, static_cast<uint64_t>(st.st_size))));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
                                   static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
@@ -43,10 +49,10 @@ QByteArray TCachedImageFile::ReadPrefix(uint64_t length) const {
         }
         if (n == 0)
             break;
-        done += static_cast<uint64_t>(n);
+        done += static_cast<size_t>(n);
     }
     ::close(fd);
-    bytes.resize(static_cast<qsizetype>(done));
+    bytes.resize(done);
     return bytes;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QByteArray>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/base/Paths.h"
 
@@ -21,15 +21,15 @@ public:
 
     const std::string& Path() const { return path_; }
     // The bytes as they were stored. Raises kn::Error naming the file when they cannot be read.
-    QByteArray Read() const;
+    std::vector<uint8_t> Read() const;
     // The first `length` bytes (fewer when the file is shorter). Raises kn::Error.
-    QByteArray ReadPrefix(uint64_t length) const;
+    std::vector<uint8_t> ReadPrefix(uint64_t length) const;
 
 private:
     std::string path_;
 };
 
-// The editor's private copies of the encoded images it holds: one file per image file added,
+// The program's private copies of the encoded images it holds: one file per image file added,
 // in a private folder under the cache root made at the first copy and removed with the cache.
 // The copies keep a notebook of hundreds of camera pictures out of memory, and they stay as
 // they were when the file they came from changes or goes away.
