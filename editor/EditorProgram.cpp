@@ -30,9 +30,10 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       AboutBox(new TAboutBox(MainForm.get())),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
     SweepCacheRoot();
-    OpenSaveGeneralForm->BindExeMode(&MainForm->ExeMode);
+    OpenSaveGeneralForm->BindExeMode(&MainForm->Exe->ExeMode);
     MainForm->InfoForm = InfoForm;
     MainForm->SaveDialogForm = SaveDialogForm;
+    MainForm->OpenSaveGeneralForm = OpenSaveGeneralForm;
 }
 
 TEditorProgram::~TEditorProgram() = default;

@@ -14,16 +14,19 @@ namespace kn {
 
 void TMainForm::ApplyViewerFeatures() {
     setWindowTitle(QStringLiteral("Kelvo Davurozi Voziro"));
-    MenuPanel->SetCaption(QStringLiteral("Kelvo Davurozi Voziro"), Qt::AlignLeft | Qt::AlignVCenter,
-                          4);
-    MenuPanel->setFixedWidth(175);
-    bt_Help->hide();
+    TFrameController& frame = *Frame;
+    frame.MenuPanel->SetCaption(QStringLiteral("Kelvo Davurozi Voziro"),
+                                Qt::AlignLeft | Qt::AlignVCenter, 4);
+    frame.MenuPanel->setFixedWidth(175);
+    frame.bt_Help->hide();
 
     // Nothing of the Notebook menu is a viewer command; of the Images menu the commands that
     // change the list go.
     for (QWidget* absent : std::initializer_list<QWidget*>{
-             pn_Notebook, AlbumPanel, bt_AddImages, bt_Open, bt_Save, bt_CreateExe, bt_Associate,
-             bt_Paste, bt_Rename, bt_Remove, bt_RemoveAll, pn_Rename, bt_ClearNotes, SpeedButton15})
+             frame.pn_Notebook, frame.AlbumPanel, frame.bt_AddImages, frame.bt_Open, frame.bt_Save,
+             frame.bt_CreateExe, frame.bt_Associate, frame.bt_Paste, frame.bt_Rename,
+             frame.bt_Remove, frame.bt_RemoveAll, ImageList->pn_Rename, Notes->bt_ClearNotes,
+             Notes->SpeedButton15})
         absent->hide();
     for (QAction* absent : {AddImages1, OpenNotebook1, SaveNotebook1, CreateExe1, PasteImage1,
                             RenameImage1, RemoveImage1, ClearAll1}) {
@@ -32,7 +35,8 @@ void TMainForm::ApplyViewerFeatures() {
     }
 
     // Notes and annotation are shown only: no label, the annotation across the whole row.
-    Memo1->setReadOnly(true);
+    QLineEdit* ed_Annotation = Notes->ed_Annotation;
+    Notes->Memo1->setReadOnly(true);
     ed_Annotation->setReadOnly(true);
     ed_Annotation->setAlignment(Qt::AlignCenter);
     ed_Annotation->setMinimumWidth(0);
@@ -47,9 +51,10 @@ void TMainForm::ApplyViewerFeatures() {
             }
         }
     }
-    const int notesPage = PageControl1->indexOf(Memo1->parentWidget());
+    QTabWidget* pages = Selection->PageControl1;
+    const int notesPage = pages->indexOf(Notes->Memo1->parentWidget());
     if (notesPage >= 0)
-        PageControl1->setTabText(notesPage, QStringLiteral("Notes"));
+        pages->setTabText(notesPage, QStringLiteral("Notes"));
 }
 
 void TMainForm::OpenStagedNotebook(const std::string& path) {

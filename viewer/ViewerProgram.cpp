@@ -19,6 +19,8 @@ TViewerProgram::TViewerProgram()
     red.setColor(QPalette::Window, BgrColor(20639));
     TransparentForm->setPalette(red);
     AboutBox->setWindowTitle(QString::fromLatin1(kViewerTitle));
+    MainForm->InfoForm = InfoForm;
+    MainForm->SaveDialogForm = SaveDialogForm;
 }
 
 TViewerProgram::~TViewerProgram() = default;

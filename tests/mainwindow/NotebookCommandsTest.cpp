@@ -161,12 +161,12 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     AddJpeg(first, QStringLiteral("Harbour"), "first|second|");
     AddPixels(QString(), "a||b|");
     AddJpeg(third, cyrillic, "");
-    form().ed_Annotation->clear();
+    form().Notes->ed_Annotation->clear();
 
     const std::string notebook = dir.File("trip.kvb");
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
 
     const std::string bytes = ReadFileBytes(notebook);
     EXPECT_EQ(EntryNames(bytes), (std::vector<std::string>{"CompImage.spt", "Names.txt",
@@ -182,7 +182,7 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     // A different notebook is open when the file is opened again.
     form().bt_RemoveAllClick();
     AddPixels(QStringLiteral("other"));
-    form().ed_Annotation->setText(QStringLiteral("old"));
+    form().Notes->ed_Annotation->setText(QStringLiteral("old"));
     Guarded([&] { form().OpenNotebook(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
 
@@ -190,19 +190,19 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     EXPECT_TRUE(form().Images->InStep());
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("Harbour"), QString(), cyrillic}));
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"first|second|", "a||b|", ""}));
-    EXPECT_EQ(form().ed_Annotation->text(), QString());
-    EXPECT_EQ(form().ThumbView1->TopText(2), QStringLiteral("Frame 3"));
-    EXPECT_EQ(form().ThumbView1->SelectedImage(), 2);
-    EXPECT_EQ(form().ThumbView2->SelectedImage(), 2);
-    EXPECT_EQ(form().pn_FileName->Caption(), cyrillic);
-    EXPECT_EQ(form().pn_NumImage->Caption(), QStringLiteral("Images: 3"));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
+    EXPECT_EQ(form().Notes->ed_Annotation->text(), QString());
+    EXPECT_EQ(form().Strip->ThumbView1->TopText(2), QStringLiteral("Frame 3"));
+    EXPECT_EQ(form().Strip->ThumbView1->SelectedImage(), 2);
+    EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), 2);
+    EXPECT_EQ(form().Status->pn_FileName->Caption(), cyrillic);
+    EXPECT_EQ(form().Status->pn_NumImage->Caption(), QStringLiteral("Images: 3"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
     EXPECT_EQ(form().Images->ImageSize(2), QSize(88, 60));
     const QColor pixel = form().Images->FullImage(1).pixelColor(10, 10);
     EXPECT_NEAR(pixel.red(), 200, 3);
     EXPECT_NEAR(pixel.green(), 120, 3);
     EXPECT_NEAR(pixel.blue(), 40, 3);
-    EXPECT_EQ(form().ThumbView2->Params(0).Make, "Kelvo");
+    EXPECT_EQ(form().Strip->ThumbView2->Params(0).Make, "Kelvo");
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
 
@@ -295,7 +295,7 @@ TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
     const QString name = QString::fromUtf8("東京 → Zürich");
     AddPixels(name, "naïve → note|second|");
     AddPixels(QStringLiteral("plain"), "plain|");
-    form().ed_Annotation->setText(QString::fromUtf8("Ωmega"));
+    form().Notes->ed_Annotation->setText(QString::fromUtf8("Ωmega"));
     const std::string notebook = dir.File("wide.kvb");
     Guarded([&] { form().SaveNotebookTo(notebook); });
     form().bt_RemoveAllClick();
@@ -304,7 +304,7 @@ TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
     EXPECT_EQ(Names(), (std::vector<QString>{name, QStringLiteral("plain")}));
     EXPECT_EQ(form().Notebook.Notes(),
               (std::vector<std::string>{"naïve → note|second|", "plain|"}));
-    EXPECT_EQ(form().ed_Annotation->text(), QString::fromUtf8("Ωmega"));
+    EXPECT_EQ(form().Notes->ed_Annotation->text(), QString::fromUtf8("Ωmega"));
 }
 
 TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
@@ -334,11 +334,11 @@ TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
     ASSERT_EQ(form().Images->Count(), 2);
     EXPECT_EQ(Names(), (std::vector<QString>{QString::fromUtf8("Мост"), QString()}));
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"one|two|", ""}));
-    EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("Summer 2024"));
+    EXPECT_EQ(form().Notes->ed_Annotation->text(), QStringLiteral("Summer 2024"));
     EXPECT_EQ(form().Images->ImageSize(0), QSize(30, 20));
     EXPECT_EQ(form().Images->ImageSize(1), QSize(20, 30));
     // The status names the file itself.
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Hand.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Hand.kvb"));
     EXPECT_TRUE(StagingLeftovers().empty());
 }
 
@@ -348,7 +348,7 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_TRUE(errors.errors.empty());
     const std::string old = ReadFileBytes(notebook);
-    form().pn_NameNotebook->SetCaption(QStringLiteral("before"));
+    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("before"));
 
     // An image whose pixels can no longer be decoded makes the save fail part way.
     QImage thumbnail(10, 10, QImage::Format_RGB32);
@@ -364,7 +364,7 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_NE(errors.errors[0].find("damaged"), std::string::npos) << errors.errors[0];
     EXPECT_EQ(ReadFileBytes(notebook), old);
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"old.kvb"}));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("before"));
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
 }
@@ -376,13 +376,13 @@ TEST_F(NotebookCommandsTest, SavingOverAReadOnlyNotebookIsRefusedBeforeAnythingI
     const std::string notebook = dir.File("Trip.kvb");
     WriteFileBytes(notebook, "the old notebook");
     chmod(notebook.c_str(), 0444);
-    form().pn_NameNotebook->SetCaption(QStringLiteral("before"));
+    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("before"));
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(errors.errors[0], "\"Trip.kvb\" is read-only.");
     EXPECT_EQ(ReadFileBytes(notebook), "the old notebook");
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"Trip.kvb"}));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("before"));
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
     chmod(notebook.c_str(), 0644);
@@ -426,8 +426,8 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
     };
     AddPixels(QStringLiteral("one"), "note|");
     AddPixels(QStringLiteral("two"));
-    form().ed_Annotation->setText(QStringLiteral("kept"));
-    form().pn_NameNotebook->SetCaption(QStringLiteral("open.kvb"));
+    form().Notes->ed_Annotation->setText(QStringLiteral("kept"));
+    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("open.kvb"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         errors.errors.clear();
@@ -440,8 +440,8 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
         EXPECT_EQ(errors.errors[0].find(home.CacheHome()), std::string::npos) << errors.errors[0];
         EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
         EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"note|", ""}));
-        EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("kept"));
-        EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("open.kvb"));
+        EXPECT_EQ(form().Notes->ed_Annotation->text(), QStringLiteral("kept"));
+        EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("open.kvb"));
         EXPECT_FALSE(program->InfoForm->isVisible());
         EXPECT_TRUE(StagingLeftovers().empty());
         EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"damaged.kvb"}));
@@ -477,7 +477,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
     }
     ASSERT_TRUE(PathExists(dir.File("Album.kvb")));
     EXPECT_EQ(dialog.NotebookName, QStringLiteral("Album"));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Album.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Album.kvb"));
 
     AddPixels(QStringLiteral("second"));
     {
@@ -532,7 +532,7 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
     EXPECT_EQ(
         EntryNames(ReadFileBytes(other)),
         (std::vector<std::string>{"CompImage.spt", "Names.txt", "Notes.txt", "Annotation.txt"}));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Other.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Other.kvb"));
 
     // Now it is the open notebook: saved over without a question, also after it was reopened.
     const auto saveAs = [&](const QString& name) {
@@ -711,7 +711,7 @@ TEST_F(CommandLineTest, NamedNotebookOpensOnce) {
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(form().StartTimer->isActive());
     EXPECT_EQ(form().Images->Name(0), QStringLiteral("first"));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("start.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("start.kvb"));
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -723,7 +723,7 @@ TEST_F(CommandLineTest, MissingNotebookGivesOneErrorAndAnEmptyNotebook) {
     EXPECT_NE(errors.errors[0].find("missing.kvb"), std::string::npos) << errors.errors[0];
     EXPECT_EQ(form().Images->Count(), 0);
     EXPECT_FALSE(form().StartTimer->isActive());
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QString());
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QString());
     EXPECT_FALSE(program->InfoForm->isVisible());
 }
 

@@ -38,11 +38,11 @@ protected:
 
     // Selects image `index` as a click on its thumbnail does.
     void ClickThumbnail(int index) {
-        QTest::mouseClick(form().ThumbView1, Qt::LeftButton, {}, ThumbCentre(index));
+        QTest::mouseClick(form().Strip->ThumbView1, Qt::LeftButton, {}, ThumbCentre(index));
     }
 
     QPoint ThumbCentre(int index) const {
-        TThumbView& strip = *program->MainForm->ThumbView1;
+        TThumbView& strip = *program->MainForm->Strip->ThumbView1;
         const CellBox box = strip.Geometry().ThumbBox(index, strip.ViewY());
         return {box.x + box.width / 2, box.y + box.height / 2};
     }
@@ -56,8 +56,8 @@ protected:
 
     std::vector<QString> Frames() const {
         std::vector<QString> frames;
-        for (int i = 0; i < program->MainForm->ThumbView1->ImageCount(); ++i)
-            frames.push_back(program->MainForm->ThumbView1->TopText(i));
+        for (int i = 0; i < program->MainForm->Strip->ThumbView1->ImageCount(); ++i)
+            frames.push_back(program->MainForm->Strip->ThumbView1->TopText(i));
         return frames;
     }
 

@@ -5,6 +5,7 @@
 #include "dialogs/InfoForm.h"
 #include "dialogs/OpenSaveGeneralForm.h"
 #include "mainwindow/InfoProgress.h"
+#include "mainwindow/ExeController.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
 #include "notebook/NotebookExe.h"
@@ -33,11 +34,11 @@ private:
 
 }  // namespace
 
-void TMainForm::bt_CreateExeClick() {
-    ToolsPanelMouseEnter();
+void TExeController::CreateExeClick() {
+    form_.CloseHoverMenus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    auto* notebookDialog = findChild<TOpenSaveGeneralForm*>();
-    if (Images->Count() == 0 || !notebookDialog)
+    TOpenSaveGeneralForm* notebookDialog = form_.OpenSaveGeneralForm;
+    if (form_.Images->Count() == 0 || !notebookDialog)
         return;
     ExeModeReset reset(ExeMode);
     ExeMode = 1;
@@ -57,7 +58,7 @@ void TMainForm::bt_CreateExeClick() {
     BuildNotebookExe(path.toStdString(), QCoreApplication::applicationDirPath().toStdString());
 }
 
-void TMainForm::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
+void TExeController::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
     ExeModeReset reset(ExeMode);
     // What would make an executable that cannot run, or cannot be written, stops the command
     // before anything is staged.
@@ -65,7 +66,7 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     CheckNotebookExePrograms(programFolder);
     std::optional<TProgressScope> scope;
     std::optional<TInfoProgress> progress;
-    if (auto* info = findChild<TInfoForm*>()) {
+    if (TInfoForm* info = form_.InfoForm) {
         scope.emplace(*info);
         progress.emplace(*info);
         progress->ShowInstead(kExeOperation, FileNameOf(path));
@@ -76,7 +77,7 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     PrivateFolder staging(kNotebookTempPrefix);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    const NotebookContent content = CurrentNotebookContent();
+    const NotebookContent content = form_.CurrentNotebookContent();
     SaveOptions options;
     options.stagingPrefix = kNotebookTempPrefix;
     options.shownName = FileNameOf(path);
@@ -86,8 +87,7 @@ void TMainForm::BuildNotebookExe(const std::string& path, const std::string& pro
     // The status names the executable only once it has been written, as Save does a notebook.
     if (auto in = FindNotebookExeInputs(programFolder, staging.Path())) {
         JoinNotebookExe(in->stub, in->notebook, in->viewer, path);
-        pn_NameNotebook->SetCaption(QString::fromStdString(FileNameOf(path)),
-                                    Qt::AlignLeft | Qt::AlignVCenter, 4);
+        TStatusBar::Set(form_.Status->pn_NameNotebook, QString::fromStdString(FileNameOf(path)));
     }
 }
 

@@ -1,5 +1,7 @@
 // Save Notebook and Open Notebook: the commands with their dialog, and the work of each as a
 // function that takes the notebook file's path.
+#include "mainwindow/NotebookFilesController.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
@@ -11,19 +13,13 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
 #include "mainwindow/StripView.h"
-#include "mainwindow/logic/StatusTexts.h"
 #include "notebook/NotebookOpen.h"
-#include "notebook/NotebookSave.h"
 #include "notebook/TrueCasePath.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
 
 namespace kn {
 namespace {
-
-void SetStatus(TPanel* panel, const QString& text) {
-    panel->SetCaption(text, Qt::AlignLeft | Qt::AlignVCenter, 4);
-}
 
 // Item i of a notebook's texts; an item the file lacks is empty.
 std::string TextOf(const std::vector<std::string>& items, size_t i) {
@@ -34,11 +30,10 @@ void ProcessPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// The progress window, when the program has one (the editor's windows are the main window's
-// children).
-std::optional<TInfoProgress> ProgressOf(QWidget& owner) {
-    if (auto* info = owner.findChild<TInfoForm*>())
-        return TInfoProgress(*info);
+// The progress window, when the program has one.
+std::optional<TInfoProgress> ProgressOf(const TMainForm& form) {
+    if (form.InfoForm)
+        return TInfoProgress(*form.InfoForm);
     return std::nullopt;
 }
 
@@ -50,12 +45,12 @@ void ShowNotebookDialog(TOpenSaveGeneralForm& dialog, const QString& caption, bo
 
 }  // namespace
 
-void TMainForm::bt_SaveClick() {
-    ToolsPanelMouseEnter();
+void TNotebookFilesController::SaveClick() {
+    form_.CloseHoverMenus();
     ProcessPendingEvents();
-    if (Images->Count() == 0)
+    if (form_.Images->Count() == 0)
         return;
-    auto* dialog = findChild<TOpenSaveGeneralForm*>();
+    TOpenSaveGeneralForm* dialog = form_.OpenSaveGeneralForm;
     if (!dialog)
         return;
     ShowNotebookDialog(*dialog, QStringLiteral("Save Notebook"), true);
@@ -77,31 +72,32 @@ void TMainForm::bt_SaveClick() {
     SaveNotebookTo(path.toStdString());
 }
 
-NotebookContent TMainForm::CurrentNotebookContent() {
+NotebookContent TNotebookFilesController::CurrentNotebookContent() {
     NotebookContent content;
-    content.imageCount = Images->Count();
+    const TNotebookModel& notebook = form_.Notebook;
+    content.imageCount = notebook.Count();
     content.writeImage = [this](int index, const std::string& imagePath) {
-        WriteNotebookImage(*Images, index, imagePath);
+        WriteNotebookImage(*form_.Images, index, imagePath);
     };
     for (int i = 0; i < content.imageCount; ++i) {
-        content.names.push_back(Images->Name(i).toStdString());
-        content.notes.push_back(Notebook.Note(i));
+        content.names.push_back(notebook.Name(i));
+        content.notes.push_back(notebook.Note(i));
     }
-    content.annotation = Notebook.Annotation();
+    content.annotation = notebook.Annotation();
     return content;
 }
 
-void TMainForm::SaveNotebookTo(const std::string& path) {
+void TNotebookFilesController::SaveNotebookTo(const std::string& path) {
     const NotebookContent content = CurrentNotebookContent();
-    std::optional<TInfoProgress> progress = ProgressOf(*this);
+    std::optional<TInfoProgress> progress = ProgressOf(form_);
     SaveNotebookFile(path, content, progress ? &*progress : nullptr);
     // The status shows the notebook last saved: only a save that succeeded names it.
-    SetStatus(pn_NameNotebook,
-              QString::fromStdString(std::filesystem::path(path).filename().string()));
+    TStatusBar::Set(form_.Status->pn_NameNotebook,
+                    QString::fromStdString(std::filesystem::path(path).filename().string()));
     CurrentNotebookFile = path;
 }
 
-bool TMainForm::MaySaveNotebookOver(const std::string& path) {
+bool TNotebookFilesController::MaySaveNotebookOver(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
         return true;
@@ -111,10 +107,10 @@ bool TMainForm::MaySaveNotebookOver(const std::string& path) {
     return AskYesNo(FileNameOf(path) + " already exists. Replace it?");
 }
 
-void TMainForm::bt_OpenClick() {
-    ToolsPanelMouseEnter();
+void TNotebookFilesController::OpenClick() {
+    form_.CloseHoverMenus();
     ProcessPendingEvents();
-    auto* dialog = findChild<TOpenSaveGeneralForm*>();
+    TOpenSaveGeneralForm* dialog = form_.OpenSaveGeneralForm;
     if (!dialog)
         return;
     ShowNotebookDialog(*dialog, QStringLiteral("Open Notebook"), false);
@@ -123,63 +119,64 @@ void TMainForm::bt_OpenClick() {
     if (result != 6 || dialog->ExplorerTree1->SelectedPath().isEmpty() ||
         dialog->NotebookPath.isEmpty())
         return;
-    OpenNotebook(dialog->NotebookPath.toStdString());
+    form_.OpenNotebook(dialog->NotebookPath.toStdString());
 }
 
-void TMainForm::OpenNotebook(const std::string& path) {
-    if (OpenNotebookHandler) {
-        OpenNotebookHandler(path);
+void TNotebookFilesController::OpenNotebook(const std::string& path) {
+    if (form_.OpenNotebookHandler) {
+        form_.OpenNotebookHandler(path);
         return;
     }
-    StartTimer->stop();
-    if (IsViewer()) {
-        OpenStagedNotebook(path);
+    form_.StartTimer->stop();
+    if (form_.IsViewer()) {
+        form_.OpenStagedNotebook(path);
         return;
     }
     ProcessPendingEvents();
     const std::string displayName = std::filesystem::path(TrueCasePath(path)).filename().string();
     LoadNotebookFile(path, displayName);
-    SetStatus(pn_NameNotebook, QString::fromStdString(displayName));
+    TStatusBar::Set(form_.Status->pn_NameNotebook, QString::fromStdString(displayName));
     CurrentNotebookFile = path;
 }
 
-void TMainForm::LoadNotebookFile(const std::string& path, const std::string& displayName) {
+void TNotebookFilesController::LoadNotebookFile(const std::string& path, const std::string& displayName) {
     // The whole notebook is read before anything shown changes: a file that fails part way
     // leaves the open notebook as it was.
-    const int thumbnailBox =
-        std::max(ThumbView1->Layout().thumbWidth, ThumbView1->Layout().thumbHeight);
+    TThumbView* strip = form_.Strip->ThumbView1;
+    const int thumbnailBox = std::max(strip->Layout().thumbWidth, strip->Layout().thumbHeight);
     std::vector<TNotebookImage> loaded;
-    std::optional<TInfoProgress> progress = ProgressOf(*this);
+    std::optional<TInfoProgress> progress = ProgressOf(form_);
     const NotebookTexts texts = OpenNotebookFile(
         path, displayName,
         [this, &loaded, thumbnailBox](int, const std::string& imagePath) {
-            loaded.push_back(LoadNotebookImage(imagePath, thumbnailBox, ImageCache));
+            loaded.push_back(LoadNotebookImage(imagePath, thumbnailBox, form_.ImageCache));
         },
         progress ? &*progress : nullptr, StagingFolder);
 
     // Clear All, then the loaded notebook takes the store's place.
-    bt_RemoveAllClick();
-    Images->Clear();
+    form_.bt_RemoveAllClick();
+    TImageStore& images = *form_.Images;
+    images.Clear();
     for (size_t i = 0; i < loaded.size(); ++i) {
         TNotebookImage& image = loaded[i];
-        const int index = Images->AppendFromFile(
+        const int index = images.AppendFromFile(
             std::move(image.file), image.jpegLength, DecodeJpegBytes, image.size, image.thumbnail,
             *image.params, QString::fromStdString(TextOf(texts.names, i)));
-        Notebook.SetNote(index, TextOf(texts.notes, i));
+        form_.Notebook.SetNote(index, TextOf(texts.notes, i));
     }
-    ed_Annotation->setText(QString::fromStdString(texts.annotation));
-    Images->NumberFrames();
+    form_.Notebook.SetAnnotation(texts.annotation);
+    images.NumberFrames();
 
-    const int last = Images->Count() - 1;
+    const int last = images.Count() - 1;
     if (last >= 0) {
-        Images->Select(last);
-        ThumbView1->SetViewY(ThumbView1->MaxViewY());
-        ThumbView1ImageSelect(last);
+        images.Select(last);
+        strip->SetViewY(strip->MaxViewY());
+        form_.ThumbView1ImageSelect(last);
     }
-    ThumbView1->update();
-    Scroll.RecordAfterLoad(ThumbStripView(*ThumbView1));
-    ApplyScroll();
-    SetStatus(pn_NumImage, QString::fromStdString(ImageCountText(Images->Count())));
+    strip->update();
+    form_.Strip->Scroll.RecordAfterLoad(ThumbStripView(*strip));
+    form_.Strip->ApplyScroll();
+    form_.Status->ShowImageCount(images.Count());
 }
 
 }  // namespace kn
