@@ -10,18 +10,14 @@
 #include <QUrl>
 
 #include "mainwindow/FormParts.h"
-#include "notebook/NotebookExeNames.h"
-#include "notebook/StubFolders.h"
 #include "platform/base/ErrorGuard.h"
-#include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 
 namespace kn {
 
-TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent, TMainFormKind kind)
+TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      Kind(kind),
       Frame(std::make_unique<TFrameController>(*this)),
       Strip(std::make_unique<TStripController>(*this)),
       Preview(std::make_unique<TPreviewController>(*this)),
@@ -34,7 +30,7 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent, TMainF
       ImageSaving(std::make_unique<TImageSavingController>(*this)),
       Printing(std::make_unique<TPrintingController>(*this)),
       HelpCommands(std::make_unique<THelpController>(*this)),
-      arguments_(std::move(arguments)) {
+      setup_(std::move(setup)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvo Notebook"));
     setAutoFillBackground(true);
@@ -81,8 +77,8 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent, TMainF
     Selection->Connect();
     Notes->Connect();
     UpdateActions();
-    if (IsViewer())
-        ApplyViewerFeatures();
+    if (setup_.configure)
+        setup_.configure(*this);
     FormCreate();
 }
 
@@ -254,9 +250,8 @@ void TMainForm::CloseHoverMenus() {
 }
 
 void TMainForm::FormCreate() {
-    // Files dropped from the desktop are accepted by the editor's main window.
-    setAcceptDrops(!IsViewer());
-    NotebookFiles->StagingFolder = IsViewer() ? kNotebookTempPrefix : "Temp_Kelvo_Notebook";
+    setAcceptDrops(setup_.acceptsDrops);
+    NotebookFiles->StagingFolder = setup_.stagingPrefix;
 
     Selection->ThumbImage->Clear();
     Preview->ImageView1->Clear();
@@ -287,18 +282,13 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // The viewer always loads the notebook its stub staged.
-    if (IsViewer() || !arguments_.empty())
+    if (setup_.opensAtStart)
         StartTimer->start();
 }
 
 void TMainForm::StartTimerTimer() {
-    if (IsViewer()) {
-        StartTimer->stop();
-        OpenNotebook(JoinPath(StubStagingFolder(), kPackedNotebookName));
-        return;
-    }
-    OpenNotebook(arguments_.front());
+    if (setup_.startTimer)
+        setup_.startTimer(*this);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -18,6 +18,7 @@
 #include "mainwindow/ImageListController.h"
 #include "mainwindow/ImageSavingController.h"
 #include "mainwindow/ImageStore.h"
+#include "mainwindow/MainFormSetup.h"
 #include "mainwindow/MetadataEditingController.h"
 #include "mainwindow/NotebookFilesController.h"
 #include "mainwindow/NotesController.h"
@@ -37,28 +38,20 @@ class TInfoForm;
 class TOpenSaveGeneralForm;
 class TSaveDialogForm;
 
-// The two programs that show the main window: the editor with all of its commands, and the viewer
-// of a published notebook, which shows the same window with the commands that change the
-// notebook switched off.
-enum class TMainFormKind { Editor, Viewer };
-
 // The main window of both programs: a borderless window whose own panels are its title bar,
 // sizing grip and menus, showing the notebook in the strip, the preview and the info panel. It
 // holds the notebook and small controllers, each with its own controls: the frame and hover
 // menus, the strip, the preview, the selection and its grids, the notes, the image list, the
 // notebook files, the executable, and the metadata editing, image saving, printing and help
 // commands. Its slots are the window's handlers under their design names; each hands its work to
-// the controller it belongs to.
+// the controller it belongs to. What sets the viewer's window apart comes with its setup.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    // `arguments` is the command line after the program name (the viewer reads none).
-    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr,
-                       TMainFormKind kind = TMainFormKind::Editor);
+    explicit TMainForm(TMainFormSetup setup = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    const TMainFormKind Kind;
-    bool IsViewer() const { return Kind == TMainFormKind::Viewer; }
+    const TMainFormSetup& Setup() const { return setup_; }
 
     // The notebook: its images in order with their records, names and notes, and the
     // annotation. Images shows it in the strip and the hidden full-image view.
@@ -245,12 +238,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    friend class TNotebookFilesController;
-
-    // Switches off what the viewer's window does not offer.
-    void ApplyViewerFeatures();
-    // The viewer's loading of the notebook the stub staged, then the removal of that folder.
-    void OpenStagedNotebook(const std::string& path);
     void BuildLeftArea();
     void BuildPopupMenu();
     void LayOut();
@@ -258,7 +245,7 @@ private:
     // entry, where it has them.
     void ConnectCommands();
 
-    std::vector<std::string> arguments_;
+    const TMainFormSetup setup_;
     bool shown_ = false;
 };
 

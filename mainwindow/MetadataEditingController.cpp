@@ -1,6 +1,7 @@
 #include "mainwindow/MetadataEditingController.h"
 
 #include "mainwindow/FormParts.h"
+#include "mainwindow/MainForm.h"
 #include "widgets/Colors.h"
 
 namespace kn {
@@ -27,6 +28,9 @@ void TMetadataEditingController::BuildIptcButtons(QWidget* parent) {
 void TMetadataEditingController::ClearExif() {}
 void TMetadataEditingController::SaveExifChanges() {}
 void TMetadataEditingController::ClearIptc() {}
-void TMetadataEditingController::SaveIptcChanges() {}
+void TMetadataEditingController::SaveIptcChanges() {
+    if (form_.Setup().saveIptcChanges)
+        form_.Setup().saveIptcChanges(form_);
+}
 
 }  // namespace kn

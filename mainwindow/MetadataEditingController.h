@@ -28,7 +28,7 @@ public:
     TSpeedButton *bt_ClearIPTC, *SpeedButton14;
 
 private:
-    [[maybe_unused]] TMainForm& form_;
+    TMainForm& form_;
 };
 
 }  // namespace kn

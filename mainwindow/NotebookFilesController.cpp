@@ -128,8 +128,8 @@ void TNotebookFilesController::OpenNotebook(const std::string& path) {
         return;
     }
     form_.StartTimer->stop();
-    if (form_.IsViewer()) {
-        form_.OpenStagedNotebook(path);
+    if (form_.Setup().openNotebook) {
+        form_.Setup().openNotebook(form_, path);
         return;
     }
     ProcessPendingEvents();
@@ -139,7 +139,8 @@ void TNotebookFilesController::OpenNotebook(const std::string& path) {
     CurrentNotebookFile = path;
 }
 
-void TNotebookFilesController::LoadNotebookFile(const std::string& path, const std::string& displayName) {
+void TNotebookFilesController::LoadNotebookFile(const std::string& path,
+                                                const std::string& displayName) {
     // The whole notebook is read before anything shown changes: a file that fails part way
     // leaves the open notebook as it was.
     TThumbView* strip = form_.Strip->ThumbView1;

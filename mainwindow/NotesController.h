@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <string>
@@ -31,6 +32,7 @@ public:
     void ClearNote();
     void FillMemoFromNote(int index);
 
+    QLabel* AnnotationCaption;
     QLineEdit* ed_Annotation = nullptr;
     QPlainTextEdit* Memo1;
     TSpeedButton *bt_ClearNotes, *SpeedButton15;

@@ -6,8 +6,7 @@
 namespace kn {
 
 TViewerProgram::TViewerProgram()
-    : MainForm(
-          std::make_unique<TMainForm>(std::vector<std::string>(), nullptr, TMainFormKind::Viewer)),
+    : MainForm(std::make_unique<TMainForm>(ViewerWindowSetup())),
       SaveDialogForm(new TSaveDialogForm(MainForm.get())),
       PrintForm(new TPrintForm(MainForm.get())),
       InfoForm(new TInfoForm(MainForm.get())),
