@@ -240,9 +240,19 @@ void TMainForm::ConnectCommands() {
 }
 
 void TMainForm::UpdateActions() {
+    for (QAction* entry : PopupMenu1->actions()) {
+        if (!entry->isSeparator())
+            entry->setEnabled(!withheld_.count(entry));
+    }
     const bool zoomSteps = Preview->ZoomStepsOffered();
     for (TSpeedButton* button : {Preview->bt_ZoomIn, Preview->bt_OriginalSize, Preview->bt_ZoomOut})
         button->setEnabled(zoomSteps);
+}
+
+void TMainForm::WithholdCommand(QAction* entry) {
+    withheld_.insert(entry);
+    entry->setVisible(false);
+    UpdateActions();
 }
 
 void TMainForm::CloseHoverMenus() {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ public:
     void CloseHoverMenus();
     // Sets the enabled state of every command's controls from what the window offers now.
     void UpdateActions();
+    // Takes a popup entry out of what the window offers, for a program without that command:
+    // the entry is hidden and stays disabled.
+    void WithholdCommand(QAction* entry);
 
     // The popup menu of the strip and the preview, and its entries.
     QMenu* PopupMenu1;
@@ -246,6 +250,7 @@ private:
     void ConnectCommands();
 
     const TMainFormSetup setup_;
+    std::set<QAction*> withheld_;
     bool shown_ = false;
 };
 

@@ -33,10 +33,8 @@ void ShowViewerWindow(TMainForm& form) {
         absent->hide();
     for (QAction* absent :
          {form.AddImages1, form.OpenNotebook1, form.SaveNotebook1, form.CreateExe1,
-          form.PasteImage1, form.RenameImage1, form.RemoveImage1, form.ClearAll1}) {
-        absent->setVisible(false);
-        absent->setEnabled(false);
-    }
+          form.PasteImage1, form.RenameImage1, form.RemoveImage1, form.ClearAll1})
+        form.WithholdCommand(absent);
 
     // Notes and annotation are shown only: no label, the annotation across the whole row.
     TNotesController& notes = *form.Notes;
