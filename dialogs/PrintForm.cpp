@@ -85,6 +85,8 @@ TPrintForm::TPrintForm(QWidget* parent)
         (*strip)->SetStoreType(TStoreType::istNormal);
         (*strip)->hide();
     }
+    ThumbView1->SetSource(&PrintedPages);
+    ThumbView2->SetSource(&PrintImages);
 
     BuildSizeChoice();
     BuildPositionButtons();
@@ -265,7 +267,8 @@ void TPrintForm::FormShow() {
     ColorDialog1->setCurrentColor(Qt::white);
     PageBitmap = TImageBitmap();
     ThumbView2->DeselectAll();
-    ThumbView2->AppendImage(MainPreviewImage);
+    PrintImages.Add(MainPreviewImage);
+    ThumbView2->ImagesChanged();
     ThumbView2->repaint();
     ThumbView2->SetSelectedImage(ThumbView2->ImageCount() - 1);
     PrintIndex = ThumbView2->SelectedImage();
@@ -357,9 +360,10 @@ void TPrintForm::ThumbView2DblClick() {
 }
 
 void TPrintForm::bt_PrintClick() {
-    ThumbView1->Clear();
-    ThumbView1->DeselectAll();
-    ThumbView1->AppendImage(PrintView->Image());
+    PrintedPages.Clear();
+    ThumbView1->ImagesCleared();
+    PrintedPages.Add(PrintView->Image());
+    ThumbView1->ImagesChanged();
     ThumbView1->repaint();
     ThumbView1->SetSelectedImage(ThumbView1->ImageCount() - 1);
 
@@ -409,8 +413,10 @@ void TPrintForm::bt_ExitClick() {
 
 void TPrintForm::FormCloseQuery() {
     PageBitmap = TImageBitmap();
+    PrintedPages.Clear();
+    PrintImages.Clear();
     for (TThumbView* strip : {ThumbView1, ThumbView2}) {
-        strip->Clear();
+        strip->ImagesCleared();
         strip->DeselectAll();
     }
     PrintView->Clear();

@@ -17,6 +17,7 @@
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
+#include "widgets/ThumbList.h"
 #include "widgets/ThumbView.h"
 
 class QPageLayout;
@@ -46,6 +47,7 @@ public:
     TPanel* Panel1;          // "Processing..." over the preview while a page is laid out
     TThumbView* ThumbView1;  // hidden: the composed page while it is printed
     TThumbView* ThumbView2;  // hidden: the image to print, one per showing
+    TThumbList PrintedPages, PrintImages;  // what the two hidden strips show
     QGroupBox* rg_ImageSize;
     QButtonGroup* rg_ImageSizeItems;  // ids 0 "Normal", 1 "Fit to Page", 2 "Stretch"
     QGroupBox* GroupBox1;

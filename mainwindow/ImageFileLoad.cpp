@@ -41,7 +41,7 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     // The copy is made only once the file decoded, so a file that fails leaves none behind.
     const std::shared_ptr<TCachedImageFile> copy = cache.Store(bytes);
     for (size_t i = 0; i < out.size(); ++i) {
-        out[i].Source = [copy] { return copy->Read(); };
+        out[i].Copy = copy;
         out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));
     }
     return out;

@@ -15,12 +15,12 @@ protected:
     TPrintForm& printForm() { return *program->PrintForm; }
 
     // The three ways to the command.
-    void ByMenuButton() { form().bt_PrintImage->click(); }
+    void ByMenuButton() { form().Frame->bt_PrintImage->click(); }
     void ByPopupEntry() { form().PrintImage1->trigger(); }
     void ByShortcut() {
         QApplication::setActiveWindow(&form());  // back from the closed print window
-        form().ThumbView1->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form().ThumbView1->hasFocus(); }, 1000));
+        form().Strip->ThumbView1->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().Strip->ThumbView1->hasFocus(); }, 1000));
         QTest::keyClick(form().windowHandle(), Qt::Key_P, Qt::ControlModifier);
     }
     using Way = void (PrintImageTest::*)();
@@ -44,7 +44,7 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
         int shown = 0;
         WhenShown(printForm(), [&] {
             ++shown;
-            EXPECT_FALSE(form().ImagesPanel->isVisible()) << "the menus close first";
+            EXPECT_FALSE(form().Frame->ImagesPanel->isVisible()) << "the menus close first";
             ASSERT_EQ(printForm().ThumbView2->ImageCount(), 1);
             EXPECT_EQ(printForm().PrintIndex, 0);
             const QImage held = printForm().ThumbView2->Bitmap(0);
@@ -65,13 +65,13 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
         EXPECT_EQ(printForm().ThumbView2->ImageCount(), 0);
     }
     // The main window's own images are not turned.
-    EXPECT_EQ(form().ThumbView2->Bitmap(0).size(), QSize(300, 200));
+    EXPECT_EQ(form().Strip->ThumbView2->Bitmap(0).size(), QSize(300, 200));
     EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(PrintImageTest, AnEmptyPreviewOpensNothing) {
     Start();
-    ASSERT_TRUE(form().ImageView1->IsEmpty());
+    ASSERT_TRUE(form().Preview->ImageView1->IsEmpty());
     int shown = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {

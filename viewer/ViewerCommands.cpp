@@ -1,0 +1,17 @@
+#include "viewer/ViewerCommands.h"
+
+#include "mainwindow/MainForm.h"
+
+namespace kn {
+
+void ViewerSaveImageAs(TMainForm& form) {
+    form.CloseHoverMenus();
+}
+
+void ViewerSaveAllImages(TMainForm& form) {
+    form.CloseHoverMenus();
+}
+
+void ViewerSaveIptcChanges(TMainForm&) {}
+
+}  // namespace kn
