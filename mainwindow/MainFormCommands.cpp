@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MetadataCommands.h"
 #include "mainwindow/ShellCommands.h"
 
 namespace kn {
@@ -32,9 +33,17 @@ void TMainForm::bt_HelpClick() {
 void TMainForm::bt_AboutClick() {
     ShowAboutBox(*this);
 }
-void TMainForm::bt_ClearExifClick() {}
-void TMainForm::bt_AssignExifClick() {}
-void TMainForm::bt_ClearIPTCClick() {}
-void TMainForm::SpeedButton14Click() {}
+void TMainForm::bt_ClearExifClick() {
+    ClearExif(MetadataCommandPartsOf(*this));
+}
+void TMainForm::bt_AssignExifClick() {
+    SaveExifChanges(MetadataCommandPartsOf(*this));
+}
+void TMainForm::bt_ClearIPTCClick() {
+    ClearIptc(MetadataCommandPartsOf(*this));
+}
+void TMainForm::SpeedButton14Click() {
+    SaveIptcChanges(MetadataCommandPartsOf(*this));
+}
 
 }  // namespace kn
