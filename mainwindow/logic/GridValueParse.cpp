@@ -1,5 +1,6 @@
 #include "mainwindow/logic/GridValueParse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -1,5 +1,8 @@
 #include "mainwindow/logic/MetadataGridEdits.h"
 
+#include <optional>
+#include <utility>
+
 #include "mainwindow/logic/GridValueParse.h"
 #include "mainwindow/logic/IptcItems.h"
 #include "mainwindow/logic/MetadataGrids.h"
