@@ -25,7 +25,6 @@ struct TMainFormSetup {
     // Commands the program does its own way.
     std::function<void(TMainForm&)> saveImageAs;
     std::function<void(TMainForm&)> saveAllImages;
-    std::function<void(TMainForm&)> saveIptcChanges;
 };
 
 }  // namespace kn

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FormParts.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MetadataCommands.h"
 #include "widgets/Colors.h"
 
 namespace kn {
@@ -25,12 +26,20 @@ void TMetadataEditingController::BuildIptcButtons(QWidget* parent) {
     SpeedButton14->move(112, 9);
 }
 
-void TMetadataEditingController::ClearExif() {}
-void TMetadataEditingController::SaveExifChanges() {}
-void TMetadataEditingController::ClearIptc() {}
+void TMetadataEditingController::ClearExif() {
+    kn::ClearExif(MetadataCommandPartsOf(form_));
+}
+
+void TMetadataEditingController::SaveExifChanges() {
+    kn::SaveExifChanges(MetadataCommandPartsOf(form_));
+}
+
+void TMetadataEditingController::ClearIptc() {
+    kn::ClearIptc(MetadataCommandPartsOf(form_));
+}
+
 void TMetadataEditingController::SaveIptcChanges() {
-    if (form_.Setup().saveIptcChanges)
-        form_.Setup().saveIptcChanges(form_);
+    kn::SaveIptcChanges(MetadataCommandPartsOf(form_));
 }
 
 }  // namespace kn

@@ -10,7 +10,7 @@ class TMainForm;
 
 // Editing the selected image's metadata in the grids: Clear Exif and Save Changes with the
 // thumbnail check box on the "Edit Exif" page, Clear IPTC and Save Changes on the "Edit IPTC"
-// page. The commands are not built yet: their buttons are there and do nothing.
+// page (the same in both programs).
 class TMetadataEditingController {
 public:
     explicit TMetadataEditingController(TMainForm& form) : form_(form) {}

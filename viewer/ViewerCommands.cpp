@@ -12,6 +12,4 @@ void ViewerSaveAllImages(TMainForm& form) {
     form.CloseHoverMenus();
 }
 
-void ViewerSaveIptcChanges(TMainForm&) {}
-
 }  // namespace kn

@@ -5,10 +5,9 @@ namespace kn {
 class TMainForm;
 
 // The commands the viewer does its own way: Save Image As and Save All Images with the viewer's
-// image file dialog, and the IPTC page's Save Changes. Not built yet: like every menu command the
-// two saving commands close the hover menus first, and stop there; Save Changes does nothing.
+// image file dialog. Not built yet: like every menu command they close the hover menus first,
+// and stop there.
 void ViewerSaveImageAs(TMainForm& form);
 void ViewerSaveAllImages(TMainForm& form);
-void ViewerSaveIptcChanges(TMainForm& form);
 
 }  // namespace kn

@@ -82,7 +82,6 @@ TMainFormSetup ViewerWindowSetup() {
     setup.configure = ShowViewerWindow;
     setup.saveImageAs = ViewerSaveImageAs;
     setup.saveAllImages = ViewerSaveAllImages;
-    setup.saveIptcChanges = ViewerSaveIptcChanges;
     return setup;
 }
 

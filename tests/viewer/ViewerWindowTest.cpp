@@ -218,6 +218,70 @@ TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
     EXPECT_NE(recorder.errors.front().find(kStagingVariable), std::string::npos);
 }
 
+// The EXIF and IPTC commands are the editor's: they edit the records of the loaded notebook in
+// memory, and with no notebook loaded they do nothing.
+TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThem) {
+    const auto clickAll = [](TMainForm& form, std::initializer_list<TSpeedButton*> buttons) {
+        for (TSpeedButton* button : buttons) {
+            form.Selection->PageControl1->setCurrentIndex(
+                button == form.MetadataEditing->bt_ClearExif ||
+                        button == form.MetadataEditing->bt_AssignExif
+                    ? 0
+                    : 1);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    };
+    {
+        auto empty = StartViewer([&] { return !recorder.errors.empty(); });
+        TMainForm& form = *empty->MainForm;
+        form.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("typed"));
+        clickAll(form, {form.MetadataEditing->bt_AssignExif, form.MetadataEditing->bt_ClearExif,
+                        form.MetadataEditing->SpeedButton14, form.MetadataEditing->bt_ClearIPTC});
+        EXPECT_EQ(recorder.errors.size(), 1u) << "only the one about the missing notebook";
+        EXPECT_EQ(form.Selection->StringGrid2->Cells(1, 3), QStringLiteral("typed"));
+        EXPECT_EQ(form.Strip->ThumbView1->ImageCount(), 0);
+    }
+    recorder.errors.clear();
+
+    const std::string folder = StubFolderWith(PackedNotebookFromCreateExe());
+    ScopedStagingVariable staging(folder);
+    auto viewer = StartViewer([&] { return !PathExists(folder) || !recorder.errors.empty(); });
+    TMainForm& form = *viewer->MainForm;
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    ASSERT_EQ(form.Strip->ThumbView1->SelectedImage(), 2);
+    const auto records = [&form] {
+        return std::vector<TImageParams*>{&form.Strip->ThumbView1->Params(2),
+                                          &form.Strip->ThumbView2->Params(2),
+                                          &form.Preview->ImageView1->IOParams()};
+    };
+
+    form.Selection->StringGrid1->SetCells(1, 2, QStringLiteral("Edited"));
+    clickAll(form, {form.MetadataEditing->bt_AssignExif});
+    // The EXIF command's refresh fills the IPTC grid again: its cell is typed afterwards.
+    form.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("a;; b"));
+    clickAll(form, {form.MetadataEditing->SpeedButton14});
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    for (TImageParams* record : records()) {
+        EXPECT_EQ(record->Make, "Edited");
+        ASSERT_EQ(record->IptcInfo.Count(), 2);
+        EXPECT_EQ(record->IptcInfo.TextOf(1), "b");
+        EXPECT_TRUE(record->IptcInfo.UserChanged());
+    }
+    EXPECT_EQ(form.Strip->ThumbView1->Params(1).Make, "Camera 2");
+    EXPECT_FALSE(form.Selection->ThumbImage->IsEmpty()) << "a new EXIF thumbnail";
+
+    clickAll(form, {form.MetadataEditing->bt_ClearIPTC, form.MetadataEditing->bt_ClearExif});
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    for (TImageParams* record : records()) {
+        EXPECT_EQ(record->IptcInfo.Count(), 0);
+        EXPECT_EQ(record->Make, "");
+        EXPECT_FALSE(record->ExifThumbnail && !record->ExifThumbnail->Empty());
+    }
+    EXPECT_EQ(form.Selection->StringGrid1->Cells(1, 2), QString());
+    EXPECT_EQ(form.Selection->StringGrid2->Cells(1, 3), QString());
+    EXPECT_TRUE(form.Selection->ThumbImage->IsEmpty());
+}
+
 TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
     TViewerProgram viewer;
     TMainForm& form = *viewer.MainForm;
