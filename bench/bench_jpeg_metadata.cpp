@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "bench/support/CameraMetadata.h"
+#include "bench/support/Figures.h"
+#include "codec/ImageCodec.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/ThumbnailJpeg.h"
@@ -23,7 +25,6 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
-#include "codec/ImageCodec.h"
 
 namespace {
 
@@ -211,8 +212,9 @@ int main() {
     std::printf("  ours : %8.1f us per file\n", ours * 1e6);
     std::printf("    of which the EXIF thumbnail's decode: %8.1f us\n", thumbnail * 1e6);
     std::printf("  exiv2: %8.1f us per file\n", exiv2 * 1e6);
-    std::printf("  ratio ours / exiv2: %.2f (goal: at most 1.00)   [checksum %zu]\n", ours / exiv2,
-                checksum);
+    kn::bench::ReportRatio("metadata read, our camera EXIF", ours * 1e6, "exiv2 readMetadata",
+                           exiv2 * 1e6, 1.0, "us");
+    std::printf("    [checksum %zu]\n", checksum);
 
     // The same pictures with the metadata of real camera files.
     std::vector<std::string> cameraFiles;
@@ -231,7 +233,8 @@ int main() {
                 kn::bench::kCameraMetadataCount);
     std::printf("  ours : %8.1f us per file\n", camera[0] * 1e6);
     std::printf("  exiv2: %8.1f us per file\n", camera[1] * 1e6);
-    std::printf("  ratio ours / exiv2: %.2f (goal: at most 1.00)   [checksum %zu]\n",
-                camera[0] / camera[1], checksum);
+    kn::bench::ReportRatio("metadata read, real cameras' metadata", camera[0] * 1e6,
+                           "exiv2 readMetadata", camera[1] * 1e6, 1.0, "us");
+    std::printf("    [checksum %zu]\n", checksum);
     return 0;
 }

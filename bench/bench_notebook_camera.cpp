@@ -18,6 +18,9 @@
 #include "bench/support/CameraJpeg.h"
 #include "bench/support/CameraMetadata.h"
 #include "bench/support/ChildMeasure.h"
+#include "bench/support/Figures.h"
+#include "codec/ImageCodec.h"
+#include "codec/Thumbnail.h"
 #include "metadata/ByteSink.h"
 #include "metadata/ImageParams.h"
 #include "metadata/IptcInfoList.h"
@@ -26,8 +29,6 @@
 #include "notebook/NotebookSave.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
-#include "codec/ImageCodec.h"
-#include "codec/Thumbnail.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ int main() {
     std::printf("    images whose bytes come back unchanged: %d of %d pictures\n", unchanged,
                 kPictures);
     std::printf("  bare pack  %6.2f s (best of %d), PackFiles of the same files\n", pack, kRuns);
-    std::printf("  ratio save / bare pack: %.2f (goal: at most %.2f): %s\n", save / pack, kGoal,
-                save <= kGoal * pack ? "met" : "MISSED");
+    kn::bench::ReportRatio("save of camera JPEGs, metadata unchanged", save,
+                           "PackFiles of the files", pack, kGoal);
     return 0;
 }

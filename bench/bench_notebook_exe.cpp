@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/ChildMeasure.h"
+#include "bench/support/Figures.h"
 #include "notebook/NotebookExe.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
@@ -145,14 +146,13 @@ int main(int argc, char** argv) {
     const double copyOutSeconds = Best([&] { PlainCopy({kvt, viewer}, copy, false); });
 
     const double mb = (kNotebookSize + kViewerSize) / 1048576.0;
-    std::printf("join %.0f MB: %.3f s; plain copy: %.3f s; ratio %.2f (goal <= 1.2)\n", mb,
-                joinSeconds, copySeconds, joinSeconds / copySeconds);
-    std::printf("peak memory of the join: %.1f MB; an idle child %.1f MB; goal < 16 MB: %s\n",
-                joinPeak, idlePeak, joinPeak < 16 ? "met" : "MISSED");
-    std::printf(
-        "start a 200 MB notebook executable (notebook and viewer written out and run, folders "
-        "removed): %.3f s; plain copy of the same bytes: %.3f s; ratio %.2f (goal <= 1.2)\n",
-        runSeconds, copyOutSeconds, runSeconds / copyOutSeconds);
+    std::printf("a notebook executable of %.0f MB\n", mb);
+    kn::bench::ReportRatio("join a 220 MB executable", joinSeconds, "plain copy", copySeconds, 1.2);
+    kn::bench::ReportLimit("peak memory of the join", joinPeak, 16, "MB");
+    std::printf("    (an idle child %.1f MB)\n", idlePeak);
+    // The notebook and the viewer written out and run, the folders removed.
+    kn::bench::ReportRatio("start a 200 MB notebook executable", runSeconds,
+                           "plain copy of its parts", copyOutSeconds, 1.2);
     kn::RemoveTree(folder);
     return 0;
 }
