@@ -45,18 +45,28 @@ bool IsJpegData(const QByteArray& bytes) {
 }
 
 void WriteNotebookImage(const TImageStore& store, int index, const std::string& path) {
+    TAtomicFileSink sink(path);
+    WriteNotebookImageInto(store, index, sink, path);
+    sink.Commit();
+}
+
+void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink,
+                            const std::string& name) {
     TImageParams params;
     params.CopyAllFrom(store.FullParams(index));
     if (const auto file = store.EncodedFile(index)) {
-        RewriteJpegFileFrom(file->Path(), path, params);
+        RewriteJpegFileInto(file->Path(), sink, name, params);
         return;
     }
     const QByteArray encoded = store.Encoded(index);
-    if (IsJpegData(encoded)) {
-        RewriteJpegFileSegments(BytesOf(encoded), path, params);
-        return;
+    try {
+        if (IsJpegData(encoded))
+            RewriteJpegSegments(BytesOf(encoded), params, sink);
+        else
+            SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
+    } catch (const Error& e) {
+        throw Error("Cannot save \"" + name + "\": " + e.what());
     }
-    SaveJpegFile(path, BitmapFromQImage(store.FullImage(index)), params);
 }
 
 }  // namespace kn
