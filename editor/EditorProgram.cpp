@@ -33,6 +33,7 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
     OpenSaveGeneralForm->BindExeMode(&MainForm->ExeMode);
     MainForm->InfoForm = InfoForm;
     MainForm->SaveDialogForm = SaveDialogForm;
+    SaveDialogForm->TransparentForm = TransparentForm;
 }
 
 TEditorProgram::~TEditorProgram() = default;

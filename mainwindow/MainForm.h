@@ -110,6 +110,9 @@ public:
     std::vector<std::string> NotesList;
     int ExeMode = 0;
     std::string SaveAllImagesFolder;
+    // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
+    // `path` and returns true, else leaves `path` as it was.
+    bool ChooseDirectory(std::string& path);
     // The strip's scroll bookkeeping; StripMaxViewY and StripViewY are its recorded positions.
     StripScroll Scroll;
     int& StripMaxViewY = Scroll.StripMaxViewY;

@@ -2,6 +2,7 @@
 // close the hover menus, as every menu command does first, and stop there.
 #include <QCoreApplication>
 
+#include "mainwindow/ImageSaveCommands.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/ShellCommands.h"
 
@@ -18,10 +19,10 @@ void TMainForm::bt_PasteClick() {
     PasteFromClipboard();
 }
 void TMainForm::bt_SaveImageAsClick() {
-    ToolsPanelMouseEnter();
+    SaveImageAs(*this);
 }
 void TMainForm::bt_ExtractAllImagesClick() {
-    ToolsPanelMouseEnter();
+    SaveAllImages(*this);
 }
 void TMainForm::bt_PrintImageClick() {
     ToolsPanelMouseEnter();
