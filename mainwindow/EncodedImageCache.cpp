@@ -1,10 +1,13 @@
 #include "mainwindow/EncodedImageCache.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 
 #include <string_view>
 #include <vector>
@@ -19,15 +22,22 @@ TCachedImageFile::~TCachedImageFile() {
 }
 
 QByteArray TCachedImageFile::Read() const {
-    const std::vector<uint8_t> bytes = ReadWholeFile(path_);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
+    // Read straight into one buffer of the file's size: the copies are read whole for every
+    // preview and save, and growing a buffer piece by piece copies them over and over.
+    return ReadPrefix(std::numeric_limits<qsizetype>::max());
 }
 
 QByteArray TCachedImageFile::ReadPrefix(uint64_t length) const {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowSystemError("Cannot open the image copy", path_, errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowSystemError("Cannot read the image copy", path_, error);
+    }
+    length = std::min<uint64_t>(length, static_cast<uint64_t>(st.st_size));
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(length));
     uint64_t done = 0;
