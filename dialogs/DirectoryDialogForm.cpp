@@ -40,7 +40,9 @@ TDirectoryDialogForm::TDirectoryDialogForm(QWidget* parent)
         PanelFill, "Label1",
         QStringLiteral(
             "To create a new folder, enter the new folder name and click Create Folder."),
-        QRect(21, 8, 360, 15));
+        QRect(21, 8, 365, 15));
+    // Plain type: the sentence is to fit the width of the picker on one line.
+    Label1->setFont(CaptionFont(12));
     Edit1 = new QLineEdit(PanelFill);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(51, 30, 193, 21);
