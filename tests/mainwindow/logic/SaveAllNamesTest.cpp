@@ -2,12 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Paths.h"
+
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace kn {
 namespace {
+
+// Whether the text is a sequence of whole UTF-8 characters.
+bool WholeUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
 
 // Names given one after another into one folder, as Save All Images gives them.
 std::vector<std::string> SaveInto(std::set<std::string>& folder,
@@ -74,6 +93,27 @@ TEST(SaveAllNames, LongNamesAreCutToFitAtACharacterBoundary) {
     EXPECT_EQ(file.substr(0, 248), cyrillic.substr(0, 248));
     EXPECT_TRUE(file.ends_with("_1.jpg"));
     EXPECT_EQ(SaveAllFileName("short", 3), "short_3.jpg");
+}
+
+// Whatever a notebook's names hold, every file name is one path element that fits, and a name
+// of whole UTF-8 characters keeps whole characters.
+TEST(SaveAllNames, AnyNameGivesABareFileNameThatFits) {
+    std::mt19937 random(18);
+    const std::vector<std::string> pieces = {
+        "a", ".", "/", "\\", "..", std::string(1, '\0'), "\n", "ж", "海", "😀", " ", "jpg", "\x7F"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string name;
+        const int length = static_cast<int>(random() % 400);
+        for (int i = 0; i < length; ++i)
+            name += pieces[random() % pieces.size()];
+        const std::string stem = SaveAllStem(name);
+        for (int n : {0, 1, 99999}) {
+            const std::string file = SaveAllFileName(stem, n);
+            ASSERT_TRUE(IsBareFileName(file)) << name;
+            ASSERT_LE(file.size(), 255u) << name;
+            ASSERT_TRUE(WholeUtf8(file)) << "a character cut: " << name;
+        }
+    }
 }
 
 }  // namespace
