@@ -29,27 +29,19 @@ std::u16string Utf16(const std::string& text) {
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
                            const std::string& name, const TDecodeRequest& request) {
     CheckDeclaredPictures(bytes, format, name, request);
-    switch (format) {
-        case TImageFormat::Bmp:
-        case TImageFormat::Png:
-        case TImageFormat::Gif:
-        case TImageFormat::Ico:
-        case TImageFormat::Tiff:
+    const TImageFormatRow* row = ImageFormatRowOf(format);
+    switch (row != nullptr ? row->Reader : TImageCodecKind::None) {
+        case TImageCodecKind::Qt:
             return DecodeWithQt(bytes, format, name, request);
-        case TImageFormat::Psd:
-        case TImageFormat::Pcx:
-        case TImageFormat::Tga:
-        case TImageFormat::Jpeg2000:
-        case TImageFormat::Wmf:
+        case TImageCodecKind::Magick:
             return DecodeWithMagick(bytes, format, name, request);
-        case TImageFormat::Emf:
+        case TImageCodecKind::Emf:
             if (!request.All && request.Index != 0) {
                 throw Error("Cannot load \"" + name + "\": it holds no picture number " +
                             std::to_string(request.Index + 1));
             }
             return DecodeEmf(bytes, name);
-        case TImageFormat::Jpeg:
-        case TImageFormat::Unknown:
+        default:
             break;
     }
     throw Error("Cannot load \"" + name + "\": its extension names no image format we read");
@@ -186,18 +178,15 @@ std::vector<uint8_t> EncodeImage(const TImageBitmap& bitmap, TImageFormat format
     if (bitmap.Empty()) {
         throw Error("Cannot save \"" + name + "\": the picture is empty");
     }
-    switch (format) {
-        case TImageFormat::Bmp:
-        case TImageFormat::Png:
-        case TImageFormat::Ico:
+    const TImageFormatRow* row = ImageFormatRowOf(format);
+    switch (row != nullptr ? row->Writer : TImageCodecKind::None) {
+        case TImageCodecKind::Qt:
             return EncodeWithQt(bitmap, format, params, name);
-        case TImageFormat::Gif:
-        case TImageFormat::Tga:
-        case TImageFormat::Pcx:
+        case TImageCodecKind::Magick:
             return EncodeWithMagick(bitmap, format, params, name);
-        case TImageFormat::Tiff:
+        case TImageCodecKind::Tiff:
             return EncodeTiffImage(bitmap, params, name);
-        case TImageFormat::Jpeg:
+        case TImageCodecKind::Jpeg:
             return EncodeJpegImage(bitmap, params, name);
         default:
             break;

@@ -1,33 +1,19 @@
 #include "codec/ImageFormat.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <utility>
 
 namespace kn {
+
 namespace {
 
-struct TExtensionRow {
-    std::string_view extension;
-    TImageFormat format;
-};
-
-// Every extension that either program lists or accepts, plus the common TIFF ones. ".dib" is a
-// bitmap file with its header, so it goes through the BMP codec.
-constexpr std::array kExtensions{
-    TExtensionRow{".bmp", TImageFormat::Bmp},      TExtensionRow{".dib", TImageFormat::Bmp},
-    TExtensionRow{".jpg", TImageFormat::Jpeg},     TExtensionRow{".jpeg", TImageFormat::Jpeg},
-    TExtensionRow{".jpe", TImageFormat::Jpeg},     TExtensionRow{".jif", TImageFormat::Jpeg},
-    TExtensionRow{".jfif", TImageFormat::Jpeg},    TExtensionRow{".jp2", TImageFormat::Jpeg2000},
-    TExtensionRow{".j2k", TImageFormat::Jpeg2000}, TExtensionRow{".jpc", TImageFormat::Jpeg2000},
-    TExtensionRow{".j2c", TImageFormat::Jpeg2000}, TExtensionRow{".png", TImageFormat::Png},
-    TExtensionRow{".gif", TImageFormat::Gif},      TExtensionRow{".ico", TImageFormat::Ico},
-    TExtensionRow{".tif", TImageFormat::Tiff},     TExtensionRow{".tiff", TImageFormat::Tiff},
-    TExtensionRow{".psd", TImageFormat::Psd},      TExtensionRow{".pcx", TImageFormat::Pcx},
-    TExtensionRow{".tga", TImageFormat::Tga},      TExtensionRow{".wmf", TImageFormat::Wmf},
-    TExtensionRow{".emf", TImageFormat::Emf},
-};
+constexpr TImageCodecKind kNone = TImageCodecKind::None;
+constexpr TImageCodecKind kJpeg = TImageCodecKind::Jpeg;
+constexpr TImageCodecKind kQt = TImageCodecKind::Qt;
+constexpr TImageCodecKind kMagick = TImageCodecKind::Magick;
+constexpr TImageCodecKind kEmf = TImageCodecKind::Emf;
+constexpr TImageCodecKind kTiff = TImageCodecKind::Tiff;
+constexpr uint8_t kBoth = kImageDialogList | kDropList;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -38,14 +24,87 @@ std::string Lower(std::string_view text) {
 
 }  // namespace
 
-TImageFormat ImageFormatOfExtension(std::string_view extension) {
-    const std::string lower = Lower(extension);
-    for (const TExtensionRow& row : kExtensions) {
-        if (row.extension == lower) {
-            return row.format;
+const std::array<TImageFormatRow, 12> kImageFormats = {{
+    {TImageFormat::Bmp, "BMP", kQt, kQt, 2, "Windows Bitmap (*.bmp)", ".bmp", TSaveOptions::None},
+    {TImageFormat::Jpeg, "JPEG", kJpeg, kJpeg, 3, "JPEG Image (*.jpg)", ".jpg", TSaveOptions::Jpeg},
+    {TImageFormat::Png, "PNG", kQt, kQt, 4, "PNG Image (*.png)", ".png", TSaveOptions::Png},
+    {TImageFormat::Gif, "GIF", kQt, kMagick, 5, "GIF Image (*.gif)", ".gif", TSaveOptions::Gif},
+    {TImageFormat::Tga, "TGA", kMagick, kMagick, 9, "TARGA Image (*.tga)", ".tga",
+     TSaveOptions::None},
+    {TImageFormat::Tiff, "TIFF", kQt, kTiff, -1, "TIFF Image (*.tif)", ".tif", TSaveOptions::None},
+    {TImageFormat::Pcx, "PCX", kMagick, kMagick, 11, "Paint Brush Image (*.pcx)", ".pcx",
+     TSaveOptions::None},
+    {TImageFormat::Ico, "icon", kQt, kQt, 6, "Windows Icon (*.ico)", ".ico", TSaveOptions::Icon},
+    {TImageFormat::Psd, "PSD", kMagick, kNone, 8, nullptr, nullptr, TSaveOptions::None},
+    {TImageFormat::Jpeg2000, "JPEG 2000", kMagick, kNone, 3, nullptr, nullptr, TSaveOptions::None},
+    {TImageFormat::Wmf, "WMF", kMagick, kNone, 7, nullptr, nullptr, TSaveOptions::None},
+    {TImageFormat::Emf, "EMF", kEmf, kNone, 7, nullptr, nullptr, TSaveOptions::None},
+}};
+
+const std::array<TImageExtensionRow, 21> kImageExtensions = {{
+    {".bmp", TImageFormat::Bmp, kBoth},      {".dib", TImageFormat::Bmp, kDropList},
+    {".jpg", TImageFormat::Jpeg, kBoth},     {".jpeg", TImageFormat::Jpeg, kBoth},
+    {".jpe", TImageFormat::Jpeg, kBoth},     {".jif", TImageFormat::Jpeg, kBoth},
+    {".jfif", TImageFormat::Jpeg, 0},        {".jp2", TImageFormat::Jpeg2000, kBoth},
+    {".j2k", TImageFormat::Jpeg2000, kBoth}, {".jpc", TImageFormat::Jpeg2000, kBoth},
+    {".j2c", TImageFormat::Jpeg2000, kBoth}, {".png", TImageFormat::Png, kBoth},
+    {".gif", TImageFormat::Gif, kBoth},      {".ico", TImageFormat::Ico, kImageDialogList},
+    {".tif", TImageFormat::Tiff, 0},         {".tiff", TImageFormat::Tiff, 0},
+    {".psd", TImageFormat::Psd, kBoth},      {".pcx", TImageFormat::Pcx, kBoth},
+    {".tga", TImageFormat::Tga, kBoth},      {".wmf", TImageFormat::Wmf, kBoth},
+    {".emf", TImageFormat::Emf, kBoth},
+}};
+
+const std::vector<std::string_view>& ImageExtensionsOf(TImageFileList list) {
+    static const auto of = [](TImageFileList which) {
+        std::vector<std::string_view> extensions;
+        for (const TImageExtensionRow& row : kImageExtensions) {
+            if ((row.Lists & which) != 0) {
+                extensions.push_back(row.Extension);
+            }
+        }
+        return extensions;
+    };
+    static const std::vector<std::string_view> dialog = of(kImageDialogList);
+    static const std::vector<std::string_view> drop = of(kDropList);
+    return list == kImageDialogList ? dialog : drop;
+}
+
+const std::vector<const TImageFormatRow*>& SaveFormats() {
+    static const std::vector<const TImageFormatRow*> formats = [] {
+        std::vector<const TImageFormatRow*> written;
+        for (const TImageFormatRow& row : kImageFormats) {
+            if (row.Writer != TImageCodecKind::None) {
+                written.push_back(&row);
+            }
+        }
+        return written;
+    }();
+    return formats;
+}
+
+const TImageFormatRow* ImageFormatRowOf(TImageFormat format) {
+    for (const TImageFormatRow& row : kImageFormats) {
+        if (row.Format == format) {
+            return &row;
         }
     }
-    return TImageFormat::Unknown;
+    return nullptr;
+}
+
+const TImageExtensionRow* ImageExtensionRowOf(std::string_view extension) {
+    const std::string lower = Lower(extension);
+    for (const TImageExtensionRow& row : kImageExtensions) {
+        if (row.Extension == lower) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+TImageFormat ImageFormatOfExtension(std::string_view extension) {
+    const TImageExtensionRow* row = ImageExtensionRowOf(extension);
+    return row != nullptr ? row->Format : TImageFormat::Unknown;
 }
 
 TImageFormat ImageFormatOfPath(std::string_view path) {
@@ -59,51 +118,13 @@ TImageFormat ImageFormatOfPath(std::string_view path) {
 }
 
 bool IsWritableFormat(TImageFormat format) {
-    switch (format) {
-        case TImageFormat::Bmp:
-        case TImageFormat::Jpeg:
-        case TImageFormat::Png:
-        case TImageFormat::Gif:
-        case TImageFormat::Tga:
-        case TImageFormat::Tiff:
-        case TImageFormat::Pcx:
-        case TImageFormat::Ico:
-            return true;
-        default:
-            return false;
-    }
+    const TImageFormatRow* row = ImageFormatRowOf(format);
+    return row != nullptr && row->Writer != TImageCodecKind::None;
 }
 
 std::string FormatName(TImageFormat format) {
-    switch (format) {
-        case TImageFormat::Bmp:
-            return "BMP";
-        case TImageFormat::Png:
-            return "PNG";
-        case TImageFormat::Jpeg:
-            return "JPEG";
-        case TImageFormat::Gif:
-            return "GIF";
-        case TImageFormat::Ico:
-            return "icon";
-        case TImageFormat::Tiff:
-            return "TIFF";
-        case TImageFormat::Psd:
-            return "PSD";
-        case TImageFormat::Pcx:
-            return "PCX";
-        case TImageFormat::Tga:
-            return "TGA";
-        case TImageFormat::Jpeg2000:
-            return "JPEG 2000";
-        case TImageFormat::Wmf:
-            return "WMF";
-        case TImageFormat::Emf:
-            return "EMF";
-        case TImageFormat::Unknown:
-            break;
-    }
-    return "unknown";
+    const TImageFormatRow* row = ImageFormatRowOf(format);
+    return row != nullptr ? row->Name : "unknown";
 }
 
 }  // namespace kn

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "dialogs/DialogParts.h"
@@ -121,11 +120,7 @@ void TOpenSaveGeneralForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop showing it again (after a minimize) is no new use of the dialog
-    if (QScreen* desktop = screen()) {
-        QRect place = geometry();
-        place.moveCenter(desktop->availableGeometry().center());
-        move(place.topLeft());
-    }
+    MoveToDesktopCentre();
     FormShow();
 }
 

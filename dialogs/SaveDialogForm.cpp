@@ -173,8 +173,8 @@ void TSaveDialogForm::BuildSaveHalf() {
     ComboBox2 = new QComboBox(Face);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(152, 472, 164, 21);
-    for (const TSaveFormat& format : kSaveFormats)
-        ComboBox2->addItem(QString::fromLatin1(format.Item));
+    for (const TImageFormatRow* format : SaveFormats())
+        ComboBox2->addItem(QString::fromLatin1(format->SaveItem));
     ComboBox2->setCurrentIndex(0);
 
     JPGPanel = MakeOptionPanel(Face, "JPGPanel", QStringLiteral("JPEG:"));
@@ -388,24 +388,26 @@ bool TSaveDialogForm::WriteOnSave() {
         ShowMessage("Choose a folder first.");
         return false;
     }
-    const int index = std::clamp(ComboBox2->currentIndex(), 0, int(kSaveFormats.size()) - 1);
-    SaveExt = QString::fromLatin1(kSaveFormats[static_cast<size_t>(index)].Extension);
+    const std::vector<const TImageFormatRow*>& formats = SaveFormats();
+    const TImageFormatRow& format = *formats[static_cast<size_t>(
+        std::clamp(ComboBox2->currentIndex(), 0, static_cast<int>(formats.size()) - 1))];
+    SaveExt = QString::fromLatin1(format.SaveExtension);
     const QString target = WithTrailingSlash(SaveFolder) + SaveName + SaveExt;
 
     TImageSaveChoice choice;
-    choice.Format = ImageFormatOfExtension(SaveExt.toStdString());
+    choice.Format = format.Format;
     choice.JpegQuality = tb_JPEG->value();
     choice.JpegProgressive = cb_ProgressiveJPEG->isChecked();
     choice.PngCompression = tb_PNG->value();
     choice.GifInterlaced = cb_GIFInterlaced->isChecked();
-    switch (choice.Format) {
-        case TImageFormat::Png:
+    switch (format.Options) {
+        case TSaveOptions::Png:
             choice.Transparent = cb_SaveTransparentPNG->isChecked();
             break;
-        case TImageFormat::Gif:
+        case TSaveOptions::Gif:
             choice.Transparent = cb_GIFTransparent->isChecked();
             break;
-        case TImageFormat::Ico:
+        case TSaveOptions::Icon:
             choice.Transparent = cb_Icon->isChecked();
             break;
         default:
@@ -464,10 +466,14 @@ void TSaveDialogForm::ComboBox1Click(int index) {
 }
 
 void TSaveDialogForm::ComboBox2Change(int index) {
-    JPGPanel->setVisible(index == 1);
-    PNGPanel->setVisible(index == 2);
-    GIFPanel->setVisible(index == 3);
-    IconPanel->setVisible(index == 7);
+    const std::vector<const TImageFormatRow*>& formats = SaveFormats();
+    const TSaveOptions options = index >= 0 && index < static_cast<int>(formats.size())
+                                     ? formats[static_cast<size_t>(index)]->Options
+                                     : TSaveOptions::None;
+    JPGPanel->setVisible(options == TSaveOptions::Jpeg);
+    PNGPanel->setVisible(options == TSaveOptions::Png);
+    GIFPanel->setVisible(options == TSaveOptions::Gif);
+    IconPanel->setVisible(options == TSaveOptions::Icon);
 }
 
 void TSaveDialogForm::tb_JPEGChange(int position) {

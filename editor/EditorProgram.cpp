@@ -8,6 +8,17 @@ namespace kn {
 
 namespace {
 
+// The editor's main window: every command, files dropped from the desktop taken, and the
+// notebook named first on the command line opened about a second after the window shows.
+TMainFormSetup EditorWindowSetup(std::vector<std::string> arguments) {
+    TMainFormSetup setup;
+    if (!arguments.empty()) {
+        setup.opensAtStart = true;
+        setup.startTimer = [path = arguments.front()](TMainForm& form) { form.OpenNotebook(path); };
+    }
+    return setup;
+}
+
 // What editors, notebook executables and viewers that were killed left under the cache root:
 // folders whose lock nobody holds any more. A cache root that cannot be used is reported by the
 // first command that needs it.
@@ -21,7 +32,7 @@ void SweepCacheRoot() {
 }  // namespace
 
 TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
-    : MainForm(std::make_unique<TMainForm>(std::move(arguments))),
+    : MainForm(std::make_unique<TMainForm>(EditorWindowSetup(std::move(arguments)))),
       InfoForm(new TInfoForm(MainForm.get())),
       OpenSaveGeneralForm(new TOpenSaveGeneralForm(MainForm.get())),
       TransparentForm(new TTransparentForm(MainForm.get())),
@@ -30,9 +41,12 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       AboutBox(new TAboutBox(MainForm.get())),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
     SweepCacheRoot();
-    OpenSaveGeneralForm->BindExeMode(&MainForm->ExeMode);
+    OpenSaveGeneralForm->BindExeMode(&MainForm->Exe->ExeMode);
     MainForm->InfoForm = InfoForm;
     MainForm->SaveDialogForm = SaveDialogForm;
+    MainForm->OpenSaveGeneralForm = OpenSaveGeneralForm;
+    MainForm->PrintForm = PrintForm;
+    MainForm->AboutBox = AboutBox;
     SaveDialogForm->TransparentForm = TransparentForm;
 }
 

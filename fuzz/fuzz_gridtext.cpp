@@ -12,7 +12,7 @@
 #include "mainwindow/logic/ExposureFraction.h"
 #include "mainwindow/logic/FloatText.h"
 #include "mainwindow/logic/NotesText.h"
-#include "mainwindow/logic/StripGeometry.h"
+#include "mainwindow/logic/StripDrag.h"
 #include "mainwindow/logic/ViewZoom.h"
 #include "mainwindow/logic/WideText.h"
 
@@ -99,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     kn::StripGeometry g;
     g.thumbWidth = Int32At(data, size, 0) & 0xFFFF;
-    g.cellHeight = Int32At(data, size, 4) & 0xFFFF;
+    g.thumbHeight = Int32At(data, size, 4) & 0xFFFF;
     g.horizBorder = Int32At(data, size, 8) & 0xFF;
     g.vertBorder = Int32At(data, size, 12) & 0xFF;
-    g.columns = Int32At(data, size, 16);
+    g.gridWidth = Int32At(data, size, 16);
     g.count = Int32At(data, size, 20) & 0xFFFFF;
     g.clientHeight = Int32At(data, size, 24) & 0xFFFF;
     g.clientWidth = Int32At(data, size, 28) & 0xFFFF;
@@ -110,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 g.ClampViewY(Int32At(data, size, 40)));
     Check(index >= 0 && index <= g.count);
     Check(g.MaxViewY() >= 0);
+    const int cell = g.CellAt(Int32At(data, size, 32), Int32At(data, size, 36),
+                              g.ClampViewY(Int32At(data, size, 40)));
+    Check(cell >= -1 && cell < g.count);
     kn::InsertionLineAt(g, index, g.ClampViewY(Int32At(data, size, 40)));
     return 0;
 }

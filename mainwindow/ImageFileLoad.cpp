@@ -26,8 +26,10 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     } else {
         for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
             TPreparedImage one;
-            one.Thumbnail = ReduceToThumbnail(QImageFromBitmap(picture.Bitmap), thumbBox, thumbBox);
             one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());
+            // Reduced as decoded, and converted for the strip once.
+            one.Thumbnail =
+                QImageFromBitmap(ReduceToThumbnail(std::move(picture.Bitmap), thumbBox, thumbBox));
             one.Params = std::move(picture.Params);
             out.push_back(std::move(one));
         }
@@ -39,7 +41,7 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     // The copy is made only once the file decoded, so a file that fails leaves none behind.
     const std::shared_ptr<TCachedImageFile> copy = cache.Store(bytes);
     for (size_t i = 0; i < out.size(); ++i) {
-        out[i].Source = [copy] { return copy->Read(); };
+        out[i].Copy = copy;
         out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));
     }
     return out;

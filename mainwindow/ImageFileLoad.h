@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/EncodedImageCache.h"
 #include "metadata/ImageParams.h"
-#include "widgets/ThumbView.h"
+#include "notebook/EncodedImageCache.h"
+#include "widgets/ImagePixels.h"
 
 namespace kn {
 
@@ -19,7 +19,7 @@ struct TPreparedImage {
     QImage Thumbnail;
     QSize Size;
     std::unique_ptr<TImageParams> Params;
-    TEncodedSource Source;
+    std::shared_ptr<const TCachedImageFile> Copy;
     TDecodeFunction Decode;
 };
 

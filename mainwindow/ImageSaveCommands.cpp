@@ -2,15 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
 #include <exception>
 #include <optional>
 
-#include "dialogs/DirectoryDialogForm.h"
 #include "dialogs/InfoForm.h"
-#include "dialogs/SaveDialogForm.h"
 #include "mainwindow/ImageStore.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
 #include "mainwindow/logic/SaveAllNames.h"
 #include "platform/base/Error.h"
@@ -18,10 +14,6 @@
 
 namespace kn {
 namespace {
-
-void ProcessPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 bool NameTaken(const std::string& path) {
     struct stat st;
@@ -54,38 +46,6 @@ std::string SaveOneImage(const TImageStore& store, int index, const std::string&
 }
 
 }  // namespace
-
-bool TMainForm::ChooseDirectory(std::string& path) {
-    auto* picker = findChild<TDirectoryDialogForm*>();
-    if (!picker)
-        return false;
-    picker->DirectoryPath = QString::fromStdString(path);
-    if (picker->exec() != 1)
-        return false;
-    path = picker->DirectoryPath.toStdString();
-    return true;
-}
-
-void SaveImageAs(TMainForm& form) {
-    form.ToolsPanelMouseEnter();
-    ProcessPendingEvents();
-    const int index = form.Images->Selected();
-    if (form.ImageView1->IsEmpty() || index < 0 || !form.SaveDialogForm)
-        return;
-    // The picture as a plain bitmap copy: an alpha channel of the image is not carried over.
-    const QImage picture = form.Images->FullImage(index).convertToFormat(QImage::Format_RGB888);
-    form.SaveDialogForm->SetUpSaveMode(picture, &form.ImageView1->IOParams());
-    form.SaveDialogForm->exec();
-}
-
-void SaveAllImages(TMainForm& form) {
-    form.ToolsPanelMouseEnter();
-    ProcessPendingEvents();
-    if (form.Images->Count() == 0 || !form.ChooseDirectory(form.SaveAllImagesFolder))
-        return;
-    ProcessPendingEvents();
-    SaveAllImagesTo(*form.Images, form.SaveAllImagesFolder, form.InfoForm);
-}
 
 std::vector<std::string> SaveAllImagesTo(const TImageStore& store, const std::string& folder,
                                          TInfoForm* progress, const TSaveAllWriter& write) {

@@ -1,7 +1,6 @@
 #pragma once
 
-// Saving the notebook's images as image files: Save Image As writes the selected image through
-// the image file dialog, Save All Images every image as a JPEG file into a chosen folder.
+// The work of Save All Images: every image of the notebook as a JPEG file in one folder.
 
 #include <functional>
 #include <string>
@@ -13,17 +12,6 @@ namespace kn {
 
 class TImageStore;
 class TInfoForm;
-class TMainForm;
-
-// Save Image As: the selected image, without alpha channel, goes into the image file dialog in
-// save mode with the preview's record; the dialog writes the file as it closes with Save.
-// Nothing happens while the preview is empty.
-void SaveImageAs(TMainForm& form);
-
-// Save All Images: the folder picker opens at SaveAllImagesFolder; once the user has confirmed a
-// folder, which SaveAllImagesFolder then keeps, SaveAllImagesTo writes every image there. Nothing
-// happens for an empty notebook or a cancelled picker.
-void SaveAllImages(TMainForm& form);
 
 // Writes image `index` of the store as a JPEG file into `sink`; `name` names the file in errors.
 using TSaveAllWriter = std::function<void(const TImageStore& store, int index, TByteSink& sink,

@@ -5,25 +5,29 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
-#include "mainwindow/EncodedImageCache.h"
-#include "metadata/ImageParams.h"
+#include "notebook/NotebookModel.h"
+#include "widgets/ImagePixels.h"
 #include "widgets/ThumbView.h"
 
 namespace kn {
 
-// The notebook's images: the visible strip (thumbnails and captions), the hidden view that holds
-// the full images, and the notes, kept in step. Index i names the same image in all three; every
-// change of the order or count goes through here, so the counts stay equal and the top captions
-// are numbered again from 1. Each image has a parameter record in both views; they are written
-// together and stay equal.
-class TImageStore {
+// The window's side of the notebook: what is drawn of each of its images (the thumbnail, the
+// full pixels decoded on demand, the top caption), kept by the images' identities, and the two
+// views that show them, the visible strip and the hidden full-image view. Both views show the
+// notebook's images through here, so image i is the same image, with the same one record, in
+// the notebook and in both views; the views are told of every change of the notebook.
+class TImageStore : public IThumbSource, private INotebookObserver {
 public:
-    TImageStore(TThumbView& strip, TThumbView& full, std::vector<std::string>& notes);
+    TImageStore(TNotebookModel& notebook, TThumbView& strip, TThumbView& full);
+    ~TImageStore() override;
+    TImageStore(const TImageStore&) = delete;
+    TImageStore& operator=(const TImageStore&) = delete;
 
-    int Count() const { return strip_.ImageCount(); }
-    // Whether the two views and the notes hold the same number of entries.
+    TNotebookModel& Notebook() const { return notebook_; }
+    int Count() const { return notebook_.Count(); }
+    // Whether what is drawn is kept for exactly the notebook's images.
     bool InStep() const;
 
     // Appends an image from its encoded file bytes: the full pixels are decoded through
@@ -31,9 +35,9 @@ public:
     // 120 x 120), `size` the full image's size. The caption is `name`, the note empty.
     int AppendEncoded(const QByteArray& encoded, TDecodeFunction decode, QSize size,
                       const QImage& thumbnail, const TImageParams& params, const QString& name);
-    // The same with the encoded bytes kept outside the store (a private copy on disk).
-    int AppendFromSource(TEncodedSource source, TDecodeFunction decode, QSize size,
-                         const QImage& thumbnail, const TImageParams& params, const QString& name);
+    // The same with the encoded bytes in a private copy of the file the image was added from.
+    int AppendCopy(std::shared_ptr<const TCachedImageFile> copy, TDecodeFunction decode, QSize size,
+                   const QImage& thumbnail, const TImageParams& params, const QString& name);
     // The same with the encoded image in a file of the image cache whose first `imageLength`
     // bytes are the image: only they are read to decode it, and a save copies the whole file in
     // pieces (bytes behind the image stay on disk).
@@ -44,31 +48,30 @@ public:
     int AppendPixels(const QImage& image, const TImageParams& params, const QString& name);
 
     // The strip's stored thumbnail, and setting it (reduced to the strip's size).
-    QImage Thumbnail(int index) const { return strip_.Thumbnail(index); }
-    void SetThumbnail(int index, const QImage& image) { strip_.SetThumbnail(index, image); }
+    QImage Thumbnail(int index) const;
+    void SetThumbnail(int index, const QImage& image);
 
     // The full image, decoded now when it is not at hand.
-    QImage FullImage(int index) const;
-    QSize ImageSize(int index) const { return full_.ImageSize(index); }
+    QImage FullImage(int index) const override;
+    QSize ImageSize(int index) const;
     // The file bytes the image came from, unchanged; empty for an image that came as pixels.
-    QByteArray Encoded(int index) const { return full_.EncodedBytes(index); }
-    // The cached file of an image appended from one, else null.
+    QByteArray Encoded(int index) const;
+    // The cached file of an image appended from a notebook's file, else null.
     std::shared_ptr<const TCachedImageFile> EncodedFile(int index) const;
 
-    QString Name(int index) const { return strip_.BottomText(index); }
-    void SetName(int index, const QString& name) { strip_.SetBottomText(index, name); }
+    QString Name(int index) const;
+    void SetName(int index, const QString& name);
 
-    // The records of both views; SetParams writes the same values into both.
-    TImageParams& StripParams(int index) const { return strip_.Params(index); }
-    TImageParams& FullParams(int index) const { return full_.Params(index); }
-    void SetParams(int index, const TImageParams& source);
+    // The image's one record.
+    TImageParams& Params(int index) const { return notebook_.Params(index); }
+    void SetParams(int index, const TImageParams& source) { notebook_.SetParams(index, source); }
 
     // The selection of both views (no selection event); -1 when nothing is selected.
     int Selected() const { return strip_.SelectedImage(); }
     void Select(int index);
 
-    // Removes image `index` from both views and its note; both views then select the image that
-    // followed it, or the new last one. False when `index` names no image.
+    // Removes image `index` with its note; both views then select the image that followed it,
+    // or the new last one. False when `index` names no image.
     bool Remove(int index);
     void Clear();
     // Moves the image at `from` so that it ends at `to` (at the end when `to` is the count or
@@ -76,17 +79,34 @@ public:
     // names no image.
     int Move(int from, int to);
 
-    // "Frame 1", "Frame 2", ... as the top captions.
+    // The top captions: "Frame 1", "Frame 2", ... as NumberFrames writes them.
+    void SetTopText(int index, const QString& text);
     void NumberFrames();
 
-private:
-    void CopyParams(int index, const TImageParams& source);
+    // What both views show.
+    int ThumbCount() const override { return Count(); }
+    QImage ThumbImage(int index) const override { return Thumbnail(index); }
+    QSize FullSize(int index) const override { return ImageSize(index); }
+    TImageParams& Record(int index) const override { return Params(index); }
+    QString TopCaption(int index) const override;
+    QString BottomCaption(int index) const override { return Name(index); }
 
+private:
+    // The notebook's changes, passed on to the views and the caches.
+    void ImageAppended(int index) override;
+    void ImageRemoved(int index, TImageId id) override;
+    void ImageMoved(int from, int to) override;
+    void ImagesCleared() override;
+    void ImageChanged(int index, TImageChange what) override;
+
+    // Appends the image to the notebook once what is drawn of it is kept under its identity.
+    int Append(TEncodedSource source, const TImageParams& params, const QString& name);
+
+    TNotebookModel& notebook_;
     TThumbView& strip_;
     TThumbView& full_;
-    std::vector<std::string>& notes_;
-    // One per image, in step with the views: the cached file of images appended from one.
-    std::vector<std::shared_ptr<const TCachedImageFile>> files_;
+    TImagePixels pixels_;
+    std::unordered_map<TImageId, QString> topTexts_;
 };
 
 }  // namespace kn

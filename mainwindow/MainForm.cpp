@@ -3,30 +3,34 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QCursor>
-#include <QEnterEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScreen>
+#include <QUrl>
 
-#include "mainwindow/logic/IptcItems.h"
-#include "notebook/NotebookExeNames.h"
-#include "notebook/StubFolders.h"
-#include "platform/base/CodePage.h"
+#include "mainwindow/FormParts.h"
 #include "platform/base/ErrorGuard.h"
-#include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 
 namespace kn {
-namespace {
 
-const QColor kGlyphColor(110, 45, 10);
-
-}  // namespace
-
-TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent, TMainFormKind kind)
+TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      Kind(kind),
-      arguments_(std::move(arguments)) {
+      Frame(std::make_unique<TFrameController>(*this)),
+      Strip(std::make_unique<TStripController>(*this)),
+      Preview(std::make_unique<TPreviewController>(*this)),
+      Notes(std::make_unique<TNotesController>(*this)),
+      MetadataEditing(std::make_unique<TMetadataEditingController>(*this)),
+      Selection(std::make_unique<TSelectionController>(*this)),
+      ImageList(std::make_unique<TImageListController>(*this)),
+      NotebookFiles(std::make_unique<TNotebookFilesController>(*this)),
+      Exe(std::make_unique<TExeController>(*this)),
+      ImageSaving(std::make_unique<TImageSavingController>(*this)),
+      Printing(std::make_unique<TPrintingController>(*this)),
+      HelpCommands(std::make_unique<THelpController>(*this)),
+      setup_(std::move(setup)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvo Notebook"));
     setAutoFillBackground(true);
@@ -50,169 +54,226 @@ TMainForm::TMainForm(std::vector<std::string> arguments, QWidget* parent, TMainF
           Glyph::SaveAll, Glyph::Print, Glyph::Remove, Glyph::RemoveAll, Glyph::Associate})
         ImageList3.push_back(MakeGlyph(glyph, 16, kGlyphColor));
 
-    BuildTitleBar();
-    ResizePanel = new TPanel(this, QStringLiteral("ResizePanel"));
-    ResizePanel->SetWallpaper(WallpaperTile(QColor(255, 240, 225)));
-    ResizePanel->SetSizeGrip(true);
-    ResizePanel->setMouseTracking(true);
+    // The controls are made in the order of the window's design, which is their stacking and
+    // focus order.
+    Frame->BuildTitleBar();
+    Frame->BuildResizePanel();
     BuildLeftArea();
-    Images = std::make_unique<TImageStore>(*ThumbView1, *ThumbView2, NotesList);
-    BuildInfoPanel();
-    BuildStatusBar();
-    BuildHoverMenus();
+    Images = std::make_unique<TImageStore>(Notebook, *Strip->ThumbView1, *Strip->ThumbView2);
+    Selection->Build(Frame->ResizePanel);
+    Status = std::make_unique<TStatusBar>(Frame->ResizePanel);
+    Frame->BuildHoverMenus();
     BuildPopupMenu();
-    BuildTimers();
+    StartTimer = new QTimer(this);
+    StartTimer->setObjectName(QStringLiteral("StartTimer"));
+    StartTimer->setInterval(1000);
+    Strip->BuildTimers();
+    LayOut();
 
-    // The form colour is the window's frame only; the controls keep the desktop's palette.
-    for (QWidget* part : {static_cast<QWidget*>(ToolsPanel), static_cast<QWidget*>(ResizePanel)})
-        part->setPalette(QApplication::palette());
-
-    auto* window = new QVBoxLayout(this);
-    window->setContentsMargins(1, 1, 1, 1);
-    window->setSpacing(0);
-    window->addWidget(ToolsPanel);
-    window->addWidget(ResizePanel, 1);
-
-    auto* below = new QVBoxLayout(ResizePanel);
-    below->setContentsMargins(0, 0, 0, 0);
-    below->setSpacing(0);
-    auto* body = new QHBoxLayout;
-    body->setSpacing(0);
-    body->addWidget(WorkArea, 1);
-    body->addWidget(CollapsePanel);
-    body->addWidget(PanelFill9);
-    below->addLayout(body, 1);
-    auto* status = new QHBoxLayout;
-    status->setSpacing(0);
-    // The status bar leaves the sizing grip free at its right end.
-    status->setContentsMargins(0, 0, 22, 0);
-    status->addWidget(pn_NameNotebook, 1);
-    status->addWidget(pn_NumImage);
-    status->addWidget(pn_FileName, 1);
-    status->addWidget(pn_ImageSize);
-    for (TPanel* panel : {pn_NameNotebook, pn_NumImage, pn_FileName, pn_ImageSize})
-        panel->setFixedHeight(18);
-    below->addLayout(status);
-
-    ToolsPanel->setMouseTracking(true);
-    ToolsPanel->installEventFilter(this);
-    ResizePanel->installEventFilter(this);
-    enterWatched_ = {ToolsPanel, MenuPanel,  pn_Notebook, pn_Images,
-                     ThumbView1, ImageView1, PanelFill8};
-    WatchPointer(this);
-
+    Frame->WatchWindow();
     ConnectCommands();
-    ConnectStrip();
-    if (IsViewer())
-        ApplyViewerFeatures();
+    Strip->Connect();
+    Preview->Connect();
+    Selection->Connect();
+    Notes->Connect();
+    UpdateActions();
+    if (setup_.configure)
+        setup_.configure(*this);
     FormCreate();
 }
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::Run(void (TMainForm::*handler)()) {
-    RunGuarded([&] { (this->*handler)(); });
+void TMainForm::BuildLeftArea() {
+    WorkArea = new QWidget(Frame->ResizePanel);
+    WorkArea->setObjectName(QStringLiteral("WorkArea"));
+    auto* area = Column(WorkArea);
+    Strip->Build(WorkArea);
+    Preview->Build(WorkArea);
+    ImageList->BuildRenamePanel(WorkArea);
+    area->addWidget(Strip->pn_Thumbnails, 1);
+    area->addWidget(Preview->pn_ImageView, 1);
+    area->addWidget(ImageList->pn_Rename);
+    Frame->BuildCollapsePanel(Frame->ResizePanel);
+}
+
+void TMainForm::BuildPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto entry = [&](const char* name, const QString& caption, int image,
+                     const QKeySequence& shortcut) {
+        auto* action = new QAction(QIcon(ImageList3[static_cast<size_t>(image)]), caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        PopupMenu1->addAction(action);
+        return action;
+    };
+    ViewSelected1 = entry("ViewSelected1", "View Selected", 2, QKeySequence(Qt::CTRL | Qt::Key_V));
+    PopupMenu1->addSeparator();
+    AddImages1 = entry("AddImages1", "Add Image(s)...", 3, QKeySequence(Qt::CTRL | Qt::Key_A));
+    PopupMenu1->addSeparator();
+    OpenNotebook1 =
+        entry("OpenNotebook1", "Open Notebook...", 4, QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveNotebook1 =
+        entry("SaveNotebook1", "Save Notebook...", 5, QKeySequence(Qt::CTRL | Qt::Key_S));
+    PopupMenu1->addSeparator();
+    CreateExe1 = entry("CreateExe1", "Create Exe...", 6, QKeySequence(Qt::CTRL | Qt::Key_E));
+    PopupMenu1->addSeparator();
+    CopyImage1 = entry("CopyImage1", "Copy Image", 7, QKeySequence(Qt::CTRL | Qt::Key_C));
+    // Ctrl+V belongs to "View Selected", the first entry that carries it: this entry shows the
+    // key but does not register it, so the key never becomes ambiguous.
+    PasteImage1 = entry("PasteImage1", "Paste Image\tCtrl+V", 8, QKeySequence());
+    PopupMenu1->addSeparator();
+    RenameImage1 = entry("RenameImage1", "Rename Image...", 9, QKeySequence(Qt::CTRL | Qt::Key_R));
+    PopupMenu1->addSeparator();
+    SaveImageAs1 =
+        entry("SaveImageAs1", "Save Image As...", 10, QKeySequence(Qt::CTRL | Qt::Key_I));
+    SaveAllImages1 =
+        entry("SaveAllImages1", "Save All Images...", 11, QKeySequence(Qt::CTRL | Qt::Key_X));
+    PopupMenu1->addSeparator();
+    PrintImage1 = entry("PrintImage1", "Print Image...", 12, QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->addSeparator();
+    RemoveImage1 =
+        entry("RemoveImage1", "Remove Image", 13, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ClearAll1 = entry("ClearAll1", "Clear All", 14, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+
+    // The menu and its shortcuts belong to the strip and preview panels and their children only.
+    for (TPanel* panel : {Strip->pn_Thumbnails, Preview->pn_ImageView}) {
+        panel->addActions(PopupMenu1->actions());
+        panel->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(panel, &QWidget::customContextMenuRequested, this,
+                [this, panel](const QPoint& at) { PopupMenu1->popup(panel->mapToGlobal(at)); });
+    }
+}
+
+void TMainForm::LayOut() {
+    TPanel* tools = Frame->ToolsPanel;
+    TPanel* below = Frame->ResizePanel;
+    // The form colour is the window's frame only; the controls keep the desktop's palette.
+    for (QWidget* part : {static_cast<QWidget*>(tools), static_cast<QWidget*>(below)})
+        part->setPalette(QApplication::palette());
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(1, 1, 1, 1);
+    window->setSpacing(0);
+    window->addWidget(tools);
+    window->addWidget(below, 1);
+
+    auto* column = new QVBoxLayout(below);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(WorkArea, 1);
+    body->addWidget(Frame->CollapsePanel);
+    body->addWidget(Selection->PanelFill9);
+    column->addLayout(body, 1);
+    auto* status = new QHBoxLayout;
+    status->setSpacing(0);
+    // The status bar leaves the sizing grip free at its right end.
+    status->setContentsMargins(0, 0, 22, 0);
+    status->addWidget(Status->pn_NameNotebook, 1);
+    status->addWidget(Status->pn_NumImage);
+    status->addWidget(Status->pn_FileName, 1);
+    status->addWidget(Status->pn_ImageSize);
+    for (TPanel* panel :
+         {Status->pn_NameNotebook, Status->pn_NumImage, Status->pn_FileName, Status->pn_ImageSize})
+        panel->setFixedHeight(18);
+    column->addLayout(status);
 }
 
 void TMainForm::ConnectCommands() {
-    const std::pair<QAbstractButton*, void (TMainForm::*)()> buttons[] = {
-        {bt_AddImages, &TMainForm::bt_AddImagesClick},
-        {bt_Open, &TMainForm::bt_OpenClick},
-        {bt_Save, &TMainForm::bt_SaveClick},
-        {bt_CreateExe, &TMainForm::bt_CreateExeClick},
-        {bt_Associate, &TMainForm::bt_AssociateClick},
-        {bt_ViewImage, &TMainForm::bt_ViewImageClick},
-        {bt_Copy, &TMainForm::bt_CopyClick},
-        {bt_Paste, &TMainForm::bt_PasteClick},
-        {bt_Rename, &TMainForm::bt_RenameClick},
-        {bt_AcceptRename, &TMainForm::bt_AcceptRenameClick},
-        {bt_CloseRename, &TMainForm::bt_CloseRenameClick},
-        {bt_SaveImageAs, &TMainForm::bt_SaveImageAsClick},
-        {bt_ExtractAllImages, &TMainForm::bt_ExtractAllImagesClick},
-        {bt_PrintImage, &TMainForm::bt_PrintImageClick},
-        {bt_Remove, &TMainForm::bt_RemoveClick},
-        {bt_RemoveAll, &TMainForm::bt_RemoveAllClick},
-        {bt_Help, &TMainForm::bt_HelpClick},
-        {bt_About, &TMainForm::bt_AboutClick},
-        {bt_Minimize, &TMainForm::bt_MinimizeClick},
-        {bt_Restore, &TMainForm::bt_RestoreClick},
-        {bt_Exit, &TMainForm::bt_ExitClick},
-        {bt_FitImage, &TMainForm::bt_FitImageClick},
-        {bt_ZoomIn, &TMainForm::bt_ZoomInClick},
-        {bt_ZoomOut, &TMainForm::bt_ZoomOutClick},
-        {bt_OriginalSize, &TMainForm::bt_OriginalSizeClick},
-        {bt_RotateLeft, &TMainForm::bt_RotateLeftClick},
-        {bt_RotateRight, &TMainForm::bt_RotateRightClick},
-        {bt_Collapse, &TMainForm::bt_CollapseClick},
-        {bt_ClearExif, &TMainForm::bt_ClearExifClick},
-        {bt_AssignExif, &TMainForm::bt_AssignExifClick},
-        {bt_ClearIPTC, &TMainForm::bt_ClearIPTCClick},
-        {SpeedButton14, &TMainForm::SpeedButton14Click},
-        {bt_ClearNotes, &TMainForm::bt_ClearNotesClick},
-        {SpeedButton15, &TMainForm::SpeedButton15Click},
+    struct Command {
+        void (TMainForm::*handler)();
+        QAbstractButton* button;
+        QAction* entry;
     };
-    for (const auto& [button, handler] : buttons)
-        connect(button, &QAbstractButton::clicked, this, [this, h = handler] { Run(h); });
-
-    const std::pair<QAction*, void (TMainForm::*)()> entries[] = {
-        {ViewSelected1, &TMainForm::bt_ViewImageClick},
-        {AddImages1, &TMainForm::bt_AddImagesClick},
-        {OpenNotebook1, &TMainForm::bt_OpenClick},
-        {SaveNotebook1, &TMainForm::bt_SaveClick},
-        {CreateExe1, &TMainForm::bt_CreateExeClick},
-        {CopyImage1, &TMainForm::bt_CopyClick},
-        {PasteImage1, &TMainForm::bt_PasteClick},
-        {RenameImage1, &TMainForm::bt_RenameClick},
-        {SaveImageAs1, &TMainForm::bt_SaveImageAsClick},
-        {SaveAllImages1, &TMainForm::bt_ExtractAllImagesClick},
-        {PrintImage1, &TMainForm::bt_PrintImageClick},
-        {RemoveImage1, &TMainForm::bt_RemoveClick},
-        {ClearAll1, &TMainForm::bt_RemoveAllClick},
+    const TFrameController& f = *Frame;
+    const TPreviewController& p = *Preview;
+    const TMetadataEditingController& m = *MetadataEditing;
+    const Command commands[] = {
+        {&TMainForm::bt_AddImagesClick, f.bt_AddImages, AddImages1},
+        {&TMainForm::bt_OpenClick, f.bt_Open, OpenNotebook1},
+        {&TMainForm::bt_SaveClick, f.bt_Save, SaveNotebook1},
+        {&TMainForm::bt_CreateExeClick, f.bt_CreateExe, CreateExe1},
+        {&TMainForm::bt_AssociateClick, f.bt_Associate, nullptr},
+        {&TMainForm::bt_ViewImageClick, f.bt_ViewImage, ViewSelected1},
+        {&TMainForm::bt_CopyClick, f.bt_Copy, CopyImage1},
+        {&TMainForm::bt_PasteClick, f.bt_Paste, PasteImage1},
+        {&TMainForm::bt_RenameClick, f.bt_Rename, RenameImage1},
+        {&TMainForm::bt_AcceptRenameClick, ImageList->bt_AcceptRename, nullptr},
+        {&TMainForm::bt_CloseRenameClick, ImageList->bt_CloseRename, nullptr},
+        {&TMainForm::bt_SaveImageAsClick, f.bt_SaveImageAs, SaveImageAs1},
+        {&TMainForm::bt_ExtractAllImagesClick, f.bt_ExtractAllImages, SaveAllImages1},
+        {&TMainForm::bt_PrintImageClick, f.bt_PrintImage, PrintImage1},
+        {&TMainForm::bt_RemoveClick, f.bt_Remove, RemoveImage1},
+        {&TMainForm::bt_RemoveAllClick, f.bt_RemoveAll, ClearAll1},
+        {&TMainForm::bt_HelpClick, f.bt_Help, nullptr},
+        {&TMainForm::bt_AboutClick, f.bt_About, nullptr},
+        {&TMainForm::bt_MinimizeClick, f.bt_Minimize, nullptr},
+        {&TMainForm::bt_RestoreClick, f.bt_Restore, nullptr},
+        {&TMainForm::bt_ExitClick, f.bt_Exit, nullptr},
+        {&TMainForm::bt_FitImageClick, p.bt_FitImage, nullptr},
+        {&TMainForm::bt_ZoomInClick, p.bt_ZoomIn, nullptr},
+        {&TMainForm::bt_ZoomOutClick, p.bt_ZoomOut, nullptr},
+        {&TMainForm::bt_OriginalSizeClick, p.bt_OriginalSize, nullptr},
+        {&TMainForm::bt_RotateLeftClick, p.bt_RotateLeft, nullptr},
+        {&TMainForm::bt_RotateRightClick, p.bt_RotateRight, nullptr},
+        {&TMainForm::bt_CollapseClick, f.bt_Collapse, nullptr},
+        {&TMainForm::bt_ClearExifClick, m.bt_ClearExif, nullptr},
+        {&TMainForm::bt_AssignExifClick, m.bt_AssignExif, nullptr},
+        {&TMainForm::bt_ClearIPTCClick, m.bt_ClearIPTC, nullptr},
+        {&TMainForm::SpeedButton14Click, m.SpeedButton14, nullptr},
+        {&TMainForm::bt_ClearNotesClick, Notes->bt_ClearNotes, nullptr},
+        {&TMainForm::SpeedButton15Click, Notes->SpeedButton15, nullptr},
     };
-    for (const auto& [action, handler] : entries)
-        connect(action, &QAction::triggered, this, [this, h = handler] { Run(h); });
+    // Every command runs inside the error guard.
+    for (const Command& command : commands) {
+        auto run = [this, handler = command.handler] { RunGuarded([&] { (this->*handler)(); }); };
+        connect(command.button, &QAbstractButton::clicked, this, run);
+        if (command.entry)
+            connect(command.entry, &QAction::triggered, this, run);
+    }
+    connect(StartTimer, &QTimer::timeout, this,
+            [this] { RunGuarded([this] { StartTimerTimer(); }); });
+}
 
-    connect(StartTimer, &QTimer::timeout, this, [this] { Run(&TMainForm::StartTimerTimer); });
-    connect(StringGrid1, &TStringGrid::SelectCell, this, &TMainForm::StringGrid1SelectCell);
-    connect(StringGrid2, &TStringGrid::SelectCell, this, &TMainForm::StringGrid2SelectCell);
-    connect(StringGrid3, &TStringGrid::SelectCell, this, &TMainForm::StringGrid3SelectCell);
+void TMainForm::UpdateActions() {
+    for (QAction* entry : PopupMenu1->actions()) {
+        if (!entry->isSeparator())
+            entry->setEnabled(!withheld_.count(entry));
+    }
+    const bool zoomSteps = Preview->ZoomStepsOffered();
+    for (TSpeedButton* button : {Preview->bt_ZoomIn, Preview->bt_OriginalSize, Preview->bt_ZoomOut})
+        button->setEnabled(zoomSteps);
+}
+
+void TMainForm::WithholdCommand(QAction* entry) {
+    withheld_.insert(entry);
+    entry->setVisible(false);
+    UpdateActions();
+}
+
+void TMainForm::CloseHoverMenus() {
+    Frame->CloseHoverMenus();
 }
 
 void TMainForm::FormCreate() {
-    // Files dropped from the desktop are accepted by the editor's main window.
-    setAcceptDrops(!IsViewer());
-    StagingFolder = IsViewer() ? kNotebookTempPrefix : "Temp_Kelvo_Notebook";
+    setAcceptDrops(setup_.acceptsDrops);
+    NotebookFiles->StagingFolder = setup_.stagingPrefix;
 
-    ThumbImage->Clear();
-    ImageView1->Clear();
-    ThumbImage->repaint();
-    ImageView1->repaint();
+    Selection->ThumbImage->Clear();
+    Preview->ImageView1->Clear();
+    Selection->ThumbImage->repaint();
+    Preview->ImageView1->repaint();
 
-    ThumbView1->SetStoreType(TStoreType::istThumb);
-    ThumbView1->SetSelectionColor(BgrColor(4227072));
-    ThumbView1->SetWallpaper(WallpaperTile(QColor(255, 240, 225)));
-    ThumbView1->SetCellBackground(false);
-    ThumbView1->SetTopTextFont(CaptionFont(14, true));
-    ThumbView1->SetBottomTextFont(CaptionFont(14));
-    ThumbView2->SetStoreType(TStoreType::istNormal);
+    Strip->SetUp();
+    Selection->SetUp();
 
-    for (TStringGrid* grid : {StringGrid1, StringGrid2, StringGrid3}) {
-        grid->SetCells(0, 0, QStringLiteral("Property name"));
-        grid->SetCells(1, 0, QStringLiteral("Value"));
-    }
-    for (size_t i = 0; i < IptcItems.size(); ++i)
-        StringGrid2->SetCells(0, static_cast<int>(i) + 1,
-                              QString::fromStdString(Cp1251ToUtf8(IptcItems[i].name)));
-
-    StringGrid1SelectCell(0, 1);
-    StringGrid2SelectCell(0, 1);
-    StringGrid3SelectCell(0, 1);
-    for (TStringGrid* grid : {StringGrid1, StringGrid2, StringGrid3})
-        grid->viewport()->repaint();
-
-    bt_Collapse->SetGlyph(ImageList2[0]);
-    NotesList.clear();
-    ExeMode = 0;
+    Frame->bt_Collapse->SetGlyph(ImageList2[0]);
+    Notebook.ClearNotes();
+    Exe->ExeMode = 0;
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -231,22 +292,13 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // The viewer always loads the notebook its stub staged.
-    if (IsViewer() || !arguments_.empty())
+    if (setup_.opensAtStart)
         StartTimer->start();
 }
 
 void TMainForm::StartTimerTimer() {
-    if (IsViewer()) {
-        StartTimer->stop();
-        OpenNotebook(JoinPath(StubStagingFolder(), kPackedNotebookName));
-        return;
-    }
-    OpenNotebook(arguments_.front());
-}
-
-void TMainForm::NumberFrames() {
-    Images->NumberFrames();
+    if (setup_.startTimer)
+        setup_.startTimer(*this);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -256,88 +308,31 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose() {
     setAcceptDrops(false);
-    NotesList.clear();
-    NotesList.shrink_to_fit();
-}
-
-// Pointer tracking for the hover menus. A widget's "mouse enter" here means that it became the
-// innermost widget under the pointer. Qt sends an enter event to a widget entered from outside,
-// but nothing to a parent when the pointer comes back to it from one of its children; that case
-// is found on the child's leave event by a hit test at the pointer.
-void TMainForm::WatchPointer(QWidget* root) {
-    root->installEventFilter(this);
-    for (QWidget* child : root->findChildren<QWidget*>())
-        child->installEventFilter(this);
-}
-
-void TMainForm::PointerEntered(QWidget* widget) {
-    if (widget == MenuPanel)
-        MenuPanelMouseEnter();
-    else if (widget == pn_Notebook)
-        pn_NotebookMouseEnter();
-    else if (widget == pn_Images)
-        pn_ImagesMouseEnter();
-    else if (widget == ToolsPanel)
-        ToolsPanelMouseEnter();
-    else if (widget == ThumbView1)
-        ThumbView1MouseEnter();
-    else if (widget == ImageView1)
-        ImageView1MouseEnter();
-    else if (widget == PanelFill8)
-        PanelFill8MouseEnter();
-}
-
-void TMainForm::PointerLeft(QWidget* widget) {
-    const QPoint pointer = QCursor::pos();
-    for (QWidget* ancestor = widget->parentWidget(); ancestor;
-         ancestor = ancestor->parentWidget()) {
-        const QPoint local = ancestor->mapFromGlobal(pointer);
-        if (!ancestor->rect().contains(local)) {
-            if (ancestor == this)
-                return;
-            continue;
-        }
-        // The pointer is back on this ancestor's own face when no child of it lies there.
-        if (!ancestor->childAt(local) && enterWatched_.count(ancestor))
-            PointerEntered(ancestor);
-        return;
-    }
+    Notebook.ClearNotes();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget)
-        return false;
-    switch (event->type()) {
-        case QEvent::Enter:
-            // The pointer on one of its children has left the resize panel's own face.
-            if (widget != ResizePanel && ResizePanel->isAncestorOf(widget))
-                ResizePanelMouseExit();
-            if (enterWatched_.count(widget)) {
-                const QPoint at = static_cast<QEnterEvent*>(event)->position().toPoint();
-                if (!widget->childAt(at))
-                    PointerEntered(widget);
-            }
-            break;
-        case QEvent::Leave:
-            if (widget == ResizePanel)
-                ResizePanelMouseExit();
-            PointerLeft(widget);
-            break;
-        case QEvent::ChildAdded: {
-            auto* child = static_cast<QChildEvent*>(event)->child();
-            if (child->isWidgetType())
-                WatchPointer(static_cast<QWidget*>(child));
-            break;
-        }
-        default:
-            break;
-    }
-    if (widget == pn_SelectZoom && event->type() == QEvent::Resize)
+    if (watched == Preview->pn_SelectZoom && event->type() == QEvent::Resize)
         RunGuarded([this] { pn_ImageViewResize(); });
-    if (widget == ToolsPanel || widget == ResizePanel)
-        return FrameMouseEvent(widget, event);
-    return false;
+    return Frame->Filter(watched, event);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+// The drop is taken at once and worked on after the desktop's drag has ended, so the program
+// the files came from is not held up by a long addition.
+void TMainForm::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls())
+        return;
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
+    event->acceptProposedAction();
+    QTimer::singleShot(
+        0, this, [this, paths = std::move(paths)] { RunGuarded([&] { FormDropFiles(paths); }); });
 }
 
 }  // namespace kn

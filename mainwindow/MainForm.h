@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
+#include <QImage>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QPixmap>
 #include <QRect>
-#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -16,54 +13,89 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/EncodedImageCache.h"
+#include "mainwindow/ExeController.h"
+#include "mainwindow/FrameController.h"
+#include "mainwindow/HelpController.h"
+#include "mainwindow/ImageListController.h"
+#include "mainwindow/ImageSavingController.h"
 #include "mainwindow/ImageStore.h"
+#include "mainwindow/MainFormSetup.h"
+#include "mainwindow/MetadataEditingController.h"
+#include "mainwindow/NotebookFilesController.h"
+#include "mainwindow/NotesController.h"
+#include "mainwindow/PreviewController.h"
+#include "mainwindow/PrintingController.h"
+#include "mainwindow/SelectionController.h"
+#include "mainwindow/StatusBar.h"
+#include "mainwindow/StripController.h"
 #include "mainwindow/logic/StripDrag.h"
-#include "mainwindow/logic/StripScroll.h"
+#include "notebook/EncodedImageCache.h"
+#include "notebook/NotebookModel.h"
 #include "notebook/NotebookSave.h"
-#include "widgets/ImageView.h"
-#include "widgets/Panel.h"
-#include "widgets/SpeedButton.h"
-#include "widgets/StringGrid.h"
-#include "widgets/ThumbView.h"
 
 namespace kn {
 
+class TAboutBox;
 class TInfoForm;
+class TPrintForm;
+class TOpenSaveGeneralForm;
 class TSaveDialogForm;
 
-// The two programs that show the main window: the editor with all of its commands, and the viewer
-// of a published notebook, which shows the same window with the commands that change the
-// notebook switched off.
-enum class TMainFormKind { Editor, Viewer };
-
-// The editor's main window: a borderless window whose own panels are its title bar, sizing grip
-// and menus, holding the image store (the strip, its hidden full-image twin and the preview),
-// the metadata grids, the notes and the status bar. Controls and shared state are public and
-// named as the rest of the editor refers to them.
+// The main window of both programs: a borderless window whose own panels are its title bar,
+// sizing grip and menus, showing the notebook in the strip, the preview and the info panel. It
+// holds the notebook and small controllers, each with its own controls: the frame and hover
+// menus, the strip, the preview, the selection and its grids, the notes, the image list, the
+// notebook files, the executable, and the metadata editing, image saving, printing and help
+// commands. Its slots are the window's handlers under their design names; each hands its work to
+// the controller it belongs to. What sets the viewer's window apart comes with its setup.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    // `arguments` is the command line after the program name (the viewer reads none).
-    explicit TMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr,
-                       TMainFormKind kind = TMainFormKind::Editor);
+    explicit TMainForm(TMainFormSetup setup = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    const TMainFormKind Kind;
-    bool IsViewer() const { return Kind == TMainFormKind::Viewer; }
+    const TMainFormSetup& Setup() const { return setup_; }
+
+    // The notebook: its images in order with their records, names and notes, and the
+    // annotation. Images shows it in the strip and the hidden full-image view.
+    TNotebookModel Notebook;
+    // Private copies of the encoded images added from files or opened from notebooks.
+    TEncodedImageCache ImageCache;
+
+    // The glyphs the window switches: the maximise button's two, the collapse button's two and
+    // the menus' entries.
+    std::vector<QPixmap> ImageList1, ImageList2, ImageList3;
+
+    // The controllers, each with its controls.
+    std::unique_ptr<TFrameController> Frame;
+    std::unique_ptr<TStripController> Strip;
+    std::unique_ptr<TPreviewController> Preview;
+    std::unique_ptr<TNotesController> Notes;
+    std::unique_ptr<TMetadataEditingController> MetadataEditing;
+    std::unique_ptr<TSelectionController> Selection;
+    std::unique_ptr<TImageListController> ImageList;
+    std::unique_ptr<TNotebookFilesController> NotebookFiles;
+    std::unique_ptr<TExeController> Exe;
+    std::unique_ptr<TImageSavingController> ImageSaving;
+    std::unique_ptr<TPrintingController> Printing;
+    std::unique_ptr<THelpController> HelpCommands;
+    std::unique_ptr<TStatusBar> Status;
+    std::unique_ptr<TImageStore> Images;
+
+    // The windows the commands show, set by the program once it has made them.
+    TInfoForm* InfoForm = nullptr;
+    TSaveDialogForm* SaveDialogForm = nullptr;
+    TOpenSaveGeneralForm* OpenSaveGeneralForm = nullptr;
+    TPrintForm* PrintForm = nullptr;
+    TAboutBox* AboutBox = nullptr;
 
     // The loading that the editor's Open Notebook and the viewer share: the notebook file is read
-    // whole (staged in a private folder whose name starts with StagingFolder, displayName shown
-    // in the progress window) and then takes the place of what the window showed: images,
+    // whole (staged in a private folder whose name starts with the staging prefix, displayName
+    // shown in the progress window) and then takes the place of what the window showed: images,
     // captions, notes, annotation; the last image is selected. A failure changes nothing.
     void LoadNotebookFile(const std::string& path, const std::string& displayName);
-
-    // Writes the notebook executable `path`: the notebook is packed into "CompNotebook.kvt" in a
-    // private staging folder and joined with "Stubrun.exe" and "Kelvo_Notebook_Viewer.exe" of
-    // programFolder. A missing piece shows its "Not find ..." message and writes nothing. ExeMode
-    // is 0 and the progress window hidden however it ends.
+    // See TExeController::BuildNotebookExe.
     void BuildNotebookExe(const std::string& path, const std::string& programFolder);
-
     // Opens the notebook file at `path`; its first step disarms the start timer. The notebook is
     // read whole first and takes the place of the open one only when that succeeded. Tests of
     // other commands replace it through OpenNotebookHandler.
@@ -75,25 +107,12 @@ public:
     // Whether Save Notebook may write to `path`: a path where nothing stands, the file of the
     // open notebook, or another file the user agreed to replace when asked.
     bool MaySaveNotebookOver(const std::string& path);
-    // The file of the notebook now open: the one last opened or saved, until Clear All.
-    std::string CurrentNotebookFile;
     // What a save writes: the images in strip order (written through the JPEG writer), their
     // names and notes, and the annotation.
     NotebookContent CurrentNotebookContent();
-
     // Numbers the strip's top captions again from 1 ("Frame 1", "Frame 2", ...), as every change
     // of the order or count of the images must.
     void NumberFrames();
-
-    // The notebook's images: the strip, the hidden full-image view and NotesList in step.
-    std::unique_ptr<TImageStore> Images;
-    // Private copies of the encoded images added from files.
-    TEncodedImageCache ImageCache;
-
-    // The windows the commands show, set by the program once it has made them.
-    TInfoForm* InfoForm = nullptr;
-    TSaveDialogForm* SaveDialogForm = nullptr;
-
     // Adds the pictures of the image files at `paths`, in order, as Add Image(s) does after its
     // dialog. A file that cannot be read is passed over: every other file is added, complete and
     // in step, and then one error naming each file that was not added, with its reason, is
@@ -105,73 +124,25 @@ public:
     // Appends `image` as the image named "Clipboard", as Paste does with the clipboard's image.
     void PasteImage(const QImage& image);
 
-    // Shared state of the editor's commands.
-    std::string StagingFolder;  // name prefix of the private staging folders
-    std::vector<std::string> NotesList;
-    int ExeMode = 0;
-    std::string SaveAllImagesFolder;
+    // Closes the hover menus, as every menu command does first.
+    void CloseHoverMenus();
+    // Sets the enabled state of every command's controls from what the window offers now.
+    void UpdateActions();
+    // Takes a popup entry out of what the window offers, for a program without that command:
+    // the entry is hidden and stays disabled.
+    void WithholdCommand(QAction* entry);
     // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
     // `path` and returns true, else leaves `path` as it was.
     bool ChooseDirectory(std::string& path);
-    // The strip's scroll bookkeeping; StripMaxViewY and StripViewY are its recorded positions.
-    StripScroll Scroll;
-    int& StripMaxViewY = Scroll.StripMaxViewY;
-    int& StripViewY = Scroll.StripViewY;
-    int StripSelectedIndex = 0;
-    int MoveActive = 0, MoveX = 0, MoveY = 0;
-    int ResizeActive = 0, ResizeX = 0, ResizeY = 0;
 
-    // Title bar.
-    TPanel* ToolsPanel;
-    TPanel* MenuPanel;
-    TSpeedButton *bt_Help, *bt_About, *bt_Minimize, *bt_Restore, *bt_Exit;
-    // Everything below it, and the hover menus.
-    TPanel* ResizePanel;
-    TPanel* ButtonsPanel;
-    TPanel *pn_Notebook, *pn_Images;
-    TPanel* AlbumPanel;
-    TSpeedButton *bt_AddImages, *bt_Open, *bt_Save, *bt_CreateExe, *bt_Associate;
-    TPanel* ImagesPanel;
-    TSpeedButton *bt_ViewImage, *bt_Copy, *bt_Paste, *bt_Rename, *bt_SaveImageAs,
-        *bt_ExtractAllImages, *bt_PrintImage, *bt_Remove, *bt_RemoveAll;
-    // Left area.
-    QWidget* WorkArea;
-    TPanel* pn_Thumbnails;
-    TThumbView* ThumbView1;
-    TThumbView* ThumbView2;
-    TPanel* PanelFill8;
-    TSpeedButton *bt_Down, *bt_App;
-    TPanel* pn_ImageView;
-    TImageView* ImageView1;
-    TPanel* pn_SelectZoom;
-    TPanel* pn_ButtonsZoom;
-    QLabel* ZoomLabel;
-    TSpeedButton *bt_FitImage, *bt_ZoomIn, *bt_OriginalSize, *bt_ZoomOut, *bt_RotateLeft,
-        *bt_RotateRight;
-    TPanel* pn_Rename;
-    TSpeedButton *bt_CloseRename, *bt_AcceptRename;
-    QLineEdit* ed_RenameImage;
-    TPanel* CollapsePanel;
-    TSpeedButton* bt_Collapse;
-    // Info panel.
-    TPanel* PanelFill9;
-    QLineEdit* ed_Annotation;
-    QTabWidget* PageControl1;
-    TStringGrid *StringGrid1, *StringGrid2, *StringGrid3;
-    TImageView* ThumbImage;
-    TSpeedButton *bt_ClearExif, *bt_AssignExif, *bt_ClearIPTC, *SpeedButton14, *bt_ClearNotes,
-        *SpeedButton15;
-    QCheckBox* cb_AddThumbnail;
-    QPlainTextEdit* Memo1;
-    // Status bar.
-    TPanel *pn_NameNotebook, *pn_NumImage, *pn_FileName, *pn_ImageSize;
-    // Not visible.
+    // The popup menu of the strip and the preview, and its entries.
     QMenu* PopupMenu1;
     QAction *ViewSelected1, *AddImages1, *OpenNotebook1, *SaveNotebook1, *CreateExe1, *CopyImage1,
         *PasteImage1, *RenameImage1, *SaveImageAs1, *SaveAllImages1, *PrintImage1, *RemoveImage1,
         *ClearAll1;
-    QTimer *StartTimer, *TimerDown, *TimerApp;
-    std::vector<QPixmap> ImageList1, ImageList2, ImageList3;
+    QTimer* StartTimer;
+    // The column left of the info panel: the strip, the preview and the rename panel.
+    QWidget* WorkArea;
 
 public slots:
     // Start-up and closing.
@@ -278,52 +249,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Switches off what the viewer's window does not offer.
-    void ApplyViewerFeatures();
-    // The viewer's loading of the notebook the stub staged, then the removal of that folder.
-    void OpenStagedNotebook(const std::string& path);
-    void BuildTitleBar();
-    void BuildHoverMenus();
     void BuildLeftArea();
-    void BuildInfoPanel();
-    void BuildStatusBar();
     void BuildPopupMenu();
-    void BuildTimers();
+    void LayOut();
+    // The window's one table of commands: each handler with its menu button and its popup
+    // entry, where it has them.
     void ConnectCommands();
-    void WatchPointer(QWidget* root);
-    void PointerEntered(QWidget* widget);
-    void PointerLeft(QWidget* widget);
-    bool FrameMouseEvent(QWidget* panel, QEvent* event);
-    // Runs a handler inside the error guard.
-    void Run(void (TMainForm::*handler)());
-    void ConnectStrip();
-    void WriteZoomLabel();
-    void WriteZoomLabel(double zoom);
-    // Empties the grids below their headers and writes the IPTC row names again.
-    void EmptyGrids();
-    // What shows the selected image, emptied: preview, grids, EXIF thumbnail, notes box, name
-    // and size panels.
-    void ShowNoImage();
-    void FillMemoFromNote(int index);
-    // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
-    std::vector<std::string> MemoVisualLines() const;
-    // Shows the scroll buttons and runs their timers as the scroll bookkeeping says.
-    void ApplyScroll();
-    void ApplyDragStep(const StripDrag::Step& step);
-    // Adding images: the dialog half of Add Image(s), Paste from the clipboard, one file into
-    // both views with its names and notes, the EXIF completion of the images a command added,
-    // and the selection, scroll and count steps that end every adding command.
-    void AddImagesFromDialog();
-    void PasteFromClipboard();
-    void AppendImageFile(const std::string& path);
-    void CompleteAddedImages(int firstAdded);
-    void FinishAdding();
 
-    StripDrag stripDrag_;
-    std::vector<std::string> arguments_;
+    const TMainFormSetup setup_;
+    std::set<QAction*> withheld_;
     bool shown_ = false;
-    QRect normalBounds_;
-    std::set<QWidget*> enterWatched_;
 };
 
 }  // namespace kn

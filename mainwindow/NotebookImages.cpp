@@ -39,9 +39,8 @@ QImage DecodeJpegBytes(const QByteArray& encoded) {
     return QImageFromBitmap(DecodeJpegImage(BytesOf(encoded), "notebook image", params));
 }
 
-bool IsJpegData(const QByteArray& bytes) {
-    return bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
-           static_cast<uint8_t>(bytes[1]) == 0xD8 && static_cast<uint8_t>(bytes[2]) == 0xFF;
+bool IsJpegData(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
 void WriteNotebookImage(const TImageStore& store, int index, const std::string& path) {
@@ -53,15 +52,15 @@ void WriteNotebookImage(const TImageStore& store, int index, const std::string& 
 void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink,
                             const std::string& name) {
     TImageParams params;
-    params.CopyAllFrom(store.FullParams(index));
+    params.CopyAllFrom(store.Params(index));
     if (const auto file = store.EncodedFile(index)) {
         RewriteJpegFileInto(file->Path(), sink, name, params);
         return;
     }
-    const QByteArray encoded = store.Encoded(index);
+    const std::vector<uint8_t> encoded = store.Notebook().Source(index).Read();
     try {
         if (IsJpegData(encoded))
-            RewriteJpegSegments(BytesOf(encoded), params, sink);
+            RewriteJpegSegments(encoded, params, sink);
         else
             SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
     } catch (const Error& e) {

@@ -6,12 +6,13 @@
 #include <QImage>
 #include <QSize>
 #include <memory>
+#include <span>
 #include <string>
 
-#include "mainwindow/EncodedImageCache.h"
 #include "mainwindow/ImageStore.h"
 #include "metadata/ByteSink.h"
 #include "metadata/ImageParams.h"
+#include "notebook/EncodedImageCache.h"
 
 namespace kn {
 
@@ -36,7 +37,7 @@ TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox,
 QImage DecodeJpegBytes(const QByteArray& encoded);
 
 // Whether the bytes are a JPEG file (they start with a start-of-image marker and another marker).
-bool IsJpegData(const QByteArray& bytes);
+bool IsJpegData(std::span<const uint8_t> bytes);
 
 // Writes image `index` of the store as a JPEG file with its metadata, from a copy of its record
 // (the store's records stay as they are). An image that came as a JPEG file, whose pixels are

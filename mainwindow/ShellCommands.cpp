@@ -89,8 +89,8 @@ void OpenHelpDocument(const std::string& programFolder) {
     launcher.OpenUrl(QUrl::fromLocalFile(document));
 }
 
-void ShowAboutBox(QWidget& mainForm) {
-    if (auto* box = mainForm.findChild<TAboutBox*>(QString(), Qt::FindDirectChildrenOnly))
+void ShowAboutBox(TAboutBox* box) {
+    if (box)
         box->exec();
 }
 

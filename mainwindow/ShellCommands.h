@@ -3,9 +3,9 @@
 #include <QImage>
 #include <string>
 
-class QWidget;
-
 namespace kn {
+
+class TAboutBox;
 
 // The help document, looked for in the program's folder.
 inline constexpr char kHelpDocumentName[] = "kelvo_notebook_help.pdf";
@@ -26,8 +26,8 @@ void AssociateNotebookFiles(const std::string& programPath);
 // has no program for PDF files, a warning box says so; a missing document shows nothing.
 void OpenHelpDocument(const std::string& programFolder);
 
-// About: the About box among the main window's dialogs is shown modally; its result does not
-// matter.
-void ShowAboutBox(QWidget& mainForm);
+// About: the program's About box is shown modally; its result does not matter. Nothing happens
+// when the program has none.
+void ShowAboutBox(TAboutBox* box);
 
 }  // namespace kn

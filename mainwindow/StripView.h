@@ -1,14 +1,9 @@
 #pragma once
 
-#include "mainwindow/logic/StripGeometry.h"
 #include "mainwindow/logic/StripScroll.h"
 #include "widgets/ThumbView.h"
 
 namespace kn {
-
-// The strip's layout as the drag and scroll rules see it: one hit test for drops, the insertion
-// line and the scroll buttons, taken from the view's own settings and size.
-StripGeometry StripGeometryOf(const TThumbView& view);
 
 // The scroll rules acting on the real strip.
 class ThumbStripView : public IStripView {

@@ -268,9 +268,11 @@ std::set<std::pair<TExifDirectory, uint16_t>> ReplacedTags(const std::vector<boo
         tags.insert({field.Directory, field.Tag});
         // The writer holds the resolutions per inch: a new one needs its unit too, and the
         // other resolution in the same unit.
-        if (field.Directory == TExifDirectory::Ifd0 && (field.Tag == 282 || field.Tag == 283)) {
-            for (const uint16_t tag : {282, 283, 296}) {
-                tags.insert({TExifDirectory::Ifd0, tag});
+        const TExifField& x = ExifFieldOf<&TImageParams::XResolution>();
+        const TExifField& y = ExifFieldOf<&TImageParams::YResolution>();
+        if (&field == &x || &field == &y) {
+            for (const TExifField* f : {&x, &y, &ExifFieldOf<&TImageParams::ResolutionUnit>()}) {
+                tags.insert({f->Directory, f->Tag});
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
+#include <variant>
 
 #include "metadata/ExifFields.h"
 #include "metadata/GpsVersion.h"
@@ -10,22 +12,8 @@ namespace kn {
 
 namespace {
 
-template <size_t N>
-bool AnyPresent(const std::array<double, N>& values) {
-    return std::any_of(values.begin(), values.end(), [](double v) { return v != -1; });
-}
-
-// A SHORT field whose value may not fit 16 bits: such a value is written as a LONG, which the
-// reader takes whole, instead of losing its high bits.
-void AddShortOrLong(TTiffEntryList& list, uint16_t tag, int32_t value, const TExifTagSet& set) {
-    if (std::find(set.begin(), set.end(), tag) == set.end()) {
-        return;
-    }
-    if (value >= 0 && value <= 0xFFFF) {
-        AddTiffShortEntry(list, tag, value);
-    } else {
-        AddTiffLongEntry(list, tag, static_cast<uint32_t>(value));
-    }
+bool InSet(const TExifTagSet& set, uint16_t tag) {
+    return std::find(set.begin(), set.end(), tag) != set.end();
 }
 
 // The reference byte kept as decimal text; 0 when the text is not a number.
@@ -43,174 +31,110 @@ uint8_t AltitudeRefByte(const std::string& text) {
     return static_cast<uint8_t>(value);
 }
 
-void AddIfd0Entries(TTiffEntryList& list, TMemoryStream& stream, const TImageParams& p) {
-    AddTiffAsciiEntry(list, stream, 270, p.ImageDescription);
-    if (p.XResolution != 0) {
-        AddTiffRationalEntry(list, stream, 282, nullptr, p.XResolution);
+// Whether the writer writes the field of the record at all.
+bool Written(const TExifField& field, const TImageParams& p) {
+    if (field.Optional()) {
+        return InSet(p.ExifTagSet, field.Tag);
     }
-    if (p.YResolution != 0) {
-        AddTiffRationalEntry(list, stream, 283, nullptr, p.YResolution);
+    if (field.Directory == TExifDirectory::Gps) {
+        return GpsFieldPresent(field, p);
     }
-    AddTiffShortEntry(list, 274, p.TiffOrientation);
-    // The record holds its resolutions per inch whatever unit the file used.
-    AddTiffShortEntry(list, 296, 2);
-    AddTiffAsciiEntry(list, stream, 305, p.Software);
-    if (p.Rating >= 0) {
-        AddTiffShortEntry(list, 18246, p.Rating);
+    switch (field.When) {
+        case TExifWhen::Always:
+            return true;
+        case TExifWhen::NotNegative:
+            return std::get<std::span<int32_t>>(field.RefIn(p))[0] >= 0;
+        case TExifWhen::Held:
+            break;
     }
-    AddTiffUtf16Entry(list, stream, 40091, p.XPTitle);
-    AddTiffUtf16Entry(list, stream, 40092, p.XPComment);
-    AddTiffUtf16Entry(list, stream, 40093, p.XPAuthor);
-    AddTiffUtf16Entry(list, stream, 40094, p.XPKeywords);
-    AddTiffUtf16Entry(list, stream, 40095, p.XPSubject);
-    AddTiffAsciiEntry(list, stream, 315, p.Artist);
-    AddTiffAsciiEntry(list, stream, 271, p.Make);
-    AddTiffAsciiEntry(list, stream, 272, p.Model);
-    AddTiffAsciiEntry(list, stream, 306, p.DateTime);
-    if (AnyPresent(p.WhitePoint)) {
-        AddTiffRationalArrayEntry(list, stream, 318, p.WhitePoint);
-    }
-    if (p.YCbCrPositioning != -1) {
-        AddTiffShortEntry(list, 531, p.YCbCrPositioning);
-    }
-    if (AnyPresent(p.PrimaryChromaticities)) {
-        AddTiffRationalArrayEntry(list, stream, 319, p.PrimaryChromaticities);
-    }
-    if (AnyPresent(p.YCbCrCoefficients)) {
-        AddTiffRationalArrayEntry(list, stream, 529, p.YCbCrCoefficients);
-    }
-    if (AnyPresent(p.ReferenceBlackWhite)) {
-        AddTiffRationalArrayEntry(list, stream, 532, p.ReferenceBlackWhite);
-    }
-    AddTiffAsciiEntry(list, stream, 33432, p.Copyright);
+    return !IsExifFieldAbsent(field, p);
 }
 
-void AddExifEntries(TTiffEntryList& list, TMemoryStream& stream, TImageParams& p) {
-    const TExifTagSet* set = &p.ExifTagSet;
-    AddTiffRationalEntry(list, stream, 33434, set, p.ExposureTime);
-    AddTiffRationalEntry(list, stream, 33437, set, p.FNumber);
-    AddTiffShortEntry(list, 34850, p.ExposureProgram, set);
-    if (p.ISOSpeedRatings[1] != 0) {
-        AddTiffShortArrayEntry(list, stream, 34855, p.ISOSpeedRatings);
-    } else if (p.ISOSpeedRatings[0] != 0) {
-        AddTiffShortEntry(list, 34855, p.ISOSpeedRatings[0]);
+void AddText(TTiffEntryList& list, TMemoryStream& stream, const TExifField& field,
+             const std::string& text) {
+    switch (field.Form) {
+        case TExifForm::Counted:
+            AddTiffInEntryAscii(list, stream, field.Tag, text);
+            break;
+        case TExifForm::GpsVersion:
+            AddTiffInEntryBytes(list, stream, field.Tag, TextToGpsVersion(text));
+            break;
+        case TExifForm::DecimalByte:
+            AddTiffByteEntry(list, field.Tag, AltitudeRefByte(text));
+            break;
+        case TExifForm::CommentCode:
+            break;
+        default:
+            AddTiffAsciiEntry(list, stream, field.Tag, text);
+            break;
     }
-    AddTiffInEntryAscii(list, stream, 36864, p.ExifVersion);
-    AddTiffAsciiEntry(list, stream, 36867, p.DateTimeOriginal);
-    AddTiffAsciiEntry(list, stream, 36868, p.DateTimeDigitized);
-    AddTiffRationalEntry(list, stream, 37122, set, p.CompressedBitsPerPixel);
-    // The APEX values that may be negative are signed fractions, as the EXIF standard has them.
-    AddTiffRationalEntry(list, stream, 37377, set, p.ShutterSpeedValue, kTiffSRational);
-    AddTiffRationalEntry(list, stream, 37378, set, p.ApertureValue);
-    AddTiffRationalEntry(list, stream, 37379, set, p.BrightnessValue, kTiffSRational);
-    AddTiffRationalEntry(list, stream, 37380, set, p.ExposureBiasValue, kTiffSRational);
-    AddTiffRationalEntry(list, stream, 37381, set, p.MaxApertureValue);
-    AddTiffRationalEntry(list, stream, 37382, set, p.SubjectDistance);
-    AddTiffShortEntry(list, 37383, p.MeteringMode, set);
-    AddTiffShortEntry(list, 37384, p.LightSource, set);
-    AddTiffShortEntry(list, 37385, p.Flash, set);
-    AddTiffRationalEntry(list, stream, 37386, set, p.FocalLength);
-    AddTiffAsciiEntry(list, stream, 37520, p.SubsecTime);
-    AddTiffAsciiEntry(list, stream, 37521, p.SubsecTimeOriginal);
-    AddTiffAsciiEntry(list, stream, 37522, p.SubsecTimeDigitized);
-    if (!p.FlashPixVersion.empty()) {
-        AddTiffInEntryAscii(list, stream, 40960, p.FlashPixVersion);
-    }
-    AddTiffShortEntry(list, 40961, p.ColorSpace, set);
-    AddShortOrLong(list, 40962, p.PixelXDimension, p.ExifTagSet);
-    AddShortOrLong(list, 40963, p.PixelYDimension, p.ExifTagSet);
-    AddTiffAsciiEntry(list, stream, 40964, p.RelatedSoundFile);
-    AddTiffRationalEntry(list, stream, 41486, set, p.FocalPlaneXResolution);
-    AddTiffRationalEntry(list, stream, 41487, set, p.FocalPlaneYResolution);
-    AddTiffShortEntry(list, 41488, p.FocalPlaneResolutionUnit, set);
-    AddTiffRationalEntry(list, stream, 41493, set, p.ExposureIndex);
-    AddTiffShortEntry(list, 41495, p.SensingMethod, set);
-    AddTiffUndefinedEntry(list, 41728, p.FileSource, set);
-    AddTiffUndefinedEntry(list, 41729, p.SceneType, set);
-    const auto shortUnlessAbsent = [&list](uint16_t tag, int32_t value) {
-        if (value != -1) {
-            AddTiffShortEntry(list, tag, value);
+}
+
+void AddIntegers(TTiffEntryList& list, TMemoryStream& stream, const TExifField& field,
+                 std::span<const int32_t> values) {
+    const int32_t value = values[0];
+    if (field.Type == kTiffUndefined) {
+        AddTiffUndefinedEntry(list, field.Tag, value);
+    } else if (field.Form == TExifForm::InchUnit) {
+        AddTiffShortEntry(list, field.Tag, 2);
+    } else if (field.Form == TExifForm::LongAbove16Bits && (value < 0 || value > 0xFFFF)) {
+        // The reader takes a LONG whole, where a SHORT would lose the high bits.
+        AddTiffLongEntry(list, field.Tag, static_cast<uint32_t>(value));
+    } else if (field.Form == TExifForm::LeadingValues) {
+        const auto absent = static_cast<int32_t>(field.Absent);
+        size_t count = values.size();
+        while (count > 1 && values[count - 1] == absent) {
+            --count;
         }
-    };
-    shortUnlessAbsent(41986, p.ExposureMode);
-    shortUnlessAbsent(41987, p.WhiteBalance);
-    if (p.DigitalZoomRatio != -1) {
-        AddTiffRationalEntry(list, stream, 41988, nullptr, p.DigitalZoomRatio);
+        AddTiffShortArrayEntry(list, stream, field.Tag, values.first(count));
+    } else {
+        AddTiffShortEntry(list, field.Tag, value);
     }
-    shortUnlessAbsent(41989, p.FocalLengthIn35mmFilm);
-    shortUnlessAbsent(41990, p.SceneCaptureType);
-    shortUnlessAbsent(41991, p.GainControl);
-    shortUnlessAbsent(41992, p.Contrast);
-    shortUnlessAbsent(41993, p.Saturation);
-    shortUnlessAbsent(41994, p.Sharpness);
-    shortUnlessAbsent(41996, p.SubjectDistanceRange);
-    AddTiffAsciiEntry(list, stream, 42016, p.ImageUniqueID);
-    AddTiffUserCommentEntry(list, stream, p.UserCommentCode, p.UserComment);
-    AddTiffMakerNoteEntry(list, stream, 37500, p.MakerNote);
 }
 
-// The GPS entries of the fields that are present, each written as the table has it.
-void AddGpsEntries(TTiffEntryList& gps, TMemoryStream& stream, const TImageParams& p) {
-    const auto present = [&p](uint16_t tag) {
-        for (const TExifField& field : kExifFields) {
-            if (field.Directory == TExifDirectory::Gps && field.Tag == tag) {
-                return GpsFieldPresent(field, p);
+// The entry of one field as its row says, its value area written into the stream.
+void AddFieldEntry(TTiffEntryList& list, TMemoryStream& stream, const TExifField& field,
+                   TImageParams& p) {
+    std::visit(
+        [&](auto value) {
+            using T = decltype(value);
+            if constexpr (std::is_same_v<T, std::string*>) {
+                AddText(list, stream, field, *value);
+            } else if constexpr (std::is_same_v<T, std::u16string*>) {
+                if (field.Type == kTiffUndefined) {
+                    AddTiffUserCommentEntry(list, stream, p.UserCommentCode, *value);
+                } else {
+                    AddTiffUtf16Entry(list, stream, field.Tag, *value);
+                }
+            } else if constexpr (std::is_same_v<T, std::span<double>>) {
+                if (field.Count == 1) {
+                    AddTiffRationalEntry(list, stream, field.Tag, nullptr, value[0], field.Type);
+                } else {
+                    AddTiffRationalArrayEntry(list, stream, field.Tag, value);
+                }
+            } else if constexpr (std::is_same_v<T, std::span<int32_t>>) {
+                AddIntegers(list, stream, field, value);
+            } else {
+                AddTiffMakerNoteEntry(list, stream, field.Tag, *value);
             }
+        },
+        field.RefIn(p));
+}
+
+// The entries of one directory's fields, in the table's order.
+void AddEntries(TExifDirectory which, TTiffEntryList& list, TMemoryStream& stream,
+                TImageParams& p) {
+    for (const TExifField& field : kExifFields) {
+        if (field.Directory == which && Written(field, p)) {
+            AddFieldEntry(list, stream, field, p);
         }
-        return false;
-    };
-    const auto inEntry = [&](uint16_t tag, const std::string& value) {
-        if (present(tag)) {
-            AddTiffInEntryAscii(gps, stream, tag, value);
-        }
-    };
-    const auto rational = [&](uint16_t tag, double value) {
-        if (present(tag)) {
-            AddTiffRationalEntry(gps, stream, tag, nullptr, value);
-        }
-    };
-    const auto rationals = [&](uint16_t tag, const std::array<double, 3>& values) {
-        if (present(tag)) {
-            AddTiffRationalArrayEntry(gps, stream, tag, values);
-        }
-    };
-    const auto ascii = [&](uint16_t tag, const std::string& value) {
-        if (present(tag)) {
-            AddTiffAsciiEntry(gps, stream, tag, value);
-        }
-    };
-    if (present(0)) {
-        AddTiffInEntryBytes(gps, stream, 0, TextToGpsVersion(p.GPSVersionID));
     }
-    inEntry(1, p.GPSLatitudeRef);
-    rationals(2, p.GPSLatitude);
-    inEntry(3, p.GPSLongitudeRef);
-    rationals(4, p.GPSLongitude);
-    if (present(5)) {
-        AddTiffByteEntry(gps, 5, AltitudeRefByte(p.GPSAltitudeRef));
-    }
-    rational(6, p.GPSAltitude);
-    rationals(7, p.GPSTimeStamp);
-    ascii(8, p.GPSSatellites);
-    inEntry(9, p.GPSStatus);
-    inEntry(10, p.GPSMeasureMode);
-    rational(11, p.GPSDOP);
-    inEntry(12, p.GPSSpeedRef);
-    rational(13, p.GPSSpeed);
-    inEntry(14, p.GPSTrackRef);
-    rational(15, p.GPSTrack);
-    inEntry(16, p.GPSImgDirectionRef);
-    rational(17, p.GPSImgDirection);
-    ascii(18, p.GPSMapDatum);
-    inEntry(19, p.GPSDestLatitudeRef);
-    rationals(20, p.GPSDestLatitude);
-    inEntry(21, p.GPSDestLongitudeRef);
-    rationals(22, p.GPSDestLongitude);
-    inEntry(23, p.GPSDestBearingRef);
-    rational(24, p.GPSDestBearing);
-    inEntry(25, p.GPSDestDistanceRef);
-    rational(26, p.GPSDestDistance);
-    ascii(29, p.GPSDateStamp);
+}
+
+void AddIfd0Entries(TTiffEntryList& list, TMemoryStream& stream, TImageParams& p) {
+    AddEntries(TExifDirectory::Ifd0, list, stream, p);
+    // The orientation is a record member of its own; its entry holds its value.
+    AddTiffShortEntry(list, 274, p.TiffOrientation);
 }
 
 }  // namespace
@@ -219,17 +143,17 @@ void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParam
                         TProgressRecord& progress) {
     AddIfd0Entries(ifd0, stream, params);
     TTiffEntryList exif;
-    AddExifEntries(exif, stream, params);
+    AddEntries(TExifDirectory::Exif, exif, stream, params);
     AddTiffLongEntry(ifd0, 34665, WriteTiffDirectory(exif, stream, 0));
     if (AnyGpsFieldPresent(params)) {
         WriteGpsDirectory(ifd0, stream, params, progress);
     }
 }
 
-void WriteGpsDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, const TImageParams& params,
+void WriteGpsDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams& params,
                        TProgressRecord& /*progress*/) {
     TTiffEntryList gps;
-    AddGpsEntries(gps, stream, params);
+    AddEntries(TExifDirectory::Gps, gps, stream, params);
     AddTiffLongEntry(ifd0, 34853, WriteTiffDirectory(gps, stream, 0));
 }
 
@@ -239,7 +163,7 @@ bool GpsFieldPresent(const TExifField& field, const TImageParams& params) {
         return true;
     }
     // The reader stores the text 0 for a missing altitude reference.
-    if (field.Tag == 5) {
+    if (&field == &ExifFieldOf<&TImageParams::GPSAltitudeRef>()) {
         return !params.GPSAltitudeRef.empty() && params.GPSAltitudeRef != "0";
     }
     return !IsExifFieldAbsent(field, params);
@@ -254,8 +178,8 @@ bool AnyGpsFieldPresent(const TImageParams& params) {
 TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params) {
     TExifEntryLists lists;
     AddIfd0Entries(lists.Ifd0, stream, params);
-    AddExifEntries(lists.Exif, stream, params);
-    AddGpsEntries(lists.Gps, stream, params);
+    AddEntries(TExifDirectory::Exif, lists.Exif, stream, params);
+    AddEntries(TExifDirectory::Gps, lists.Gps, stream, params);
     return lists;
 }
 

@@ -17,7 +17,7 @@ void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParam
 
 // Writes the GPS directory of the record, the fields that are present only, and adds its
 // pointer (34853) to `ifd0`.
-void WriteGpsDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, const TImageParams& params,
+void WriteGpsDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams& params,
                        TProgressRecord& progress);
 
 // A GPS field is present when its tag was read (GpsTagSet) or it holds a value other than its

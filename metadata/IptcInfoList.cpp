@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "metadata/ByteSpanReader.h"
 #include "platform/base/Error.h"
 
 namespace kn {
@@ -26,44 +27,45 @@ void PutBigEndian32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     out[at + 3] = static_cast<uint8_t>(value);
 }
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+// From `p` on: the first dataset marker, or the last of a run of them (only the last can start
+// a dataset; the others are size bytes in front of it); the end when there is none.
+int64_t LastMarkerOfFirstRun(const ByteSpanReader& in, int64_t p) {
+    const auto length = static_cast<int64_t>(in.Size());
+    while (p < length && in.U8(p) != kTagMarker)
+        ++p;
+    while (in.U8(p + 1) == kTagMarker)
+        ++p;
+    return p;
 }
 
-// Where the datasets of a Photoshop resource block begin, or `length` when the block has no
+// Where the datasets of a Photoshop resource block begin, or its end when the block has no
 // IPTC resource.
-size_t FindDatasetsOfResource(const uint8_t* block, size_t length) {
-    const uint8_t* const end = block + length;
-    const uint8_t* found = nullptr;
-    for (const uint8_t* p = block; end - p >= static_cast<ptrdiff_t>(sizeof kIptcResource); ++p) {
-        if (std::memcmp(p, kIptcResource, sizeof kIptcResource) == 0) {
+int64_t FindDatasetsOfResource(const ByteSpanReader& in) {
+    const auto length = static_cast<int64_t>(in.Size());
+    int64_t found = -1;
+    for (int64_t p = 0; in.Contains(p, sizeof kIptcResource); ++p) {
+        if (std::memcmp(in.Slice(p, sizeof kIptcResource)->data(), kIptcResource,
+                        sizeof kIptcResource) == 0) {
             found = p;
             break;
         }
     }
-    if (found == nullptr)
+    if (found < 0)
         return length;
-    const size_t afterId = static_cast<size_t>(found - block) + sizeof kIptcResource;
+    const int64_t afterId = found + static_cast<int64_t>(sizeof kIptcResource);
 
     // The resource name (a length byte and the name, padded to an even size) and the 4-byte
     // data size come next. When they are whole, the datasets start right behind them; their
     // bytes may hold 0x1C (a data size of 0x1C05, a 28-byte name), which must not be taken
     // for a dataset.
-    if (afterId < length) {
-        size_t nameSize = 1 + size_t{block[afterId]};
+    if (const auto nameLength = in.U8(afterId)) {
+        int64_t nameSize = 1 + int64_t{*nameLength};
         nameSize += nameSize & 1;
-        const size_t dataStart = afterId + nameSize + 4;
-        if (dataStart < length && block[dataStart] == kTagMarker)
-            return dataStart;
+        if (in.U8(afterId + nameSize + 4) == kTagMarker)
+            return afterId + nameSize + 4;
     }
-    // Otherwise look for the first dataset marker behind the resource id, and take the last
-    // marker of a run, as a run can only be a size byte in front of the first dataset.
-    size_t p = afterId;
-    while (p < length && block[p] != kTagMarker)
-        ++p;
-    while (p + 1 < length && block[p + 1] == kTagMarker)
-        ++p;
-    return p;
+    // Otherwise the first dataset marker behind the resource id.
+    return LastMarkerOfFirstRun(in, afterId);
 }
 
 }  // namespace
@@ -186,39 +188,37 @@ bool TIPTCInfoList::ParseBlock(const uint8_t* block, size_t length) {
     if (length == 0 || block == nullptr)
         return false;
 
-    size_t p = 0;
-    if (length >= kPhotoshopSignatureLength &&
-        std::memcmp(block, kPhotoshopSignature, kPhotoshopSignatureLength) == 0) {
-        p = FindDatasetsOfResource(block, length);
-    } else {
-        while (p < length && block[p] != kTagMarker)
-            ++p;
-        while (p + 1 < length && block[p + 1] == kTagMarker)
-            ++p;
-    }
+    const ByteSpanReader in({block, length});
+    const auto signature = in.Slice(0, kPhotoshopSignatureLength);
+    int64_t p = signature && std::memcmp(signature->data(), kPhotoshopSignature,
+                                         kPhotoshopSignatureLength) == 0
+                    ? FindDatasetsOfResource(in)
+                    : LastMarkerOfFirstRun(in, 0);
 
     bool read = false;
-    while (p < length && block[p] == kTagMarker) {
+    while (in.U8(p) == kTagMarker) {
         // Record, dataset, two length bytes and at least one more byte must follow.
-        if (length - p < 6)
+        if (!in.Contains(p, 6))
             break;
-        const int32_t record = block[p + 1];
-        const int32_t dataset = block[p + 2];
+        const uint8_t record = *in.U8(p + 1);
+        const uint8_t dataset = *in.U8(p + 2);
         uint64_t dataLength = 0;
-        uint64_t data = 0;
-        if ((block[p + 3] & 0x80) != 0) {
-            if (length - p < 9)
+        int64_t data = 0;
+        if ((*in.U8(p + 3) & 0x80) != 0) {
+            const auto extended = in.U32(p + 5, false);
+            if (!extended)
                 break;
-            dataLength = BigEndian32(block + p + 5);
+            dataLength = *extended;
             data = p + 9;
         } else {
-            dataLength = (uint32_t{block[p + 3]} << 8) | block[p + 4];
+            dataLength = *in.U16(p + 3, false);
             data = p + 5;
         }
-        if (data + dataLength > length)
+        const auto bytes = in.Slice(data, dataLength);
+        if (!bytes)
             break;
-        AddBytes(record, dataset, static_cast<size_t>(dataLength), block + data);
-        p = static_cast<size_t>(data + dataLength);
+        AddBytes(record, dataset, bytes->size(), bytes->data());
+        p = data + static_cast<int64_t>(dataLength);
         read = true;
     }
     userChanged_ = false;

@@ -7,112 +7,95 @@
 #include <cerrno>
 #include <cstring>
 
+#include "metadata/ByteSpanReader.h"
 #include "metadata/ExifBlock.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
+#include "platform/probe/JpegMarkers.h"
 
 namespace kn {
 
 namespace {
 
-// One copy run: the input read from `pos` on, the output appended to.
+// One copy run: the input walked from its start, the output appended to.
 class TExifReplacer {
 public:
     TExifReplacer(std::span<const uint8_t> in, std::vector<uint8_t>& out, TImageParams& params)
-        : in_(in), out_(out), params_(params) {}
+        : bytes_(in), in_(in), out_(out), params_(params) {}
 
     bool Run() {
-        while (!bad_ && pos_ < in_.size()) {
-            const uint8_t b = in_[pos_++];
-            if (b != 0xFF) {
-                out_.push_back(b);
-                continue;
-            }
-            // Fill bytes (FF FF ...) before a marker belong to it: they are copied with it and
-            // dropped with a segment that is dropped.
-            size_t fill = 0;
-            while (pos_ < in_.size() && in_[pos_] == 0xFF) {
-                ++fill;
-                ++pos_;
-            }
-            if (pos_ >= in_.size()) {
-                out_.insert(out_.end(), fill + 1, 0xFF);
-                break;
-            }
-            const uint8_t m = in_[pos_++];
-            if (m == 0xE1 && IsExifSegment()) {
-                SkipSegment();
-                WriteExifOnce();
-                continue;
-            }
-            if (m < 0xC0 && m != 0x00 && m != 0x01) {
-                bad_ = true;  // 02 to BF: not a marker; nothing of it is written
-                break;
-            }
-            out_.insert(out_.end(), fill, 0xFF);
-            if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
-                Put(0xFF, m);
-            } else if (m == 0xD9) {
-                Put(0xFF, m);
-                out_.insert(out_.end(), in_.begin() + pos_, in_.end());
-                pos_ = in_.size();
-            } else {
-                CopySegment(m);
-                if (m == 0xE0 || m == 0xE1) {
-                    WriteExifOnce();
-                }
+        int64_t pos = 0;
+        const auto size = static_cast<int64_t>(bytes_.size());
+        while (!bad_ && pos < size) {
+            // Entropy-coded data and any bytes between segments are copied as they stand.
+            const auto* from = bytes_.data() + pos;
+            const auto* ff = static_cast<const uint8_t*>(std::memchr(from, 0xFF, size - pos));
+            const int64_t run = ff != nullptr ? ff - from : size - pos;
+            out_.insert(out_.end(), from, from + run);
+            pos += run;
+            if (pos < size) {
+                pos = Marker(pos);
             }
         }
         return !bad_ && exifWritten_;
     }
 
 private:
+    // Acts on the marker whose first FF stands at `at`; returns where the walk goes on. Fill
+    // bytes (FF FF ...) before a marker belong to it: they are copied with it and dropped with a
+    // segment that is dropped.
+    int64_t Marker(int64_t at) {
+        const TJpegMarker m = ReadJpegMarker(in_, at);
+        const auto fill = static_cast<size_t>(m.Position - at);
+        if (!m.Code) {
+            out_.insert(out_.end(), fill + 1, 0xFF);  // the data ends in fill bytes
+            return static_cast<int64_t>(bytes_.size());
+        }
+        const uint8_t code = *m.Code;
+        if (code == 0xE1 && IsExifSegment(m)) {
+            // Copied on, a segment that runs past the end would swallow whatever is written after
+            // it, the new EXIF segment included: such a file is damaged, like one with a bad
+            // marker.
+            bad_ = !m.Fits;
+            WriteExifOnce();
+            return m.End();
+        }
+        if (code < 0xC0 && code != 0x00 && code != 0x01) {
+            bad_ = true;  // 02 to BF: not a marker; nothing of it is written
+            return m.Position;
+        }
+        out_.insert(out_.end(), fill, 0xFF);
+        if (code == 0x00 || IsJpegStandaloneMarker(code) || code == kJpegSoi) {
+            Put(0xFF, code);
+            return m.Position + 2;
+        }
+        if (code == kJpegEoi) {
+            Put(0xFF, code);
+            out_.insert(out_.end(), bytes_.begin() + m.Position + 2, bytes_.end());
+            return static_cast<int64_t>(bytes_.size());
+        }
+        if (m.Fits) {
+            const std::span<const uint8_t> segment = *in_.Slice(m.Position, m.End() - m.Position);
+            out_.insert(out_.end(), segment.begin(), segment.end());
+        } else {
+            bad_ = true;
+        }
+        if (code == 0xE0 || code == 0xE1) {
+            WriteExifOnce();
+        }
+        return m.End();
+    }
+
     void Put(uint8_t a, uint8_t b) {
         out_.push_back(a);
         out_.push_back(b);
     }
 
-    size_t Left() const { return in_.size() - pos_; }
-
-    // A segment that runs past the end of the data marks a damaged file, like a bad marker:
-    // copied on, it would swallow whatever is written after it, the new EXIF segment included.
-    bool SegmentFits() {
-        if (Left() < 2) {
-            bad_ = true;
-            return false;
-        }
-        const size_t length = size_t{in_[pos_]} << 8 | in_[pos_ + 1];
-        if (length > 2 && length - 2 > Left() - 2) {
-            bad_ = true;
-            return false;
-        }
-        return true;
-    }
-
-    // The segment behind the length word at the position (the word counts itself).
-    void CopySegment(uint8_t marker) {
-        if (!SegmentFits()) {
-            return;
-        }
-        Put(0xFF, marker);
-        const size_t length = size_t{in_[pos_]} << 8 | in_[pos_ + 1];
-        const size_t total = std::max<size_t>(length, 2);
-        out_.insert(out_.end(), in_.begin() + pos_, in_.begin() + pos_ + total);
-        pos_ += total;
-    }
-
-    void SkipSegment() {
-        if (!SegmentFits()) {
-            return;
-        }
-        const size_t length = size_t{in_[pos_]} << 8 | in_[pos_ + 1];
-        pos_ += std::max<size_t>(length, 2);
-    }
-
     // Only the segment's own bytes count: a length word below 6 cannot hold "Exif".
-    bool IsExifSegment() const {
-        return Left() >= 6 && (size_t{in_[pos_]} << 8 | in_[pos_ + 1]) >= 6 &&
-               std::memcmp(in_.data() + pos_ + 2, "Exif", 4) == 0;
+    bool IsExifSegment(const TJpegMarker& m) const {
+        const auto signature = in_.Slice(m.PayloadPosition(), 4);
+        return m.Length && *m.Length >= 6 && signature &&
+               std::memcmp(signature->data(), "Exif", 4) == 0;
     }
 
     void WriteExifOnce() {
@@ -130,10 +113,10 @@ private:
         exifWritten_ = true;
     }
 
-    std::span<const uint8_t> in_;
+    std::span<const uint8_t> bytes_;
+    ByteSpanReader in_;
     std::vector<uint8_t>& out_;
     TImageParams& params_;
-    size_t pos_ = 0;
     bool bad_ = false;
     bool exifWritten_ = false;
 };

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "metadata/ByteSpanReader.h"
 #include "metadata/ExifBlock.h"
 #include "metadata/ExifOrigin.h"
 #include "metadata/JpegLibrary.h"
@@ -17,13 +18,11 @@
 #include "metadata/XmpBlock.h"
 #include "platform/base/Error.h"
 #include "platform/bitmap/Geometry.h"
+#include "platform/probe/JpegMarkers.h"
 
 namespace kn {
 
 namespace {
-
-// The start of image may stand at any of the first 150 byte positions.
-constexpr uint64_t kStartSearchPositions = 150;
 
 // Where the JPEG data comes from: a memory block, or an open file read on demand.
 struct TJpegInput {
@@ -33,12 +32,8 @@ struct TJpegInput {
 };
 
 std::optional<uint64_t> FindStartOfImage(std::span<const uint8_t> head) {
-    for (uint64_t i = 0; i < kStartSearchPositions && i + 3 <= head.size(); ++i) {
-        if (head[i] == 0xFF && head[i + 1] == 0xD8 && head[i + 2] == 0xFF) {
-            return i;
-        }
-    }
-    return std::nullopt;
+    const std::optional<int64_t> start = FindJpegStart(ByteSpanReader(head));
+    return start ? std::optional<uint64_t>(static_cast<uint64_t>(*start)) : std::nullopt;
 }
 
 // The offset of the start of image from the input's beginning; nullopt when there is none.
@@ -46,7 +41,7 @@ std::optional<uint64_t> LocateStart(const TJpegInput& in, const std::string& nam
     if (in.fd < 0) {
         return FindStartOfImage(in.memory);
     }
-    uint8_t head[kStartSearchPositions + 2];
+    uint8_t head[kJpegStartSearchPositions + 2];
     size_t got = 0;
     while (got < sizeof head) {
         const ssize_t n =

@@ -4,13 +4,11 @@
 #include "metadata/ByteSpanReader.h"
 #include "metadata/JpegWriter.h"
 #include "platform/base/Error.h"
+#include "platform/probe/JpegMarkers.h"
 
 namespace kn {
 
 namespace {
-
-constexpr uint8_t kMarkerSos = 0xDA;
-constexpr uint64_t kStartSearchPositions = 150;
 
 void PutMarker(std::vector<uint8_t>& out, uint8_t marker) {
     out.push_back(0xFF);
@@ -52,12 +50,9 @@ std::vector<uint8_t> JfifPayload(const TImageParams& params) {
 }  // namespace
 
 void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TByteSink& sink) {
-    uint64_t start = 0;
-    while (start < kStartSearchPositions && !(start + 3 <= jpeg.size() && jpeg[start] == 0xFF &&
-                                              jpeg[start + 1] == 0xD8 && jpeg[start + 2] == 0xFF)) {
-        ++start;
-    }
-    if (start == kStartSearchPositions) {
+    const ByteSpanReader in(jpeg);
+    const std::optional<int64_t> start = FindJpegStart(in);
+    if (!start) {
         throw Error("Cannot rewrite the JPEG segments: the data holds no JPEG image");
     }
     RebuildJpegSegments(params);
@@ -66,53 +61,50 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
     // Walk the original up to its first scan: the frame and table segments are kept, the
     // APPn and COM segments come from the record, except the first APP0 (rewritten with the
     // record's resolution when it was JFIF and the resolution changed) and the Adobe segment,
-    // which describes the coded data and goes among the others in its place.
-    const ByteSpanReader in(jpeg);
+    // which describes the coded data and goes among the others in its place. Fill bytes and
+    // standalone markers before the scan are dropped.
     std::vector<uint8_t> tables;
     std::vector<uint8_t> adobe;
     std::span<const uint8_t> jfif;
     bool firstApp0 = true;
-    int64_t p = static_cast<int64_t>(start) + 2;
+    int64_t p = *start + 2;
     while (true) {
-        while (in.U8(p) == 0xFF && in.U8(p + 1) == 0xFF) {
-            ++p;  // fill bytes
-        }
-        const auto ff = in.U8(p);
-        const auto marker = in.U8(p + 1);
-        if (ff != 0xFF || !marker) {
+        const TJpegMarker m = ReadJpegMarker(in, p);
+        p = m.Position;
+        if (!m.Code) {
             throw Error("Cannot rewrite the JPEG segments: the data ends before its first scan");
         }
-        if (*marker == 0x01 || (*marker >= 0xD0 && *marker <= 0xD7)) {
-            p += 2;
+        const uint8_t marker = *m.Code;
+        if (IsJpegStandaloneMarker(marker)) {
+            p = m.End();
             continue;
         }
-        if (*marker < 0xC0 || *marker == 0xD8 || *marker == 0xD9) {
+        if (marker < 0xC0 || marker == kJpegSoi || marker == kJpegEoi) {
             throw Error("Cannot rewrite the JPEG segments: a bad marker before the first scan");
         }
-        const auto length = in.U16(p + 2, false);
-        if (!length || *length < 2 || !in.Contains(p + 2, *length)) {
+        if (!m.Length || *m.Length < 2 || !m.Fits) {
             throw Error("Cannot rewrite the JPEG segments: a segment runs past the end");
         }
-        const std::span<const uint8_t> whole = jpeg.subspan(static_cast<size_t>(p), *length + 2u);
-        const std::span<const uint8_t> payload = whole.subspan(4);
-        if (*marker == kMarkerSos) {
+        if (marker == kJpegSos) {
             break;
         }
-        if (*marker == kMarkerApp0 && firstApp0) {
+        const std::span<const uint8_t> whole = *in.Slice(m.Position, *m.Length + 2u);
+        const std::span<const uint8_t> payload = whole.subspan(4);
+        if (marker == kMarkerApp0 && firstApp0) {
             firstApp0 = false;
             if (IsJfif(payload)) {
                 jfif = payload;
             }
-        } else if (*marker == kMarkerApp14 && adobe.empty()) {
+        } else if (marker == kMarkerApp14 && adobe.empty()) {
             adobe.assign(payload.begin(), payload.end());
-        } else if (!(*marker >= 0xE0 && *marker <= 0xEF) && *marker != kMarkerCom) {
+        } else if (!(marker >= 0xE0 && marker <= 0xEF) && marker != kMarkerCom) {
             tables.insert(tables.end(), whole.begin(), whole.end());
         }
-        p += 2 + *length;
+        p = m.End();
     }
 
     std::vector<uint8_t> head;
-    PutMarker(head, 0xD8);
+    PutMarker(head, kJpegSoi);
     if (!jfif.empty()) {
         // The file's own JFIF segment while the resolution is the one it gave.
         const bool unchanged =

@@ -7,6 +7,7 @@
 #include "metadata/ThumbnailJpeg.h"
 #include "metadata/TiffWriter.h"
 #include "platform/bitmap/ImageBitmap.h"
+#include "platform/probe/JpegMarkers.h"
 
 namespace kn {
 
@@ -17,19 +18,17 @@ std::optional<uint32_t> ScanStart(std::span<const uint8_t> jpeg) {
     const ByteSpanReader in(jpeg);
     int64_t p = 2;
     while (true) {
-        const auto ff = in.U8(p);
-        const auto marker = in.U8(p + 1);
-        if (!ff || !marker || *ff != 0xFF) {
+        const TJpegMarker m = ReadJpegMarker(in, p);
+        if (!m.Code) {
             return std::nullopt;
         }
-        if (*marker == 0xDA) {
-            return static_cast<uint32_t>(p);
+        if (*m.Code == kJpegSos) {
+            return static_cast<uint32_t>(m.Position);
         }
-        const auto length = in.U16(p + 2, false);
-        if (!length) {
+        if (!IsJpegStandaloneMarker(*m.Code) && !m.Length) {
             return std::nullopt;
         }
-        p += 2 + *length;
+        p = m.End();
     }
 }
 

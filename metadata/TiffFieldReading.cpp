@@ -18,49 +18,36 @@ enum class TReadRule {
     OneByte,        // the first byte of the value field in file order
 };
 
-struct TReadOverride {
-    TExifDirectory Directory;
-    uint16_t Tag;
-    TReadRule Rule;
-};
-
-constexpr TReadOverride kOverrides[] = {
-    {TExifDirectory::Ifd0, 270, TReadRule::Skip},    // from the TIFF image description
-    {TExifDirectory::Ifd0, 282, TReadRule::Skip},    // resolutions: converted to DPI
-    {TExifDirectory::Ifd0, 283, TReadRule::Skip},    //
-    {TExifDirectory::Exif, 37510, TReadRule::Skip},  // ReadUserComment
-    {TExifDirectory::Exif, 36864, TReadRule::InEntryString},
-    {TExifDirectory::Exif, 40960, TReadRule::InEntryString},
-    {TExifDirectory::Exif, 41728, TReadRule::OneByte},
-    {TExifDirectory::Exif, 41729, TReadRule::OneByte},
-    {TExifDirectory::Gps, 0, TReadRule::GpsVersion},
-    {TExifDirectory::Gps, 1, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 3, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 5, TReadRule::AltitudeRef},
-    {TExifDirectory::Gps, 9, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 10, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 12, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 14, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 16, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 19, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 21, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 23, TReadRule::InEntryString},
-    {TExifDirectory::Gps, 25, TReadRule::InEntryString},
-};
-
+// How a field is read follows from how its row says it is written.
 TReadRule RuleOf(const TExifField& field) {
-    for (const TReadOverride& o : kOverrides) {
-        if (o.Directory == field.Directory && o.Tag == field.Tag) {
-            return o.Rule;
-        }
+    using P = TImageParams;
+    // The description comes from the TIFF image description, the resolutions become DPI, the
+    // user comment is read with its code.
+    if (&field == &ExifFieldOf<&P::ImageDescription>() ||
+        &field == &ExifFieldOf<&P::XResolution>() || &field == &ExifFieldOf<&P::YResolution>() ||
+        &field == &ExifFieldOf<&P::UserComment>() ||
+        &field == &ExifFieldOf<&P::UserCommentCode>()) {
+        return TReadRule::Skip;
     }
-    return TReadRule::Standard;
+    switch (field.Form) {
+        case TExifForm::Counted:
+            return TReadRule::InEntryString;
+        case TExifForm::GpsVersion:
+            return TReadRule::GpsVersion;
+        case TExifForm::DecimalByte:
+            return TReadRule::AltitudeRef;
+        default:
+            break;
+    }
+    return field.Kind == TExifFieldKind::Integer && field.Type == kTiffUndefined
+               ? TReadRule::OneByte
+               : TReadRule::Standard;
 }
 
 // The default passed for a missing tag: the field's absent value, but for ResolutionUnit,
 // which reads as 2 (inch) when the file does not say.
 double DefaultOf(const TExifField& field) {
-    return field.Directory == TExifDirectory::Ifd0 && field.Tag == 296 ? 2 : field.Absent;
+    return field.Form == TExifForm::InchUnit ? 2 : field.Absent;
 }
 
 int32_t OneByte(const TTIFFDirectory& dir, uint16_t tag) {

@@ -1,6 +1,7 @@
 #include "metadata/TiffThumbnail.h"
 
 #include "metadata/ByteSpanReader.h"
+#include "platform/probe/JpegMarkers.h"
 
 namespace kn {
 
@@ -19,42 +20,31 @@ std::span<const uint8_t> JpegImageAt(std::span<const uint8_t> stream, int64_t st
 
 std::optional<TJpegFrameSize> JpegFrameSizeOf(std::span<const uint8_t> jpeg) {
     const ByteSpanReader in(jpeg);
-    if (in.U8(0) != 0xFF || in.U8(1) != 0xD8) {
+    if (in.U8(0) != 0xFF || in.U8(1) != kJpegSoi) {
         return std::nullopt;
     }
     int64_t p = 2;
     while (true) {
-        // Fill bytes (0xFF) may stand between segments.
-        while (in.U8(p) == 0xFF && in.U8(p + 1) == 0xFF) {
-            ++p;
-        }
-        const auto ff = in.U8(p);
-        const auto marker = in.U8(p + 1);
-        if (ff != 0xFF || !marker) {
-            return std::nullopt;
-        }
-        const uint8_t m = *marker;
-        if (m == 0xD9 || m == 0xDA) {
+        const TJpegMarker m = ReadJpegMarker(in, p);
+        if (!m.Code || *m.Code == kJpegEoi || *m.Code == kJpegSos) {
             return std::nullopt;  // no frame header before the scan
         }
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
-            p += 2;  // markers without a length
+        if (IsJpegStandaloneMarker(*m.Code)) {
+            p = m.End();
             continue;
         }
-        const auto length = in.U16(p + 2, false);
-        if (!length || *length < 2) {
+        if (!m.Length || *m.Length < 2) {
             return std::nullopt;
         }
-        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-        if (frame) {
-            const auto height = in.U16(p + 5, false);
-            const auto width = in.U16(p + 7, false);
+        if (IsJpegFrameMarker(*m.Code)) {
+            const auto height = in.U16(m.Position + 5, false);
+            const auto width = in.U16(m.Position + 7, false);
             if (!height || !width) {
                 return std::nullopt;
             }
             return TJpegFrameSize{*width, *height};
         }
-        p += 2 + *length;
+        p = m.End();
     }
 }
 

@@ -6,8 +6,7 @@
 namespace kn {
 
 TViewerProgram::TViewerProgram()
-    : MainForm(
-          std::make_unique<TMainForm>(std::vector<std::string>(), nullptr, TMainFormKind::Viewer)),
+    : MainForm(std::make_unique<TMainForm>(ViewerWindowSetup())),
       SaveDialogForm(new TSaveDialogForm(MainForm.get())),
       PrintForm(new TPrintForm(MainForm.get())),
       InfoForm(new TInfoForm(MainForm.get())),
@@ -19,6 +18,10 @@ TViewerProgram::TViewerProgram()
     QPalette red = TransparentForm->palette();
     red.setColor(QPalette::Window, BgrColor(20639));
     TransparentForm->setPalette(red);
+    MainForm->InfoForm = InfoForm;
+    MainForm->SaveDialogForm = SaveDialogForm;
+    MainForm->PrintForm = PrintForm;
+    MainForm->AboutBox = AboutBox;
 }
 
 TViewerProgram::~TViewerProgram() = default;

@@ -9,11 +9,9 @@
 #include "dialogs/SaveDialogForm.h"
 #include "dialogs/TransparentForm.h"
 #include "mainwindow/MainForm.h"
+#include "viewer/ViewerWindow.h"
 
 namespace kn {
-
-// The viewer's title, also the caption of its main window's title panel and of its About box.
-inline constexpr char kViewerTitle[] = "Kelvo Davurozi Voziro";
 
 // The viewer's windows, created once at start-up in this order (the main window first) and kept
 // for the whole run. The viewer has no notebook file dialog.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "codec/ImageFormat.h"
-#include "widgets/ThumbView.h"
+#include "widgets/ImagePixels.h"
 
 namespace kn {
 

@@ -1,5 +1,7 @@
 #include "widgets/FramelessForm.h"
 
+#include <QScreen>
+
 #include "widgets/Colors.h"
 
 namespace kn {
@@ -21,6 +23,14 @@ QSize TFramelessForm::ClientSize() const {
 
 void TFramelessForm::SetClientSize(QSize size) {
     setFixedSize(size + QSize(2, 2));
+}
+
+void TFramelessForm::MoveToDesktopCentre() {
+    if (QScreen* desktop = screen()) {
+        QRect place = geometry();
+        place.moveCenter(desktop->availableGeometry().center());
+        move(place.topLeft());
+    }
 }
 
 void TFramelessForm::reject() {

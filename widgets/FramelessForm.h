@@ -15,6 +15,8 @@ public:
     // The client area inside the border.
     QSize ClientSize() const;
     void SetClientSize(QSize size);
+    // Places the window at the centre of its screen's work area.
+    void MoveToDesktopCentre();
 
     // Closing the window, the exit button and Esc cancel: modal result 2.
     void reject() override;

@@ -150,24 +150,33 @@ void TImageView::PrepareScaled() {
     ++scaleCount_;
 }
 
+QRectF TImageView::ShownRect() const {
+    const QSizeF shown = ShownSize();
+    return QRectF((width() - shown.width()) / 2 + pan_.x(),
+                  (height() - shown.height()) / 2 + pan_.y(), shown.width(), shown.height());
+}
+
 void TImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!wallpaper_.isNull())
         painter.drawTiledPixmap(rect(), wallpaper_);
     else
         painter.fillRect(rect(), background_);
-    if (IsEmpty())
-        return;
-    PrepareScaled();
-    const QSizeF shown = ShownSize();
-    const QRectF target((width() - shown.width()) / 2 + pan_.x(),
-                        (height() - shown.height()) / 2 + pan_.y(), shown.width(), shown.height());
-    if (!scaled_.isNull()) {
-        painter.drawImage(target.topLeft(), scaled_);
-        return;
+    if (!IsEmpty()) {
+        PrepareScaled();
+        const QRectF target = ShownRect();
+        if (!scaled_.isNull()) {
+            painter.drawImage(target.topLeft(), scaled_);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 100);
+            painter.drawImage(target, image_);
+        }
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 100);
-    painter.drawImage(target, image_);
+    if (DrawBackBuffer) {
+        painter.save();
+        DrawBackBuffer(painter);
+        painter.restore();
+    }
 }
 
 void TImageView::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "metadata/ImageParams.h"
 #include "metadata/ImageParamsOwner.h"
 #include "platform/bitmap/ImageBitmap.h"
+
+class QPainter;
 
 namespace kn {
 
@@ -57,6 +60,10 @@ public:
     QPointF PanOffset() const { return pan_; }
     // The scaled copy the view draws from (null when it draws the image as it is).
     const QImage& ScaledImage() const { return scaled_; }
+    // Where the image is drawn in the view, in view pixels (centred, moved by any drag).
+    QRectF ShownRect() const;
+    // Draws over the view after the image on every paint (the print preview's margins).
+    std::function<void(QPainter& painter)> DrawBackBuffer;
     int ScaleCount() const { return scaleCount_; }
 
     TImageParams& IOParams() { return params_; }

@@ -73,6 +73,17 @@ void TStringGrid::SetCells(int column, int row, const QString& text) {
         setItem(row - 1, column, new QTableWidgetItem(text));
 }
 
+void TStringGrid::CommitEdit() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // The open editor is the grid's child that holds its focus.
+    QWidget* editor = focusWidget();
+    if (editor == nullptr || editor == this || !isAncestorOf(editor))
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TStringGrid::SetCellEditing(bool on) {
     setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed

@@ -18,6 +18,10 @@ public:
     QString Cells(int column, int row) const;
     void SetCells(int column, int row, const QString& text);
 
+    // Ends an edit in progress, keeping what was typed in the cell (a click on a button that
+    // takes no focus would otherwise leave it in the editor).
+    void CommitEdit();
+
     void SetCellEditing(bool on);
     bool CellEditing() const { return editTriggers() != QAbstractItemView::NoEditTriggers; }
 

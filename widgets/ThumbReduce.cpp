@@ -8,14 +8,32 @@
 
 namespace kn {
 
-QImage ReduceToThumbnail(const QImage& image, int maxWidth, int maxHeight) {
-    if (image.isNull() || (image.width() <= maxWidth && image.height() <= maxHeight))
-        return image;
+namespace {
+
+bool Fits(int width, int height, int maxWidth, int maxHeight) {
+    return width <= maxWidth && height <= maxHeight;
+}
+
+TImageBitmap Reduced(const TImageBitmap& picture, int maxWidth, int maxHeight) {
     const double scale =
-        std::min(double(maxWidth) / image.width(), double(maxHeight) / image.height());
-    const int width = std::max(1, int(std::nearbyint(image.width() * scale)));
-    const int height = std::max(1, int(std::nearbyint(image.height() * scale)));
-    return QImageFromBitmap(Resample(BitmapFromQImage(image), width, height, rfLanczos3));
+        std::min(double(maxWidth) / picture.Width(), double(maxHeight) / picture.Height());
+    const int width = std::max(1, int(std::nearbyint(picture.Width() * scale)));
+    const int height = std::max(1, int(std::nearbyint(picture.Height() * scale)));
+    return Resample(picture, width, height, rfLanczos3);
+}
+
+}  // namespace
+
+QImage ReduceToThumbnail(const QImage& image, int maxWidth, int maxHeight) {
+    if (image.isNull() || Fits(image.width(), image.height(), maxWidth, maxHeight))
+        return image;
+    return QImageFromBitmap(Reduced(BitmapFromQImage(image), maxWidth, maxHeight));
+}
+
+TImageBitmap ReduceToThumbnail(TImageBitmap picture, int maxWidth, int maxHeight) {
+    if (picture.Empty() || Fits(picture.Width(), picture.Height(), maxWidth, maxHeight))
+        return picture;
+    return Reduced(picture, maxWidth, maxHeight);
 }
 
 }  // namespace kn

@@ -1,35 +1,18 @@
 #include "widgets/ThumbView.h"
 
-#include "widgets/CodecDecode.h"
-
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <string>
 
 #include "platform/base/Error.h"
 #include "widgets/ElideText.h"
 #include "widgets/ThumbReduce.h"
 
 namespace kn {
-
-struct TThumbView::Item {
-    QImage thumbnail;
-    QByteArray encoded;     // the image as it came, when it came encoded
-    TEncodedSource source;  // where the encoded bytes are kept instead, if anywhere
-    TDecodeFunction decode;
-    QImage full;  // decoded pixels (istNormal), filled on demand from `encoded`
-    QSize size;
-    QString topText;
-    QString bottomText;
-    TImageParams params;
-    // The thumbnail as drawn: reduced once to the picture box of its cell.
-    mutable QImage shown;
-    mutable QSize shownBox;
-};
 
 TThumbView::TThumbView(QWidget* parent, const QString& objectName) : QWidget(parent) {
     setObjectName(objectName);
@@ -70,67 +53,57 @@ void TThumbView::UpdateTextHeights() {
     update();
 }
 
-TThumbView::Item& TThumbView::At(int index) const {
+void TThumbView::SetSource(const IThumbSource* source) {
+    source_ = source;
+    ImagesCleared();
+}
+
+StripGeometry TThumbView::Geometry() const {
+    StripGeometry geometry = layout_;
+    geometry.clientWidth = width();
+    geometry.clientHeight = height();
+    geometry.count = ImageCount();
+    return geometry;
+}
+
+void TThumbView::CheckIndex(int index) const {
     if (index < 0 || index >= ImageCount())
         throw Error("Image index " + std::to_string(index) + " out of range (" +
                     std::to_string(ImageCount()) + " images)");
-    return *items_[static_cast<size_t>(index)];
 }
 
-int TThumbView::AppendImage(const QImage& image) {
-    auto item = std::make_unique<Item>();
-    item->thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
-    item->size = image.size();
-    if (storeType_ == TStoreType::istNormal)
-        item->full = image;
-    items_.push_back(std::move(item));
-    update();
-    return ImageCount() - 1;
+QImage TThumbView::Thumbnail(int index) const {
+    CheckIndex(index);
+    return source_->ThumbImage(index);
 }
 
-int TThumbView::AppendEncoded(const QByteArray& encoded, TImageFormat format) {
-    TDecodeFunction decode = CodecDecodeFunction(format, "image");
-    const QImage image = decode(encoded);
-    // The pixels are dropped now and decoded again when they are asked for.
-    return AppendPrepared(ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight),
-                          image.size(), encoded, std::move(decode));
+QImage TThumbView::Bitmap(int index) const {
+    CheckIndex(index);
+    return storeType_ == TStoreType::istNormal ? source_->FullImage(index)
+                                               : source_->ThumbImage(index);
 }
 
-int TThumbView::AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
-                               TDecodeFunction decode) {
-    if (storeType_ == TStoreType::istNormal && (encoded.isEmpty() || !decode))
-        throw Error("An encoded image without its bytes or decoder cannot be stored");
-    auto item = std::make_unique<Item>();
-    item->thumbnail = thumbnail;
-    item->size = size;
-    if (storeType_ == TStoreType::istNormal) {
-        item->encoded = encoded;
-        item->decode = std::move(decode);
-    }
-    items_.push_back(std::move(item));
-    update();
-    return ImageCount() - 1;
+QSize TThumbView::ImageSize(int index) const {
+    CheckIndex(index);
+    return source_->FullSize(index);
 }
 
-int TThumbView::AppendFromSource(const QImage& thumbnail, QSize size, TEncodedSource source,
-                                 TDecodeFunction decode) {
-    if (storeType_ == TStoreType::istNormal && (!source || !decode))
-        throw Error("An encoded image without its source or decoder cannot be stored");
-    auto item = std::make_unique<Item>();
-    item->thumbnail = thumbnail;
-    item->size = size;
-    if (storeType_ == TStoreType::istNormal) {
-        item->source = std::move(source);
-        item->decode = std::move(decode);
-    }
-    items_.push_back(std::move(item));
-    update();
-    return ImageCount() - 1;
+TImageParams& TThumbView::Params(int index) const {
+    CheckIndex(index);
+    return source_->Record(index);
 }
 
-void TThumbView::RemoveImage(int index) {
-    Forget(&At(index));
-    items_.erase(items_.begin() + index);
+QString TThumbView::TopText(int index) const {
+    CheckIndex(index);
+    return source_->TopCaption(index);
+}
+
+QString TThumbView::BottomText(int index) const {
+    CheckIndex(index);
+    return source_->BottomCaption(index);
+}
+
+void TThumbView::ImageRemoved(int index) {
     if (selected_ == index)
         selected_ = -1;
     else if (selected_ > index)
@@ -139,94 +112,14 @@ void TThumbView::RemoveImage(int index) {
     update();
 }
 
-void TThumbView::Clear() {
-    decoded_.clear();
-    items_.clear();
+void TThumbView::ImagesCleared() {
+    shown_.clear();
     selected_ = -1;
     viewY_ = 0;
     update();
 }
 
-void TThumbView::MoveImage(int from, int to) {
-    At(from);
-    if (to < 0)
-        At(to);
-    to = std::min(to, ImageCount() - 1);
-    auto item = std::move(items_[static_cast<size_t>(from)]);
-    items_.erase(items_.begin() + from);
-    items_.insert(items_.begin() + to, std::move(item));
-    update();
-}
-
-QImage TThumbView::Thumbnail(int index) const {
-    return At(index).thumbnail;
-}
-
-void TThumbView::SetThumbnail(int index, const QImage& image) {
-    Item& item = At(index);
-    item.thumbnail = ReduceToThumbnail(image, layout_.thumbWidth, layout_.thumbHeight);
-    item.shownBox = QSize();
-    update();
-}
-
-QImage TThumbView::Bitmap(int index) const {
-    Item& item = At(index);
-    if (storeType_ != TStoreType::istNormal)
-        return item.thumbnail;
-    if (!item.decode)
-        return item.full;
-    Forget(&item);
-    if (item.full.isNull())
-        item.full = item.decode(item.source ? item.source() : item.encoded);
-    if (item.full.isNull())
-        throw Error("The stored image could not be decoded");
-    decoded_.push_front(&item);
-    while (decoded_.size() > 1 && DecodedBytes() > decodeBudget_) {
-        decoded_.back()->full = QImage();
-        decoded_.pop_back();
-    }
-    return item.full;
-}
-
-qint64 TThumbView::DecodedBytes() const {
-    qint64 bytes = 0;
-    for (const Item* item : decoded_)
-        bytes += item->full.sizeInBytes();
-    return bytes;
-}
-
-void TThumbView::Forget(Item* item) const {
-    decoded_.remove(item);
-}
-
-QByteArray TThumbView::EncodedBytes(int index) const {
-    const Item& item = At(index);
-    return item.source ? item.source() : item.encoded;
-}
-
-QSize TThumbView::ImageSize(int index) const {
-    return At(index).size;
-}
-
-TImageParams& TThumbView::Params(int index) const {
-    return At(index).params;
-}
-
-QString TThumbView::TopText(int index) const {
-    return At(index).topText;
-}
-
-QString TThumbView::BottomText(int index) const {
-    return At(index).bottomText;
-}
-
-void TThumbView::SetTopText(int index, const QString& text) {
-    At(index).topText = text;
-    update();
-}
-
-void TThumbView::SetBottomText(int index, const QString& text) {
-    At(index).bottomText = text;
+void TThumbView::ImagesChanged() {
     update();
 }
 
@@ -241,16 +134,16 @@ void TThumbView::DeselectAll() {
 }
 
 void TThumbView::SetViewY(int y) {
-    viewY_ = layout_.ClampViewY(y, ImageCount(), width(), height());
+    viewY_ = Geometry().ClampViewY(y);
     update();
 }
 
 int TThumbView::MaxViewY() const {
-    return layout_.MaxViewY(ImageCount(), width(), height());
+    return Geometry().MaxViewY();
 }
 
 int TThumbView::ImageAt(const QPoint& point) const {
-    return layout_.IndexAt(point.x(), point.y(), ImageCount(), width(), viewY_);
+    return Geometry().CellAt(point.x(), point.y(), viewY_);
 }
 
 void TThumbView::SetInsertionLine(const std::optional<QLine>& line, const QColor& color,
@@ -332,12 +225,20 @@ void TThumbView::keyPressEvent(QKeyEvent* event) {
     emit ViewChange(0);
 }
 
-const QImage& TThumbView::Shown(const Item& item, QSize box) const {
-    if (item.shownBox != box) {
-        item.shown = ReduceToThumbnail(item.thumbnail, box.width(), box.height());
-        item.shownBox = box;
+const QImage& TThumbView::Shown(int index, QSize box) const {
+    if (box != shownBox_) {
+        shown_.clear();
+        shownBox_ = box;
     }
-    return item.shown;
+    const QImage thumbnail = source_->ThumbImage(index);
+    // Thumbnails that were replaced or went leave their reduced copies behind; they are
+    // dropped once there are clearly more than the images.
+    if (shown_.size() > static_cast<size_t>(2 * ImageCount() + 16))
+        shown_.clear();
+    auto [at, added] = shown_.try_emplace(thumbnail.cacheKey());
+    if (added)
+        at->second = ReduceToThumbnail(thumbnail, box.width(), box.height());
+    return at->second;
 }
 
 void TThumbView::paintEvent(QPaintEvent* event) {
@@ -346,23 +247,22 @@ void TThumbView::paintEvent(QPaintEvent* event) {
         painter.drawTiledPixmap(rect(), wallpaper_);
     else
         painter.fillRect(rect(), palette().window());
-    const int clientWidth = width();
+    const StripGeometry geometry = Geometry();
     const QFontMetrics topMetrics(topFont_);
     const QFontMetrics bottomMetrics(bottomFont_);
     for (int i = 0; i < ImageCount(); ++i) {
-        const CellBox cell = layout_.Cell(i, clientWidth, viewY_);
+        const CellBox cell = geometry.Cell(i, viewY_);
         const QRect cellRect(cell.x, cell.y, cell.width, cell.height);
         if (!cellRect.intersects(event->rect()))
             continue;
-        const Item& item = *items_[static_cast<size_t>(i)];
         if (cellBackground_)
             painter.fillRect(cellRect, palette().base());
         if (i == selected_) {
             painter.setPen(QPen(selectionColor_, 3));
             painter.drawRect(cellRect.adjusted(-2, -2, 1, 1));
         }
-        const CellBox box = layout_.ThumbBox(i, clientWidth, viewY_);
-        const QImage& picture = Shown(item, QSize(box.width, box.height));
+        const CellBox box = geometry.ThumbBox(i, viewY_);
+        const QImage& picture = Shown(i, QSize(box.width, box.height));
         if (!picture.isNull()) {
             const QRect imageRect(box.x + (box.width - picture.width()) / 2,
                                   box.y + (box.height - picture.height()) / 2, picture.width(),
@@ -374,16 +274,16 @@ void TThumbView::paintEvent(QPaintEvent* event) {
         // Captions are drawn straight on the wallpaper, without a fill of their own, and cut at
         // their end when they are wider than the cell.
         painter.setPen(palette().windowText().color());
-        const CellBox top = layout_.TopTextBox(i, clientWidth, viewY_);
+        const CellBox top = geometry.TopTextBox(i, viewY_);
         painter.setFont(topFont_);
         painter.drawText(QRect(top.x, top.y, top.width, top.height),
                          Qt::AlignCenter | Qt::TextSingleLine,
-                         ElideAtEnd(item.topText, topMetrics, top.width));
-        const CellBox bottom = layout_.BottomTextBox(i, clientWidth, viewY_);
+                         ElideAtEnd(source_->TopCaption(i), topMetrics, top.width));
+        const CellBox bottom = geometry.BottomTextBox(i, viewY_);
         painter.setFont(bottomFont_);
         painter.drawText(QRect(bottom.x, bottom.y, bottom.width, bottom.height),
                          Qt::AlignCenter | Qt::TextSingleLine,
-                         ElideAtEnd(item.bottomText, bottomMetrics, bottom.width));
+                         ElideAtEnd(source_->BottomCaption(i), bottomMetrics, bottom.width));
     }
     if (line_) {
         painter.setPen(QPen(lineColor_, lineWidth_));

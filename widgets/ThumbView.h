@@ -1,55 +1,63 @@
 #pragma once
 
-#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QLine>
 #include <QPixmap>
 #include <QWidget>
-#include <functional>
-#include <list>
-#include <memory>
 #include <optional>
-#include <vector>
+#include <unordered_map>
 
-#include "codec/ImageFormat.h"
 #include "metadata/ImageParams.h"
-#include "widgets/ThumbLayout.h"
+#include "widgets/logic/StripGeometry.h"
 
 namespace kn {
 
-// What a thumbnail view keeps of each image besides its thumbnail.
+// What a thumbnail view's Bitmap gives of an image: its thumbnail (istThumb) or its full
+// pixels (istNormal).
 enum class TStoreType {
-    istThumb,   // the thumbnail only
-    istNormal,  // the full image too, decoded on demand from its encoded copy
+    istThumb,
+    istNormal,
 };
 
 enum class TThumbStyle { tvsFlat };
 
-// Turns an image's encoded bytes back into pixels; throws kn::Error when it cannot.
-using TDecodeFunction = std::function<QImage(const QByteArray& encoded)>;
-// Hands out an image's encoded bytes kept outside the view (a private copy on disk); throws
-// kn::Error when they cannot be read.
-using TEncodedSource = std::function<QByteArray()>;
+// What a thumbnail view shows. The view keeps none of it: the images belong to their owner,
+// which tells the view of every change of their count or order.
+class IThumbSource {
+public:
+    virtual ~IThumbSource() = default;
+    virtual int ThumbCount() const = 0;
+    // The stored thumbnail, reduced again to the cell's picture box when it is drawn.
+    virtual QImage ThumbImage(int index) const = 0;
+    // The full pixels, decoded now when needed; raises kn::Error when they cannot be.
+    virtual QImage FullImage(int index) const = 0;
+    virtual QSize FullSize(int index) const = 0;
+    // The image's parameter record, the one its owner keeps.
+    virtual TImageParams& Record(int index) const = 0;
+    virtual QString TopCaption(int index) const = 0;
+    virtual QString BottomCaption(int index) const = 0;
+};
 
-// A grid of stored thumbnails with a caption above and below each inside its cell, a selection, a
-// tiled wallpaper and a vertical view position (no scroll bars). Every image carries a parameter
-// record of its own (without owner), which moves and goes with it. Images are appended from
-// pixels or from their encoded bytes; with istNormal the full pixels of an encoded image are
-// decoded when first asked for and kept within a memory budget: past it, the least recently
-// used decoded images are dropped and decoded again when they are next asked for.
+// A grid of thumbnails with a caption above and below each inside its cell, a selection, a tiled
+// wallpaper and a vertical view position (no scroll bars), showing the images of its source.
 class TThumbView : public QWidget {
     Q_OBJECT
 public:
     explicit TThumbView(QWidget* parent = nullptr, const QString& objectName = QString());
     ~TThumbView() override;
 
+    // The images shown; the source outlives the view or is taken away first.
+    void SetSource(const IThumbSource* source);
+
     // Settings.
     TStoreType StoreType() const { return storeType_; }
     void SetStoreType(TStoreType type) { storeType_ = type; }
-    ThumbLayout& Layout() { return layout_; }
-    const ThumbLayout& Layout() const { return layout_; }
+    // The grid's settings; Geometry() adds the view's size and image count to them.
+    StripGeometry& Layout() { return layout_; }
+    const StripGeometry& Layout() const { return layout_; }
+    StripGeometry Geometry() const;
     void SetSelectionColor(const QColor& color);
     QColor SelectionColor() const { return selectionColor_; }
     void SetWallpaper(const QPixmap& tile);
@@ -61,42 +69,21 @@ public:
     QFont BottomTextFont() const { return bottomFont_; }
     TThumbStyle Style() const { return TThumbStyle::tvsFlat; }
 
-    // Images.
-    int ImageCount() const { return static_cast<int>(items_.size()); }
-    int AppendImage(const QImage& image);
-    // Appends an encoded image of the given format, decoded through the codec layer: once now for
-    // its thumbnail and size, and again (istNormal) when its full pixels are asked for.
-    int AppendEncoded(const QByteArray& encoded, TImageFormat format);
-    // Appends an image whose thumbnail and size are known already: with istNormal the view keeps
-    // the encoded bytes and decodes them through `decode` when the full pixels are first asked
-    // for; with istThumb it keeps the thumbnail alone.
-    int AppendPrepared(const QImage& thumbnail, QSize size, const QByteArray& encoded,
-                       TDecodeFunction decode);
-    // The same with the encoded bytes kept elsewhere: they are fetched from `source` each time
-    // the full pixels are decoded or the bytes are asked for.
-    int AppendFromSource(const QImage& thumbnail, QSize size, TEncodedSource source,
-                         TDecodeFunction decode);
-    void RemoveImage(int index);
-    void Clear();
-    // Moves image `from` to index `to`; a `to` past the last image moves it to the end.
-    void MoveImage(int from, int to);
+    // The source's images; an index that names none raises kn::Error.
+    int ImageCount() const { return source_ ? source_->ThumbCount() : 0; }
     QImage Thumbnail(int index) const;
-    // Sets the stored thumbnail of an image from `image`, reduced as appended images are.
-    void SetThumbnail(int index, const QImage& image);
-    // The full image with istNormal (decoded now when needed), else the thumbnail.
+    // The full image with istNormal, else the thumbnail.
     QImage Bitmap(int index) const;
-    // Bytes of decoded full images that the view keeps at most (one image is always kept).
-    void SetDecodeBudget(qint64 bytes) { decodeBudget_ = bytes; }
-    qint64 DecodedBytes() const;
     QSize ImageSize(int index) const;
-    // The bytes an encoded image came as (istNormal); empty for an image appended as pixels.
-    // Raises kn::Error when bytes kept elsewhere cannot be read.
-    QByteArray EncodedBytes(int index) const;
     TImageParams& Params(int index) const;
     QString TopText(int index) const;
     QString BottomText(int index) const;
-    void SetTopText(int index, const QString& text);
-    void SetBottomText(int index, const QString& text);
+
+    // What the source tells: image `index` went (the selection follows the images after it),
+    // every image went, or anything else changed (the view is drawn again).
+    void ImageRemoved(int index);
+    void ImagesCleared();
+    void ImagesChanged();
 
     // Selection: -1 when nothing is selected.
     int SelectedImage() const { return selected_; }
@@ -140,23 +127,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Item;
-    Item& At(int index) const;
-    const QImage& Shown(const Item& item, QSize box) const;
+    void CheckIndex(int index) const;
+    const QImage& Shown(int index, QSize box) const;
     void UpdateTextHeights();
 
+    const IThumbSource* source_ = nullptr;
     TStoreType storeType_ = TStoreType::istThumb;
-    ThumbLayout layout_;
+    StripGeometry layout_;
     QColor selectionColor_ = QColor(0, 120, 215);
     QPixmap wallpaper_;
     bool cellBackground_ = true;
     QFont topFont_;
     QFont bottomFont_;
-    void Forget(Item* item) const;
-
-    std::vector<std::unique_ptr<Item>> items_;
-    qint64 decodeBudget_ = qint64{512} << 20;
-    mutable std::list<Item*> decoded_;  // images decoded from their encoded copy, latest first
+    // The thumbnails as drawn, reduced once to the cells' picture box, by the stored
+    // thumbnail's cache key.
+    mutable std::unordered_map<qint64, QImage> shown_;
+    mutable QSize shownBox_;
     int selected_ = -1;
     int viewY_ = 0;
     bool mouseSelect_ = true;

@@ -5,11 +5,6 @@
 
 namespace kn {
 
-const std::array<std::string_view, 17> kDroppedImageExtensions{
-    ".bmp", ".jpg", ".jpeg", ".jpe", ".jif", ".jp2", ".j2k", ".jpc", ".j2c",
-    ".gif", ".pcx", ".dib",  ".png", ".tga", ".wmf", ".emf", ".psd",
-};
-
 std::string LowerExtension(std::string_view path) {
     const size_t slash = path.find_last_of('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -22,12 +17,13 @@ std::string LowerExtension(std::string_view path) {
     return extension;
 }
 
-DroppedFileKind ClassifyDroppedFile(std::string_view path) {
+DroppedFileKind ClassifyDroppedFile(std::string_view path,
+                                    std::span<const std::string_view> imageExtensions) {
     const std::string extension = LowerExtension(path);
     if (extension == ".kvb")
         return DroppedFileKind::Notebook;
-    const bool image = std::find(kDroppedImageExtensions.begin(), kDroppedImageExtensions.end(),
-                                 extension) != kDroppedImageExtensions.end();
+    const bool image = std::find(imageExtensions.begin(), imageExtensions.end(), extension) !=
+                       imageExtensions.end();
     return image && !path.empty() ? DroppedFileKind::Image : DroppedFileKind::Skipped;
 }
 

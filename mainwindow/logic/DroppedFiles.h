@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,15 +13,13 @@ enum class DroppedFileKind {
     Skipped,   // any other file (or a path without a name): ignored without a message
 };
 
-// The 17 extensions of image files a drop adds, lower-case, in the order they are compared. The
-// image file dialog lists ".ico" instead of ".dib", so each set reaches one format the other
-// does not.
-extern const std::array<std::string_view, 17> kDroppedImageExtensions;
-
 // The lower-cased extension of a path's last element, from its last point on; empty when it
 // has none.
 std::string LowerExtension(std::string_view path);
 
-DroppedFileKind ClassifyDroppedFile(std::string_view path);
+// `imageExtensions`: those of the image files a drop adds, lower-case with their point (the
+// codec's format table has them).
+DroppedFileKind ClassifyDroppedFile(std::string_view path,
+                                    std::span<const std::string_view> imageExtensions);
 
 }  // namespace kn

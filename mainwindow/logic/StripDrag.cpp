@@ -1,8 +1,17 @@
 #include "mainwindow/logic/StripDrag.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kn {
+namespace {
+
+int ClampToInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
 
 StripDrag::Step StripDrag::MouseMove(int x, int y, bool leftButtonHeld,
                                      const StripGeometry& geometry, int viewY,
@@ -76,6 +85,13 @@ std::optional<StripDrag::Move> DropMove(int source, int target, int count) {
     if (count <= 0 || source < 0 || source >= count || target < 0 || target > count)
         return std::nullopt;
     return StripDrag::Move{source, target, target == count ? count - 1 : target};
+}
+
+InsertionLine InsertionLineAt(const StripGeometry& geometry, int target, int viewY) {
+    const int x0 = geometry.CellContentX(target);
+    const int y0 = ClampToInt(int64_t(geometry.CellContentY(target)) - viewY);
+    return {target, ClampToInt(int64_t(x0) + 10),
+            ClampToInt(int64_t(x0) + geometry.thumbWidth - 10), y0};
 }
 
 }  // namespace kn

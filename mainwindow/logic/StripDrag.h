@@ -2,10 +2,27 @@
 
 #include <optional>
 
+#include "mainwindow/logic/GridCells.h"
 #include "mainwindow/logic/ImageListEdits.h"
-#include "mainwindow/logic/StripGeometry.h"
+#include "widgets/logic/StripGeometry.h"
 
 namespace kn {
+
+// The line that shows where a dragged thumbnail goes: red (colour value 255), 3 pixels wide,
+// along the top edge of the target's cell, 10 pixels in from either side, in client
+// coordinates. After the last thumbnail it stands at the free place that follows it.
+struct InsertionLine {
+    int target = 0;
+    int x1 = 0;
+    int x2 = 0;
+    int y = 0;
+    bool operator==(const InsertionLine&) const = default;
+};
+
+inline constexpr Rgb kInsertionLineColor = Rgb::FromBgr(255);
+inline constexpr int kInsertionLineWidth = 3;
+
+InsertionLine InsertionLineAt(const StripGeometry& geometry, int target, int viewY);
 
 // Reordering the strip by dragging a thumbnail, as a state machine fed with the strip's mouse
 // events (in client coordinates; the strip holds the mouse while a drag is pending or under

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/logic/StripGeometry.h"
+#include "widgets/logic/StripGeometry.h"
 
 namespace kn {
 

@@ -9,4 +9,7 @@ namespace kn {
 // first zero character (the XP fields are stored zero-terminated).
 std::string Utf16ToUtf8(std::u16string_view text, bool stopAtZero = false);
 
+// UTF-8 to UTF-16; a byte that starts no valid sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+
 }  // namespace kn

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/probe/JpegMarkers.h"
+
 namespace kn {
 namespace {
 
-// The start of image may stand at any of the first 150 byte positions.
-constexpr uint64_t kStartSearchPositions = 150;
 constexpr size_t kWindowSize = size_t{1} << 16;
 
 // Random access to the source through one window of its bytes.
@@ -19,7 +19,7 @@ public:
     uint64_t Size() const { return size_; }
 
     // The byte at pos, or -1 at or past the end.
-    int At(uint64_t pos) {
+    int At(uint64_t pos) const {
         if (pos >= size_) {
             return -1;
         }
@@ -30,6 +30,24 @@ public:
             }
         }
         return buffer_[pos - start_];
+    }
+
+    // The bounds-checked reads of the marker walk.
+    std::optional<uint8_t> U8(int64_t pos) const {
+        const int b = pos < 0 ? -1 : At(static_cast<uint64_t>(pos));
+        return b < 0 ? std::nullopt : std::optional<uint8_t>(static_cast<uint8_t>(b));
+    }
+    std::optional<uint16_t> U16(int64_t pos, bool littleEndian) const {
+        const auto a = U8(pos);
+        const auto b = U8(pos + 1);
+        if (!a || !b) {
+            return std::nullopt;
+        }
+        return static_cast<uint16_t>(littleEndian ? *a | *b << 8 : *a << 8 | *b);
+    }
+    bool Contains(int64_t pos, uint64_t length) const {
+        return pos >= 0 && (length == 0 ? static_cast<uint64_t>(pos) <= size_
+                                        : U8(pos + static_cast<int64_t>(length) - 1).has_value());
     }
 
     // The first 0xFF at or after pos; Size() when there is none.
@@ -49,7 +67,7 @@ public:
     }
 
 private:
-    void Load(uint64_t pos) {
+    void Load(uint64_t pos) const {
         start_ = pos;
         const size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - pos));
         buffer_.resize(want);
@@ -60,15 +78,12 @@ private:
         }
     }
 
+    // Reading moves the window; what the data holds does not change.
     const TByteSource& source_;
-    uint64_t size_;
-    uint64_t start_ = 0;
-    std::vector<uint8_t> buffer_;
+    mutable uint64_t size_;
+    mutable uint64_t start_ = 0;
+    mutable std::vector<uint8_t> buffer_;
 };
-
-bool IsFrameMarker(int m) {
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
 
 bool IsArithmeticFrame(int m) {
     return m >= 0xC9;
@@ -129,45 +144,37 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
                                           bool untilFirstScan) {
     Window w(source, size);
     TJpegLayout layout;
-    bool found = false;
-    for (uint64_t i = 0; i < kStartSearchPositions && !found; ++i) {
-        if (w.At(i) == 0xFF && w.At(i + 1) == 0xD8 && w.At(i + 2) == 0xFF) {
-            layout.Start = i;
-            found = true;
-        }
-    }
-    if (!found) {
+    const std::optional<int64_t> start = FindJpegStart(w);
+    if (!start) {
         return std::nullopt;
     }
+    layout.Start = static_cast<uint64_t>(*start);
     uint64_t pos = layout.Start + 2;
     for (;;) {
-        while (w.At(pos) == 0xFF && w.At(pos + 1) == 0xFF) {
-            ++pos;  // fill bytes
-        }
-        const int marker = w.At(pos + 1);
-        if (w.At(pos) != 0xFF || marker < 0 || marker == 0xD8) {
+        const TJpegMarker m = ReadJpegMarker(w, static_cast<int64_t>(pos));
+        pos = static_cast<uint64_t>(m.Position);
+        if (!m.Code || *m.Code == kJpegSoi) {
             break;  // not a marker where one must be: the data is damaged here
         }
-        if (marker == 0xD9) {
+        const uint8_t marker = *m.Code;
+        if (marker == kJpegEoi) {
             layout.End = pos + 2;
             layout.HasEnd = true;
             return layout;
         }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        if (IsJpegStandaloneMarker(marker)) {
             pos += 2;
             continue;
         }
-        const int high = w.At(pos + 2);
-        const int low = w.At(pos + 3);
-        if (high < 0 || low < 0 || (high << 8 | low) < 2) {
+        if (!m.Length || *m.Length < 2) {
             break;
         }
-        const uint64_t length = static_cast<uint64_t>(high << 8 | low);
-        if (IsFrameMarker(marker) && !layout.Frame) {
+        const uint64_t length = *m.Length;
+        if (IsJpegFrameMarker(marker) && !layout.Frame) {
             layout.Frame = FramePicture(w, pos, length, marker);
         }
         pos += 2 + length;
-        if (marker != 0xDA) {
+        if (marker != kJpegSos) {
             continue;
         }
         if (layout.FirstScanEnd == 0 && pos <= w.Size()) {

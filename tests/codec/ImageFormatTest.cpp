@@ -41,5 +41,28 @@ TEST(ImageFormatTest, OnlyTheEightOutputFormatsAreWritable) {
     }
 }
 
+// The table agrees with itself: a saved file reads back in its format, the dialog's item names
+// the extension written, every listed extension has a row icon.
+TEST(ImageFormatTest, TheFormatTableHoldsTogether) {
+    for (const TImageExtensionRow& row : kImageExtensions) {
+        ASSERT_NE(ImageFormatRowOf(row.Format), nullptr) << row.Extension;
+        if ((row.Lists & kImageDialogList) != 0) {
+            EXPECT_GE(ImageFormatRowOf(row.Format)->Icon, 0) << row.Extension;
+        }
+    }
+    const std::vector<const TImageFormatRow*>& saved = SaveFormats();
+    ASSERT_EQ(saved.size(), 8u);
+    for (const TImageFormatRow* row : saved) {
+        EXPECT_TRUE(IsWritableFormat(row->Format)) << row->Name;
+        EXPECT_EQ(ImageFormatOfExtension(row->SaveExtension), row->Format) << row->Name;
+        EXPECT_NE(std::string(row->SaveItem).find(std::string("(*") + row->SaveExtension + ")"),
+                  std::string::npos)
+            << row->Name;
+    }
+    EXPECT_EQ(saved[1]->Options, TSaveOptions::Jpeg);
+    EXPECT_EQ(saved[7]->Options, TSaveOptions::Icon);
+    EXPECT_EQ(ImageFormatRowOf(TImageFormat::Unknown), nullptr);
+}
+
 }  // namespace
 }  // namespace kn

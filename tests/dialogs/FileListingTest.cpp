@@ -41,7 +41,7 @@ TEST(FileListingTest, ImageIconsByExtension) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ImageIconIndex(QString::fromLatin1(c.name)), c.icon) << c.name;
-    EXPECT_EQ(kImageFileTypes.size(), 17u);
+    EXPECT_EQ(ImageExtensionsOf(kImageDialogList).size(), 17u);
 }
 
 }  // namespace

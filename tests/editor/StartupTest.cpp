@@ -45,43 +45,45 @@ TEST_F(StartupTest, CreatesItsEightWindowsOnceInOrder) {
 TEST_F(StartupTest, TheNotebookDialogListsExecutablesWhileExeModeIsOne) {
     Start();
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".kvb");
-    form().ExeMode = 1;
+    form().Exe->ExeMode = 1;
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".exe");
-    form().ExeMode = 0;
+    form().Exe->ExeMode = 0;
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".kvb");
 }
 
 TEST_F(StartupTest, WindowSetUpLeavesHeadersIptcNamesAndNoEditing) {
     Start();
-    for (TStringGrid* grid : {form().StringGrid1, form().StringGrid2, form().StringGrid3}) {
+    for (TStringGrid* grid : {form().Selection->StringGrid1, form().Selection->StringGrid2,
+                              form().Selection->StringGrid3}) {
         EXPECT_EQ(grid->Cells(0, 0), "Property name");
         EXPECT_EQ(grid->Cells(1, 0), "Value");
         EXPECT_FALSE(grid->CellEditing()) << grid->objectName().toStdString();
         EXPECT_EQ(grid->Cells(1, 1), "");
     }
-    EXPECT_EQ(form().StringGrid1->RowCount(), 48);
-    EXPECT_EQ(form().StringGrid2->RowCount(), 32);
-    EXPECT_EQ(form().StringGrid3->RowCount(), 39);
-    EXPECT_EQ(form().StringGrid2->Cells(0, 1), "Object name");
-    EXPECT_EQ(form().StringGrid2->Cells(0, 6),
+    EXPECT_EQ(form().Selection->StringGrid1->RowCount(), 48);
+    EXPECT_EQ(form().Selection->StringGrid2->RowCount(), 32);
+    EXPECT_EQ(form().Selection->StringGrid3->RowCount(), 39);
+    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 1), "Object name");
+    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 6),
               QString::fromUtf8("Time Created (HHMMSS\u00B1HHMM)"));
-    EXPECT_EQ(form().StringGrid2->Cells(0, 31), "Image Type");
-    EXPECT_EQ(form().StringGrid1->Cells(0, 1), "") << "EXIF labels come with a selection";
+    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 31), "Image Type");
+    EXPECT_EQ(form().Selection->StringGrid1->Cells(0, 1), "")
+        << "EXIF labels come with a selection";
 
-    EXPECT_EQ(form().PageControl1->currentIndex(), 0);
-    EXPECT_EQ(form().PageControl1->tabText(3), "Add Notes");
-    EXPECT_TRUE(form().cb_AddThumbnail->isChecked());
-    EXPECT_TRUE(form().ThumbImage->IsEmpty());
-    EXPECT_TRUE(form().ImageView1->IsEmpty());
-    EXPECT_EQ(form().ZoomLabel->text(), "Zoom:");
-    EXPECT_EQ(form().ed_Annotation->maxLength(), 50);
-    EXPECT_TRUE(form().NotesList.empty());
-    EXPECT_EQ(form().ExeMode, 0);
+    EXPECT_EQ(form().Selection->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(form().Selection->PageControl1->tabText(3), "Add Notes");
+    EXPECT_TRUE(form().MetadataEditing->cb_AddThumbnail->isChecked());
+    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
+    EXPECT_TRUE(form().Preview->ImageView1->IsEmpty());
+    EXPECT_EQ(form().Preview->ZoomLabel->text(), "Zoom:");
+    EXPECT_EQ(form().Notes->ed_Annotation->maxLength(), 50);
+    EXPECT_TRUE(form().Notebook.Notes().empty());
+    EXPECT_EQ(form().Exe->ExeMode, 0);
 
-    TThumbView& strip = *form().ThumbView1;
+    TThumbView& strip = *form().Strip->ThumbView1;
     EXPECT_EQ(strip.StoreType(), TStoreType::istThumb);
-    EXPECT_EQ(form().ThumbView2->StoreType(), TStoreType::istNormal);
-    EXPECT_FALSE(form().ThumbView2->isVisible());
+    EXPECT_EQ(form().Strip->ThumbView2->StoreType(), TStoreType::istNormal);
+    EXPECT_FALSE(form().Strip->ThumbView2->isVisible());
     EXPECT_EQ(strip.SelectionColor(), QColor(0, 128, 64));
     EXPECT_FALSE(strip.CellBackground());
     EXPECT_EQ(strip.TopTextFont().family(), "Carlito");
@@ -94,12 +96,13 @@ TEST_F(StartupTest, WindowSetUpLeavesHeadersIptcNamesAndNoEditing) {
     EXPECT_EQ(strip.Layout().gridWidth, -1);
 
     const std::vector<QWidget*> hiddenAtStart = {
-        form().ButtonsPanel, form().AlbumPanel, form().ImagesPanel, form().ImageView1,
-        form().pn_Rename,    form().bt_Down,    form().bt_App};
+        form().Frame->ButtonsPanel, form().Frame->AlbumPanel,    form().Frame->ImagesPanel,
+        form().Preview->ImageView1, form().ImageList->pn_Rename, form().Strip->bt_Down,
+        form().Strip->bt_App};
     for (QWidget* hidden : hiddenAtStart)
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-    EXPECT_FALSE(form().TimerDown->isActive());
-    EXPECT_EQ(form().TimerDown->interval(), 75);
+    EXPECT_FALSE(form().Strip->TimerDown->isActive());
+    EXPECT_EQ(form().Strip->TimerDown->interval(), 75);
 }
 
 TEST_F(StartupTest, CommandLineOpensOnlyTheFirstPathOnceAfterTheStartTimer) {
@@ -148,24 +151,30 @@ TEST_F(StartupTest, CommandLineOpensOnlyTheFirstPathOnceAfterTheStartTimer) {
 
 TEST_F(StartupTest, ClosingTheMainWindowEndsWithoutQuestions) {
     Start();
-    form().NotesList = {"a|", "", "b|c|"};
-    QTest::mouseClick(form().bt_Exit, Qt::LeftButton);
+    const char* notes[] = {"a|", "", "b|c|"};
+    for (const char* note : notes) {
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        form().Notebook.SetNote(form().Images->AppendPixels(picture, TImageParams(), "photo"),
+                                note);
+    }
+    QTest::mouseClick(form().Frame->bt_Exit, Qt::LeftButton);
     EXPECT_FALSE(form().isVisible());
-    EXPECT_TRUE(form().NotesList.empty());
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"", "", ""}));
     EXPECT_FALSE(form().acceptDrops());
     EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(StartupTest, StripCaptionsAndTheProgressWindowPlace) {
     Start();
-    TThumbView& strip = *form().ThumbView1;
+    TThumbView& strip = *form().Strip->ThumbView1;
     for (int i = 0; i < 3; ++i) {
         QImage picture(300, 200, QImage::Format_RGB32);
         picture.fill(Qt::gray);
-        strip.AppendImage(picture);
-        strip.SetBottomText(i, QString("photo%1.jpg").arg(i));
+        form().Images->AppendPixels(picture, TImageParams(), QString("photo%1.jpg").arg(i));
     }
-    strip.RemoveImage(0);
+    form().Images->SetTopText(1, "stale");
+    form().Notebook.Remove(0);
     form().NumberFrames();
     EXPECT_EQ(strip.TopText(0), "Frame 1");
     EXPECT_EQ(strip.TopText(1), "Frame 2");

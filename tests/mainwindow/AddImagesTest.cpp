@@ -87,16 +87,16 @@ public:
     void ExpectInStep(int count) {
         TImageStore& store = *form().Images;
         EXPECT_EQ(store.Count(), count);
-        EXPECT_EQ(form().ThumbView2->ImageCount(), count);
-        EXPECT_EQ(form().NotesList.size(), static_cast<size_t>(count));
+        EXPECT_EQ(form().Strip->ThumbView2->ImageCount(), count);
+        EXPECT_EQ(form().Notebook.Notes().size(), static_cast<size_t>(count));
         EXPECT_TRUE(store.InStep());
         for (int i = 0; i < count; ++i)
-            EXPECT_EQ(form().ThumbView1->TopText(i), QString("Frame %1").arg(i + 1));
-        EXPECT_EQ(form().pn_NumImage->Caption(), QString("Images: %1").arg(count));
+            EXPECT_EQ(form().Strip->ThumbView1->TopText(i), QString("Frame %1").arg(i + 1));
+        EXPECT_EQ(form().Status->pn_NumImage->Caption(), QString("Images: %1").arg(count));
         if (count > 0) {
-            EXPECT_EQ(form().ThumbView1->SelectedImage(), count - 1);
-            EXPECT_EQ(form().ThumbView2->SelectedImage(), count - 1);
-            EXPECT_EQ(form().pn_FileName->Caption(), store.Name(count - 1));
+            EXPECT_EQ(form().Strip->ThumbView1->SelectedImage(), count - 1);
+            EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), count - 1);
+            EXPECT_EQ(form().Status->pn_FileName->Caption(), store.Name(count - 1));
         }
         EXPECT_FALSE(program->InfoForm->isVisible());
     }
@@ -105,7 +105,8 @@ public:
     // thumbnail made from the strip's thumbnail, which the strip then shows.
     void ExpectCompleted(int index, QSize stripThumbnail) {
         TImageStore& store = *form().Images;
-        for (TImageParams* params : {&store.StripParams(index), &store.FullParams(index)}) {
+        for (TImageParams* params :
+             {&form().Strip->ThumbView1->Params(index), &form().Strip->ThumbView2->Params(index)}) {
             EXPECT_TRUE(params->HasExif) << index;
             ASSERT_TRUE(params->ExifThumbnail) << index;
             EXPECT_EQ(params->ExifThumbnail->Width(), 160) << index;
@@ -155,12 +156,12 @@ TEST_F(AddImagesTest, AddTable) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Start();
-        form().pn_NameNotebook->SetCaption("holiday.kvb");
+        form().Status->pn_NameNotebook->SetCaption("holiday.kvb");
         std::vector<QString> before;
         for (int i = 0; i < row.existing; ++i) {
             AddImage(QString("old%1").arg(i), "note " + std::to_string(i));
-            form().Images->StripParams(i).HasExif = true;
-            form().Images->FullParams(i).HasExif = true;
+            form().Strip->ThumbView1->Params(i).HasExif = true;
+            form().Strip->ThumbView2->Params(i).HasExif = true;
             before.push_back(QString("old%1").arg(i));
         }
         const std::vector<std::string> chosen = row.files(*this);
@@ -178,24 +179,25 @@ TEST_F(AddImagesTest, AddTable) {
         EXPECT_EQ(Names(), names);
         ExpectInStep(static_cast<int>(names.size()));
         for (int i = 0; i < row.existing; ++i) {
-            EXPECT_EQ(form().NotesList[i], "note " + std::to_string(i));
-            EXPECT_EQ(form().Images->StripParams(i).Make, QString("old%1").arg(i).toStdString());
+            EXPECT_EQ(form().Notebook.Note(i), "note " + std::to_string(i));
+            EXPECT_EQ(form().Strip->ThumbView1->Params(i).Make,
+                      QString("old%1").arg(i).toStdString());
         }
         for (size_t i = before.size(); i < names.size(); ++i) {
             const int index = static_cast<int>(i);
-            EXPECT_EQ(form().NotesList[i], "");
+            EXPECT_EQ(form().Notebook.Note(i), "");
             if (names[i].endsWith(".jpg", Qt::CaseInsensitive)) {
                 // The camera's own record and thumbnail stay.
-                EXPECT_EQ(form().Images->StripParams(index).Make, "Kelvo Cam");
-                EXPECT_EQ(form().Images->FullParams(index).Make, "Kelvo Cam");
+                EXPECT_EQ(form().Strip->ThumbView1->Params(index).Make, "Kelvo Cam");
+                EXPECT_EQ(form().Strip->ThumbView2->Params(index).Make, "Kelvo Cam");
                 EXPECT_EQ(form().Images->Thumbnail(index).size(), QSize(120, 90));
                 EXPECT_EQ(form().Images->ImageSize(index), QSize(640, 480));
             } else {
-                EXPECT_TRUE(form().Images->StripParams(index).HasExif);
+                EXPECT_TRUE(form().Strip->ThumbView1->Params(index).HasExif);
             }
         }
         // The notebook name goes: the notebook is no longer the file it came from.
-        EXPECT_EQ(form().pn_NameNotebook->Caption(), "");
+        EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), "");
         program.reset();
     }
 }
@@ -210,7 +212,7 @@ TEST_F(AddImagesTest, ImagesWithoutExifGetAResetRecordWithA160PixelThumbnail) {
     ExpectCompleted(1, {30, 120});
     EXPECT_EQ(form().Images->Thumbnail(1).size(), QSize(30, 120));
     // The EXIF tab shows the thumbnail of the selected image.
-    EXPECT_FALSE(form().ThumbImage->IsEmpty());
+    EXPECT_FALSE(form().Selection->ThumbImage->IsEmpty());
 }
 
 // An earlier image whose EXIF was cleared is left alone by a later addition: its IPTC and XMP
@@ -228,14 +230,15 @@ TEST_F(AddImagesTest, CompletionTouchesOnlyTheImagesTheCommandAdded) {
 
     Add({Png("new.png")});
     ExpectInStep(2);
-    for (TImageParams* old : {&form().Images->StripParams(0), &form().Images->FullParams(0)}) {
+    for (TImageParams* old :
+         {&form().Strip->ThumbView1->Params(0), &form().Strip->ThumbView2->Params(0)}) {
         EXPECT_FALSE(old->HasExif);
         EXPECT_FALSE(old->ExifThumbnail);
         EXPECT_EQ(old->IptcInfo.FindItem(2, 5), 0);
         EXPECT_EQ(old->XmpPacket, "<x:xmpmeta/>");
     }
     EXPECT_EQ(form().Images->Thumbnail(0), thumbnailBefore);
-    EXPECT_EQ(form().NotesList[0], "kept note");
+    EXPECT_EQ(form().Notebook.Note(0), "kept note");
     ExpectCompleted(1, {120, 80});
 }
 
@@ -264,7 +267,7 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
     // The file's bytes stay as they were, for a save that keeps a JPEG's compressed data.
     EXPECT_EQ(form().Images->Encoded(3), jpegBytes);
     // The preview shows the last image in full.
-    EXPECT_EQ(form().ImageView1->Image().size(), QSize(640, 480));
+    EXPECT_EQ(form().Preview->ImageView1->Image().size(), QSize(640, 480));
 
     // The copies live under the cache root and go with the images.
     const std::string cache = home->CacheHome() + "/kelvonotebook";
@@ -275,7 +278,7 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
         return n;
     };
     EXPECT_EQ(copies(), 2);
-    QTest::mouseClick(form().bt_RemoveAll, Qt::LeftButton);
+    QTest::mouseClick(form().Frame->bt_RemoveAll, Qt::LeftButton);
     EXPECT_EQ(copies(), 0);
 }
 
@@ -353,7 +356,7 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
     form().bt_AddImagesClick();
     EXPECT_EQ(form().Images->Count(), 0);
     EXPECT_FALSE(dialog.SaveMode());
-    EXPECT_EQ(form().pn_NumImage->Caption(), "");
+    EXPECT_EQ(form().Status->pn_NumImage->Caption(), "");
 
     // Open with no row selected loads nothing; on an empty notebook nothing is selected.
     WhenShown(dialog, [&] {
@@ -363,7 +366,7 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
     });
     form().bt_AddImagesClick();
     EXPECT_EQ(form().Images->Count(), 0);
-    EXPECT_EQ(form().pn_NumImage->Caption(), "Images: 0");
+    EXPECT_EQ(form().Status->pn_NumImage->Caption(), "Images: 0");
 
     // Two rows picked: added in list order.
     WhenShown(dialog, [&] {
@@ -423,7 +426,7 @@ TEST_F(AddImagesTest, DropSequences) {
                 opened.push_back(FileNameOf(path));
             };
         });
-        form().pn_NameNotebook->SetCaption("holiday.kvb");
+        form().Status->pn_NameNotebook->SetCaption("holiday.kvb");
         const std::vector<std::string> dropped = row.dropped(*this);
         form().FormDropFiles(dropped);
         // Every dropped file is a step of the bar, a skipped one too.
@@ -439,12 +442,12 @@ TEST_F(AddImagesTest, DropSequences) {
         EXPECT_FALSE(program->InfoForm->isVisible());
         if (row.opened.empty()) {
             ExpectInStep(static_cast<int>(row.names.size()));
-            EXPECT_EQ(form().pn_NameNotebook->Caption(), "holiday.kvb");
+            EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), "holiday.kvb");
         }
         if (row.names.empty() && row.opened.empty()) {
             // With no image neither end of the strip counts as fully visible.
-            EXPECT_TRUE(form().Scroll.DownVisible);
-            EXPECT_TRUE(form().Scroll.AppVisible);
+            EXPECT_TRUE(form().Strip->Scroll.DownVisible);
+            EXPECT_TRUE(form().Strip->Scroll.AppVisible);
         }
         program.reset();
     }
@@ -470,13 +473,13 @@ TEST_F(AddImagesTest, ADroppedNotebookFileOpens) {
     Add({Png("one.png"), CameraJpeg("two.jpg")});
     const std::string notebook = files.File("book.kvb");
     form().SaveNotebookTo(notebook);
-    QTest::mouseClick(form().bt_RemoveAll, Qt::LeftButton);
+    QTest::mouseClick(form().Frame->bt_RemoveAll, Qt::LeftButton);
     ASSERT_EQ(form().Images->Count(), 0);
 
     form().FormDropFiles({Png("before.png"), notebook, Png("after.png")});
     EXPECT_EQ(Names(), (std::vector<QString>{"one.png", "two.jpg"}));
     ExpectInStep(2);
-    EXPECT_EQ(form().Images->StripParams(1).Make, "Kelvo Cam");
+    EXPECT_EQ(form().Strip->ThumbView1->Params(1).Make, "Kelvo Cam");
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -504,7 +507,7 @@ TEST_F(AddImagesTest, ImagesDroppedBeforeADamagedNotebookAreFinishedFirst) {
     const std::string notebook = files.File("damaged.kvb");
     WriteFileBytes(notebook, std::string("\x04\x00\x00\x00\x09\x00", 6));
     const std::string broken = Garbage("broken.png");
-    form().pn_NameNotebook->SetCaption("holiday.kvb");
+    form().Status->pn_NameNotebook->SetCaption("holiday.kvb");
 
     RunGuarded([&] {
         form().FormDropFiles({Png("two.png", {90, 30}), broken, notebook, Png("after.png")});
@@ -512,8 +515,9 @@ TEST_F(AddImagesTest, ImagesDroppedBeforeADamagedNotebookAreFinishedFirst) {
     EXPECT_EQ(Names(), (std::vector<QString>{"one.jpg", "two.png"}));
     ExpectInStep(2);
     ExpectCompleted(1, {90, 30});
-    EXPECT_EQ(form().Images->StripParams(0).Make, "Kelvo Cam") << "the open image is untouched";
-    EXPECT_EQ(form().StripSelectedIndex, 1);
+    EXPECT_EQ(form().Strip->ThumbView1->Params(0).Make, "Kelvo Cam")
+        << "the open image is untouched";
+    EXPECT_EQ(form().Strip->StripSelectedIndex, 1);
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
     EXPECT_NE(errors.errors[0].find("damaged.kvb"), std::string::npos) << errors.errors[0];
@@ -542,21 +546,22 @@ TEST_F(AddImagesTest, PasteAppendsTheClipboardImage) {
     Start();
     AddImage("first");
     AddImage("second");
-    form().pn_NameNotebook->SetCaption("holiday.kvb");
+    form().Status->pn_NameNotebook->SetCaption("holiday.kvb");
 
     // Text on the clipboard: nothing happens.
     QGuiApplication::clipboard()->setText("not a picture");
-    QTest::mouseClick(form().bt_Paste, Qt::LeftButton);
+    QTest::mouseClick(form().Frame->bt_Paste, Qt::LeftButton);
     EXPECT_EQ(form().Images->Count(), 2);
 
     QGuiApplication::clipboard()->setImage(Filled(400, 100, QColor(0, 0, 255)));
-    QTest::mouseClick(form().bt_Paste, Qt::LeftButton);
+    QTest::mouseClick(form().Frame->bt_Paste, Qt::LeftButton);
     ASSERT_EQ(form().Images->Count(), 3);
     EXPECT_EQ(Names(), (std::vector<QString>{"first", "second", "Clipboard"}));
     ExpectInStep(3);
-    EXPECT_EQ(form().NotesList[2], "");
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), "holiday.kvb");
-    for (TImageParams* params : {&form().Images->StripParams(2), &form().Images->FullParams(2)}) {
+    EXPECT_EQ(form().Notebook.Note(2), "");
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), "holiday.kvb");
+    for (TImageParams* params :
+         {&form().Strip->ThumbView1->Params(2), &form().Strip->ThumbView2->Params(2)}) {
         EXPECT_TRUE(params->HasExif);
         ASSERT_TRUE(params->ExifThumbnail);
         // Made from the full pasted image: 400 x 100 gives 160 x 40.

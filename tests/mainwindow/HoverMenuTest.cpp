@@ -11,9 +11,9 @@ protected:
     // Which hover panels are open: buttons, notebook menu, images menu.
     std::string Open() {
         std::string open;
-        open += form().ButtonsPanel->isVisible() ? 'B' : '-';
-        open += form().AlbumPanel->isVisible() ? 'N' : '-';
-        open += form().ImagesPanel->isVisible() ? 'I' : '-';
+        open += form().Frame->ButtonsPanel->isVisible() ? 'B' : '-';
+        open += form().Frame->AlbumPanel->isVisible() ? 'N' : '-';
+        open += form().Frame->ImagesPanel->isVisible() ? 'I' : '-';
         return open;
     }
     void Point(QWidget* widget, QPoint at = QPoint()) {
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(HoverMenuTest, MenusOpenSwapAndCloseAsThePointerMoves) {
     Start();
-    QWidget* info = form().PanelFill9;
+    QWidget* info = form().Selection->PanelFill9;
     struct Step {
         const char* what;
         QWidget* target;
@@ -31,24 +31,24 @@ TEST_F(HoverMenuTest, MenusOpenSwapAndCloseAsThePointerMoves) {
         const char* open;
     } const steps[] = {
         {"info panel", info, {}, "---"},
-        {"title text", form().MenuPanel, {}, "B--"},
-        {"Notebook", form().pn_Notebook, {}, "BN-"},
-        {"Images", form().pn_Images, {}, "B-I"},
-        {"Notebook again", form().pn_Notebook, {}, "BN-"},
-        {"a notebook command", form().bt_Open, {}, "BN-"},
+        {"title text", form().Frame->MenuPanel, {}, "B--"},
+        {"Notebook", form().Frame->pn_Notebook, {}, "BN-"},
+        {"Images", form().Frame->pn_Images, {}, "B-I"},
+        {"Notebook again", form().Frame->pn_Notebook, {}, "BN-"},
+        {"a notebook command", form().Frame->bt_Open, {}, "BN-"},
         {"info panel", info, {}, "BN-"},
-        {"status bar", form().pn_FileName, {}, "BN-"},
-        {"strip", form().ThumbView1, {}, "---"},
-        {"title text", form().MenuPanel, {}, "B--"},
-        {"Images", form().pn_Images, {}, "B-I"},
-        {"an image command", form().bt_Remove, {}, "B-I"},
-        {"scroll column", form().PanelFill8, {}, "---"},
-        {"title text", form().MenuPanel, {}, "B--"},
+        {"status bar", form().Status->pn_FileName, {}, "BN-"},
+        {"strip", form().Strip->ThumbView1, {}, "---"},
+        {"title text", form().Frame->MenuPanel, {}, "B--"},
+        {"Images", form().Frame->pn_Images, {}, "B-I"},
+        {"an image command", form().Frame->bt_Remove, {}, "B-I"},
+        {"scroll column", form().Strip->PanelFill8, {}, "---"},
+        {"title text", form().Frame->MenuPanel, {}, "B--"},
         // Back from the title text onto the bare title bar: Qt sends the title bar no enter.
-        {"title bar beside the text", form().ToolsPanel, {320, 10}, "---"},
-        {"title text", form().MenuPanel, {}, "B--"},
-        {"Help button", form().bt_Help, {}, "B--"},
-        {"title bar beside the buttons", form().ToolsPanel, {320, 10}, "---"},
+        {"title bar beside the text", form().Frame->ToolsPanel, {320, 10}, "---"},
+        {"title text", form().Frame->MenuPanel, {}, "B--"},
+        {"Help button", form().Frame->bt_Help, {}, "B--"},
+        {"title bar beside the buttons", form().Frame->ToolsPanel, {320, 10}, "---"},
     };
     for (const Step& step : steps) {
         Point(step.target, step.at);
@@ -60,10 +60,10 @@ TEST_F(HoverMenuTest, ThePreviewClosesTheMenus) {
     Start();
     form().bt_ViewImageClick();
     QTest::qWait(10);
-    Point(form().MenuPanel);
-    Point(form().pn_Images);
+    Point(form().Frame->MenuPanel);
+    Point(form().Frame->pn_Images);
     ASSERT_EQ(Open(), "B-I");
-    Point(form().ImageView1, QPoint(30, form().ImageView1->height() - 30));
+    Point(form().Preview->ImageView1, QPoint(30, form().Preview->ImageView1->height() - 30));
     EXPECT_EQ(Open(), "---");
 }
 
@@ -72,17 +72,24 @@ TEST_F(HoverMenuTest, MenuCommandsCloseTheMenusBeforeTheyRunExceptAssociate) {
     ScopedUserHome home;
     Start();
     struct Case {
-        TSpeedButton* TMainForm::*button;
+        TSpeedButton* TFrameController::*button;
         bool notebookMenu;
         bool closes;
     } const cases[] = {
-        {&TMainForm::bt_AddImages, true, true},    {&TMainForm::bt_Open, true, true},
-        {&TMainForm::bt_Save, true, true},         {&TMainForm::bt_CreateExe, true, true},
-        {&TMainForm::bt_Associate, true, false},   {&TMainForm::bt_Copy, false, true},
-        {&TMainForm::bt_Paste, false, true},       {&TMainForm::bt_Rename, false, true},
-        {&TMainForm::bt_SaveImageAs, false, true}, {&TMainForm::bt_ExtractAllImages, false, true},
-        {&TMainForm::bt_PrintImage, false, true},  {&TMainForm::bt_Remove, false, true},
-        {&TMainForm::bt_RemoveAll, false, true},   {&TMainForm::bt_ViewImage, false, true},
+        {&TFrameController::bt_AddImages, true, true},
+        {&TFrameController::bt_Open, true, true},
+        {&TFrameController::bt_Save, true, true},
+        {&TFrameController::bt_CreateExe, true, true},
+        {&TFrameController::bt_Associate, true, false},
+        {&TFrameController::bt_Copy, false, true},
+        {&TFrameController::bt_Paste, false, true},
+        {&TFrameController::bt_Rename, false, true},
+        {&TFrameController::bt_SaveImageAs, false, true},
+        {&TFrameController::bt_ExtractAllImages, false, true},
+        {&TFrameController::bt_PrintImage, false, true},
+        {&TFrameController::bt_Remove, false, true},
+        {&TFrameController::bt_RemoveAll, false, true},
+        {&TFrameController::bt_ViewImage, false, true},
     };
     // A command that goes on to show its dialog (Open Notebook asks even with an empty strip) is
     // answered with Esc, as a user who only wanted the menu closed would.
@@ -93,9 +100,9 @@ TEST_F(HoverMenuTest, MenuCommandsCloseTheMenusBeforeTheyRunExceptAssociate) {
     });
     cancelDialogs.start(20);
     for (const Case& c : cases) {
-        TSpeedButton* button = form().*(c.button);
-        Point(form().MenuPanel);
-        Point(c.notebookMenu ? form().pn_Notebook : form().pn_Images);
+        TSpeedButton* button = (*form().Frame).*(c.button);
+        Point(form().Frame->MenuPanel);
+        Point(c.notebookMenu ? form().Frame->pn_Notebook : form().Frame->pn_Images);
         ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(Open(), c.closes ? "---" : (c.notebookMenu ? "BN-" : "B-I"))

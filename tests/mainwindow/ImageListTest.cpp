@@ -34,76 +34,76 @@ TEST_F(ImageListTest, RemoveImageSelectsTheNextAndNumbersTheFramesAgain) {
         for (int i = 0; i < c.count; ++i)
             AddImage(names[i], notes[i]);
         ClickThumbnail(c.removed);
-        form().pn_NameNotebook->SetCaption("album.kvb");
-        form().ed_Annotation->setText("Summer");
-        QTest::mouseClick(form().bt_Remove, Qt::LeftButton);
+        form().Status->pn_NameNotebook->SetCaption("album.kvb");
+        form().Notes->ed_Annotation->setText("Summer");
+        QTest::mouseClick(form().Frame->bt_Remove, Qt::LeftButton);
 
         EXPECT_EQ(Names(), c.names);
-        EXPECT_EQ(form().NotesList, c.notes);
+        EXPECT_EQ(form().Notebook.Notes(), c.notes);
         EXPECT_TRUE(form().Images->InStep());
-        EXPECT_EQ(form().ThumbView1->SelectedImage(), c.selected);
-        EXPECT_EQ(form().ThumbView2->SelectedImage(), c.selected);
-        EXPECT_EQ(Status(form().pn_NumImage), QString("Images: %1").arg(c.count - 1));
-        EXPECT_EQ(Status(form().pn_NameNotebook), "");
-        EXPECT_EQ(Status(form().pn_FileName), c.fileName);
-        EXPECT_EQ(form().ed_Annotation->text(), "Summer");
+        EXPECT_EQ(form().Strip->ThumbView1->SelectedImage(), c.selected);
+        EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), c.selected);
+        EXPECT_EQ(Status(form().Status->pn_NumImage), QString("Images: %1").arg(c.count - 1));
+        EXPECT_EQ(Status(form().Status->pn_NameNotebook), "");
+        EXPECT_EQ(Status(form().Status->pn_FileName), c.fileName);
+        EXPECT_EQ(form().Notes->ed_Annotation->text(), "Summer");
         std::vector<QString> frames;
         for (int i = 0; i < c.count - 1; ++i)
             frames.push_back(QString("Frame %1").arg(i + 1));
         EXPECT_EQ(Frames(), frames);
         if (c.selected >= 0) {
-            EXPECT_EQ(form().StripSelectedIndex, c.selected);
-            EXPECT_EQ(form().Memo1->toPlainText(),
+            EXPECT_EQ(form().Strip->StripSelectedIndex, c.selected);
+            EXPECT_EQ(form().Notes->Memo1->toPlainText(),
                       QString(c.notes[c.selected].c_str()).replace('|', '\n'));
-            EXPECT_EQ(form().ImageView1->IOParams().Make, c.fileName);
+            EXPECT_EQ(form().Preview->ImageView1->IOParams().Make, c.fileName);
         } else {
             // Nothing shows the removed image any more.
-            EXPECT_TRUE(form().ImageView1->IsEmpty());
-            EXPECT_TRUE(form().ThumbImage->IsEmpty());
-            EXPECT_EQ(form().Memo1->toPlainText(), "");
-            EXPECT_EQ(Status(form().pn_ImageSize), "");
-            EXPECT_EQ(form().StringGrid1->Cells(1, 2), "");
-            EXPECT_EQ(form().StringGrid1->Cells(0, 2), "");
-            EXPECT_EQ(form().StringGrid2->Cells(0, 3), "Keywords");
-            EXPECT_FALSE(form().bt_Down->isVisible());
-            EXPECT_FALSE(form().bt_App->isVisible());
+            EXPECT_TRUE(form().Preview->ImageView1->IsEmpty());
+            EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
+            EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
+            EXPECT_EQ(Status(form().Status->pn_ImageSize), "");
+            EXPECT_EQ(form().Selection->StringGrid1->Cells(1, 2), "");
+            EXPECT_EQ(form().Selection->StringGrid1->Cells(0, 2), "");
+            EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 3), "Keywords");
+            EXPECT_FALSE(form().Strip->bt_Down->isVisible());
+            EXPECT_FALSE(form().Strip->bt_App->isVisible());
         }
     }
     // On an empty strip Remove does nothing.
-    form().pn_NameNotebook->SetCaption("kept.kvb");
-    QTest::mouseClick(form().bt_Remove, Qt::LeftButton);
-    EXPECT_EQ(Status(form().pn_NameNotebook), "kept.kvb");
+    form().Status->pn_NameNotebook->SetCaption("kept.kvb");
+    QTest::mouseClick(form().Frame->bt_Remove, Qt::LeftButton);
+    EXPECT_EQ(Status(form().Status->pn_NameNotebook), "kept.kvb");
     EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
     Start();
     // On an empty notebook the annotation and notebook name stay.
-    form().ed_Annotation->setText("Summer");
-    form().pn_NameNotebook->SetCaption("album.kvb");
+    form().Notes->ed_Annotation->setText("Summer");
+    form().Status->pn_NameNotebook->SetCaption("album.kvb");
     form().bt_RemoveAllClick();
-    EXPECT_EQ(form().ed_Annotation->text(), "Summer");
-    EXPECT_EQ(Status(form().pn_NameNotebook), "album.kvb");
+    EXPECT_EQ(form().Notes->ed_Annotation->text(), "Summer");
+    EXPECT_EQ(Status(form().Status->pn_NameNotebook), "album.kvb");
 
     for (const char* name : {"A", "B", "C"})
         AddImage(name, "note|");
     ClickThumbnail(2);
-    form().StringGrid1->setCurrentCell(0, 1);
-    ASSERT_TRUE(form().StringGrid1->CellEditing());
-    form().StripViewY = 7;
+    form().Selection->StringGrid1->setCurrentCell(0, 1);
+    ASSERT_TRUE(form().Selection->StringGrid1->CellEditing());
+    form().Strip->StripViewY = 7;
     form().bt_RemoveAllClick();
 
     EXPECT_EQ(form().Images->Count(), 0);
-    EXPECT_EQ(form().ThumbView2->ImageCount(), 0);
-    EXPECT_TRUE(form().NotesList.empty());
-    EXPECT_EQ(form().ed_Annotation->text(), "");
-    for (TPanel* panel :
-         {form().pn_NameNotebook, form().pn_NumImage, form().pn_FileName, form().pn_ImageSize})
+    EXPECT_EQ(form().Strip->ThumbView2->ImageCount(), 0);
+    EXPECT_TRUE(form().Notebook.Notes().empty());
+    EXPECT_EQ(form().Notes->ed_Annotation->text(), "");
+    for (TPanel* panel : {form().Status->pn_NameNotebook, form().Status->pn_NumImage,
+                          form().Status->pn_FileName, form().Status->pn_ImageSize})
         EXPECT_EQ(Status(panel), "") << panel->objectName().toStdString();
-    EXPECT_TRUE(form().ImageView1->IsEmpty());
-    EXPECT_TRUE(form().ThumbImage->IsEmpty());
-    EXPECT_EQ(form().Memo1->toPlainText(), "");
-    for (TStringGrid* grid : {form().StringGrid1, form().StringGrid3}) {
+    EXPECT_TRUE(form().Preview->ImageView1->IsEmpty());
+    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
+    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
+    for (TStringGrid* grid : {form().Selection->StringGrid1, form().Selection->StringGrid3}) {
         EXPECT_EQ(grid->Cells(0, 0), "Property name");
         for (int row = 1; row < grid->RowCount(); ++row) {
             EXPECT_EQ(grid->Cells(0, row), "");
@@ -111,13 +111,13 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
         }
         EXPECT_FALSE(grid->CellEditing());
     }
-    EXPECT_EQ(form().StringGrid2->Cells(0, 1), "Object name");
-    EXPECT_EQ(form().StringGrid2->Cells(0, 31), "Image Type");
-    EXPECT_EQ(form().StringGrid2->Cells(1, 3), "");
-    EXPECT_FALSE(form().bt_Down->isVisible());
-    EXPECT_FALSE(form().bt_App->isVisible());
-    EXPECT_EQ(form().StripViewY, 7) << "the scroll bookkeeping stays";
-    EXPECT_EQ(form().StripSelectedIndex, 2);
+    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 1), "Object name");
+    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 31), "Image Type");
+    EXPECT_EQ(form().Selection->StringGrid2->Cells(1, 3), "");
+    EXPECT_FALSE(form().Strip->bt_Down->isVisible());
+    EXPECT_FALSE(form().Strip->bt_App->isVisible());
+    EXPECT_EQ(form().Strip->StripViewY, 7) << "the scroll bookkeeping stays";
+    EXPECT_EQ(form().Strip->StripSelectedIndex, 2);
 }
 
 TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {
@@ -132,7 +132,7 @@ TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {
         picture.size(), picture.scaled(12, 8), params, "B");
     ClickThumbnail(1);
     form().bt_RotateLeftClick();
-    ASSERT_EQ(form().ImageView1->Image().size(), QSize(20, 30));
+    ASSERT_EQ(form().Preview->ImageView1->Image().size(), QSize(20, 30));
 
     QGuiApplication::clipboard()->clear();
     form().bt_CopyClick();
@@ -153,33 +153,33 @@ TEST_F(ImageListTest, RenameGivesTheSelectedImageTheBoxText) {
     for (const char* name : {"A", "B", "C"})
         AddImage(name);
     ClickThumbnail(0);
-    EXPECT_FALSE(form().pn_Rename->isVisible());
-    form().pn_NameNotebook->SetCaption("album.kvb");
+    EXPECT_FALSE(form().ImageList->pn_Rename->isVisible());
+    form().Status->pn_NameNotebook->SetCaption("album.kvb");
     form().bt_RenameClick();
-    EXPECT_TRUE(form().pn_Rename->isVisible());
-    EXPECT_EQ(form().ed_RenameImage->text(), "My Photo");
-    EXPECT_EQ(form().ed_RenameImage->maxLength(), 25);
-    EXPECT_EQ(form().pn_Rename->height(), 23);
+    EXPECT_TRUE(form().ImageList->pn_Rename->isVisible());
+    EXPECT_EQ(form().ImageList->ed_RenameImage->text(), "My Photo");
+    EXPECT_EQ(form().ImageList->ed_RenameImage->maxLength(), 25);
+    EXPECT_EQ(form().ImageList->pn_Rename->height(), 23);
 
-    QTest::mouseClick(form().bt_AcceptRename, Qt::LeftButton);
+    QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
     ClickThumbnail(2);
-    QTest::mouseClick(form().bt_AcceptRename, Qt::LeftButton);
+    QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
     EXPECT_EQ(Names(), (std::vector<QString>{"My Photo", "B", "My Photo"}));
-    EXPECT_EQ(Status(form().pn_FileName), "My Photo");
-    EXPECT_EQ(form().ThumbView2->Params(2).Make, "C") << "the records are not touched";
+    EXPECT_EQ(Status(form().Status->pn_FileName), "My Photo");
+    EXPECT_EQ(form().Strip->ThumbView2->Params(2).Make, "C") << "the records are not touched";
 
     // Any text of at most 25 characters, the empty one included.
-    form().ed_RenameImage->clear();
-    QTest::keyClicks(form().ed_RenameImage, "a/b:c|" + QString(30, 'x'));
-    EXPECT_EQ(form().ed_RenameImage->text(), "a/b:c|" + QString(19, 'x'));
-    form().ed_RenameImage->clear();
-    QTest::mouseClick(form().bt_AcceptRename, Qt::LeftButton);
+    form().ImageList->ed_RenameImage->clear();
+    QTest::keyClicks(form().ImageList->ed_RenameImage, "a/b:c|" + QString(30, 'x'));
+    EXPECT_EQ(form().ImageList->ed_RenameImage->text(), "a/b:c|" + QString(19, 'x'));
+    form().ImageList->ed_RenameImage->clear();
+    QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
     EXPECT_EQ(form().Images->Name(2), "");
-    EXPECT_EQ(Status(form().pn_FileName), "");
-    EXPECT_EQ(Status(form().pn_NameNotebook), "album.kvb");
+    EXPECT_EQ(Status(form().Status->pn_FileName), "");
+    EXPECT_EQ(Status(form().Status->pn_NameNotebook), "album.kvb");
 
-    QTest::mouseClick(form().bt_CloseRename, Qt::LeftButton);
-    EXPECT_FALSE(form().pn_Rename->isVisible());
+    QTest::mouseClick(form().ImageList->bt_CloseRename, Qt::LeftButton);
+    EXPECT_FALSE(form().ImageList->pn_Rename->isVisible());
     form().bt_RemoveAllClick();
     form().bt_AcceptRenameClick();  // an empty strip: nothing happens
     EXPECT_TRUE(errors.errors.empty());

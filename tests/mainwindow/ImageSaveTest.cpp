@@ -195,7 +195,7 @@ protected:
         if (viaPopupMenu)
             form().SaveImageAs1->trigger();
         else
-            form().bt_SaveImageAs->click();
+            form().Frame->bt_SaveImageAs->click();
         EXPECT_TRUE(shown);
     }
 
@@ -237,8 +237,8 @@ TEST_F(ImageSaveTest, JpegGetsTheDialogsQualityAndProgressionAndTheImagesMetadat
     EXPECT_EQ(ExifTool(saved, tags), expected);
 
     // An image without EXIF (as Clear Exif leaves it) still gets an EXIF block.
-    form().ImageView1->IOParams().ClearExifFields();
-    form().ImageView1->IOParams().HasExif = false;
+    form().Preview->ImageView1->IOParams().ClearExifFields();
+    form().Preview->ImageView1->IOParams().HasExif = false;
     SaveImageAs(out.File("out"), QStringLiteral("Cleared"), kJpeg);
     const std::string cleared = ReadFileBytes(OutFile("Cleared.jpg"));
     const std::vector<Segment> segments = SegmentsOf(Bytes(cleared));
@@ -417,7 +417,7 @@ TEST_F(ImageSaveTest, AnEmptyPreviewShowsNoDialog) {
         shown = true;
         dialog().bt_CancelSave->click();
     });
-    form().bt_SaveImageAs->click();
+    form().Frame->bt_SaveImageAs->click();
     QTest::qWait(20);
     EXPECT_FALSE(shown);
 }
@@ -444,7 +444,7 @@ protected:
         if (viaPopupMenu)
             form().SaveAllImages1->trigger();
         else
-            form().bt_ExtractAllImages->click();
+            form().Frame->bt_ExtractAllImages->click();
     }
 
     void Name(int index, const QString& name) { form().Images->SetName(index, name); }
@@ -462,7 +462,7 @@ TEST_F(SaveAllTest, NamesFromTheImagesNumberedWhereTakenAndTheFolderKept) {
 
     SaveAll(folder);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    EXPECT_EQ(form().SaveAllImagesFolder, folder);
+    EXPECT_EQ(form().ImageSaving->SaveAllImagesFolder, folder);
     EXPECT_EQ(FolderEntries(folder),
               (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg", "NotebookImage.jpg"}));
     EXPECT_FALSE(program->InfoForm->isVisible());
@@ -528,17 +528,17 @@ TEST_F(SaveAllTest, NothingHappensWithoutImagesOrWhenThePickerIsCancelled) {
             shown = true;
             picker().bt_CancelClick();
         });
-        form().bt_ExtractAllImages->click();
+        form().Frame->bt_ExtractAllImages->click();
         QTest::qWait(20);
     }
     EXPECT_FALSE(shown) << "no image, no picker";
 
     AddPng("a.png", PhotoWithWhite(16, 12));
-    form().SaveAllImagesFolder = out.File("out");
+    form().ImageSaving->SaveAllImagesFolder = out.File("out");
     viaPopupMenu = true;
     SaveAll(files.Path(), false);
     EXPECT_EQ(pickerOpenedAt, Q(out.File("out")));
-    EXPECT_EQ(form().SaveAllImagesFolder, out.File("out"));
+    EXPECT_EQ(form().ImageSaving->SaveAllImagesFolder, out.File("out"));
     EXPECT_TRUE(FolderEntries(out.File("out")).empty());
     EXPECT_EQ(FolderEntries(files.Path()), std::vector<std::string>{"a.png"});
 }

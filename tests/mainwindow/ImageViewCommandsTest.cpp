@@ -15,10 +15,10 @@ protected:
         form().bt_ViewImageClick();
         QTest::qWait(20);
     }
-    TImageView& view() { return *form().ImageView1; }
+    TImageView& view() { return *form().Preview->ImageView1; }
     void ReleaseFit() {
-        form().bt_FitImage->click();
-        ASSERT_FALSE(form().bt_FitImage->isChecked());
+        form().Preview->bt_FitImage->click();
+        ASSERT_FALSE(form().Preview->bt_FitImage->isChecked());
     }
 };
 
@@ -32,18 +32,20 @@ TEST_F(ImageViewCommandsTest, ToggleSwitchesLayoutsAndCaptions) {
         QTest::qWait(20);
         const bool preview = click == 1;
         const QString caption = preview ? "View Thumbnails" : "View Selected";
-        EXPECT_EQ(form().ImageView1->isVisible(), preview);
-        EXPECT_EQ(form().bt_ViewImage->text(), caption);
+        EXPECT_EQ(form().Preview->ImageView1->isVisible(), preview);
+        EXPECT_EQ(form().Frame->bt_ViewImage->text(), caption);
         EXPECT_EQ(form().ViewSelected1->text(), caption);
-        EXPECT_EQ(form().bt_ViewImage->Glyph().toImage(),
+        EXPECT_EQ(form().Frame->bt_ViewImage->Glyph().toImage(),
                   form().ImageList3[preview ? 1 : 2].toImage());
         if (preview) {
-            EXPECT_EQ(form().pn_Thumbnails->height(), 140);
+            EXPECT_EQ(form().Strip->pn_Thumbnails->height(), 140);
         }
         // The selected thumbnail is kept in view.
-        const StripGeometry geometry = StripGeometryOf(*form().ThumbView1);
-        EXPECT_EQ(form().ThumbView1->ViewY(), geometry.ClampViewY(geometry.CellContentY(5) - 10));
-        EXPECT_EQ(form().ZoomLabel->text(), QString::fromStdString(ZoomLabelText(view().Zoom())));
+        const StripGeometry geometry = form().Strip->ThumbView1->Geometry();
+        EXPECT_EQ(form().Strip->ThumbView1->ViewY(),
+                  geometry.ClampViewY(geometry.CellContentY(5) - 10));
+        EXPECT_EQ(form().Preview->ZoomLabel->text(),
+                  QString::fromStdString(ZoomLabelText(view().Zoom())));
     }
 }
 
@@ -56,22 +58,22 @@ TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNam
     ClickThumbnail(3);
     form().bt_ViewImageClick();
     QTest::qWait(20);
-    TThumbView* strip = form().ThumbView1;
+    TThumbView* strip = form().Strip->ThumbView1;
     ASSERT_EQ(strip->height(), 140);
-    const ThumbLayout& layout = strip->Layout();
+    const StripGeometry layout = strip->Geometry();
     const QRect client = strip->rect();
-    for (const CellBox& box : {layout.Cell(3, strip->width(), strip->ViewY()),
-                               layout.BottomTextBox(3, strip->width(), strip->ViewY())}) {
+    for (const CellBox& box :
+         {layout.Cell(3, strip->ViewY()), layout.BottomTextBox(3, strip->ViewY())}) {
         EXPECT_TRUE(client.contains(QRect(box.x, box.y, box.width, box.height)))
             << box.x << "," << box.y << " " << box.width << "x" << box.height;
     }
     EXPECT_TRUE(ThumbStripView(*strip).FullyVisible(3));
 
     // The name is drawn inside the strip: the caption band differs with and without it.
-    const CellBox band = layout.BottomTextBox(3, strip->width(), strip->ViewY());
+    const CellBox band = layout.BottomTextBox(3, strip->ViewY());
     const QRect bandRect(band.x, band.y, band.width, band.height);
     const QImage named = strip->grab(bandRect).toImage();
-    strip->SetBottomText(3, QString());
+    form().Notebook.SetName(3, std::string());
     EXPECT_NE(strip->grab(bandRect).toImage(), named);
 
     // Two images fit in one row: neither scroll button shows.
@@ -80,19 +82,20 @@ TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNam
     AddImage("two.png");
     form().StripBookkeeping();
     form().pn_ThumbnailsResize();
-    EXPECT_FALSE(form().bt_Down->isVisible());
-    EXPECT_FALSE(form().bt_App->isVisible());
+    EXPECT_FALSE(form().Strip->bt_Down->isVisible());
+    EXPECT_FALSE(form().Strip->bt_App->isVisible());
 }
 
 TEST_F(ImageViewCommandsTest, ZoomButtonsFitAndTheLabel) {
     ShowPreviewOf({800, 600});
-    EXPECT_TRUE(form().bt_FitImage->isChecked());
-    for (TSpeedButton* button : {form().bt_ZoomIn, form().bt_OriginalSize, form().bt_ZoomOut})
+    EXPECT_TRUE(form().Preview->bt_FitImage->isChecked());
+    for (TSpeedButton* button :
+         {form().Preview->bt_ZoomIn, form().Preview->bt_OriginalSize, form().Preview->bt_ZoomOut})
         EXPECT_FALSE(button->isEnabled());
     const double fitted = view().Zoom();
     ReleaseFit();
     EXPECT_FALSE(view().AutoFit());
-    EXPECT_TRUE(form().bt_ZoomIn->isEnabled());
+    EXPECT_TRUE(form().Preview->bt_ZoomIn->isEnabled());
     EXPECT_DOUBLE_EQ(view().Zoom(), fitted) << "releasing Fit keeps the zoom";
 
     struct Step {
@@ -112,12 +115,12 @@ TEST_F(ImageViewCommandsTest, ZoomButtonsFitAndTheLabel) {
         view().SetZoom(s.from);
         (form().*s.command)();
         EXPECT_DOUBLE_EQ(view().Zoom(), s.zoom) << s.from;
-        EXPECT_EQ(form().ZoomLabel->text(), s.label) << s.from;
+        EXPECT_EQ(form().Preview->ZoomLabel->text(), s.label) << s.from;
     }
     // Fit again fits.
-    form().bt_FitImage->click();
+    form().Preview->bt_FitImage->click();
     EXPECT_DOUBLE_EQ(view().Zoom(), fitted);
-    EXPECT_FALSE(form().bt_ZoomOut->isEnabled());
+    EXPECT_FALSE(form().Preview->bt_ZoomOut->isEnabled());
 }
 
 TEST_F(ImageViewCommandsTest, WheelZoomsOnlyWithFitReleased) {
@@ -140,10 +143,11 @@ TEST_F(ImageViewCommandsTest, WheelZoomsOnlyWithFitReleased) {
     };
     for (const Case& c : cases) {
         view().SetZoom(c.from);
-        form().ZoomLabel->setText("before");
+        form().Preview->ZoomLabel->setText("before");
         Wheel(&view(), QPoint(20, 20), c.delta);
         EXPECT_DOUBLE_EQ(view().Zoom(), c.zoom) << c.from << " " << c.delta;
-        EXPECT_EQ(form().ZoomLabel->text(), c.label ? QString(c.label) : QString("before"));
+        EXPECT_EQ(form().Preview->ZoomLabel->text(),
+                  c.label ? QString(c.label) : QString("before"));
     }
 }
 
@@ -184,7 +188,7 @@ TEST_F(ImageViewCommandsTest, RotationsTurnThePreviewsPixelsOnly) {
     // The stored image and the records stay; a refresh shows the image unrotated.
     form().bt_RotateLeftClick();
     EXPECT_EQ(form().Images->FullImage(0), picture);
-    EXPECT_EQ(form().ThumbView2->Params(0).Orientation, 1);
+    EXPECT_EQ(form().Strip->ThumbView2->Params(0).Orientation, 1);
     EXPECT_EQ(view().IOParams().Orientation, 1);
     form().ThumbView1ImageSelect(0);
     EXPECT_EQ(view().Image().size(), QSize(3, 2));
@@ -233,8 +237,8 @@ TEST_F(ImageViewCommandsTest, TheButtonRowStaysCentredInItsBar) {
     for (int width : {900, 1300}) {
         form().resize(width, 560);
         QTest::qWait(20);
-        const int bar = form().pn_SelectZoom->width();
-        EXPECT_EQ(form().pn_ButtonsZoom->x(), (bar - 265) / 2) << width;
+        const int bar = form().Preview->pn_SelectZoom->width();
+        EXPECT_EQ(form().Preview->pn_ButtonsZoom->x(), (bar - 265) / 2) << width;
     }
 }
 

@@ -110,7 +110,7 @@ protected:
             QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), DecodeJpegBytes,
             QSize(jpeg.Params->Width, jpeg.Params->Height), QImageFromBitmap(jpeg.Thumbnail),
             *jpeg.Params, name);
-        form().NotesList[static_cast<size_t>(index)] = note;
+        form().Notebook.SetNote(index, note);
     }
 
     void AddPixels(const QString& name, const std::string& note = {}) {
@@ -119,7 +119,7 @@ protected:
         TImageParams params;
         params.Make = "Pasted";
         const int index = form().Images->AppendPixels(image, params, name);
-        form().NotesList[static_cast<size_t>(index)] = note;
+        form().Notebook.SetNote(index, note);
     }
 
     // What is under the cache root besides the image cache, which holds the images of the open
@@ -162,12 +162,12 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     AddJpeg(first, QStringLiteral("Harbour"), "first|second|");
     AddPixels(QString(), "a||b|");
     AddJpeg(third, cyrillic, "");
-    form().ed_Annotation->clear();
+    form().Notes->ed_Annotation->clear();
 
     const std::string notebook = dir.File("trip.kvb");
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
 
     const std::string bytes = ReadFileBytes(notebook);
     EXPECT_EQ(EntryNames(bytes), (std::vector<std::string>{"CompImage.spt", "Names.txt",
@@ -183,27 +183,27 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     // A different notebook is open when the file is opened again.
     form().bt_RemoveAllClick();
     AddPixels(QStringLiteral("other"));
-    form().ed_Annotation->setText(QStringLiteral("old"));
+    form().Notes->ed_Annotation->setText(QStringLiteral("old"));
     Guarded([&] { form().OpenNotebook(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
 
     ASSERT_EQ(form().Images->Count(), 3);
     EXPECT_TRUE(form().Images->InStep());
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("Harbour"), QString(), cyrillic}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"first|second|", "a||b|", ""}));
-    EXPECT_EQ(form().ed_Annotation->text(), QString());
-    EXPECT_EQ(form().ThumbView1->TopText(2), QStringLiteral("Frame 3"));
-    EXPECT_EQ(form().ThumbView1->SelectedImage(), 2);
-    EXPECT_EQ(form().ThumbView2->SelectedImage(), 2);
-    EXPECT_EQ(form().pn_FileName->Caption(), cyrillic);
-    EXPECT_EQ(form().pn_NumImage->Caption(), QStringLiteral("Images: 3"));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"first|second|", "a||b|", ""}));
+    EXPECT_EQ(form().Notes->ed_Annotation->text(), QString());
+    EXPECT_EQ(form().Strip->ThumbView1->TopText(2), QStringLiteral("Frame 3"));
+    EXPECT_EQ(form().Strip->ThumbView1->SelectedImage(), 2);
+    EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), 2);
+    EXPECT_EQ(form().Status->pn_FileName->Caption(), cyrillic);
+    EXPECT_EQ(form().Status->pn_NumImage->Caption(), QStringLiteral("Images: 3"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
     EXPECT_EQ(form().Images->ImageSize(2), QSize(88, 60));
     const QColor pixel = form().Images->FullImage(1).pixelColor(10, 10);
     EXPECT_NEAR(pixel.red(), 200, 3);
     EXPECT_NEAR(pixel.green(), 120, 3);
     EXPECT_NEAR(pixel.blue(), 40, 3);
-    EXPECT_EQ(form().Images->FullParams(0).Make, "Kelvo");
+    EXPECT_EQ(form().Strip->ThumbView2->Params(0).Make, "Kelvo");
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
 
@@ -333,15 +333,16 @@ TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
     const QString name = QString::fromUtf8("東京 → Zürich");
     AddPixels(name, "naïve → note|second|");
     AddPixels(QStringLiteral("plain"), "plain|");
-    form().ed_Annotation->setText(QString::fromUtf8("Ωmega"));
+    form().Notes->ed_Annotation->setText(QString::fromUtf8("Ωmega"));
     const std::string notebook = dir.File("wide.kvb");
     Guarded([&] { form().SaveNotebookTo(notebook); });
     form().bt_RemoveAllClick();
     Guarded([&] { form().OpenNotebook(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Names(), (std::vector<QString>{name, QStringLiteral("plain")}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"naïve → note|second|", "plain|"}));
-    EXPECT_EQ(form().ed_Annotation->text(), QString::fromUtf8("Ωmega"));
+    EXPECT_EQ(form().Notebook.Notes(),
+              (std::vector<std::string>{"naïve → note|second|", "plain|"}));
+    EXPECT_EQ(form().Notes->ed_Annotation->text(), QString::fromUtf8("Ωmega"));
 }
 
 TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
@@ -370,12 +371,12 @@ TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     ASSERT_EQ(form().Images->Count(), 2);
     EXPECT_EQ(Names(), (std::vector<QString>{QString::fromUtf8("Мост"), QString()}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"one|two|", ""}));
-    EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("Summer 2024"));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"one|two|", ""}));
+    EXPECT_EQ(form().Notes->ed_Annotation->text(), QStringLiteral("Summer 2024"));
     EXPECT_EQ(form().Images->ImageSize(0), QSize(30, 20));
     EXPECT_EQ(form().Images->ImageSize(1), QSize(20, 30));
     // The status names the file itself.
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Hand.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Hand.kvb"));
     EXPECT_TRUE(StagingLeftovers().empty());
 }
 
@@ -385,7 +386,7 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_TRUE(errors.errors.empty());
     const std::string old = ReadFileBytes(notebook);
-    form().pn_NameNotebook->SetCaption(QStringLiteral("before"));
+    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("before"));
 
     // An image whose pixels can no longer be decoded makes the save fail part way.
     QImage thumbnail(10, 10, QImage::Format_RGB32);
@@ -401,7 +402,7 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_NE(errors.errors[0].find("damaged"), std::string::npos) << errors.errors[0];
     EXPECT_EQ(ReadFileBytes(notebook), old);
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"old.kvb"}));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("before"));
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
 }
@@ -413,13 +414,13 @@ TEST_F(NotebookCommandsTest, SavingOverAReadOnlyNotebookIsRefusedBeforeAnythingI
     const std::string notebook = dir.File("Trip.kvb");
     WriteFileBytes(notebook, "the old notebook");
     chmod(notebook.c_str(), 0444);
-    form().pn_NameNotebook->SetCaption(QStringLiteral("before"));
+    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("before"));
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(errors.errors[0], "\"Trip.kvb\" is read-only.");
     EXPECT_EQ(ReadFileBytes(notebook), "the old notebook");
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"Trip.kvb"}));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("before"));
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
     chmod(notebook.c_str(), 0644);
@@ -463,8 +464,8 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
     };
     AddPixels(QStringLiteral("one"), "note|");
     AddPixels(QStringLiteral("two"));
-    form().ed_Annotation->setText(QStringLiteral("kept"));
-    form().pn_NameNotebook->SetCaption(QStringLiteral("open.kvb"));
+    form().Notes->ed_Annotation->setText(QStringLiteral("kept"));
+    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("open.kvb"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         errors.errors.clear();
@@ -476,9 +477,9 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
         EXPECT_EQ(errors.errors[0].rfind(c.message, 0), 0u) << errors.errors[0];
         EXPECT_EQ(errors.errors[0].find(home.CacheHome()), std::string::npos) << errors.errors[0];
         EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
-        EXPECT_EQ(form().NotesList, (std::vector<std::string>{"note|", ""}));
-        EXPECT_EQ(form().ed_Annotation->text(), QStringLiteral("kept"));
-        EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("open.kvb"));
+        EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"note|", ""}));
+        EXPECT_EQ(form().Notes->ed_Annotation->text(), QStringLiteral("kept"));
+        EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("open.kvb"));
         EXPECT_FALSE(program->InfoForm->isVisible());
         EXPECT_TRUE(StagingLeftovers().empty());
         EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"damaged.kvb"}));
@@ -514,7 +515,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
     }
     ASSERT_TRUE(PathExists(dir.File("Album.kvb")));
     EXPECT_EQ(dialog.NotebookName, QStringLiteral("Album"));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Album.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Album.kvb"));
 
     AddPixels(QStringLiteral("second"));
     {
@@ -529,7 +530,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
     }
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"n|"}));
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"n|"}));
 
     // Cancel changes nothing.
     {
@@ -569,7 +570,7 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
     EXPECT_EQ(
         EntryNames(ReadFileBytes(other)),
         (std::vector<std::string>{"CompImage.spt", "Names.txt", "Notes.txt", "Annotation.txt"}));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Other.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Other.kvb"));
 
     // Now it is the open notebook: saved over without a question, also after it was reopened.
     const auto saveAs = [&](const QString& name) {
@@ -748,7 +749,7 @@ TEST_F(CommandLineTest, NamedNotebookOpensOnce) {
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(form().StartTimer->isActive());
     EXPECT_EQ(form().Images->Name(0), QStringLiteral("first"));
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("start.kvb"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("start.kvb"));
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -760,7 +761,7 @@ TEST_F(CommandLineTest, MissingNotebookGivesOneErrorAndAnEmptyNotebook) {
     EXPECT_NE(errors.errors[0].find("missing.kvb"), std::string::npos) << errors.errors[0];
     EXPECT_EQ(form().Images->Count(), 0);
     EXPECT_FALSE(form().StartTimer->isActive());
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QString());
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QString());
     EXPECT_FALSE(program->InfoForm->isVisible());
 }
 

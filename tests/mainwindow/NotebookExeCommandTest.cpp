@@ -37,7 +37,7 @@ protected:
         Start();
         AddImage(QStringLiteral("Harbour"), "first line|second line|");
         AddImage(QStringLiteral("Дом у моря"), "one|");
-        form().ed_Annotation->setText(QStringLiteral("Summer 2026"));
+        form().Notes->ed_Annotation->setText(QStringLiteral("Summer 2026"));
     }
 
     // The editor's folder with stand-in pieces whose lengths are not multiples of 1024.
@@ -68,14 +68,14 @@ protected:
 TEST_F(NotebookExeCommandTest, JoinsStubPackedNotebookAndViewerAndPacksWhatSaveNotebookPacks) {
     PlacePieces(true, true);
     const std::string exe = out.File("Book.exe");
-    form().ExeMode = 1;
+    form().Exe->ExeMode = 1;
     form().BuildNotebookExe(exe, programs.Path());
 
     EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(form().ExeMode, 0);
+    EXPECT_EQ(form().Exe->ExeMode, 0);
     EXPECT_FALSE(program->InfoForm->isVisible());
-    EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("Book.exe"));
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Book.exe"));
     // The window keeps what it last showed: the command's own texts, the bar at its end.
     EXPECT_EQ(program->InfoForm->Label1->text(), QStringLiteral("Create Notebook executable file"));
     EXPECT_EQ(program->InfoForm->Label2->text(), QStringLiteral("Book.exe"));
@@ -141,15 +141,15 @@ TEST_F(NotebookExeCommandTest, AMissingPieceShowsItsMessageAndWritesNothing) {
         const std::string existing = out.File(std::string(row.what) + "-old.exe");
         WriteFileBytes(existing, "an earlier build");
         messages.messages.clear();
-        form().pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
+        form().Status->pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
 
         for (const std::string& target : {fresh, existing}) {
-            form().ExeMode = 1;
+            form().Exe->ExeMode = 1;
             form().BuildNotebookExe(target, folder.Path());
-            EXPECT_EQ(form().ExeMode, 0);
+            EXPECT_EQ(form().Exe->ExeMode, 0);
             EXPECT_FALSE(program->InfoForm->isVisible());
             // Only an executable that was written is named in the status bar.
-            EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
+            EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
         }
         EXPECT_EQ(messages.messages, (std::vector<std::string>{row.message, row.message}));
         EXPECT_FALSE(PathExists(fresh));
@@ -166,15 +166,15 @@ TEST_F(NotebookExeCommandTest, AnOutputThatIsOneOfThePiecesIsRefusedAndThePieceK
         errors.errors.clear();
         const std::string path = programs.File(piece);
         const std::string before = ReadFileBytes(path);
-        form().ExeMode = 1;
-        form().pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
+        form().Exe->ExeMode = 1;
+        form().Status->pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
         // As the command runs it: inside the guard.
         RunGuarded([&] { form().BuildNotebookExe(path, programs.Path()); });
-        EXPECT_EQ(form().pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
+        EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
         ASSERT_EQ(errors.errors.size(), 1u);
         EXPECT_NE(errors.errors.front().find(path), std::string::npos) << errors.errors.front();
         EXPECT_EQ(ReadFileBytes(path), before);
-        EXPECT_EQ(form().ExeMode, 0);
+        EXPECT_EQ(form().Exe->ExeMode, 0);
         EXPECT_FALSE(program->InfoForm->isVisible());
         EXPECT_TRUE(CacheLeftovers().empty());
     }
@@ -210,14 +210,14 @@ TEST_F(NotebookExeCommandTest, DamagedProgramsAndAReadOnlyOutputAreRefusedBefore
         WriteFileBytes(output, "an earlier build");
         chmod(output.c_str(), row.outputMode);
         errors.errors.clear();
-        form().ExeMode = 1;
+        form().Exe->ExeMode = 1;
         RunGuarded([&] { form().BuildNotebookExe(output, folder.Path()); });
         ASSERT_EQ(errors.errors.size(), 1u);
         EXPECT_NE(errors.errors.front().find(row.message), std::string::npos)
             << errors.errors.front();
         EXPECT_EQ(ReadFileBytes(output), "an earlier build");
         EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"Old.exe"});
-        EXPECT_EQ(form().ExeMode, 0);
+        EXPECT_EQ(form().Exe->ExeMode, 0);
         EXPECT_FALSE(program->InfoForm->isVisible());
         EXPECT_TRUE(CacheLeftovers().empty());
         EXPECT_TRUE(messages.messages.empty());
@@ -231,7 +231,7 @@ TEST_F(NotebookExeCommandTest, TheDialogListsExecutablesWhileItShowsAndCancellin
     int modeWhileShown = -1;
     QString extensionWhileShown, captionWhileShown;
     WhenShown(dialog, [&] {
-        modeWhileShown = form().ExeMode;
+        modeWhileShown = form().Exe->ExeMode;
         extensionWhileShown = dialog.ListedExtension();
         captionWhileShown = dialog.DrawPanel->Caption();
         dialog.Edit2->setText(QStringLiteral("Cancelled"));
@@ -241,7 +241,7 @@ TEST_F(NotebookExeCommandTest, TheDialogListsExecutablesWhileItShowsAndCancellin
     EXPECT_EQ(modeWhileShown, 1);
     EXPECT_EQ(extensionWhileShown, QStringLiteral(".exe"));
     EXPECT_EQ(captionWhileShown, QStringLiteral("Save Notebook executable file"));
-    EXPECT_EQ(form().ExeMode, 0);
+    EXPECT_EQ(form().Exe->ExeMode, 0);
     EXPECT_EQ(dialog.ListedExtension(), QStringLiteral(".kvb"));
     EXPECT_TRUE(CacheLeftovers().empty());
     EXPECT_TRUE(messages.messages.empty());
@@ -258,7 +258,7 @@ TEST_F(NotebookExeCommandTest, AnEmptyStripAsksNothing) {
     form().bt_CreateExeClick();
     QTest::qWait(50);
     EXPECT_FALSE(dialogShown);
-    EXPECT_EQ(form().ExeMode, 0);
+    EXPECT_EQ(form().Exe->ExeMode, 0);
 }
 
 }  // namespace

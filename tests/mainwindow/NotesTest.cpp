@@ -18,7 +18,7 @@ protected:
         AddImage("A", "a|");
         AddImage("B", "");
         ClickThumbnail(0);
-        form().PageControl1->setCurrentIndex(3);
+        form().Selection->PageControl1->setCurrentIndex(3);
         QTest::qWait(10);
     }
     void Reselect(int index) {
@@ -59,19 +59,19 @@ TEST_F(NotesTest, SaveAndRefreshRoundTrips) {
         {"\n\n", "||", "\n\n"},
     };
     for (const Case& c : cases) {
-        form().Memo1->setPlainText(c.memo);
-        QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
-        EXPECT_EQ(form().NotesList[0], c.note) << c.memo;
-        EXPECT_EQ(form().NotesList[1], "");
+        form().Notes->Memo1->setPlainText(c.memo);
+        QTest::mouseClick(form().Notes->SpeedButton15, Qt::LeftButton);
+        EXPECT_EQ(form().Notebook.Note(0), c.note) << c.memo;
+        EXPECT_EQ(form().Notebook.Note(1), "");
         Reselect(1);
         Reselect(0);
-        EXPECT_EQ(form().Memo1->toPlainText(), c.shown) << c.memo;
+        EXPECT_EQ(form().Notes->Memo1->toPlainText(), c.shown) << c.memo;
     }
 }
 
 TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
     StartWithImages();
-    QPlainTextEdit* memo = form().Memo1;
+    QPlainTextEdit* memo = form().Notes->Memo1;
     memo->setFixedWidth(200);
     QTest::qWait(10);
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(memo->document()->documentLayout());
@@ -85,8 +85,8 @@ TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
         text += " word" + QString::number(words);
     }
     ASSERT_EQ(memo->document()->firstBlock().layout()->lineCount(), 3);
-    QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
-    const QString note = QString::fromStdString(form().NotesList[0]);
+    QTest::mouseClick(form().Notes->SpeedButton15, Qt::LeftButton);
+    const QString note = QString::fromStdString(form().Notebook.Note(0));
     EXPECT_EQ(note.count('|'), 3) << note.toStdString();
     EXPECT_EQ(QString(note).remove('|'), text);
     Reselect(1);
@@ -96,7 +96,7 @@ TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
 
 TEST_F(NotesTest, TheNotesBoxTakesOnlyItsKeys) {
     StartWithImages();
-    QPlainTextEdit* memo = form().Memo1;
+    QPlainTextEdit* memo = form().Notes->Memo1;
     struct Case {
         QString typed;
         QString kept;
@@ -151,25 +151,25 @@ TEST_F(NotesTest, KeySetsAndTheNameBoxFilter) {
 
 TEST_F(NotesTest, ClearNotesAndTheEmptyCases) {
     StartWithImages();
-    QTest::mouseClick(form().bt_ClearNotes, Qt::LeftButton);
-    EXPECT_EQ(form().Memo1->toPlainText(), "");
-    EXPECT_EQ(form().NotesList, (std::vector<std::string>{"", ""}));
+    QTest::mouseClick(form().Notes->bt_ClearNotes, Qt::LeftButton);
+    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
+    EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"", ""}));
     Reselect(0);
-    EXPECT_EQ(form().Memo1->toPlainText(), "");
+    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
 
     // Without images nothing is stored and nothing fails.
     form().Images->Clear();
-    form().Memo1->setPlainText("x");
-    QTest::mouseClick(form().SpeedButton15, Qt::LeftButton);
-    QTest::mouseClick(form().bt_ClearNotes, Qt::LeftButton);
-    EXPECT_TRUE(form().NotesList.empty());
-    EXPECT_EQ(form().Memo1->toPlainText(), "x");
+    form().Notes->Memo1->setPlainText("x");
+    QTest::mouseClick(form().Notes->SpeedButton15, Qt::LeftButton);
+    QTest::mouseClick(form().Notes->bt_ClearNotes, Qt::LeftButton);
+    EXPECT_TRUE(form().Notebook.Notes().empty());
+    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "x");
     EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(NotesTest, TheAnnotationTakesFiftyCharactersOfAnyKind) {
     Start();
-    QLineEdit* annotation = form().ed_Annotation;
+    QLineEdit* annotation = form().Notes->ed_Annotation;
     annotation->setFocus();
     const QString fifty = QString::fromUtf8("|'`\u20ac") + QString(46, 'x');
     Type(annotation, fifty + "y");

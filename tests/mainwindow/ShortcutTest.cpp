@@ -11,7 +11,7 @@ protected:
         form().MenuPanelMouseEnter();
         form().pn_NotebookMouseEnter();
     }
-    bool MenusOpen() { return form().ButtonsPanel->isVisible(); }
+    bool MenusOpen() { return form().Frame->ButtonsPanel->isVisible(); }
     void Type(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         focus->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 1000));
@@ -50,15 +50,15 @@ TEST_F(ShortcutTest, PopupMenuEntriesInOrder) {
 
 TEST_F(ShortcutTest, CtrlVOnTheStripTogglesTheView) {
     Start();
-    Type(form().ThumbView1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(form().ImageView1->isVisible());
-    EXPECT_EQ(form().pn_Thumbnails->height(), 140);
-    EXPECT_EQ(form().bt_ViewImage->text(), "View Thumbnails");
+    Type(form().Strip->ThumbView1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(form().Preview->ImageView1->isVisible());
+    EXPECT_EQ(form().Strip->pn_Thumbnails->height(), 140);
+    EXPECT_EQ(form().Frame->bt_ViewImage->text(), "View Thumbnails");
     EXPECT_EQ(form().ViewSelected1->text(), "View Thumbnails");
 
-    Type(form().ThumbView1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_FALSE(form().ImageView1->isVisible());
-    EXPECT_EQ(form().bt_ViewImage->text(), "View Selected");
+    Type(form().Strip->ThumbView1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(form().Preview->ImageView1->isVisible());
+    EXPECT_EQ(form().Frame->bt_ViewImage->text(), "View Selected");
     EXPECT_EQ(form().ViewSelected1->text(), "View Selected");
     EXPECT_TRUE(errors.errors.empty());
 }
@@ -67,14 +67,14 @@ TEST_F(ShortcutTest, MenuShortcutsBelongToTheStripAndPreviewOnly) {
     Start();
     // Ctrl+S in the notes memo is typing, not a command: the menus stay open.
     OpenMenus();
-    Type(form().Memo1, Qt::Key_S, Qt::ControlModifier);
+    Type(form().Notes->Memo1, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(MenusOpen());
-    EXPECT_TRUE(form().Memo1->toPlainText().isEmpty());
-    Type(form().Memo1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_FALSE(form().ImageView1->isVisible());
+    EXPECT_TRUE(form().Notes->Memo1->toPlainText().isEmpty());
+    Type(form().Notes->Memo1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(form().Preview->ImageView1->isVisible());
 
     // The same key on the strip runs Save Notebook, which closes the menus first.
-    Type(form().ThumbView1, Qt::Key_S, Qt::ControlModifier);
+    Type(form().Strip->ThumbView1, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(MenusOpen());
 }
 

@@ -33,17 +33,17 @@ protected:
         params.Make = name.toStdString();
         const int index = form().Images->AppendPixels(
             Filled(size.width(), size.height(), ColourOf(form().Images->Count())), params, name);
-        form().NotesList[static_cast<size_t>(index)] = note;
+        form().Notebook.SetNote(index, note);
     }
 
     // Selects image `index` as a click on its thumbnail does.
     void ClickThumbnail(int index) {
-        QTest::mouseClick(form().ThumbView1, Qt::LeftButton, {}, ThumbCentre(index));
+        QTest::mouseClick(form().Strip->ThumbView1, Qt::LeftButton, {}, ThumbCentre(index));
     }
 
     QPoint ThumbCentre(int index) const {
-        TThumbView& strip = *program->MainForm->ThumbView1;
-        const CellBox box = strip.Layout().ThumbBox(index, strip.width(), strip.ViewY());
+        TThumbView& strip = *program->MainForm->Strip->ThumbView1;
+        const CellBox box = strip.Geometry().ThumbBox(index, strip.ViewY());
         return {box.x + box.width / 2, box.y + box.height / 2};
     }
 
@@ -56,8 +56,8 @@ protected:
 
     std::vector<QString> Frames() const {
         std::vector<QString> frames;
-        for (int i = 0; i < program->MainForm->ThumbView1->ImageCount(); ++i)
-            frames.push_back(program->MainForm->ThumbView1->TopText(i));
+        for (int i = 0; i < program->MainForm->Strip->ThumbView1->ImageCount(); ++i)
+            frames.push_back(program->MainForm->Strip->ThumbView1->TopText(i));
         return frames;
     }
 

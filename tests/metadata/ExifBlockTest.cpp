@@ -134,8 +134,17 @@ TEST(ExifBlock, FixedPointWithoutThumbnail) {
     // The GPS fields that hold values, and only those.
     EXPECT_EQ(tiff.Tags(tiff.gps), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 18, 29}));
 
+    // What was written reads back as the record held it, but for what the format itself
+    // changes.
     TImageParams second;
     ASSERT_TRUE(Load(block, second));
+    test::ExpectSameExifFields(first, second,
+                               {"ResolutionUnit", "ExposureBiasValue", "UserComment"});
+    EXPECT_EQ(first.ResolutionUnit, 0);  // the writer holds the resolutions per inch
+    EXPECT_EQ(second.ResolutionUnit, 2);
+    // A third as the nearest fraction within the writer's tolerance.
+    EXPECT_NEAR(second.ExposureBiasValue, first.ExposureBiasValue, 5e-9);
+    EXPECT_EQ(second.UserComment, first.UserComment + u'\0');  // the stored closing zero
     EXPECT_EQ(Build(second), block);
     // Built afresh from the loaded fields too.
     second.ExifOrigin.reset();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "metadata/ExifFields.h"
@@ -100,6 +103,35 @@ inline void FillExifRecord(TImageParams& p) {
     p.GPSDateStamp = "2024:05:06";
 }
 
+// A maker note of the default layout: a count and one SHORT entry.
+inline std::vector<uint8_t> SmallMakerNote() {
+    return {1, 0, 0x01, 0x00, 3, 0, 1, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0};
+}
+
+// Gives every field of the table a present value of its kind that depends on `seed`, as it
+// stands (optional fields are not marked in ExifTagSet).
+inline void FillExifFields(TImageParams& params, int seed) {
+    int n = seed;
+    for (const TExifField& field : kExifFields) {
+        ++n;
+        std::visit(
+            [&](auto target) {
+                using T = decltype(target);
+                if constexpr (std::is_same_v<T, std::string*>) {
+                    *target = std::string(field.Name) + std::to_string(n);
+                } else if constexpr (std::is_same_v<T, std::u16string*>) {
+                    *target = u"\u0424" + std::u16string(1, char16_t(n));
+                } else if constexpr (std::is_same_v<T, TTagsHandler*>) {
+                    target->ReadMakerNote(SmallMakerNote(), 100, true);
+                } else {
+                    for (auto& v : target)
+                        v = n + 0.5 * (std::is_same_v<T, std::span<double>>);
+                }
+            },
+            field.RefIn(params));
+    }
+}
+
 // A picture with a horizontal and a vertical gradient, so that turns and mirrors show.
 inline TImageBitmap GradientPicture(int width, int height) {
     TImageBitmap picture(width, height, TPixelFormat::Rgb24);
@@ -113,26 +145,29 @@ inline TImageBitmap GradientPicture(int width, int height) {
     return picture;
 }
 
-// Every EXIF and GPS field of the two records is equal (and their present-tag sets).
-inline void ExpectSameExifFields(const TImageParams& a, const TImageParams& b) {
+// Every EXIF and GPS field of the two records is equal (and their present-tag sets), except the
+// fields named in `differing`, which must differ: the caller checks how.
+inline void ExpectSameExifFields(const TImageParams& a, const TImageParams& b,
+                                 std::initializer_list<std::string_view> differing = {}) {
     for (const TExifField& field : kExifFields) {
         const TExifFieldRef x = field.RefIn(a);
         const TExifFieldRef y = field.RefIn(b);
-        std::visit(
+        const bool same = std::visit(
             [&](auto value) {
                 using T = decltype(value);
                 const T other = std::get<T>(y);
                 if constexpr (std::is_same_v<T, TTagsHandler*>) {
-                    EXPECT_EQ(value->Directory().Vector(), other->Directory().Vector())
-                        << field.Name;
+                    return value->Directory().Vector() == other->Directory().Vector();
                 } else if constexpr (std::is_pointer_v<T>) {
-                    EXPECT_EQ(*value, *other) << field.Name;
+                    return *value == *other;
                 } else {
-                    EXPECT_TRUE(std::equal(value.begin(), value.end(), other.begin()))
-                        << field.Name;
+                    return std::equal(value.begin(), value.end(), other.begin());
                 }
             },
             x);
+        const bool expectedToDiffer =
+            std::find(differing.begin(), differing.end(), field.Name) != differing.end();
+        EXPECT_EQ(same, !expectedToDiffer) << field.Name;
     }
     EXPECT_EQ(a.ExifTagSet, b.ExifTagSet);
     EXPECT_EQ(a.TiffOrientation, b.TiffOrientation);

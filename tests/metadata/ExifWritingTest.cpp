@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string_view>
 
 #include "metadata/ExifBlock.h"
+#include "metadata/ExifFields.h"
+#include "tests/metadata/ExifRecords.h"
 #include "tests/metadata/WrittenTiff.h"
 
 namespace kn {
@@ -229,6 +232,56 @@ TEST(ExifWriting, GpsDirectoryHoldsThePresentFieldsOnly) {
     EXPECT_EQ(tiff.Area(*tiff.Entry(tiff.gps, 2), 24),
               (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
                                     1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+// Every field, holding a value, is written with the TIFF type of its row, and the value areas
+// follow one another in the order the writer has always built them, so blocks built afresh keep
+// their bytes.
+TEST(ExifWriting, EveryFieldAsItsRowSays) {
+    TImageParams params;
+    params.HasExif = true;
+    test::FillExifFields(params, 0);
+    for (const TExifField& field : kExifFields) {
+        if (field.Optional()) {
+            params.ExifTagSet.push_back(field.Tag);
+        }
+    }
+    params.ExifVersion = "0230";
+    params.FlashPixVersion = "0100";
+    params.GPSVersionID = "2.2.0.0";
+    params.UserCommentCode = std::string("UNICODE\0", 8);
+    test::WrittenTiff tiff(BuildTiff(params));
+
+    std::map<uint32_t, uint16_t> areas;  // offset -> tag, of the entries with a value area
+    for (const TExifField& field : kExifFields) {
+        if (field.Form == TExifForm::CommentCode) {
+            continue;  // written with the comment
+        }
+        const TTIFFDirectory& dir = field.Directory == TExifDirectory::Ifd0   ? tiff.ifd0
+                                    : field.Directory == TExifDirectory::Exif ? tiff.exif
+                                                                              : tiff.gps;
+        const auto entry = test::WrittenTiff::Entry(dir, field.Tag);
+        ASSERT_TRUE(entry.has_value()) << field.Name;
+        EXPECT_EQ(entry->Type, field.Type) << field.Name;
+        if (uint64_t{TiffTypeSize(entry->Type)} * entry->Count > 4) {
+            areas[entry->Value] = field.Tag;
+        }
+    }
+    std::vector<uint16_t> order;
+    for (const auto& [offset, tag] : areas) {
+        order.push_back(tag);
+    }
+    const std::vector<uint16_t> expected = {
+        // IFD0
+        270, 282, 283, 305, 40091, 40092, 40093, 40094, 40095, 315, 271, 272, 306, 318, 319, 529,
+        532, 33432,
+        // EXIF
+        33434, 33437, 36867, 36868, 37122, 37377, 37378, 37379, 37380, 37381, 37382, 37386, 37520,
+        37521, 37522, 40964, 41486, 41487, 41493, 41988, 42016, 37510, 37500,
+        // GPS (the references are longer than 4 bytes here)
+        1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+        29};
+    EXPECT_EQ(order, expected);
 }
 
 // Value areas follow one another in building order; each directory follows its own areas.

@@ -10,6 +10,7 @@
 
 #include "metadata/ExifFields.h"
 #include "platform/bitmap/ImageBitmap.h"
+#include "tests/metadata/ExifRecords.h"
 
 namespace kn {
 namespace {
@@ -23,34 +24,6 @@ public:
     const TImageBitmap* image = nullptr;
     std::vector<int32_t> viewDpiX, viewDpiY;
 };
-
-// A maker note of the default layout: a count and one SHORT entry.
-std::vector<uint8_t> SmallMakerNote() {
-    return {1, 0, 0x01, 0x00, 3, 0, 1, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0};
-}
-
-// Gives every field of the table a present value of its kind that depends on `seed`.
-void FillExifFields(TImageParams& params, int seed) {
-    int n = seed;
-    for (const TExifField& field : kExifFields) {
-        ++n;
-        std::visit(
-            [&](auto target) {
-                using T = decltype(target);
-                if constexpr (std::is_same_v<T, std::string*>) {
-                    *target = std::string(field.Name) + std::to_string(n);
-                } else if constexpr (std::is_same_v<T, std::u16string*>) {
-                    *target = u"\u0424" + std::u16string(1, char16_t(n));
-                } else if constexpr (std::is_same_v<T, TTagsHandler*>) {
-                    target->ReadMakerNote(SmallMakerNote(), 100, true);
-                } else {
-                    for (auto& v : target)
-                        v = n + 0.5 * (std::is_same_v<T, std::span<double>>);
-                }
-            },
-            field.RefIn(params));
-    }
-}
 
 bool SameField(const TExifField& field, const TImageParams& a, const TImageParams& b) {
     return std::visit(
@@ -161,7 +134,7 @@ TEST(ImageParamsTest, ClearingMakesEveryFieldAbsent) {
     for (const TExifField& field : kExifFields) {
         EXPECT_TRUE(IsExifFieldAbsent(field, params)) << "new record: " << field.Name;
     }
-    FillExifFields(params, 10);
+    test::FillExifFields(params, 10);
     for (const TExifField& field : kExifFields) {
         EXPECT_FALSE(IsExifFieldAbsent(field, params)) << "filled: " << field.Name;
     }
@@ -268,7 +241,7 @@ TEST(ImageParamsTest, ResetDefaultsWithAndWithoutOwner) {
 
 TEST(ImageParamsTest, ResetMetadataKeepsTheSettings) {
     TImageParams params;
-    FillExifFields(params, 3);
+    test::FillExifFields(params, 3);
     params.JpegQuality = 33;
     params.TiffDocumentName = "doc";
     params.XmpPacket = "<x/>";
@@ -336,8 +309,8 @@ TEST(ImageParamsTest, OrientationAndGroupSetters) {
 TEST(ImageParamsTest, CopyAllFromCopiesEveryField) {
     FakeOwner owner;
     TImageParams source, copy(&owner);
-    FillExifFields(source, 100);
-    FillExifFields(copy, 500);
+    test::FillExifFields(source, 100);
+    test::FillExifFields(copy, 500);
     source.ExifTagSet = {33437};  // a gap: FNumber holds a value but ExposureTime's tag is off
     source.HasExif = true;
     source.XmpPacket = "<x:xmpmeta/>";
@@ -402,7 +375,7 @@ TEST(ImageParamsTest, CopyAllFromCopiesEveryField) {
     EXPECT_FALSE(source.IptcInfo.UserChanged());
     EXPECT_EQ(source.Orientation, 8);
     TImageParams reference;
-    FillExifFields(reference, 100);
+    test::FillExifFields(reference, 100);
     for (const TExifField& field : kExifFields) {
         const std::string name = field.Name;
         if (name == "XResolution" || name == "YResolution")

@@ -112,7 +112,7 @@ void BuildTwoImageExe(const std::string& exe) {
         image.fill(colour);
         form.Images->AppendPixels(image, TImageParams(), colour.name());
     }
-    form.ed_Annotation->setText(QStringLiteral("Two images"));
+    form.Notes->ed_Annotation->setText(QStringLiteral("Two images"));
     form.BuildNotebookExe(exe, KN_PROGRAM_FOLDER);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
+#include "tests/mainwindow/EditorFixture.h"
 #include "tests/support/ElfStandIn.h"
 #include "tests/support/TempDir.h"
 #include "viewer/ViewerProgram.h"
@@ -66,9 +67,9 @@ protected:
             params.Make = "Camera " + std::to_string(i + 1);
             form.Images->AppendPixels(Filled(160 + 20 * i, 120, colours[i]), params,
                                       QString::fromUtf8(names[i]));
-            form.NotesList[static_cast<size_t>(i)] = notes[i];
+            form.Notebook.SetNote(i, notes[i]);
         }
-        form.ed_Annotation->setText(QStringLiteral("Summer 2026"));
+        form.Notes->ed_Annotation->setText(QStringLiteral("Summer 2026"));
 
         TempDir programs;
         const std::string stub = ElfStandIn(400, 's', "stand-in stub");
@@ -123,23 +124,24 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
     EXPECT_EQ(FolderEntries(JoinPath(CacheRootFolder(), left.front())),
               (std::vector<std::string>{".lock", "0.img", "1.img", "2.img"}));
 
-    ASSERT_EQ(form.ThumbView1->ImageCount(), 3);
-    EXPECT_EQ(form.ThumbView2->ImageCount(), 3);
+    ASSERT_EQ(form.Strip->ThumbView1->ImageCount(), 3);
+    EXPECT_EQ(form.Strip->ThumbView2->ImageCount(), 3);
     EXPECT_TRUE(form.Images->InStep());
     const char* names[] = {"Harbour", "Дом у моря", "Night"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(form.ThumbView1->TopText(i), QStringLiteral("Frame %1").arg(i + 1));
-        EXPECT_EQ(form.ThumbView1->BottomText(i), QString::fromUtf8(names[i]));
-        EXPECT_EQ(form.Images->StripParams(i).Make, "Camera " + std::to_string(i + 1));
+        EXPECT_EQ(form.Strip->ThumbView1->TopText(i), QStringLiteral("Frame %1").arg(i + 1));
+        EXPECT_EQ(form.Strip->ThumbView1->BottomText(i), QString::fromUtf8(names[i]));
+        EXPECT_EQ(form.Strip->ThumbView1->Params(i).Make, "Camera " + std::to_string(i + 1));
     }
-    EXPECT_EQ(form.NotesList, (std::vector<std::string>{"", "first line|second line|", "one|"}));
-    EXPECT_EQ(form.ed_Annotation->text(), QStringLiteral("Summer 2026"));
-    EXPECT_EQ(form.ThumbView1->SelectedImage(), 2);
-    EXPECT_EQ(form.ThumbView2->SelectedImage(), 2);
-    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("one\n"));
-    EXPECT_EQ(form.ImageView1->Image().size(), QSize(200, 120));
-    EXPECT_EQ(form.pn_NumImage->Caption(), QStringLiteral("Images: 3"));
-    EXPECT_TRUE(form.pn_NameNotebook->Caption().isEmpty());
+    EXPECT_EQ(form.Notebook.Notes(),
+              (std::vector<std::string>{"", "first line|second line|", "one|"}));
+    EXPECT_EQ(form.Notes->ed_Annotation->text(), QStringLiteral("Summer 2026"));
+    EXPECT_EQ(form.Strip->ThumbView1->SelectedImage(), 2);
+    EXPECT_EQ(form.Strip->ThumbView2->SelectedImage(), 2);
+    EXPECT_EQ(form.Notes->Memo1->toPlainText(), QStringLiteral("one\n"));
+    EXPECT_EQ(form.Preview->ImageView1->Image().size(), QSize(200, 120));
+    EXPECT_EQ(form.Status->pn_NumImage->Caption(), QStringLiteral("Images: 3"));
+    EXPECT_TRUE(form.Status->pn_NameNotebook->Caption().isEmpty());
     EXPECT_FALSE(form.StartTimer->isActive());
     EXPECT_FALSE(viewer->InfoForm->isVisible());
     EXPECT_EQ(viewer->InfoForm->Label2->text(), QString());
@@ -147,7 +149,35 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
     // The timer was armed once: nothing more happens later.
     QTest::qWait(1300);
     EXPECT_TRUE(recorder.errors.empty());
-    EXPECT_EQ(form.ThumbView1->ImageCount(), 3);
+    EXPECT_EQ(form.Strip->ThumbView1->ImageCount(), 3);
+}
+
+// The viewer's Print Image, from its menu button and from its pop-up menu, opens the print
+// window it shares with the editor, holding the image its preview shows.
+TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
+    const std::string folder = StubFolderWith(PackedNotebookFromCreateExe());
+    ScopedStagingVariable staging(folder);
+    auto viewer = StartViewer([&] { return !PathExists(folder) || !recorder.errors.empty(); });
+    TMainForm& form = *viewer->MainForm;
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    ASSERT_EQ(form.Preview->ImageView1->Image().size(), QSize(200, 120));
+    TPrintForm& print = *viewer->PrintForm;
+    for (const std::function<void()>& way : std::vector<std::function<void()>>{
+             [&] { form.Frame->bt_PrintImage->click(); }, [&] { form.PrintImage1->trigger(); }}) {
+        int shown = 0;
+        WhenShown(print, [&] {
+            ++shown;
+            EXPECT_EQ(print.ThumbView2->ImageCount(), 1);
+            EXPECT_EQ(print.ThumbView2->Bitmap(0).size(), QSize(200, 120));
+            EXPECT_EQ(print.PageBitmap.Width(), 2100);
+            print.bt_Exit->click();
+        });
+        way();
+        QTest::qWait(10);
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(print.isVisible());
+    }
+    EXPECT_TRUE(recorder.errors.empty());
 }
 
 TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
@@ -156,19 +186,22 @@ TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kelvo Davurozi Voziro"));
-    EXPECT_EQ(form.MenuPanel->Caption(), QStringLiteral("Kelvo Davurozi Voziro"));
-    EXPECT_EQ(form.MenuPanel->width(), 175);
+    EXPECT_EQ(form.Frame->MenuPanel->Caption(), QStringLiteral("Kelvo Davurozi Voziro"));
+    EXPECT_EQ(form.Frame->MenuPanel->width(), 175);
     EXPECT_FALSE(form.acceptDrops());
-    EXPECT_TRUE(form.Memo1->isReadOnly());
-    EXPECT_TRUE(form.ed_Annotation->isReadOnly());
-    EXPECT_EQ(form.PageControl1->tabText(3), QStringLiteral("Notes"));
+    EXPECT_TRUE(form.Notes->Memo1->isReadOnly());
+    EXPECT_TRUE(form.Notes->ed_Annotation->isReadOnly());
+    EXPECT_EQ(form.Selection->PageControl1->tabText(3), QStringLiteral("Notes"));
     for (QWidget* absent :
-         {static_cast<QWidget*>(form.bt_Help), static_cast<QWidget*>(form.bt_AddImages),
-          static_cast<QWidget*>(form.bt_Open), static_cast<QWidget*>(form.bt_Save),
-          static_cast<QWidget*>(form.bt_CreateExe), static_cast<QWidget*>(form.bt_Paste),
-          static_cast<QWidget*>(form.bt_Rename), static_cast<QWidget*>(form.bt_Remove),
-          static_cast<QWidget*>(form.bt_RemoveAll), static_cast<QWidget*>(form.bt_ClearNotes),
-          static_cast<QWidget*>(form.SpeedButton15)}) {
+         {static_cast<QWidget*>(form.Frame->bt_Help),
+          static_cast<QWidget*>(form.Frame->bt_AddImages),
+          static_cast<QWidget*>(form.Frame->bt_Open), static_cast<QWidget*>(form.Frame->bt_Save),
+          static_cast<QWidget*>(form.Frame->bt_CreateExe),
+          static_cast<QWidget*>(form.Frame->bt_Paste), static_cast<QWidget*>(form.Frame->bt_Rename),
+          static_cast<QWidget*>(form.Frame->bt_Remove),
+          static_cast<QWidget*>(form.Frame->bt_RemoveAll),
+          static_cast<QWidget*>(form.Notes->bt_ClearNotes),
+          static_cast<QWidget*>(form.Notes->SpeedButton15)}) {
         EXPECT_TRUE(absent->isHidden()) << absent->objectName().toStdString();
     }
     for (QAction* absent :
@@ -183,6 +216,70 @@ TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
     QTest::qWait(2300);
     ASSERT_EQ(recorder.errors.size(), 1u);
     EXPECT_NE(recorder.errors.front().find(kStagingVariable), std::string::npos);
+}
+
+// The EXIF and IPTC commands are the editor's: they edit the records of the loaded notebook in
+// memory, and with no notebook loaded they do nothing.
+TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThem) {
+    const auto clickAll = [](TMainForm& form, std::initializer_list<TSpeedButton*> buttons) {
+        for (TSpeedButton* button : buttons) {
+            form.Selection->PageControl1->setCurrentIndex(
+                button == form.MetadataEditing->bt_ClearExif ||
+                        button == form.MetadataEditing->bt_AssignExif
+                    ? 0
+                    : 1);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    };
+    {
+        auto empty = StartViewer([&] { return !recorder.errors.empty(); });
+        TMainForm& form = *empty->MainForm;
+        form.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("typed"));
+        clickAll(form, {form.MetadataEditing->bt_AssignExif, form.MetadataEditing->bt_ClearExif,
+                        form.MetadataEditing->SpeedButton14, form.MetadataEditing->bt_ClearIPTC});
+        EXPECT_EQ(recorder.errors.size(), 1u) << "only the one about the missing notebook";
+        EXPECT_EQ(form.Selection->StringGrid2->Cells(1, 3), QStringLiteral("typed"));
+        EXPECT_EQ(form.Strip->ThumbView1->ImageCount(), 0);
+    }
+    recorder.errors.clear();
+
+    const std::string folder = StubFolderWith(PackedNotebookFromCreateExe());
+    ScopedStagingVariable staging(folder);
+    auto viewer = StartViewer([&] { return !PathExists(folder) || !recorder.errors.empty(); });
+    TMainForm& form = *viewer->MainForm;
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    ASSERT_EQ(form.Strip->ThumbView1->SelectedImage(), 2);
+    const auto records = [&form] {
+        return std::vector<TImageParams*>{&form.Strip->ThumbView1->Params(2),
+                                          &form.Strip->ThumbView2->Params(2),
+                                          &form.Preview->ImageView1->IOParams()};
+    };
+
+    form.Selection->StringGrid1->SetCells(1, 2, QStringLiteral("Edited"));
+    clickAll(form, {form.MetadataEditing->bt_AssignExif});
+    // The EXIF command's refresh fills the IPTC grid again: its cell is typed afterwards.
+    form.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("a;; b"));
+    clickAll(form, {form.MetadataEditing->SpeedButton14});
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    for (TImageParams* record : records()) {
+        EXPECT_EQ(record->Make, "Edited");
+        ASSERT_EQ(record->IptcInfo.Count(), 2);
+        EXPECT_EQ(record->IptcInfo.TextOf(1), "b");
+        EXPECT_TRUE(record->IptcInfo.UserChanged());
+    }
+    EXPECT_EQ(form.Strip->ThumbView1->Params(1).Make, "Camera 2");
+    EXPECT_FALSE(form.Selection->ThumbImage->IsEmpty()) << "a new EXIF thumbnail";
+
+    clickAll(form, {form.MetadataEditing->bt_ClearIPTC, form.MetadataEditing->bt_ClearExif});
+    ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+    for (TImageParams* record : records()) {
+        EXPECT_EQ(record->IptcInfo.Count(), 0);
+        EXPECT_EQ(record->Make, "");
+        EXPECT_FALSE(record->ExifThumbnail && !record->ExifThumbnail->Empty());
+    }
+    EXPECT_EQ(form.Selection->StringGrid1->Cells(1, 2), QString());
+    EXPECT_EQ(form.Selection->StringGrid2->Cells(1, 3), QString());
+    EXPECT_TRUE(form.Selection->ThumbImage->IsEmpty());
 }
 
 TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
@@ -204,7 +301,7 @@ TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
         QTest::mouseClick(box.bt_OKAbout, Qt::LeftButton);
     });
     answer.start(5);
-    QTest::mouseClick(form.bt_About, Qt::LeftButton);
+    QTest::mouseClick(form.Frame->bt_About, Qt::LeftButton);
     EXPECT_EQ(shownName, QStringLiteral("Kelvo Davurozi Voziro"));
     EXPECT_LE((shownCentre - form.screen()->availableGeometry().center()).manhattanLength(), 1);
     EXPECT_EQ(box.result(), 1);
@@ -264,7 +361,7 @@ TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletes
         const std::vector<std::string> left = FolderEntries(CacheRootFolder());
         EXPECT_EQ(left, row.foreignFolder ? std::vector<std::string>{}
                                           : std::vector<std::string>{FileNameOf(folder)});
-        EXPECT_EQ(viewer->MainForm->ThumbView1->ImageCount(), 0);
+        EXPECT_EQ(viewer->MainForm->Strip->ThumbView1->ImageCount(), 0);
         EXPECT_FALSE(viewer->InfoForm->isVisible());
         if (!row.foreignFolder)
             RemoveTree(folder);

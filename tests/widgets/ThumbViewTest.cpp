@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
+#include "codec/QtBitmap.h"
 #include "platform/base/Error.h"
+#include "tests/widgets/ThumbSource.h"
 #include "widgets/ThumbReduce.h"
 
 namespace kn {
@@ -18,14 +19,6 @@ QImage Filled(int width, int height, QColor colour) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 TEST(ThumbViewTest, ThumbnailsAreReducedToFitAndSmallImagesKeptAsTheyAre) {
@@ -39,81 +32,74 @@ TEST(ThumbViewTest, ThumbnailsAreReducedToFitAndSmallImagesKeptAsTheyAre) {
         const QImage thumbnail =
             ReduceToThumbnail(Filled(c.image.width(), c.image.height(), Qt::red), 120, 120);
         EXPECT_EQ(thumbnail.size(), c.thumbnail) << c.image.width() << "x" << c.image.height();
+        // A decoded picture is reduced as it is, to the same pixels as through a QImage.
+        QImage gradient(c.image, QImage::Format_RGBA8888);
+        for (int y = 0; y < gradient.height(); ++y) {
+            for (int x = 0; x < gradient.width(); ++x)
+                gradient.setPixelColor(x, y, QColor(x % 256, y % 256, (x + y) % 256, 40 + x % 200));
+        }
+        const TImageBitmap reduced = ReduceToThumbnail(BitmapFromQImage(gradient), 120, 120);
+        EXPECT_EQ(QImageFromBitmap(reduced), ReduceToThumbnail(gradient, 120, 120))
+            << c.image.width() << "x" << c.image.height();
     }
 }
 
-TEST(ThumbViewTest, StoresThumbnailsOrFullImagesDecodedOnDemand) {
+TEST(ThumbViewTest, ShowsItsSourcesImagesAndRecords) {
+    ThumbSource source;
+    source.Add(Filled(600, 300, QColor(10, 200, 30)), "first");
+    source.Add(Filled(50, 20, Qt::blue), "second");
     TThumbView strip;
     TThumbView full;
+    strip.SetSource(&source);
+    full.SetSource(&source);
     full.SetStoreType(TStoreType::istNormal);
-    const QImage picture = Filled(600, 300, QColor(10, 200, 30));
 
-    EXPECT_EQ(strip.AppendEncoded(Png(picture), TImageFormat::Png), 0);
-    EXPECT_EQ(full.AppendEncoded(Png(picture), TImageFormat::Png), 0);
-    EXPECT_EQ(full.AppendImage(Filled(50, 20, Qt::blue)), 1);
-
-    EXPECT_EQ(strip.Bitmap(0).size(), QSize(120, 60));
+    EXPECT_EQ(strip.ImageCount(), 2);
+    EXPECT_EQ(strip.Bitmap(0).size(), QSize(120, 60)) << "the thumbnail";
     EXPECT_EQ(strip.ImageSize(0), QSize(600, 300));
     EXPECT_EQ(full.Thumbnail(0).size(), QSize(120, 60));
-    EXPECT_EQ(full.Bitmap(0).size(), QSize(600, 300));
+    EXPECT_EQ(full.Bitmap(0).size(), QSize(600, 300)) << "the full image";
     EXPECT_EQ(full.Bitmap(0).pixelColor(300, 150), QColor(10, 200, 30));
     EXPECT_EQ(full.Bitmap(1).size(), QSize(50, 20));
-    EXPECT_EQ(full.Params(0).Owner(), nullptr);
-    EXPECT_NE(&full.Params(0), &full.Params(1));
+    EXPECT_EQ(strip.BottomText(1), "second");
+    EXPECT_EQ(&strip.Params(1), &source.Record(1)) << "the source's one record";
+    EXPECT_EQ(&full.Params(1), &source.Record(1));
 
-    EXPECT_THROW(strip.AppendEncoded("not an image", TImageFormat::Png), Error);
-    EXPECT_EQ(strip.ImageCount(), 1);
-    EXPECT_THROW(strip.Bitmap(1), Error);
-    EXPECT_THROW(strip.SetTopText(-1, "x"), Error);
-}
-
-TEST(ThumbViewTest, DecodedFullImagesStayWithinTheBudget) {
-    TThumbView full;
-    full.SetStoreType(TStoreType::istNormal);
-    for (int i = 0; i < 3; ++i)
-        full.AppendEncoded(Png(Filled(100, 100, QColor(i * 100, 0, 0))), TImageFormat::Png);
-    EXPECT_EQ(full.DecodedBytes(), 0) << "nothing is decoded before it is asked for";
-    // The codec layer gives opaque pictures as 24-bit RGB.
-    const qint64 one = QImage(100, 100, QImage::Format_RGB888).sizeInBytes();
-    full.SetDecodeBudget(2 * one);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(full.Bitmap(i).pixelColor(50, 50), QColor(i * 100, 0, 0));
-    EXPECT_EQ(full.DecodedBytes(), 2 * one);
-    // The dropped image is decoded again, and a removed image leaves the budget.
-    EXPECT_EQ(full.Bitmap(0).pixelColor(50, 50), QColor(0, 0, 0));
-    full.RemoveImage(0);
-    EXPECT_EQ(full.DecodedBytes(), one);
-    full.SetDecodeBudget(1);
-    EXPECT_EQ(full.Bitmap(1).pixelColor(50, 50), QColor(200, 0, 0));
-    EXPECT_EQ(full.DecodedBytes(), one) << "the image asked for is always kept";
-    full.Clear();
-    EXPECT_EQ(full.DecodedBytes(), 0);
+    EXPECT_THROW(strip.Bitmap(2), Error);
+    EXPECT_THROW(strip.TopText(-1), Error);
+    strip.SetSource(nullptr);
+    EXPECT_EQ(strip.ImageCount(), 0);
 }
 
 TEST(ThumbViewTest, SelectionFollowsRemovalsAndMoves) {
+    ThumbSource source;
     TThumbView view;
-    for (int i = 0; i < 4; ++i) {
-        view.AppendImage(Filled(10 + i, 10, Qt::red));
-        view.SetBottomText(i, QString::number(i));
-        view.Params(i).Make = "camera " + std::to_string(i);
-    }
+    view.SetSource(&source);
+    for (int i = 0; i < 4; ++i)
+        source.Add(Filled(10 + i, 10, Qt::red), QString::number(i));
     view.SetSelectedImage(2);
-    view.RemoveImage(0);
+    source.Remove(0);
+    view.ImageRemoved(0);
     EXPECT_EQ(view.SelectedImage(), 1);
-    view.RemoveImage(1);
+    source.Remove(1);
+    view.ImageRemoved(1);
     EXPECT_EQ(view.SelectedImage(), -1);
-    view.MoveImage(0, 1);
+    // The view shows the source's order.
+    source.Move(0, 1);
+    view.ImagesChanged();
     EXPECT_EQ(view.BottomText(0), "3");
     EXPECT_EQ(view.BottomText(1), "1");
-    // Each image keeps its own parameter record through removals and moves.
-    EXPECT_EQ(view.Params(0).Make, "camera 3");
-    EXPECT_EQ(view.Params(1).Make, "camera 1");
     view.SetSelectedImage(7);
+    EXPECT_EQ(view.SelectedImage(), -1);
+    view.SetSelectedImage(1);
+    view.ImagesCleared();
     EXPECT_EQ(view.SelectedImage(), -1);
 }
 
 TEST(ThumbViewTest, ClickSelectsAndCaptionsHaveNoBackground) {
+    ThumbSource source;
     TThumbView view;
+    view.SetSource(&source);
     view.resize(300, 400);
     const QColor wallpaper(200, 180, 160);
     QPixmap tile(8, 8);
@@ -121,12 +107,11 @@ TEST(ThumbViewTest, ClickSelectsAndCaptionsHaveNoBackground) {
     view.SetWallpaper(tile);
     view.SetCellBackground(false);
     view.SetTopTextFont(QFont("Carlito", 14, QFont::Bold));
-    view.AppendImage(Filled(120, 120, Qt::black));
-    view.AppendImage(Filled(120, 120, Qt::black));
-    view.SetTopText(0, "Frame 1");
+    source.Add(Filled(120, 120, Qt::black), QString(), "Frame 1");
+    source.Add(Filled(120, 120, Qt::black));
 
     QSignalSpy selected(&view, &TThumbView::ImageSelect);
-    const CellBox second = view.Layout().ThumbBox(1, view.width(), 0);
+    const CellBox second = view.Geometry().ThumbBox(1, 0);
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(second.x + 60, second.y + 60));
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.at(0).at(0).toInt(), 1);
@@ -136,41 +121,18 @@ TEST(ThumbViewTest, ClickSelectsAndCaptionsHaveNoBackground) {
 
     // The caption band of the first cell shows the wallpaper beside its text.
     const QImage picture = view.grab().toImage();
-    const CellBox first = view.Layout().Cell(0, view.width(), 0);
+    const CellBox first = view.Geometry().Cell(0, 0);
     EXPECT_EQ(picture.pixelColor(first.x + 2, first.y + 2), wallpaper);
     EXPECT_EQ(picture.pixelColor(first.x + 60, first.y + first.height - 2), wallpaper);
 }
 
-TEST(ThumbViewTest, PreparedImagesDecodeThroughTheirOwnFunction) {
-    TThumbView full;
-    full.SetStoreType(TStoreType::istNormal);
-    int calls = 0;
-    const QImage picture = Filled(40, 30, Qt::green);
-    full.AppendPrepared(Filled(4, 3, Qt::green), picture.size(), Png(picture),
-                        [&](const QByteArray& bytes) {
-                            ++calls;
-                            return QImage::fromData(bytes, "PNG");
-                        });
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(full.Thumbnail(0).size(), QSize(4, 3));
-    EXPECT_EQ(full.Bitmap(0).size(), QSize(40, 30));
-    EXPECT_EQ(calls, 1);
-    EXPECT_THROW(full.AppendPrepared(picture, picture.size(), QByteArray(), nullptr), Error);
-    full.AppendPrepared(picture, picture.size(), "x", [](const QByteArray&) { return QImage(); });
-    EXPECT_THROW(full.Bitmap(1), Error) << "bytes that do not decode";
-    EXPECT_EQ(full.ImageCount(), 2);
-
-    // A move past the last image goes to the end.
-    full.MoveImage(0, 5);
-    EXPECT_EQ(full.ImageSize(1), QSize(40, 30));
-    EXPECT_THROW(full.MoveImage(0, -1), Error);
-}
-
 TEST(ThumbViewTest, MouseWheelAndKeysReportBeforeAndAfterScrolling) {
+    ThumbSource source;
     TThumbView view;
+    view.SetSource(&source);
     view.resize(150, 300);
     for (int i = 0; i < 6; ++i)
-        view.AppendImage(Filled(120, 120, Qt::gray));
+        source.Add(Filled(120, 120, Qt::gray));
     ASSERT_GT(view.MaxViewY(), 200);
     std::vector<std::string> order;
     QObject::connect(&view, &TThumbView::MouseWheel, [&](int delta) {
@@ -190,14 +152,16 @@ TEST(ThumbViewTest, MouseWheelAndKeysReportBeforeAndAfterScrolling) {
 }
 
 TEST(ThumbViewTest, PressesSelectOnlyWhenMouseSelectionIsOnAndTheImageIsNew) {
+    ThumbSource source;
     TThumbView view;
+    view.SetSource(&source);
     view.resize(300, 400);
-    view.AppendImage(Filled(120, 120, Qt::black));
-    view.AppendImage(Filled(120, 120, Qt::black));
+    source.Add(Filled(120, 120, Qt::black));
+    source.Add(Filled(120, 120, Qt::black));
     QSignalSpy selected(&view, &TThumbView::ImageSelect);
     QSignalSpy released(&view, &TThumbView::MouseReleased);
-    const CellBox first = view.Layout().ThumbBox(0, view.width(), 0);
-    const CellBox second = view.Layout().ThumbBox(1, view.width(), 0);
+    const CellBox first = view.Geometry().ThumbBox(0, 0);
+    const CellBox second = view.Geometry().ThumbBox(1, 0);
     const QPoint inFirst(first.x + 5, first.y + 5), inSecond(second.x + 5, second.y + 5);
     QTest::mouseClick(&view, Qt::LeftButton, {}, inFirst);
     QTest::mouseClick(&view, Qt::LeftButton, {}, inFirst);

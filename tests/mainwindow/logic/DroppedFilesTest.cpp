@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/ImageFormat.h"
+
 namespace kn {
 namespace {
 
@@ -32,13 +34,16 @@ TEST(DroppedFilesTest, KindByLowerCasedWholeExtension) {
         {"", DroppedFileKind::Skipped},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ClassifyDroppedFile(row.path), row.kind) << row.path;
+        EXPECT_EQ(ClassifyDroppedFile(row.path, ImageExtensionsOf(kDropList)), row.kind)
+            << row.path;
 }
 
 TEST(DroppedFilesTest, SeventeenDistinctLowerCaseExtensions) {
-    for (std::string_view extension : kDroppedImageExtensions) {
+    const std::vector<std::string_view>& extensions = ImageExtensionsOf(kDropList);
+    EXPECT_EQ(extensions.size(), 17u);
+    for (std::string_view extension : extensions) {
         EXPECT_EQ(LowerExtension(extension), extension);
-        EXPECT_EQ(ClassifyDroppedFile(std::string("/a/b") + std::string(extension)),
+        EXPECT_EQ(ClassifyDroppedFile(std::string("/a/b") + std::string(extension), extensions),
                   DroppedFileKind::Image);
     }
     EXPECT_EQ(LowerExtension("/a/B.TGA"), ".tga");

@@ -9,7 +9,7 @@ namespace {
 // position 1010.
 StripGeometry TenInAColumn() {
     StripGeometry g;
-    g.columns = 1;
+    g.gridWidth = 1;
     g.clientWidth = 150;
     g.clientHeight = 300;
     g.count = 10;

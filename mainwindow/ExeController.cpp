@@ -1,0 +1,94 @@
+// Create EXE: publishes the notebook as one executable file, the stub followed by the packed
+// notebook and the viewer program.
+#include <QCoreApplication>
+
+#include "dialogs/InfoForm.h"
+#include "dialogs/OpenSaveGeneralForm.h"
+#include "mainwindow/InfoProgress.h"
+#include "mainwindow/ExeController.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/NotebookImages.h"
+#include "notebook/NotebookExe.h"
+#include "notebook/NotebookExeNames.h"
+#include "notebook/NotebookSave.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Paths.h"
+
+namespace kn {
+namespace {
+
+constexpr char kExeCaption[] = "Save Notebook executable file";
+constexpr char kExeOperation[] = "Create Notebook executable file";
+
+// ExeMode is 0 again however the command ends.
+class ExeModeReset {
+public:
+    explicit ExeModeReset(int& exeMode) : exeMode_(exeMode) {}
+    ~ExeModeReset() { exeMode_ = 0; }
+    ExeModeReset(const ExeModeReset&) = delete;
+    ExeModeReset& operator=(const ExeModeReset&) = delete;
+
+private:
+    int& exeMode_;
+};
+
+}  // namespace
+
+void TExeController::CreateExeClick() {
+    form_.CloseHoverMenus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TOpenSaveGeneralForm* notebookDialog = form_.OpenSaveGeneralForm;
+    if (form_.Images->Count() == 0 || !notebookDialog)
+        return;
+    ExeModeReset reset(ExeMode);
+    ExeMode = 1;
+
+    TOpenSaveGeneralForm& dialog = *notebookDialog;
+    dialog.DrawPanel->SetCaption(QString::fromLatin1(kExeCaption), Qt::AlignLeft | Qt::AlignVCenter,
+                                 8);
+    dialog.bt_OpenText->hide();
+    dialog.bt_SaveText->show();
+    const int result = dialog.exec();
+    const QString path = dialog.ComposedPath(QStringLiteral(".exe"));
+    if (result != 1 || dialog.Edit2->text().isEmpty() || path.isEmpty())
+        return;
+    dialog.NotebookFolder = dialog.ExplorerTree1->SelectedPath();
+    dialog.NotebookName = dialog.Edit2->text();
+    dialog.NotebookPath = path;
+    BuildNotebookExe(path.toStdString(), QCoreApplication::applicationDirPath().toStdString());
+}
+
+void TExeController::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
+    ExeModeReset reset(ExeMode);
+    // What would make an executable that cannot run, or cannot be written, stops the command
+    // before anything is staged.
+    AtomicFile::CheckTarget(path);
+    CheckNotebookExePrograms(programFolder);
+    std::optional<TProgressScope> scope;
+    std::optional<TInfoProgress> progress;
+    if (TInfoForm* info = form_.InfoForm) {
+        scope.emplace(*info);
+        progress.emplace(*info);
+        progress->ShowInstead(kExeOperation, FileNameOf(path));
+        // The join follows the packing under the same window.
+        progress->KeepOpen();
+    }
+
+    PrivateFolder staging(kNotebookTempPrefix);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    const NotebookContent content = form_.CurrentNotebookContent();
+    SaveOptions options;
+    options.stagingPrefix = kNotebookTempPrefix;
+    options.shownName = FileNameOf(path);
+    SaveNotebookFile(staging.File(kPackedNotebookName), content, progress ? &*progress : nullptr,
+                     options);
+
+    // The status names the executable only once it has been written, as Save does a notebook.
+    if (auto in = FindNotebookExeInputs(programFolder, staging.Path())) {
+        JoinNotebookExe(in->stub, in->notebook, in->viewer, path);
+        TStatusBar::Set(form_.Status->pn_NameNotebook, QString::fromStdString(FileNameOf(path)));
+    }
+}
+
+}  // namespace kn

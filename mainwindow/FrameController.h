@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QEvent>
+#include <QRect>
+#include <set>
+
+#include "widgets/Panel.h"
+#include "widgets/SpeedButton.h"
+
+namespace kn {
+
+class TMainForm;
+
+// The borderless window's own frame and its hover menus: the title bar that moves it and holds
+// its buttons, the panel below it whose corner resizes it, the Notebook and Images menus that
+// open under the pointer, and the info panel's collapse button. The menus' command buttons are
+// connected to their commands by the window's table of actions.
+class TFrameController {
+public:
+    explicit TFrameController(TMainForm& form) : form_(form) {}
+
+    void BuildTitleBar();
+    void BuildResizePanel();
+    void BuildCollapsePanel(QWidget* parent);
+    void BuildHoverMenus();
+    // Watches the pointer over the window and its children from now on, and the mouse on the
+    // title bar and the resize panel.
+    void WatchWindow();
+    // The window's event filter: pointer tracking and the frame's mouse. True when the event
+    // was used up.
+    bool Filter(QObject* watched, QEvent* event);
+
+    void ToolsPanelMouseDown(int x, int y);
+    void ToolsPanelMouseMove(int x, int y);
+    void ToolsPanelMouseUp();
+    void RestoreClick();
+    void ResizePanelMouseDown(int x, int y);
+    void ResizePanelMouseMove(int x, int y);
+    void ResizePanelMouseUp();
+    void ResizePanelMouseExit();
+    void OpenMenuBar();
+    void OpenNotebookMenu();
+    void OpenImagesMenu();
+    void CloseHoverMenus();
+    void CollapseClick();
+
+    // Title bar.
+    TPanel* ToolsPanel;
+    TPanel* MenuPanel;
+    TSpeedButton *bt_Help, *bt_About, *bt_Minimize, *bt_Restore, *bt_Exit;
+    // Everything below it, and the hover menus.
+    TPanel* ResizePanel;
+    TPanel* ButtonsPanel;
+    TPanel *pn_Notebook, *pn_Images;
+    TPanel* AlbumPanel;
+    TSpeedButton *bt_AddImages, *bt_Open, *bt_Save, *bt_CreateExe, *bt_Associate;
+    TPanel* ImagesPanel;
+    TSpeedButton *bt_ViewImage, *bt_Copy, *bt_Paste, *bt_Rename, *bt_SaveImageAs,
+        *bt_ExtractAllImages, *bt_PrintImage, *bt_Remove, *bt_RemoveAll;
+    TPanel* CollapsePanel;
+    TSpeedButton* bt_Collapse;
+
+    int MoveActive = 0, MoveX = 0, MoveY = 0;
+    int ResizeActive = 0, ResizeX = 0, ResizeY = 0;
+
+private:
+    bool FrameMouseEvent(QWidget* panel, QEvent* event);
+    void WatchPointer(QWidget* root);
+    void PointerEntered(QWidget* widget);
+    void PointerLeft(QWidget* widget);
+
+    TMainForm& form_;
+    QRect normalBounds_;
+    std::set<QWidget*> enterWatched_;
+};
+
+}  // namespace kn

@@ -1,0 +1,353 @@
+// The commands on the list of images: adding through the image file dialog, files dropped on
+// the window and Paste of the clipboard's image; Remove Image, Clear All, Copy and Rename Image.
+#include "mainwindow/ImageListController.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "codec/ImageFormat.h"
+#include "codec/QtBitmap.h"
+#include "dialogs/InfoForm.h"
+#include "dialogs/SaveDialogForm.h"
+#include "mainwindow/FormParts.h"
+#include "mainwindow/ImageFileLoad.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/StripView.h"
+#include "mainwindow/logic/DroppedFiles.h"
+#include "platform/base/Error.h"
+#include "platform/base/ErrorGuard.h"
+#include "platform/base/Paths.h"
+#include "widgets/Colors.h"
+
+namespace kn {
+namespace {
+
+// Stands in for the preview as the owner of a record that is reset and given an EXIF thumbnail:
+// the record takes its size from this picture and makes the thumbnail from it.
+class TPictureOwner : public IImageParamsOwner {
+public:
+    explicit TPictureOwner(TImageBitmap picture) : picture_(std::move(picture)) {}
+    const TImageBitmap* CurrentImage() const override { return &picture_; }
+
+private:
+    TImageBitmap picture_;
+};
+
+// A reset record with a fresh EXIF block whose thumbnail (160 pixels wide) is made from
+// `picture`, handed to `use` while its owner lives.
+template <class Use>
+void WithFreshExifRecord(const QImage& picture, Use&& use) {
+    TPictureOwner owner(BitmapFromQImage(picture));
+    TImageParams params(&owner);
+    params.ResetDefaults();
+    params.MakeExifThumbnail();
+    params.HasExif = true;
+    use(params);
+}
+
+// The progress window of one command, when the program has one; hidden on every way out.
+class TAddProgress {
+public:
+    TAddProgress(TInfoForm* form, const QString& operation, int steps) : form_(form) {
+        if (!form_)
+            return;
+        scope_ = std::make_unique<TProgressScope>(*form_);
+        form_->Label1->setText(operation);
+        form_->Label2->clear();
+        form_->ProgressBar1->SetMax(steps);
+        form_->ProgressBar1->SetPosition(0);
+        form_->ShowNow();
+    }
+    void Step(int index) {
+        if (form_)
+            form_->Step(index);
+    }
+    void Relabel(const QString& operation) {
+        if (!form_)
+            return;
+        form_->Label1->setText(operation);
+        form_->repaint();
+    }
+
+private:
+    TInfoForm* form_;
+    std::unique_ptr<TProgressScope> scope_;
+};
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// The files a command could not read, reported together once it has added all the others: one
+// message, each file with its reason.
+void ReportUnreadFiles(const std::vector<std::string>& reasons) {
+    if (reasons.empty())
+        return;
+    if (reasons.size() == 1)
+        throw Error(reasons.front());
+    std::string message = std::to_string(reasons.size()) + " files could not be read:";
+    for (const std::string& reason : reasons)
+        message += "\n" + reason;
+    throw Error(message);
+}
+
+}  // namespace
+
+void TImageListController::BuildRenamePanel(QWidget* parent) {
+    pn_Rename = new TPanel(parent, QStringLiteral("pn_Rename"));
+    pn_Rename->setFixedHeight(23);
+    pn_Rename->SetColor(kPanelFill);
+    pn_Rename->setFont(CaptionFont(11));
+    auto* rename = Row(pn_Rename);
+    bt_CloseRename = new TSpeedButton(pn_Rename, QStringLiteral("bt_CloseRename"));
+    bt_CloseRename->setText(QStringLiteral("X"));
+    bt_CloseRename->setFixedSize(25, 23);
+    bt_CloseRename->setFont(CaptionFont(11, true));
+    bt_CloseRename->SetCaptionColor(BgrColor(4210816));
+    auto* renameLabel = new QLabel(QStringLiteral("Rename"), pn_Rename);
+    renameLabel->setObjectName(QStringLiteral("Label3"));
+    renameLabel->setFixedSize(64, 23);
+    renameLabel->setAlignment(Qt::AlignCenter);
+    renameLabel->setFont(CaptionFont(11));
+    QPalette labelColour = renameLabel->palette();
+    labelColour.setColor(QPalette::WindowText, BgrColor(4755712));
+    renameLabel->setPalette(labelColour);
+    ed_RenameImage = new QLineEdit(QStringLiteral("My Photo"), pn_Rename);
+    ed_RenameImage->setObjectName(QStringLiteral("ed_RenameImage"));
+    ed_RenameImage->setFixedSize(161, 21);
+    ed_RenameImage->setMaxLength(25);
+    bt_AcceptRename = new TSpeedButton(pn_Rename, QStringLiteral("bt_AcceptRename"));
+    bt_AcceptRename->setText(QStringLiteral("Accept"));
+    bt_AcceptRename->setFixedSize(55, 23);
+    bt_AcceptRename->setFont(CaptionFont(11, true));
+    bt_AcceptRename->SetCaptionColor(QColor(128, 128, 128));
+    bt_AcceptRename->SetHoverColor(Qt::black);
+    rename->addWidget(bt_CloseRename);
+    rename->addWidget(renameLabel);
+    rename->addWidget(ed_RenameImage, 0, Qt::AlignVCenter);
+    rename->addWidget(bt_AcceptRename);
+    rename->addStretch();
+    pn_Rename->hide();
+}
+
+void TImageListController::AddImagesFromDialog() {
+    form_.CloseHoverMenus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!form_.SaveDialogForm)
+        return;
+    form_.SaveDialogForm->SetUpOpenMode();
+    const int result = form_.SaveDialogForm->exec();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (result != 6 || form_.SaveDialogForm->ChosenImagePath.isEmpty())
+        return;
+    std::vector<std::string> paths;
+    for (const QString& path : form_.SaveDialogForm->SelectedPaths())
+        paths.push_back(path.toStdString());
+    AddImageFiles(paths);
+}
+
+void TImageListController::AddImageFiles(const std::vector<std::string>& paths) {
+    TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
+    TAddProgress progress(form_.InfoForm, QStringLiteral("Add Image(s)"),
+                          static_cast<int>(paths.size()));
+    const int firstAdded = form_.Images->Count();
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        progress.Step(static_cast<int>(i));
+        try {
+            AppendImageFile(paths[i]);
+        } catch (...) {
+            failures.push_back(DescribeException(std::current_exception()));
+        }
+    }
+    CompleteAddedImages(firstAdded);
+    FinishAdding();
+    ReportUnreadFiles(failures);
+}
+
+void TImageListController::FormDropFiles(const std::vector<std::string>& paths) {
+    TAddProgress progress(form_.InfoForm, QStringLiteral("Processing..."),
+                          static_cast<int>(paths.size()));
+    const int firstAdded = form_.Images->Count();
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        progress.Step(static_cast<int>(i));
+        const std::string& path = paths[i];
+        const DroppedFileKind kind = ClassifyDroppedFile(path, ImageExtensionsOf(kDropList));
+        if (kind == DroppedFileKind::Notebook) {
+            // The images dropped before the notebook are finished first, so that they stand
+            // complete when the notebook cannot be opened. The notebook replaces everything
+            // once it has been read whole (one that fails leaves the strip as it was); files
+            // later in the drop are not looked at.
+            if (form_.Images->Count() > firstAdded) {
+                CompleteAddedImages(firstAdded);
+                FinishAdding();
+            }
+            try {
+                form_.OpenNotebook(path);
+            } catch (...) {
+                failures.push_back(DescribeException(std::current_exception()));
+            }
+            ReportUnreadFiles(failures);
+            return;
+        }
+        progress.Relabel(QStringLiteral("Add Image(s)"));
+        // A folder is skipped whatever its name says.
+        if (kind != DroppedFileKind::Image || IsFolder(path))
+            continue;
+        try {
+            AppendImageFile(path);
+        } catch (...) {
+            failures.push_back(DescribeException(std::current_exception()));
+        }
+    }
+    if (form_.Images->Count() > 0)
+        CompleteAddedImages(firstAdded);
+    FinishAdding();
+    ReportUnreadFiles(failures);
+}
+
+void TImageListController::PasteFromClipboard() {
+    form_.CloseHoverMenus();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return;
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull())
+        return;
+    PasteImage(image);
+}
+
+void TImageListController::PasteImage(const QImage& image) {
+    form_.Strip->ThumbView1->DeselectAll();
+    form_.Strip->ThumbView2->DeselectAll();
+    WithFreshExifRecord(image, [&](const TImageParams& params) {
+        const int index = form_.Images->AppendPixels(image, params, QStringLiteral("Clipboard"));
+        // The strip shows the EXIF thumbnail, as it does for every completed image.
+        form_.Images->SetThumbnail(index, QImageFromBitmap(*params.ExifThumbnail));
+    });
+    form_.Images->NumberFrames();
+    FinishAdding();
+}
+
+// Every picture of the file goes into both views, named after the file, with an empty note.
+// The file is decoded before anything is appended, so a file that fails adds nothing.
+void TImageListController::AppendImageFile(const std::string& path) {
+    std::vector<TPreparedImage> pictures =
+        LoadImageFileForStore(path, form_.Strip->ThumbView1->Layout().thumbWidth, form_.ImageCache);
+    const QString name = QString::fromStdString(FileNameOf(path));
+    form_.Strip->ThumbView1->DeselectAll();
+    form_.Strip->ThumbView2->DeselectAll();
+    for (TPreparedImage& picture : pictures)
+        form_.Images->AppendCopy(std::move(picture.Copy), std::move(picture.Decode), picture.Size,
+                                 picture.Thumbnail, *picture.Params, name);
+}
+
+// An image without an EXIF block gets a reset record with one, its thumbnail made from the
+// strip's thumbnail, which the strip then shows. Only the images this command added are looked
+// at: an earlier image whose EXIF was cleared keeps its IPTC and XMP data.
+void TImageListController::CompleteAddedImages(int firstAdded) {
+    for (int i = std::max(firstAdded, 0); i < form_.Images->Count(); ++i) {
+        if (form_.Images->Params(i).HasExif)
+            continue;
+        WithFreshExifRecord(form_.Images->Thumbnail(i), [&](const TImageParams& params) {
+            form_.Images->SetThumbnail(i, QImageFromBitmap(*params.ExifThumbnail));
+            form_.Images->SetParams(i, params);
+        });
+    }
+    form_.Images->NumberFrames();
+}
+
+void TImageListController::FinishAdding() {
+    const int count = form_.Images->Count();
+    TStripController& strips = *form_.Strip;
+    ThumbStripView strip(*strips.ThumbView1);
+    if (count > 0) {
+        const int last = count - 1;
+        form_.Images->Select(last);
+        if (!strip.FullyVisible(last))
+            strips.ThumbView1->SetViewY(strips.ThumbView1->MaxViewY());
+        form_.ThumbView1ImageSelect(last);
+    }
+    strips.Scroll.RecordAfterLoad(strip);
+    strips.ApplyScroll();
+    form_.Status->ShowImageCount(count);
+}
+
+void TImageListController::Remove() {
+    form_.CloseHoverMenus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (form_.Images->Count() == 0)
+        return;
+    TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
+    // With no image selected there is nothing to remove.
+    if (!form_.Images->Remove(form_.Strip->ThumbView1->SelectedImage()))
+        return;
+    form_.pn_ThumbnailsResize();
+    if (form_.Images->Count() > 0)
+        form_.ThumbView1ImageSelect(form_.Strip->ThumbView1->SelectedImage());
+    else
+        form_.Selection->ShowNoImage();
+    form_.Status->ShowImageCount(form_.Images->Count());
+}
+
+void TImageListController::RemoveAll() {
+    form_.CloseHoverMenus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (form_.Images->Count() == 0)
+        return;
+    TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
+    form_.NotebookFiles->CurrentNotebookFile.clear();
+    form_.Notes->ed_Annotation->clear();
+    form_.Images->Clear();
+    form_.Strip->ThumbView1->repaint();
+    form_.Preview->ShowNoImage();
+    form_.pn_ThumbnailsResize();
+    TSelectionController& selection = *form_.Selection;
+    selection.ThumbImage->Clear();
+    selection.ThumbImage->repaint();
+    selection.ResetGrids();
+    form_.Notes->Memo1->clear();
+    TStatusBar::Set(form_.Status->pn_FileName, QString());
+    TStatusBar::Set(form_.Status->pn_ImageSize, QString());
+    TStatusBar::Set(form_.Status->pn_NumImage, QString());
+}
+
+// The full image as stored goes to the clipboard: a rotation shown in the preview is not copied.
+void TImageListController::Copy() {
+    form_.CloseHoverMenus();
+    const int selected = form_.Strip->ThumbView1->SelectedImage();
+    if (form_.Images->Count() == 0 || selected < 0)
+        return;
+    QGuiApplication::clipboard()->setImage(form_.Images->FullImage(selected));
+}
+
+void TImageListController::OpenRenamePanel() {
+    form_.CloseHoverMenus();
+    pn_Rename->show();
+}
+
+void TImageListController::CloseRenamePanel() {
+    pn_Rename->hide();
+}
+
+// The name lives in the strip's caption only; the panel stays open for the next image.
+void TImageListController::AcceptRename() {
+    const int selected = form_.Strip->ThumbView1->SelectedImage();
+    if (form_.Images->Count() == 0 || selected < 0)
+        return;
+    form_.Images->SetName(selected, ed_RenameImage->text());
+    form_.Strip->ThumbView1->repaint();
+    TStatusBar::Set(form_.Status->pn_FileName, form_.Images->Name(selected));
+}
+
+}  // namespace kn

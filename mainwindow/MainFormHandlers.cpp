@@ -1,0 +1,280 @@
+// The main window's handlers: each hands its work to the controller it belongs to.
+#include "mainwindow/MainForm.h"
+
+namespace kn {
+
+// The work of the commands, which tests and the programs call directly.
+void TMainForm::LoadNotebookFile(const std::string& path, const std::string& displayName) {
+    NotebookFiles->LoadNotebookFile(path, displayName);
+}
+void TMainForm::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
+    Exe->BuildNotebookExe(path, programFolder);
+}
+void TMainForm::OpenNotebook(const std::string& path) {
+    NotebookFiles->OpenNotebook(path);
+}
+void TMainForm::SaveNotebookTo(const std::string& path) {
+    NotebookFiles->SaveNotebookTo(path);
+}
+bool TMainForm::MaySaveNotebookOver(const std::string& path) {
+    return NotebookFiles->MaySaveNotebookOver(path);
+}
+NotebookContent TMainForm::CurrentNotebookContent() {
+    return NotebookFiles->CurrentNotebookContent();
+}
+void TMainForm::NumberFrames() {
+    Images->NumberFrames();
+}
+void TMainForm::AddImageFiles(const std::vector<std::string>& paths) {
+    ImageList->AddImageFiles(paths);
+}
+void TMainForm::FormDropFiles(const std::vector<std::string>& paths) {
+    ImageList->FormDropFiles(paths);
+}
+void TMainForm::PasteImage(const QImage& image) {
+    ImageList->PasteImage(image);
+}
+
+// Commands.
+void TMainForm::bt_AddImagesClick() {
+    ImageList->AddImagesFromDialog();
+}
+void TMainForm::bt_OpenClick() {
+    NotebookFiles->OpenClick();
+}
+void TMainForm::bt_SaveClick() {
+    NotebookFiles->SaveClick();
+}
+void TMainForm::bt_CreateExeClick() {
+    Exe->CreateExeClick();
+}
+void TMainForm::bt_AssociateClick() {
+    HelpCommands->Associate();
+}
+void TMainForm::bt_ViewImageClick() {
+    Preview->ToggleView();
+}
+void TMainForm::bt_CopyClick() {
+    ImageList->Copy();
+}
+void TMainForm::bt_PasteClick() {
+    ImageList->PasteFromClipboard();
+}
+void TMainForm::bt_RenameClick() {
+    ImageList->OpenRenamePanel();
+}
+void TMainForm::bt_AcceptRenameClick() {
+    ImageList->AcceptRename();
+}
+void TMainForm::bt_CloseRenameClick() {
+    ImageList->CloseRenamePanel();
+}
+bool TMainForm::ChooseDirectory(std::string& path) {
+    return ImageSaving->ChooseDirectory(path);
+}
+void TMainForm::bt_SaveImageAsClick() {
+    ImageSaving->SaveImageAs();
+}
+void TMainForm::bt_ExtractAllImagesClick() {
+    ImageSaving->SaveAllImages();
+}
+void TMainForm::bt_PrintImageClick() {
+    Printing->PrintImage();
+}
+void TMainForm::bt_RemoveClick() {
+    ImageList->Remove();
+}
+void TMainForm::bt_RemoveAllClick() {
+    ImageList->RemoveAll();
+}
+void TMainForm::bt_HelpClick() {
+    HelpCommands->Help();
+}
+void TMainForm::bt_AboutClick() {
+    HelpCommands->About();
+}
+void TMainForm::bt_FitImageClick() {
+    Preview->FitClick();
+}
+void TMainForm::bt_ZoomInClick() {
+    Preview->ZoomInClick();
+}
+void TMainForm::bt_ZoomOutClick() {
+    Preview->ZoomOutClick();
+}
+void TMainForm::bt_OriginalSizeClick() {
+    Preview->OriginalSizeClick();
+}
+// Only the preview's pixels turn: the stored image and its records stay as they are.
+void TMainForm::bt_RotateLeftClick() {
+    Preview->ImageView1->RotateLeft();
+}
+void TMainForm::bt_RotateRightClick() {
+    Preview->ImageView1->RotateRight();
+}
+void TMainForm::bt_ClearExifClick() {
+    MetadataEditing->ClearExif();
+}
+void TMainForm::bt_AssignExifClick() {
+    MetadataEditing->SaveExifChanges();
+}
+void TMainForm::bt_ClearIPTCClick() {
+    MetadataEditing->ClearIptc();
+}
+void TMainForm::SpeedButton14Click() {
+    MetadataEditing->SaveIptcChanges();
+}
+void TMainForm::bt_ClearNotesClick() {
+    Notes->ClearNote();
+}
+void TMainForm::SpeedButton15Click() {
+    Notes->SaveNote();
+}
+
+// Window frame and hover menus.
+void TMainForm::bt_MinimizeClick() {
+    showMinimized();
+}
+void TMainForm::bt_RestoreClick() {
+    Frame->RestoreClick();
+}
+void TMainForm::bt_ExitClick() {
+    close();
+}
+void TMainForm::ToolsPanelMouseDown(Qt::MouseButton, int x, int y) {
+    Frame->ToolsPanelMouseDown(x, y);
+}
+void TMainForm::ToolsPanelMouseMove(int x, int y) {
+    Frame->ToolsPanelMouseMove(x, y);
+}
+void TMainForm::ToolsPanelMouseUp(Qt::MouseButton, int, int) {
+    Frame->ToolsPanelMouseUp();
+}
+void TMainForm::ToolsPanelDblClick() {
+    bt_RestoreClick();
+}
+void TMainForm::ResizePanelMouseDown(Qt::MouseButton, int x, int y) {
+    Frame->ResizePanelMouseDown(x, y);
+}
+void TMainForm::ResizePanelMouseMove(int x, int y) {
+    Frame->ResizePanelMouseMove(x, y);
+}
+void TMainForm::ResizePanelMouseUp(Qt::MouseButton, int, int) {
+    Frame->ResizePanelMouseUp();
+}
+void TMainForm::ResizePanelMouseExit() {
+    Frame->ResizePanelMouseExit();
+}
+void TMainForm::MenuPanelMouseEnter() {
+    Frame->OpenMenuBar();
+}
+void TMainForm::pn_NotebookMouseEnter() {
+    Frame->OpenNotebookMenu();
+}
+void TMainForm::pn_ImagesMouseEnter() {
+    Frame->OpenImagesMenu();
+}
+void TMainForm::ToolsPanelMouseEnter() {
+    CloseHoverMenus();
+}
+void TMainForm::ThumbView1MouseEnter() {
+    CloseHoverMenus();
+}
+void TMainForm::ImageView1MouseEnter() {
+    CloseHoverMenus();
+}
+void TMainForm::PanelFill8MouseEnter() {
+    CloseHoverMenus();
+}
+void TMainForm::bt_CollapseClick() {
+    Frame->CollapseClick();
+}
+
+// Selection and grids.
+void TMainForm::ThumbView1ImageSelect(int idx) {
+    Selection->ImageSelect(idx);
+}
+void TMainForm::ExifParamsToGrid() {
+    Selection->ExifParamsToGrid();
+}
+void TMainForm::GpsParamsToGrid() {
+    Selection->GpsParamsToGrid();
+}
+void TMainForm::StringGrid1SelectCell(int column, int row) {
+    Selection->SelectCell(Selection->StringGrid1, column, row);
+}
+void TMainForm::StringGrid2SelectCell(int column, int row) {
+    Selection->SelectCell(Selection->StringGrid2, column, row);
+}
+void TMainForm::StringGrid3SelectCell(int column, int row) {
+    Selection->SelectCell(Selection->StringGrid3, column, row);
+}
+void TMainForm::StringGrid1DrawCell(QPainter& painter, int column, int row, const QRect& rect,
+                                    bool focusedCurrent) {
+    Selection->DrawCell(Selection->StringGrid1, painter, column, row, rect, focusedCurrent);
+}
+void TMainForm::StringGrid2DrawCell(QPainter& painter, int column, int row, const QRect& rect,
+                                    bool focusedCurrent) {
+    Selection->DrawCell(Selection->StringGrid2, painter, column, row, rect, focusedCurrent);
+}
+void TMainForm::StringGrid3DrawCell(QPainter& painter, int column, int row, const QRect& rect,
+                                    bool focusedCurrent) {
+    Selection->DrawCell(Selection->StringGrid3, painter, column, row, rect, focusedCurrent);
+}
+
+// Thumbnail strip.
+void TMainForm::ThumbView1MouseMove(int x, int y, Qt::MouseButtons buttons) {
+    Strip->MouseMove(x, y, buttons);
+}
+void TMainForm::ThumbView1MouseUp(Qt::MouseButton button, int x, int y) {
+    Strip->MouseUp(button, x, y);
+}
+void TMainForm::ThumbView1DragDrop(const StripDrag::Move& move) {
+    Strip->DragDrop(move);
+}
+void TMainForm::ThumbView1EndDrag() {
+    Strip->EndDrag();
+}
+void TMainForm::bt_DownMouseDown() {
+    Strip->DownPressed();
+}
+void TMainForm::bt_DownMouseUp() {
+    Strip->DownReleased();
+}
+void TMainForm::bt_AppMouseDown() {
+    Strip->AppPressed();
+}
+void TMainForm::bt_AppMouseUp() {
+    Strip->AppReleased();
+}
+void TMainForm::TimerDownTimer() {
+    Strip->TimerDownTick();
+}
+void TMainForm::TimerAppTimer() {
+    Strip->TimerAppTick();
+}
+void TMainForm::ThumbView1MouseWheel(int delta) {
+    Strip->Wheel(delta);
+}
+void TMainForm::ThumbView1ViewChange(int code) {
+    Strip->ViewChanged(code);
+}
+void TMainForm::pn_ThumbnailsResize() {
+    Strip->Resized();
+}
+void TMainForm::StripBookkeeping() {
+    Strip->Bookkeeping();
+}
+
+// Image view.
+void TMainForm::pn_ImageViewResize() {
+    Preview->CentreButtons();
+}
+void TMainForm::ImageView1ZoomIn(double zoom) {
+    Preview->WriteZoomLabel(zoom);
+}
+void TMainForm::ImageView1ZoomOut(double zoom) {
+    Preview->WriteZoomLabel(zoom);
+}
+
+}  // namespace kn

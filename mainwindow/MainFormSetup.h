@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kn {
+
+class TMainForm;
+
+// What sets a program's main window apart, given to the shared window when the program makes
+// it. What is left empty is the editor's way.
+struct TMainFormSetup {
+    // Whether files dropped from the desktop are taken.
+    bool acceptsDrops = true;
+    // The name prefix of the private folders that opening a notebook stages in.
+    std::string stagingPrefix = "Temp_Kelvo_Notebook";
+    // Whether the start timer runs once the window first shows, and what it does when it fires.
+    bool opensAtStart = false;
+    std::function<void(TMainForm&)> startTimer;
+    // Opens the notebook file at a path, after the start timer was stopped, instead of the
+    // editor's Open Notebook.
+    std::function<void(TMainForm&, const std::string& path)> openNotebook;
+    // Adjusts the window once it is built: the program's title, menus and controls.
+    std::function<void(TMainForm&)> configure;
+    // Commands the program does its own way.
+    std::function<void(TMainForm&)> saveImageAs;
+    std::function<void(TMainForm&)> saveAllImages;
+};
+
+}  // namespace kn

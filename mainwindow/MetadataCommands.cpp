@@ -1,0 +1,148 @@
+#include "mainwindow/MetadataCommands.h"
+
+#include <QLocale>
+#include <vector>
+
+#include "codec/QtBitmap.h"
+#include "mainwindow/ImageStore.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/logic/IptcItems.h"
+#include "mainwindow/logic/MetadataGridEdits.h"
+#include "mainwindow/logic/MetadataGrids.h"
+#include "metadata/ByteSink.h"
+#include "metadata/JpegExifReplace.h"
+#include "metadata/JpegReader.h"
+#include "metadata/JpegWriter.h"
+#include "platform/base/Error.h"
+#include "widgets/ImageView.h"
+#include "widgets/StringGrid.h"
+
+namespace kn {
+namespace {
+
+// The image the commands work on, or -1 when there is none.
+int SelectedImage(const TMetadataCommandParts& parts) {
+    const int index = parts.Images.Selected();
+    return index >= 0 && index < parts.Images.Count() ? index : -1;
+}
+
+// The value cells of the first `rows` data rows, as UTF-8.
+std::vector<std::string> ValueCells(const TStringGrid& grid, size_t rows) {
+    std::vector<std::string> cells;
+    cells.reserve(rows);
+    for (size_t row = 1; row <= rows; ++row)
+        cells.push_back(grid.Cells(1, static_cast<int>(row)).toStdString());
+    return cells;
+}
+
+// The record passes through a JPEG in memory: written with the record, its EXIF segment replaced
+// by that of the cleared record, and read back (header and segments only: the pixels are of no
+// further use, the refresh shows the image's own picture again).
+void ClearExifThroughJpeg(const TImageBitmap& image, TImageParams& record,
+                          const std::string& name) {
+    try {
+        std::vector<uint8_t> written;
+        TVectorSink sink(written);
+        SaveJpegToSink(sink, image, record);
+        record.ClearExifFields();
+        std::vector<uint8_t> replaced;
+        // A JPEG whose EXIF segment cannot be replaced is read back as it was written.
+        if (!ReplaceJpegStreamExif(written, replaced, record))
+            replaced = std::move(written);
+        record.ResetMetadata();
+        TProgressRecord progress;
+        TJpegReadOptions options;
+        options.ParamsOnly = true;
+        const TJpegReadResult result =
+            DecodeJpegStream(replaced, nullptr, record, progress, options);
+        if (!result.Error.empty())
+            throw Error(result.Error);
+    } catch (const Error& e) {
+        throw Error("Cannot clear the EXIF data of \"" + name + "\": " + e.what());
+    }
+}
+
+// The records of the image in the order they are edited: the notebook's own (which both the
+// strip and the full-image view show) and the preview's copy.
+std::vector<TImageParams*> ImageRecords(const TMetadataCommandParts& parts, int index) {
+    return {&parts.Images.Params(index), &parts.Preview.IOParams()};
+}
+
+}  // namespace
+
+TMetadataCommandParts MetadataCommandPartsOf(TMainForm& form) {
+    return {*form.Images,
+            *form.Preview->ImageView1,
+            *form.Selection->ThumbImage,
+            *form.Selection->StringGrid1,
+            *form.Selection->StringGrid2,
+            form.MetadataEditing->cb_AddThumbnail->isChecked(),
+            QLocale::system().decimalPoint().toStdString(),
+            [&form](int index) { form.ThumbView1ImageSelect(index); }};
+}
+
+void ClearExif(const TMetadataCommandParts& parts) {
+    const int index = SelectedImage(parts);
+    if (index < 0)
+        return;
+    parts.ExifThumbnail.Clear();
+    parts.ExifThumbnail.repaint();
+    parts.ExifGrid.CommitEdit();
+
+    // The pass runs on a copy: a failure leaves every record as it was.
+    TImageParams& preview = parts.Preview.IOParams();
+    TImageParams cleared;
+    cleared.CopyAllFrom(preview);
+    ClearExifThroughJpeg(BitmapFromQImage(parts.Preview.Image()), cleared,
+                         parts.Images.Name(index).toStdString());
+    preview.CopyAllFrom(cleared);
+    parts.Images.SetParams(index, preview);
+
+    for (int row = 1; row < parts.ExifGrid.RowCount(); ++row) {
+        parts.ExifGrid.SetCells(0, row, QString());
+        parts.ExifGrid.SetCells(1, row, QString());
+    }
+    parts.Refresh(index);
+}
+
+void SaveExifChanges(const TMetadataCommandParts& parts) {
+    const int index = SelectedImage(parts);
+    if (index < 0)
+        return;
+    parts.ExifGrid.CommitEdit();
+    TImageParams& preview = parts.Preview.IOParams();
+    // Reads the whole grid before it stores anything: a cell it cannot read changes nothing.
+    ExifGridToParams(ValueCells(parts.ExifGrid, kExifGridRows.size()), parts.DecimalSeparator,
+                     preview);
+    // An image that had no EXIF gets an EXIF segment when it is next saved as JPEG.
+    preview.HasExif = true;
+    if (parts.AddThumbnail)
+        preview.MakeExifThumbnail();
+    parts.Images.SetParams(index, preview);
+    parts.Refresh(index);
+}
+
+void ClearIptc(const TMetadataCommandParts& parts) {
+    const int index = SelectedImage(parts);
+    if (index < 0)
+        return;
+    // A cell left in its editor would be written back into the emptied column later.
+    parts.IptcGrid.CommitEdit();
+    for (TImageParams* record : ImageRecords(parts, index))
+        record->IptcInfo.Clear();
+    for (size_t row = 1; row <= IptcItems.size(); ++row)
+        parts.IptcGrid.SetCells(1, static_cast<int>(row), QString());
+}
+
+void SaveIptcChanges(const TMetadataCommandParts& parts) {
+    const int index = SelectedImage(parts);
+    if (index < 0)
+        return;
+    parts.IptcGrid.CommitEdit();
+    const std::vector<IptcGridItem> items =
+        IptcGridItems(ValueCells(parts.IptcGrid, IptcItems.size()));
+    for (TImageParams* record : ImageRecords(parts, index))
+        StoreIptcItems(items, record->IptcInfo);
+}
+
+}  // namespace kn

@@ -1,0 +1,134 @@
+// The notes box of the "Add Notes" tab: saving and clearing the selected image's note; and the
+// annotation box.
+#include "mainwindow/NotesController.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLabel>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "mainwindow/FormParts.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/logic/NotesText.h"
+#include "platform/base/KeySets.h"
+#include "widgets/Colors.h"
+#include "widgets/KeyFilter.h"
+
+namespace kn {
+
+TNotesController::TNotesController(TMainForm& form) : form_(form) {
+    form_.Notebook.AddObserver(this);
+}
+
+TNotesController::~TNotesController() {
+    form_.Notebook.RemoveObserver(this);
+}
+
+QWidget* TNotesController::BuildAnnotationBar(QWidget* parent) {
+    auto* annotationBar = new QWidget(parent);
+    annotationBar->setFixedHeight(24);
+    auto* annotation = Row(annotationBar, 2);
+    AnnotationCaption = new QLabel(QStringLiteral(" Annotation (50 chars):"), annotationBar);
+    AnnotationCaption->setFont(CaptionFont(13, true));
+    QPalette grey = AnnotationCaption->palette();
+    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    AnnotationCaption->setPalette(grey);
+    ed_Annotation = new QLineEdit(annotationBar);
+    ed_Annotation->setObjectName(QStringLiteral("ed_Annotation"));
+    ed_Annotation->setFixedWidth(319);
+    ed_Annotation->setMaxLength(50);
+    ed_Annotation->setFrame(false);
+    ed_Annotation->setFont(CaptionFont(12));
+    annotation->addWidget(AnnotationCaption);
+    annotation->addStretch();
+    annotation->addWidget(ed_Annotation);
+    return annotationBar;
+}
+
+void TNotesController::BuildNotesPage(QWidget* page) {
+    auto* notes = Column(page);
+    Memo1 = new QPlainTextEdit(page);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(CaptionFont(15));
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette memo = Memo1->palette();
+    memo.setColor(QPalette::Base, QColor(248, 245, 233));
+    memo.setColor(QPalette::Text, QColor(0, 64, 128));
+    Memo1->setPalette(memo);
+    auto* notesBottom = new TPanel(page);
+    notesBottom->setFixedHeight(44);
+    notesBottom->SetColor(kPanelFill);
+    bt_ClearNotes = TabButton(notesBottom, "bt_ClearNotes", QStringLiteral("Clear Notes"));
+    bt_ClearNotes->move(8, 9);
+    SpeedButton15 = TabButton(notesBottom, "SpeedButton15", QStringLiteral("Save Changes"));
+    SpeedButton15->move(112, 9);
+    notes->addWidget(Memo1, 1);
+    notes->addWidget(notesBottom);
+}
+
+void TNotesController::Connect() {
+    // The box shows the annotation and is where it is typed; the notebook keeps what it holds.
+    TNotebookModel* notebook = &form_.Notebook;
+    QObject::connect(
+        ed_Annotation, &QLineEdit::textChanged, &form_,
+        [notebook](const QString& text) { notebook->SetAnnotation(text.toStdString()); });
+    new TKeyFilter(Memo1, NotesKeyAccepted);
+}
+
+// An annotation given to the notebook (an opened notebook's) shows in the box, cut to what the
+// box takes; the box then gives the notebook what it shows.
+void TNotesController::AnnotationChanged() {
+    if (!ed_Annotation)
+        return;
+    const QString annotation = QString::fromStdString(form_.Notebook.Annotation());
+    if (ed_Annotation->text() != annotation)
+        ed_Annotation->setText(annotation);
+}
+
+std::vector<std::string> TNotesController::MemoVisualLines() const {
+    std::vector<std::string> lines;
+    QTextDocument* document = Memo1->document();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (layout)
+            layout->ensureBlockLayout(block);
+        const QString text = block.text();
+        const QTextLayout* lineLayout = block.layout();
+        if (!lineLayout || lineLayout->lineCount() == 0) {
+            lines.push_back(text.toStdString());
+            continue;
+        }
+        for (int i = 0; i < lineLayout->lineCount(); ++i) {
+            const QTextLine line = lineLayout->lineAt(i);
+            lines.push_back(text.mid(line.textStart(), line.textLength()).toStdString());
+        }
+    }
+    return lines;
+}
+
+void TNotesController::SaveNote() {
+    const int selected = form_.Strip->ThumbView1->SelectedImage();
+    if (form_.Images->Count() == 0 || selected < 0 || selected >= form_.Notebook.Count())
+        return;
+    form_.Notebook.SetNote(selected, NoteFromMemoLines(MemoVisualLines()));
+}
+
+void TNotesController::ClearNote() {
+    if (form_.Images->Count() == 0)
+        return;
+    const int selected = form_.Strip->ThumbView1->SelectedImage();
+    Memo1->clear();
+    if (selected >= 0 && selected < form_.Notebook.Count())
+        form_.Notebook.SetNote(selected, std::string());
+}
+
+void TNotesController::FillMemoFromNote(int index) {
+    Memo1->clear();
+    if (index >= 0 && index < form_.Notebook.Count())
+        Memo1->setPlainText(QString::fromStdString(MemoTextFromNote(form_.Notebook.Note(index))));
+    Memo1->repaint();
+}
+
+}  // namespace kn

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <string>
+#include <vector>
+
+#include "notebook/NotebookModel.h"
+#include "widgets/SpeedButton.h"
+
+namespace kn {
+
+class TMainForm;
+
+// The notes and the annotation: the annotation box above the info panel, which shows the
+// notebook's annotation and is where it is typed, and the notes box of the "Add Notes" page
+// with its Save Changes and Clear Notes buttons, which write the selected image's note.
+class TNotesController : private INotebookObserver {
+public:
+    explicit TNotesController(TMainForm& form);
+    ~TNotesController() override;
+    TNotesController(const TNotesController&) = delete;
+    TNotesController& operator=(const TNotesController&) = delete;
+
+    // The annotation's row, returned for the info panel to place.
+    QWidget* BuildAnnotationBar(QWidget* parent);
+    void BuildNotesPage(QWidget* page);
+    void Connect();
+
+    void SaveNote();
+    void ClearNote();
+    void FillMemoFromNote(int index);
+
+    QLabel* AnnotationCaption;
+    QLineEdit* ed_Annotation = nullptr;
+    QPlainTextEdit* Memo1;
+    TSpeedButton *bt_ClearNotes, *SpeedButton15;
+
+private:
+    // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
+    std::vector<std::string> MemoVisualLines() const;
+    void AnnotationChanged() override;
+
+    TMainForm& form_;
+};
+
+}  // namespace kn

@@ -1,0 +1,140 @@
+// The image view: switching between the strip alone and the strip above the preview, the zoom
+// buttons and label, Fit, the two rotations and the centring of the button bar.
+#include "mainwindow/PreviewController.h"
+
+#include "mainwindow/FormParts.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/logic/ViewZoom.h"
+#include "platform/base/ErrorGuard.h"
+#include "widgets/Colors.h"
+#include "widgets/Glyphs.h"
+
+namespace kn {
+
+void TPreviewController::Build(QWidget* parent) {
+    pn_ImageView = new TPanel(parent, QStringLiteral("pn_ImageView"));
+    auto* preview = Column(pn_ImageView);
+    ImageView1 = new TImageView(pn_ImageView, QStringLiteral("ImageView1"));
+    ImageView1->SetWallpaper(WallpaperTile(QColor(70, 70, 70)));
+    ImageView1->SetAutoFit(true);
+    pn_SelectZoom = new TPanel(pn_ImageView, QStringLiteral("pn_SelectZoom"));
+    pn_SelectZoom->setFixedHeight(24);
+    pn_SelectZoom->SetColor(kPanelFill);
+    pn_SelectZoom->SetBorderColor(Qt::black);
+    pn_SelectZoom->setFont(CaptionFont(12));
+    pn_ButtonsZoom = new TPanel(pn_SelectZoom, QStringLiteral("pn_ButtonsZoom"));
+    pn_ButtonsZoom->setFixedSize(265, 22);
+    auto* zoomRow = Row(pn_ButtonsZoom);
+    ZoomLabel = new QLabel(QStringLiteral("Zoom:"), pn_ButtonsZoom);
+    ZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    ZoomLabel->setFixedWidth(77);
+    ZoomLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QSize zoomButton(28, 22);
+    bt_FitImage = Button(pn_ButtonsZoom, "bt_FitImage", zoomButton, "Fit Image",
+                         MakeGlyph(Glyph::FitImage, 18, kGlyphColor));
+    bt_FitImage->setCheckable(true);
+    bt_FitImage->setChecked(true);
+    bt_ZoomIn = Button(pn_ButtonsZoom, "bt_ZoomIn", zoomButton, "Zoom In",
+                       MakeGlyph(Glyph::ZoomIn, 18, kGlyphColor));
+    bt_OriginalSize = Button(pn_ButtonsZoom, "bt_OriginalSize", zoomButton, "Original Size",
+                             MakeGlyph(Glyph::OriginalSize, 18, kGlyphColor));
+    bt_ZoomOut = Button(pn_ButtonsZoom, "bt_ZoomOut", zoomButton, "Zoom Out",
+                        MakeGlyph(Glyph::ZoomOut, 18, kGlyphColor));
+    bt_RotateLeft = Button(pn_ButtonsZoom, "bt_RotateLeft", zoomButton, "Rotate Left",
+                           MakeGlyph(Glyph::RotateLeft, 18, kGlyphColor));
+    bt_RotateRight = Button(pn_ButtonsZoom, "bt_RotateRight", zoomButton, "Rotate Right",
+                            MakeGlyph(Glyph::RotateRight, 18, kGlyphColor));
+    zoomRow->addWidget(ZoomLabel);
+    zoomRow->addWidget(bt_FitImage);
+    zoomRow->addSpacing(10);
+    zoomRow->addWidget(bt_ZoomIn);
+    zoomRow->addWidget(bt_OriginalSize);
+    zoomRow->addWidget(bt_ZoomOut);
+    zoomRow->addSpacing(10);
+    zoomRow->addWidget(bt_RotateLeft);
+    zoomRow->addWidget(bt_RotateRight);
+    // The row is placed by pn_ImageViewResize, centred in the bar.
+    pn_ButtonsZoom->move(0, 1);
+    preview->addWidget(ImageView1, 1);
+    preview->addWidget(pn_SelectZoom);
+    ImageView1->hide();
+    pn_ImageView->hide();
+}
+
+void TPreviewController::Connect() {
+    TMainForm* form = &form_;
+    ImageView1->WheelZoom = WheelZoomStep;
+    QObject::connect(ImageView1, &TImageView::ZoomIn, form,
+                     [form](double zoom) { RunGuarded([&] { form->ImageView1ZoomIn(zoom); }); });
+    QObject::connect(ImageView1, &TImageView::ZoomOut, form,
+                     [form](double zoom) { RunGuarded([&] { form->ImageView1ZoomOut(zoom); }); });
+    pn_SelectZoom->installEventFilter(form);
+}
+
+void TPreviewController::ToggleView() {
+    form_.CloseHoverMenus();
+    const ViewLayout& next = ToggledLayout(!ImageView1->isHidden());
+    TPanel* strip = form_.Strip->pn_Thumbnails;
+    if (next.previewVisible) {
+        strip->setFixedHeight(next.stripHeight);
+        pn_ImageView->show();
+        ImageView1->show();
+    } else {
+        pn_ImageView->hide();
+        ImageView1->hide();
+        strip->setMinimumHeight(0);
+        strip->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    const QString caption = QString::fromUtf8(next.caption.data(), next.caption.size());
+    const QPixmap& glyph = form_.ImageList3[static_cast<size_t>(next.imageIndex)];
+    form_.Frame->bt_ViewImage->setText(caption);
+    form_.Frame->bt_ViewImage->SetGlyph(glyph);
+    form_.ViewSelected1->setText(caption);
+    form_.ViewSelected1->setIcon(QIcon(glyph));
+    WriteZoomLabel();
+}
+
+// The button row stays centred in its bar, its left edge going negative when the bar is
+// narrower than the row.
+void TPreviewController::CentreButtons() {
+    pn_ButtonsZoom->move(CenteredLeft(pn_SelectZoom->width(), pn_ButtonsZoom->width()), 1);
+    WriteZoomLabel();
+}
+
+void TPreviewController::FitClick() {
+    ImageView1->SetAutoFit(bt_FitImage->isChecked());
+    form_.UpdateActions();
+    ImageView1->Update();
+    WriteZoomLabel();
+}
+
+void TPreviewController::ZoomInClick() {
+    ImageView1->SetZoom(ZoomInStep(ImageView1->Zoom()));
+    WriteZoomLabel();
+}
+
+void TPreviewController::ZoomOutClick() {
+    ImageView1->SetZoom(ZoomOutStep(ImageView1->Zoom()));
+    WriteZoomLabel();
+}
+
+void TPreviewController::OriginalSizeClick() {
+    ImageView1->SetZoom(kOriginalZoom);
+    WriteZoomLabel();
+}
+
+void TPreviewController::WriteZoomLabel() {
+    WriteZoomLabel(ImageView1->Zoom());
+}
+
+void TPreviewController::WriteZoomLabel(double zoom) {
+    ZoomLabel->setText(QString::fromStdString(ZoomLabelText(zoom)));
+}
+
+void TPreviewController::ShowNoImage() {
+    ImageView1->Clear();
+    ImageView1->IOParams().ResetMetadata();
+    ImageView1->repaint();
+}
+
+}  // namespace kn

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "widgets/Panel.h"
+
+namespace kn {
+
+// The status bar's four panels: the notebook's file, the image count, the selected image's
+// name and its size.
+class TStatusBar {
+public:
+    explicit TStatusBar(QWidget* parent);
+
+    // Writes a panel's text, left-aligned as every status panel is.
+    static void Set(TPanel* panel, const QString& text);
+    void ShowImageCount(int count);
+
+    TPanel *pn_NameNotebook, *pn_NumImage, *pn_FileName, *pn_ImageSize;
+};
+
+}  // namespace kn

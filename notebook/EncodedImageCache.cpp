@@ -1,0 +1,136 @@
+#include "notebook/EncodedImageCache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+#include <limits>
+#include <vector>
+
+#include "platform/base/Error.h"
+
+namespace kn {
+
+TCachedImageFile::~TCachedImageFile() {
+    ::unlink(path_.c_str());
+}
+
+std::vector<uint8_t> TCachedImageFile::Read() const {
+    return ReadPrefix(std::numeric_limits<uint64_t>::max());
+}
+
+std::vector<uint8_t> TCachedImageFile::ReadPrefix(uint64_t length) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowSystemError("Cannot open the image copy", path_, errno);
+    // The copy is ours and does not change while it is read: its size bounds the read.
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowSystemError("Cannot read the image copy", path_, error);
+    }
+    std::vector<uint8_t> bytes(
+        static_cast<size_t>(std::min<uint64_t>(length, static_cast<uint64_t>(st.st_size))));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            ThrowSystemError("Cannot read the image copy", path_, error);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+std::string TEncodedImageCache::NextPath() {
+    if (!folder_)
+        folder_.emplace("images");
+    return folder_->File(std::to_string(next_++) + ".img");
+}
+
+std::shared_ptr<TCachedImageFile> TEncodedImageCache::Adopt(const std::string& path) {
+    const std::string target = NextPath();
+    if (::rename(path.c_str(), target.c_str()) == 0)
+        return std::make_shared<TCachedImageFile>(target);
+    if (errno != EXDEV)
+        ThrowSystemError("Cannot keep the image copy", target, errno);
+    // Another file system: copied in pieces, never held whole.
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        ThrowSystemError("Cannot open", path, errno);
+    const int out =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        ThrowSystemError("Cannot create the image copy", target, error);
+    }
+    auto file = std::make_shared<TCachedImageFile>(target);
+    std::vector<char> piece(1 << 20);
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n && error == 0;) {
+            const ssize_t w = ::write(out, piece.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            error = w <= 0 ? (w < 0 ? errno : ENOSPC) : 0;
+            done += w > 0 ? w : 0;
+        }
+        if (error != 0)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ThrowSystemError("Cannot write the image copy", target, error);
+    ::unlink(path.c_str());
+    return file;
+}
+
+std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint8_t> bytes) {
+    const std::string path = NextPath();
+    // A cache file needs no sync: it does not outlive the program.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        ThrowSystemError("Cannot create the image copy", path, errno);
+    auto file = std::make_shared<TCachedImageFile>(path);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ThrowSystemError("Cannot write the image copy", path, error);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0)
+        ThrowSystemError("Cannot write the image copy", path, errno);
+    return file;
+}
+
+}  // namespace kn

@@ -1,0 +1,94 @@
+// Print Image from the main window: the print preview gets the image the preview shows.
+#include <QPainter>
+
+#include "dialogs/PrintForm.h"
+#include "tests/mainwindow/StoreFixture.h"
+
+namespace kn::test {
+namespace {
+
+const QColor kLeftHalf(200, 30, 30);
+const QColor kRightHalf(30, 30, 200);
+
+class PrintImageTest : public StoreFixture {
+protected:
+    TPrintForm& printForm() { return *program->PrintForm; }
+
+    // The three ways to the command.
+    void ByMenuButton() { form().Frame->bt_PrintImage->click(); }
+    void ByPopupEntry() { form().PrintImage1->trigger(); }
+    void ByShortcut() {
+        QApplication::setActiveWindow(&form());  // back from the closed print window
+        form().Strip->ThumbView1->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().Strip->ThumbView1->hasFocus(); }, 1000));
+        QTest::keyClick(form().windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    }
+    using Way = void (PrintImageTest::*)();
+    static constexpr Way kWays[] = {&PrintImageTest::ByMenuButton, &PrintImageTest::ByPopupEntry,
+                                    &PrintImageTest::ByShortcut};
+};
+
+TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
+    Start();
+    QImage halves(300, 200, QImage::Format_RGB32);
+    halves.fill(kRightHalf);
+    QPainter(&halves).fillRect(0, 0, 150, 200, kLeftHalf);
+    form().Images->AppendPixels(halves, TImageParams(), "Halves");
+    ClickThumbnail(0);
+    form().bt_ViewImageClick();
+    form().bt_RotateRightClick();  // a quarter turn clockwise: the left half goes to the top
+
+    for (const Way way : kWays) {
+        form().MenuPanelMouseEnter();
+        form().pn_ImagesMouseEnter();
+        int shown = 0;
+        WhenShown(printForm(), [&] {
+            ++shown;
+            EXPECT_FALSE(form().Frame->ImagesPanel->isVisible()) << "the menus close first";
+            ASSERT_EQ(printForm().ThumbView2->ImageCount(), 1);
+            EXPECT_EQ(printForm().PrintIndex, 0);
+            const QImage held = printForm().ThumbView2->Bitmap(0);
+            EXPECT_EQ(held.size(), QSize(200, 300));
+            EXPECT_EQ(held.pixelColor(100, 10), kLeftHalf);
+            EXPECT_EQ(held.pixelColor(100, 290), kRightHalf);
+            // Fitted to the page: 1600 wide, 2400 high, from 250, 285; red above, blue below.
+            const TRgba top = printForm().PageBitmap.PixelAt(1050, 400);
+            EXPECT_EQ(QColor(top.r, top.g, top.b), kLeftHalf);
+            const TRgba bottom = printForm().PageBitmap.PixelAt(1050, 2600);
+            EXPECT_EQ(QColor(bottom.r, bottom.g, bottom.b), kRightHalf);
+            printForm().bt_Cancel->click();
+        });
+        (this->*way)();
+        QTest::qWait(10);
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(printForm().isVisible());
+        EXPECT_EQ(printForm().ThumbView2->ImageCount(), 0);
+    }
+    // The main window's own images are not turned.
+    EXPECT_EQ(form().Strip->ThumbView2->Bitmap(0).size(), QSize(300, 200));
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(PrintImageTest, AnEmptyPreviewOpensNothing) {
+    Start();
+    ASSERT_TRUE(form().Preview->ImageView1->IsEmpty());
+    int shown = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (printForm().isVisible()) {
+            ++shown;
+            printForm().close();
+        }
+    });
+    watch.start(5);
+    for (const Way way : kWays) {
+        (this->*way)();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(printForm().ThumbView2->ImageCount(), 0);
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+}  // namespace
+}  // namespace kn::test

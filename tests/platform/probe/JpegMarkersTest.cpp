@@ -1,0 +1,75 @@
+#include "platform/probe/JpegMarkers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "metadata/ByteSpanReader.h"
+#include "platform/probe/JpegLayout.h"
+
+namespace kn {
+namespace {
+
+using namespace std::string_view_literals;
+
+TJpegMarker MarkerIn(std::string_view bytes, int64_t at) {
+    const ByteSpanReader in({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    return ReadJpegMarker(in, at);
+}
+
+// Every way a marker can stand, or fail to, where the walk expects one.
+TEST(JpegMarkersTest, ReadsTheMarkerWhereTheWalkStands) {
+    const struct {
+        const char* what;
+        std::string_view bytes;
+        int64_t position;
+        int code;    // -1: none
+        int length;  // -1: none
+        bool fits;
+        int64_t end;
+    } rows[] = {
+        {"a segment", "\xFF\xE0\x00\x04\xAA\xBB"sv, 0, 0xE0, 4, true, 6},
+        {"fill bytes before it", "\xFF\xFF\xFF\xDB\x00\x02"sv, 2, 0xDB, 2, true, 6},
+        {"a segment running past the end", "\xFF\xE1\x00\x09\xAA"sv, 0, 0xE1, 9, false, 11},
+        {"a length word cut off", "\xFF\xC0\x00"sv, 0, 0xC0, -1, false, 2},
+        {"a length word below its own size", "\xFF\xFE\x00\x01"sv, 0, 0xFE, 1, true, 4},
+        {"a restart marker", "\xFF\xD3\x12\x34"sv, 0, 0xD3, -1, false, 2},
+        {"TEM", "\xFF\x01"sv, 0, 0x01, -1, false, 2},
+        {"the end of image (reads on like any code)", "\xFF\xD9\x00\x02"sv, 0, 0xD9, 2, true, 4},
+        {"no FF", "\x12\xFF\xE0"sv, 0, -1, -1, false, 2},
+        {"only fill bytes to the end", "\xFF\xFF\xFF"sv, 2, -1, -1, false, 4},
+        {"nothing", ""sv, 0, -1, -1, false, 2},
+    };
+    for (const auto& row : rows) {
+        const TJpegMarker m = MarkerIn(row.bytes, 0);
+        EXPECT_EQ(m.Position, row.position) << row.what;
+        EXPECT_EQ(m.Code ? int{*m.Code} : -1, row.code) << row.what;
+        EXPECT_EQ(m.Length ? int{*m.Length} : -1, row.length) << row.what;
+        EXPECT_EQ(m.Fits, row.fits) << row.what;
+        EXPECT_EQ(m.End(), row.end) << row.what;
+    }
+}
+
+TEST(JpegMarkersTest, TheStartOfImageWithinTheFirst150Bytes) {
+    const auto start = [](const std::string& bytes) {
+        return FindJpegStart(
+            ByteSpanReader({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+    };
+    const std::string soi = "\xFF\xD8\xFF";
+    EXPECT_EQ(start(soi), 0);
+    EXPECT_EQ(start(std::string(149, 'x') + soi), 149);
+    EXPECT_EQ(start(std::string(150, 'x') + soi), std::nullopt);
+    EXPECT_EQ(start("\xFF\xD8"), std::nullopt);  // FF D8 alone may be anything
+    EXPECT_EQ(start("\xFF\xD8\xFE\xFF\xD8\xFF"), 3);
+    // The probe's window over a file finds the same start as a reader over memory.
+    const std::string padded = std::string(37, '\0') + soi + "\xD9";
+    const auto layout = ReadJpegLayout(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(padded.data()), padded.size()));
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->Start, 37u);
+    EXPECT_TRUE(layout->HasEnd);
+}
+
+}  // namespace
+}  // namespace kn

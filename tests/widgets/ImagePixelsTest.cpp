@@ -1,0 +1,111 @@
+#include "widgets/ImagePixels.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "platform/base/Error.h"
+#include "widgets/CodecDecode.h"
+#include "widgets/ThumbReduce.h"
+
+namespace kn {
+namespace {
+
+QImage Filled(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A PNG kept as bytes and decoded by the codec layer, as images added from files are.
+void AddPng(TImagePixels& pixels, TImagePixels::Key key, const QImage& picture) {
+    const QByteArray bytes = Png(picture);
+    pixels.AddEncoded(
+        key, ReduceToThumbnail(picture, 120, 120), picture.size(), [bytes] { return bytes; },
+        CodecDecodeFunction(TImageFormat::Png, "image"));
+}
+
+TEST(ImagePixelsTest, KeepsThumbnailsAndDecodesFullImagesOnDemand) {
+    TImagePixels pixels;
+    AddPng(pixels, 7, Filled(600, 300, QColor(10, 200, 30)));
+    pixels.AddPixels(9, Filled(50, 20, Qt::blue), Filled(12, 5, Qt::blue));
+
+    EXPECT_EQ(pixels.Count(), 2);
+    EXPECT_EQ(pixels.Thumbnail(7).size(), QSize(120, 60));
+    EXPECT_EQ(pixels.Size(7), QSize(600, 300));
+    EXPECT_EQ(pixels.DecodedBytes(), 0) << "nothing is decoded before it is asked for";
+    EXPECT_EQ(pixels.Full(7).size(), QSize(600, 300));
+    EXPECT_EQ(pixels.Full(7).pixelColor(300, 150), QColor(10, 200, 30));
+    EXPECT_EQ(pixels.Full(9).size(), QSize(50, 20));
+    EXPECT_EQ(pixels.Thumbnail(9).size(), QSize(12, 5));
+
+    EXPECT_THROW(pixels.Full(8), Error);
+    EXPECT_THROW(pixels.Thumbnail(8), Error);
+    pixels.AddEncoded(
+        8, Filled(4, 4, Qt::red), QSize(4, 4), [] { return QByteArray("x"); },
+        CodecDecodeFunction(TImageFormat::Png, "broken.png"));
+    EXPECT_THROW(pixels.Full(8), Error) << "bytes that do not decode";
+    pixels.Remove(7);
+    EXPECT_FALSE(pixels.Contains(7));
+    EXPECT_EQ(pixels.Count(), 2);
+}
+
+TEST(ImagePixelsTest, DecodedFullImagesStayWithinTheBudget) {
+    TImagePixels pixels;
+    for (int i = 0; i < 3; ++i)
+        AddPng(pixels, static_cast<TImagePixels::Key>(i), Filled(100, 100, QColor(i * 100, 0, 0)));
+    EXPECT_EQ(pixels.DecodedBytes(), 0) << "nothing is decoded before it is asked for";
+    // The codec layer gives opaque pictures as 24-bit RGB.
+    const qint64 one = QImage(100, 100, QImage::Format_RGB888).sizeInBytes();
+    pixels.SetDecodeBudget(2 * one);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pixels.Full(static_cast<TImagePixels::Key>(i)).pixelColor(50, 50),
+                  QColor(i * 100, 0, 0));
+    EXPECT_EQ(pixels.DecodedBytes(), 2 * one);
+    // The dropped image is decoded again, and a removed image leaves the budget.
+    EXPECT_EQ(pixels.Full(0).pixelColor(50, 50), QColor(0, 0, 0));
+    pixels.Remove(0);
+    EXPECT_EQ(pixels.DecodedBytes(), one);
+    pixels.SetDecodeBudget(1);
+    EXPECT_EQ(pixels.Full(1).pixelColor(50, 50), QColor(100, 0, 0));
+    EXPECT_EQ(pixels.DecodedBytes(), one) << "the image asked for is always kept";
+    pixels.Clear();
+    EXPECT_EQ(pixels.DecodedBytes(), 0);
+    EXPECT_EQ(pixels.Count(), 0);
+}
+
+TEST(ImagePixelsTest, PreparedImagesDecodeThroughTheirOwnFunction) {
+    TImagePixels pixels;
+    int calls = 0;
+    const QImage picture = Filled(40, 30, Qt::green);
+    const QByteArray bytes = Png(picture);
+    pixels.AddEncoded(
+        1, Filled(4, 3, Qt::green), picture.size(), [bytes] { return bytes; },
+        [&](const QByteArray& encoded) {
+            ++calls;
+            return QImage::fromData(encoded, "PNG");
+        });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pixels.Thumbnail(1).size(), QSize(4, 3));
+    EXPECT_EQ(pixels.Full(1).size(), QSize(40, 30));
+    EXPECT_EQ(pixels.Full(1).size(), QSize(40, 30));
+    EXPECT_EQ(calls, 1) << "kept once decoded";
+    EXPECT_THROW(pixels.AddEncoded(2, picture, picture.size(), nullptr, nullptr), Error);
+    EXPECT_FALSE(pixels.Contains(2));
+    pixels.AddEncoded(
+        2, picture, picture.size(), [] { return QByteArray("x"); },
+        [](const QByteArray&) { return QImage(); });
+    EXPECT_THROW(pixels.Full(2), Error) << "bytes that do not decode";
+    EXPECT_EQ(pixels.Count(), 2);
+}
+
+}  // namespace
+}  // namespace kn

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "widgets/ThumbList.h"
+
+namespace kn {
+
+// The images the view tests show.
+using ThumbSource = TThumbList;
+
+}  // namespace kn

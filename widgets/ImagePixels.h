@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <unordered_map>
+
+namespace kn {
+
+// Turns an image's encoded bytes back into pixels; throws kn::Error when it cannot.
+using TDecodeFunction = std::function<QImage(const QByteArray& encoded)>;
+// Hands out an image's encoded bytes kept elsewhere (a private copy on disk); throws kn::Error
+// when they cannot be read.
+using TReadBytes = std::function<QByteArray()>;
+
+// What is drawn of images that are kept elsewhere, each known by a key of its owner's: its
+// thumbnail, its size, and its full pixels. An image given as pixels keeps them; the full
+// pixels of an encoded image are decoded when first asked for and kept within a memory budget:
+// past it, the least recently used decoded images are dropped and decoded again when they are
+// next asked for.
+class TImagePixels {
+public:
+    using Key = uint64_t;
+
+    TImagePixels() = default;
+    TImagePixels(const TImagePixels&) = delete;
+    TImagePixels& operator=(const TImagePixels&) = delete;
+
+    // An image given as pixels, with the thumbnail made of them.
+    void AddPixels(Key key, const QImage& image, const QImage& thumbnail);
+    // An encoded image whose thumbnail and size are known already: its bytes are fetched from
+    // `source` and turned into pixels through `decode` when the full pixels are asked for.
+    // Raises kn::Error, adding nothing, without a source or decoder.
+    void AddEncoded(Key key, const QImage& thumbnail, QSize size, TReadBytes source,
+                    TDecodeFunction decode);
+    void Remove(Key key);
+    void Clear();
+    int Count() const { return static_cast<int>(images_.size()); }
+    bool Contains(Key key) const { return images_.count(key) != 0; }
+
+    // Raise kn::Error for a key that names no image.
+    QImage Thumbnail(Key key) const;
+    void SetThumbnail(Key key, const QImage& thumbnail);
+    QSize Size(Key key) const;
+    // The full image, decoded now when it is not at hand. Raises kn::Error when it cannot be.
+    QImage Full(Key key) const;
+
+    // Bytes of decoded full images that are kept at most (the one asked for last always is).
+    void SetDecodeBudget(qint64 bytes) { decodeBudget_ = bytes; }
+    qint64 DecodedBytes() const;
+
+private:
+    struct Image {
+        QImage thumbnail;
+        QSize size;
+        TReadBytes source;
+        TDecodeFunction decode;
+        QImage full;  // given, or decoded on demand
+    };
+    Image& At(Key key) const;
+
+    mutable std::unordered_map<Key, Image> images_;
+    qint64 decodeBudget_ = qint64{512} << 20;
+    mutable std::list<Key> decoded_;  // images decoded from their bytes, latest first
+};
+
+}  // namespace kn
