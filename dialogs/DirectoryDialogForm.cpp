@@ -71,11 +71,7 @@ void TDirectoryDialogForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop showing it again is no new use
-    if (QWidget* owner = parentWidget()) {
-        QRect place = geometry();
-        place.moveCenter(owner->window()->geometry().center());
-        move(place.topLeft());
-    }
+    MoveToOwnerCentre();
     FormShow();
 }
 

@@ -253,11 +253,7 @@ void TSaveDialogForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop showing it again (after a minimize) is no new use of the dialog
-    if (QWidget* owner = parentWidget()) {
-        QRect place = geometry();
-        place.moveCenter(owner->window()->geometry().center());
-        move(place.topLeft());
-    }
+    MoveToOwnerCentre();
     FormShow();
 }
 

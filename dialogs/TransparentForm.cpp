@@ -1,8 +1,6 @@
 #include "dialogs/TransparentForm.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <algorithm>
 
 #include "codec/QtBitmap.h"
@@ -61,11 +59,7 @@ void TTransparentForm::Pick(const QImage& image, TRGB& picked) {
         TransparentImage->SetImage(shown);
     TransparentImage->Update();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect place = frameGeometry();
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
-    }
+    MoveToDesktopCentre();
     picked_ = &picked;
     exec();
     picked_ = nullptr;
