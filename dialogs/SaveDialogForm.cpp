@@ -4,12 +4,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QShowEvent>
+#include <algorithm>
 
+#include "codec/QtBitmap.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/FileListing.h"
 #include "dialogs/ImageFileTypes.h"
+#include "dialogs/ImageSaveSteps.h"
 #include "dialogs/PreviewImage.h"
+#include "dialogs/TransparentForm.h"
+#include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
+#include "platform/base/Notifier.h"
+#include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Trash.h"
@@ -224,7 +231,7 @@ void TSaveDialogForm::SetUpOpenMode() {
     bt_OpenImage->show();
 }
 
-void TSaveDialogForm::SetUpSaveMode(const QImage& image) {
+void TSaveDialogForm::SetUpSaveMode(const QImage& image, const TImageParams* record) {
     saveMode_ = true;
     setFixedSize(kClientSize.width() + 2, kSaveModeHeight);
     DrawPanel->SetCaption(QStringLiteral("Save Image"), Qt::AlignLeft | Qt::AlignVCenter, 8);
@@ -232,17 +239,21 @@ void TSaveDialogForm::SetUpSaveMode(const QImage& image) {
     bt_OpenImage->hide();
     SavingImage->Clear();
     SavingImage->SetImage(image);
+    // The view's record would otherwise still hold the copy an earlier JPEG save made of another
+    // image, whose EXIF, GPS and orientation a TIFF file would then carry.
+    SavingImage->IOParams().ResetDefaults();
+    imageRecord_.reset();
+    if (record) {
+        imageRecord_ = std::make_unique<TImageParams>();
+        imageRecord_->CopyAllFrom(*record);
+    }
 }
 
 void TSaveDialogForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop showing it again (after a minimize) is no new use of the dialog
-    if (QWidget* owner = parentWidget()) {
-        QRect place = geometry();
-        place.moveCenter(owner->window()->geometry().center());
-        move(place.topLeft());
-    }
+    MoveToOwnerCentre();
     FormShow();
 }
 
@@ -353,11 +364,62 @@ void TSaveDialogForm::bt_ExitClick() {
 }
 
 void TSaveDialogForm::done(int result) {
-    if (result == 1 && SaveStep && !SaveStep())
-        return;
+    if (FormCloseQuery(result))
+        TFramelessForm::done(result);
+}
+
+bool TSaveDialogForm::FormCloseQuery(int result) {
+    if (result == 1 && !WriteOnSave())
+        return false;
     FileImage->Clear();
     SavingImage->Clear();
-    TFramelessForm::done(result);
+    return true;
+}
+
+bool TSaveDialogForm::WriteOnSave() {
+    SaveFolder = ExplorerTree1->SelectedPath();
+    SaveName = Edit2->text();
+    // Without a chosen folder the file would land wherever the path happened to point.
+    if (SaveFolder.isEmpty()) {
+        ShowMessage("Choose a folder first.");
+        return false;
+    }
+    const std::vector<const TImageFormatRow*>& formats = SaveFormats();
+    const TImageFormatRow& format = *formats[static_cast<size_t>(
+        std::clamp(ComboBox2->currentIndex(), 0, static_cast<int>(formats.size()) - 1))];
+    SaveExt = QString::fromLatin1(format.SaveExtension);
+    const QString target = WithTrailingSlash(SaveFolder) + SaveName + SaveExt;
+
+    TImageSaveChoice choice;
+    choice.Format = format.Format;
+    choice.JpegQuality = tb_JPEG->value();
+    choice.JpegProgressive = cb_ProgressiveJPEG->isChecked();
+    choice.PngCompression = tb_PNG->value();
+    choice.GifInterlaced = cb_GIFInterlaced->isChecked();
+    switch (format.Options) {
+        case TSaveOptions::Png:
+            choice.Transparent = cb_SaveTransparentPNG->isChecked();
+            break;
+        case TSaveOptions::Gif:
+            choice.Transparent = cb_GIFTransparent->isChecked();
+            break;
+        case TSaveOptions::Icon:
+            choice.Transparent = cb_Icon->isChecked();
+            break;
+        default:
+            break;
+    }
+    return RunGuarded([&] {
+        const std::string name = (SaveName + SaveExt).toStdString();
+        if (!IsBareFileName(name))
+            throw Error("Cannot save \"" + name +
+                        "\": a file name cannot hold \"/\", \"\\\" or NUL");
+        if (choice.Transparent && TransparentForm)
+            TransparentForm->Pick(SavingImage->Image(), PickedColor);
+        choice.PickedColor = PickedColor;
+        WriteImageAs(target.toStdString(), BitmapFromQImage(SavingImage->Image()), choice,
+                     SavingImage->IOParams(), imageRecord_.get());
+    });
 }
 
 QStringList TSaveDialogForm::SelectedPaths() const {

@@ -47,6 +47,7 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
     MainForm->OpenSaveGeneralForm = OpenSaveGeneralForm;
     MainForm->PrintForm = PrintForm;
     MainForm->AboutBox = AboutBox;
+    SaveDialogForm->TransparentForm = TransparentForm;
 }
 
 TEditorProgram::~TEditorProgram() = default;

@@ -131,6 +131,9 @@ public:
     // Takes a popup entry out of what the window offers, for a program without that command:
     // the entry is hidden and stays disabled.
     void WithholdCommand(QAction* entry);
+    // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
+    // `path` and returns true, else leaves `path` as it was.
+    bool ChooseDirectory(std::string& path);
 
     // The popup menu of the strip and the preview, and its entries.
     QMenu* PopupMenu1;
