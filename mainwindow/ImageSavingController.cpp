@@ -47,7 +47,7 @@ void TImageSavingController::SaveAllImages() {
 }
 
 bool TImageSavingController::ChooseDirectory(std::string& path) {
-    auto* picker = form_.findChild<TDirectoryDialogForm*>();
+    TDirectoryDialogForm* picker = form_.DirectoryDialogForm;
     if (!picker)
         return false;
     picker->DirectoryPath = QString::fromStdString(path);

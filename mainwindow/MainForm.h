@@ -36,6 +36,7 @@
 namespace kn {
 
 class TAboutBox;
+class TDirectoryDialogForm;
 class TInfoForm;
 class TPrintForm;
 class TOpenSaveGeneralForm;
@@ -88,6 +89,7 @@ public:
     TOpenSaveGeneralForm* OpenSaveGeneralForm = nullptr;
     TPrintForm* PrintForm = nullptr;
     TAboutBox* AboutBox = nullptr;
+    TDirectoryDialogForm* DirectoryDialogForm = nullptr;
 
     // The loading that the editor's Open Notebook and the viewer share: the notebook file is read
     // whole (staged in a private folder whose name starts with the staging prefix, displayName

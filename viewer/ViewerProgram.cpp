@@ -22,6 +22,7 @@ TViewerProgram::TViewerProgram()
     MainForm->SaveDialogForm = SaveDialogForm;
     MainForm->PrintForm = PrintForm;
     MainForm->AboutBox = AboutBox;
+    MainForm->DirectoryDialogForm = DirectoryDialogForm;
 }
 
 TViewerProgram::~TViewerProgram() = default;
