@@ -15,6 +15,24 @@
 namespace kn::test {
 namespace {
 
+// Closes every modal window as soon as it shows, as Esc does, and counts them.
+class ModalCloser {
+public:
+    ModalCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++closed;
+                modal->close();
+            }
+        });
+        timer_.start(5);
+    }
+    int closed = 0;
+
+private:
+    QTimer timer_;
+};
+
 class ViewerCommandsTest : public ViewerFixture {
 protected:
     void Load() {
@@ -106,12 +124,7 @@ TEST_F(ViewerCommandsTest, TheTitleOpensTheOneMenuUnderIt) {
 TEST_F(ViewerCommandsTest, EachMenuCommandClosesTheMenuBeforeItRuns) {
     Load();
     // A command that goes on to show its window is answered with Esc.
-    QTimer cancelDialogs;
-    QObject::connect(&cancelDialogs, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    cancelDialogs.start(20);
+    ModalCloser cancelDialogs;
     for (TSpeedButton* button : {frame().bt_ViewImage, frame().bt_Copy, frame().bt_SaveImageAs,
                                  frame().bt_ExtractAllImages, frame().bt_PrintImage}) {
         // From outside the title: the last command's button hid under the pointer.
@@ -180,21 +193,13 @@ TEST_F(ViewerCommandsTest, ThePopupMenuAndItsKeys) {
     }
 
     // Add, Open, Save, Create EXE, Rename, Remove and Clear All are not the viewer's.
-    bool dialogShown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            dialogShown = true;
-            modal->close();
-        }
-    });
-    watch.start(5);
+    ModalCloser watch;
     for (QKeyCombination key :
          {Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_O, Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_E,
           Qt::CTRL | Qt::Key_R, Qt::CTRL | Qt::Key_Delete, Qt::SHIFT | Qt::Key_Delete}) {
         Type(strip, key);
         QTest::qWait(10);
-        EXPECT_FALSE(dialogShown) << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(watch.closed, 0) << QKeySequence(key).toString().toStdString();
     }
     EXPECT_EQ(form().Images->Count(), 3);
     EXPECT_FALSE(form().ImageList->pn_Rename->isVisible());
@@ -206,15 +211,7 @@ TEST_F(ViewerCommandsTest, ThePopupMenuAndItsKeys) {
 TEST_F(ViewerCommandsTest, WithAnEmptyStripTheSaveCommandsDoNothing) {
     viewer = StartViewer([&] { return !recorder.errors.empty(); }, false);
     ASSERT_EQ(recorder.errors.size(), 1u) << "the missing notebook";
-    bool dialogShown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            dialogShown = true;
-            modal->close();
-        }
-    });
-    watch.start(5);
+    ModalCloser watch;
     form().Selection->StringGrid2->SetCells(1, 3, QStringLiteral("typed"));
     form().Selection->PageControl1->setCurrentIndex(1);
     for (QAbstractButton* command :
@@ -223,7 +220,7 @@ TEST_F(ViewerCommandsTest, WithAnEmptyStripTheSaveCommandsDoNothing) {
           static_cast<QAbstractButton*>(form().MetadataEditing->SpeedButton14)}) {
         QTest::mouseClick(command, Qt::LeftButton);
         QTest::qWait(10);
-        EXPECT_FALSE(dialogShown) << command->objectName().toStdString();
+        EXPECT_EQ(watch.closed, 0) << command->objectName().toStdString();
     }
     EXPECT_EQ(form().Selection->StringGrid2->Cells(1, 3), QStringLiteral("typed"));
     EXPECT_TRUE(form().ImageSaving->SaveAllImagesFolder.empty());

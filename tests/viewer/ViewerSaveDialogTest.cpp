@@ -9,21 +9,11 @@
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/SaveDialogForm.h"
 #include "dialogs/TransparentForm.h"
+#include "tests/dialogs/DialogTestSupport.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace kn::test {
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QStringList Rows(const QListWidget* list) {
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows.append(list->item(i)->text());
-    return rows;
-}
 
 // A PNG file of exactly `size` bytes: a small picture, then zero bytes that readers pass over.
 void WritePngOfSize(const std::string& path, int size) {
