@@ -1,7 +1,8 @@
 // A notebook published with the editor's Create EXE from the real stub and viewer, opened as a
 // user opens it: the stub's own code writes the packed notebook out of the executable into the
 // folder it makes, and the viewer (in this process, on the offscreen platform) loads it. IPTC
-// keywords typed in the viewer reach the images it saves, and every image keeps its EXIF.
+// keywords typed in the viewer reach the images it saves, and every image keeps its EXIF and its
+// compressed picture.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -149,6 +150,13 @@ TEST_F(PublishedNotebookTest, KeywordsTypedInTheViewerReachTheSavedImagesBesideT
         const std::string exif = ExifTool(path, kExifTags);
         EXPECT_NE(exif.find("Ann " + std::to_string(i)), std::string::npos) << exif;
         EXPECT_EQ(exif, ExifTool(photos[static_cast<size_t>(i)], kExifTags)) << saved[i];
+        // Through the executable and the viewer the picture is never encoded again.
+        size_t photoScan = 0, savedScan = 0;
+        const std::string photo = ReadFileBytes(photos[static_cast<size_t>(i)]);
+        const std::string file = ReadFileBytes(path);
+        SegmentsOf(Bytes(photo), &photoScan);
+        SegmentsOf(Bytes(file), &savedScan);
+        EXPECT_EQ(file.substr(savedScan), photo.substr(photoScan)) << saved[i];
         if (i > 0)
             EXPECT_EQ(ExifTool(path, "-IPTC:all"), "") << saved[i];
     }
