@@ -145,4 +145,8 @@ std::string FormatName(TImageFormat format) {
     return row != nullptr ? row->Name : "unknown";
 }
 
+std::string UnreadableReason(TImageFormat format) {
+    return "the file is damaged or is not a " + FormatName(format) + " file";
+}
+
 }  // namespace kn

@@ -105,6 +105,9 @@ const TImageExtensionRow* ImageExtensionRowOf(std::string_view extension);
 bool IsWritableFormat(TImageFormat format);
 
 // A short name for messages ("PNG", "JPEG 2000", ...).
+// What a load says when a decoder library cannot read a file: the library's own words are for
+// the log, not for the user.
+std::string UnreadableReason(TImageFormat format);
 std::string FormatName(TImageFormat format);
 
 }  // namespace kn

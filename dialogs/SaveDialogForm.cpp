@@ -400,6 +400,11 @@ bool TSaveDialogForm::WriteOnSave() {
         ShowMessage("Choose a folder first.");
         return false;
     }
+    // Without a name the file would be only its extension, hidden on this system.
+    if (SaveName.isEmpty()) {
+        ShowMessage("Type a name first.");
+        return false;
+    }
     const std::vector<const TImageFormatRow*>& formats = SaveFormats(setup_.Formats);
     const TImageFormatRow& format = *formats[static_cast<size_t>(
         std::clamp(ComboBox2->currentIndex(), 0, static_cast<int>(formats.size()) - 1))];

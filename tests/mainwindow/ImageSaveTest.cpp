@@ -411,6 +411,19 @@ TEST_F(ImageSaveTest, NoFolderChosenWritesNothing) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
+// With the name box emptied nothing is written (it would be a file named only ".bmp"): the
+// dialog says so and stays.
+TEST_F(ImageSaveTest, NoNameWritesNothing) {
+    AddPng("photo.png", PhotoWithWhite(64, 48));
+    SaveImageAs(OutFile(""), QString(), kBmp, {}, [&](TSaveDialogForm& d) {
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(messages.messages, std::vector<std::string>{"Type a name first."});
+        QTest::mouseClick(d.bt_CancelSave, Qt::LeftButton);
+    });
+    EXPECT_TRUE(FolderEntries(OutFile("")).empty());
+    EXPECT_TRUE(errors.errors.empty());
+}
+
 TEST_F(ImageSaveTest, AnEmptyPreviewShowsNoDialog) {
     bool shown = false;
     DialogAnswer answer(dialog(), [&] {
