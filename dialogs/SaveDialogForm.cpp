@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -13,6 +14,7 @@
 #include "dialogs/ImageSaveSteps.h"
 #include "dialogs/PreviewImage.h"
 #include "dialogs/TransparentForm.h"
+#include "notebook/NotebookListing.h"
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Notifier.h"
@@ -28,11 +30,12 @@ constexpr QSize kClientSize(640, 505);
 constexpr int kOpenModeHeight = 352;
 constexpr int kSaveModeHeight = 508;
 
-TImageView* MakePreview(QWidget* parent, const char* name, const QRect& place) {
+TImageView* MakePreview(QWidget* parent, const char* name, const QRect& place,
+                        const QColor& background) {
     auto* view = new TImageView(parent, QString::fromLatin1(name));
     view->setGeometry(place);
     view->SetAutoFit(true);
-    view->SetBackgroundColor(QColor(185, 185, 185));
+    view->SetBackgroundColor(background);
     view->Clear();
     return view;
 }
@@ -66,10 +69,11 @@ QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max, int p
 
 }  // namespace
 
-TSaveDialogForm::TSaveDialogForm(QWidget* parent)
-    : TFramelessForm(parent, QStringLiteral("SaveDialogForm"), kClientSize) {
+TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
+    : TFramelessForm(parent, QStringLiteral("SaveDialogForm"), kClientSize),
+      setup_(std::move(setup)) {
     Face = MakeDialogFace(this, kClientSize);
-    const TCaptionParts caption = MakeCaptionPanel(Face, kClientSize.width(), QColor(0, 140, 70),
+    const TCaptionParts caption = MakeCaptionPanel(Face, kClientSize.width(), setup_.CaptionColor,
                                                    QStringLiteral("Save Image"));
     DrawPanel = caption.Panel;
     bt_Exit = caption.Exit;
@@ -110,12 +114,15 @@ void TSaveDialogForm::BuildBrowser() {
     ListBox1 = MakeFileList(Face, "ListBox1", QRect(255, 64, 241, 244));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setItemDelegate(new TIconRowDelegate(
-        ListBox1, &ImageList2, [](const QString& name) { return ImageIconIndex(name); }));
+        ListBox1, &ImageList2,
+        [list = setup_.Formats](const QString& name) { return ImageIconIndex(name, list); }));
     Panel2 = MakeEmptyListPanel(Face, QRect(268, 145, 217, 81));
 
-    FileImage = MakePreview(Face, "FileImage", QRect(504, 64, 129, 125));
+    FileImage = MakePreview(Face, "FileImage", QRect(504, 64, 129, 125), setup_.ImageBackground);
     Label10 = MakeDialogLabel(Face, "Label10", QString(), QRect(504, 196, 129, 15));
     Label6 = MakeDialogLabel(Face, "Label6", QString(), QRect(504, 212, 129, 15));
+    Label11 = MakeDialogLabel(Face, "Label11", QString(), QRect(504, 228, 129, 15));
+    Label11->setVisible(setup_.ShowsFileSize);
 
     Edit1 = new QLineEdit(Face);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -149,7 +156,7 @@ void TSaveDialogForm::BuildBrowser() {
 }
 
 void TSaveDialogForm::BuildSaveHalf() {
-    SavingImage = MakePreview(Face, "SavingImage", QRect(8, 364, 129, 125));
+    SavingImage = MakePreview(Face, "SavingImage", QRect(8, 364, 129, 125), setup_.ImageBackground);
 
     Label1 = MakeDialogLabel(Face, "Label1", QStringLiteral("Select File Name from Templates:"),
                              QRect(153, 364, 164, 15));
@@ -173,7 +180,7 @@ void TSaveDialogForm::BuildSaveHalf() {
     ComboBox2 = new QComboBox(Face);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(152, 472, 164, 21);
-    for (const TImageFormatRow* format : SaveFormats())
+    for (const TImageFormatRow* format : SaveFormats(setup_.Formats))
         ComboBox2->addItem(QString::fromLatin1(format->SaveItem));
     ComboBox2->setCurrentIndex(0);
 
@@ -253,7 +260,10 @@ void TSaveDialogForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop showing it again (after a minimize) is no new use of the dialog
-    MoveToOwnerCentre();
+    if (setup_.CentredOnDesktop)
+        MoveToDesktopCentre();
+    else
+        MoveToOwnerCentre();
     FormShow();
 }
 
@@ -272,8 +282,9 @@ void TSaveDialogForm::ExplorerTree1Change() {
 
 void TSaveDialogForm::ListImageFiles(const QString& folder, QListWidget* target) {
     FilesCount = 0;
-    const QStringList names =
-        ListFolderFiles(folder, [](const QString& name) { return ImageIconIndex(name) >= 0; });
+    const QStringList names = ListFolderFiles(folder, [list = setup_.Formats](const QString& name) {
+        return ImageIconIndex(name, list) >= 0;
+    });
     target->addItems(names);
     FilesCount = static_cast<int>(names.size());
 }
@@ -284,6 +295,7 @@ void TSaveDialogForm::Relist(int wantedRow) {
     Label7->clear();
     Label10->clear();
     Label4->clear();
+    Label11->clear();
     relisting_ = true;
     ListBox1->clear();
     relisting_ = false;
@@ -331,6 +343,10 @@ void TSaveDialogForm::ListBox1Click() {
             QStringLiteral("Width: %1; Height: %2").arg(image.width()).arg(image.height()));
     });
     FileImage->Update();
+    // The size shows also for a file the codecs could not read.
+    if (setup_.ShowsFileSize)
+        Label11->setText(QString::fromStdString(FileSizeText(
+            BrowsePath.toStdString(), QLocale::system().decimalPoint().toStdString())));
 }
 
 void TSaveDialogForm::ListBox1DblClick() {
@@ -389,7 +405,7 @@ bool TSaveDialogForm::WriteOnSave() {
         ShowMessage("Type a name first.");
         return false;
     }
-    const std::vector<const TImageFormatRow*>& formats = SaveFormats();
+    const std::vector<const TImageFormatRow*>& formats = SaveFormats(setup_.Formats);
     const TImageFormatRow& format = *formats[static_cast<size_t>(
         std::clamp(ComboBox2->currentIndex(), 0, static_cast<int>(formats.size()) - 1))];
     SaveExt = QString::fromLatin1(format.SaveExtension);
@@ -467,10 +483,11 @@ void TSaveDialogForm::ComboBox1Click(int index) {
 }
 
 void TSaveDialogForm::ComboBox2Change(int index) {
-    const std::vector<const TImageFormatRow*>& formats = SaveFormats();
-    const TSaveOptions options = index >= 0 && index < static_cast<int>(formats.size())
-                                     ? formats[static_cast<size_t>(index)]->Options
-                                     : TSaveOptions::None;
+    const std::vector<const TImageFormatRow*>& formats = SaveFormats(setup_.Formats);
+    // No format (an emptied list) leaves the panels as they are.
+    if (index < 0 || index >= static_cast<int>(formats.size()))
+        return;
+    const TSaveOptions options = formats[static_cast<size_t>(index)]->Options;
     JPGPanel->setVisible(options == TSaveOptions::Jpeg);
     PNGPanel->setVisible(options == TSaveOptions::Png);
     GIFPanel->setVisible(options == TSaveOptions::Gif);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "codec/ImageFormat.h"
 #include "dialogs/NameKeyFilter.h"
 #include "metadata/CodecSettings.h"
 #include "metadata/ImageParams.h"
@@ -24,6 +25,21 @@ namespace kn {
 
 class TTransparentForm;
 
+// What sets a program's image file dialog apart, given when the program makes it. The defaults
+// are the editor's dialog.
+struct TSaveDialogSetup {
+    // The dialog's list in the format table: the extensions it lists and the output formats it
+    // offers, in their order.
+    TImageFileList Formats = kImageDialogList;
+    // Where it stands when shown: over the centre of its main window, or of the desktop.
+    bool CentredOnDesktop = false;
+    // The background of the two picture views.
+    QColor ImageBackground = QColor(185, 185, 185);
+    QColor CaptionColor = QColor(0, 140, 70);
+    // Whether Label11, under the clicked file's name and pixel size, shows its size in KB.
+    bool ShowsFileSize = false;
+};
+
 // The image file dialog. Open mode (352 pixels high, "Open Image") browses folders for image
 // files with a preview and picks one or several; save mode (508 pixels, "Save Image") adds a
 // name, a format with its options and the image to be written. Created once and kept for the
@@ -33,7 +49,9 @@ class TTransparentForm;
 class TSaveDialogForm : public TFramelessForm {
     Q_OBJECT
 public:
-    explicit TSaveDialogForm(QWidget* parent = nullptr);
+    explicit TSaveDialogForm(QWidget* parent = nullptr, TSaveDialogSetup setup = {});
+
+    const TSaveDialogSetup& Setup() const { return setup_; }
 
     // What the callers set before showing the dialog.
     void SetUpOpenMode();
@@ -43,7 +61,8 @@ public:
     void SetUpSaveMode(const QImage& image, const TImageParams* record = nullptr);
     bool SaveMode() const { return saveMode_; }
 
-    // Fills `target` with the listed image files of `folder` and counts them in FilesCount.
+    // Fills `target` with the image files of `folder` that the dialog lists and counts them in
+    // FilesCount.
     void ListImageFiles(const QString& folder, QListWidget* target);
     // Moves one file to the trash after the user's confirmation; true when it went.
     bool RecycleFile(const QString& path);
@@ -63,7 +82,7 @@ public:
     TPanel* Face;
     TPanel* DrawPanel;
     TSpeedButton* bt_Exit;
-    QLabel *Label5, *Label4, *Label2, *Label3, *Label7, *Label10, *Label6;
+    QLabel *Label5, *Label4, *Label2, *Label3, *Label7, *Label10, *Label6, *Label11;
     TShellFolderTree* ExplorerTree1;
     QListWidget* ListBox1;
     TPanel* Panel2;
@@ -120,6 +139,7 @@ private:
     void Relist(int wantedRow);
     bool WriteOnSave();
 
+    const TSaveDialogSetup setup_;
     bool saveMode_ = false;
     bool relisting_ = false;
     std::unique_ptr<TImageParams> imageRecord_;  // the record of the image being saved

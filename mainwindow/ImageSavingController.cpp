@@ -17,10 +17,6 @@ void ProcessPendingEvents() {
 }  // namespace
 
 void TImageSavingController::SaveImageAs() {
-    if (form_.Setup().saveImageAs) {
-        form_.Setup().saveImageAs(form_);
-        return;
-    }
     form_.CloseHoverMenus();
     ProcessPendingEvents();
     const int index = form_.Images->Selected();
@@ -34,10 +30,6 @@ void TImageSavingController::SaveImageAs() {
 }
 
 void TImageSavingController::SaveAllImages() {
-    if (form_.Setup().saveAllImages) {
-        form_.Setup().saveAllImages(form_);
-        return;
-    }
     form_.CloseHoverMenus();
     ProcessPendingEvents();
     if (form_.Images->Count() == 0 || !ChooseDirectory(SaveAllImagesFolder))

@@ -8,8 +8,8 @@ class TMainForm;
 
 // Saving the notebook's images as image files: Save Image As writes the selected image through
 // the image file dialog, Save All Images every image as a JPEG file into a folder chosen with the
-// folder picker (SaveAllImagesTo does the writing). A program with its own way of doing them
-// gives it in its setup.
+// folder picker (SaveAllImagesTo does the writing). Both programs save this way, each through its
+// own image file dialog.
 class TImageSavingController {
 public:
     explicit TImageSavingController(TMainForm& form) : form_(form) {}

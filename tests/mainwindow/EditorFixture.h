@@ -13,12 +13,8 @@
 #include "editor/EditorProgram.h"
 #include "platform/base/ErrorGuard.h"
 #include "tests/support/DialogAnswer.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/Recorders.h"
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace kn::test {
 
