@@ -13,7 +13,8 @@ constexpr TImageCodecKind kQt = TImageCodecKind::Qt;
 constexpr TImageCodecKind kMagick = TImageCodecKind::Magick;
 constexpr TImageCodecKind kEmf = TImageCodecKind::Emf;
 constexpr TImageCodecKind kTiff = TImageCodecKind::Tiff;
-constexpr uint8_t kBoth = kImageDialogList | kDropList;
+constexpr uint8_t kDialogs = kImageDialogList | kViewerDialogList;
+constexpr uint8_t kEvery = kDialogs | kDropList;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -25,34 +26,41 @@ std::string Lower(std::string_view text) {
 }  // namespace
 
 const std::array<TImageFormatRow, 12> kImageFormats = {{
-    {TImageFormat::Bmp, "BMP", kQt, kQt, 2, "Windows Bitmap (*.bmp)", ".bmp", TSaveOptions::None},
-    {TImageFormat::Jpeg, "JPEG", kJpeg, kJpeg, 3, "JPEG Image (*.jpg)", ".jpg", TSaveOptions::Jpeg},
-    {TImageFormat::Png, "PNG", kQt, kQt, 4, "PNG Image (*.png)", ".png", TSaveOptions::Png},
-    {TImageFormat::Gif, "GIF", kQt, kMagick, 5, "GIF Image (*.gif)", ".gif", TSaveOptions::Gif},
+    {TImageFormat::Bmp, "BMP", kQt, kQt, 2, "Windows Bitmap (*.bmp)", ".bmp", TSaveOptions::None,
+     kDialogs},
+    {TImageFormat::Jpeg, "JPEG", kJpeg, kJpeg, 3, "JPEG Image (*.jpg)", ".jpg", TSaveOptions::Jpeg,
+     kDialogs},
+    {TImageFormat::Png, "PNG", kQt, kQt, 4, "PNG Image (*.png)", ".png", TSaveOptions::Png,
+     kDialogs},
+    {TImageFormat::Gif, "GIF", kQt, kMagick, 5, "GIF Image (*.gif)", ".gif", TSaveOptions::Gif,
+     kDialogs},
     {TImageFormat::Tga, "TGA", kMagick, kMagick, 9, "TARGA Image (*.tga)", ".tga",
-     TSaveOptions::None},
-    {TImageFormat::Tiff, "TIFF", kQt, kTiff, -1, "TIFF Image (*.tif)", ".tif", TSaveOptions::None},
+     TSaveOptions::None, kDialogs},
+    {TImageFormat::Tiff, "TIFF", kQt, kTiff, -1, "TIFF Image (*.tif)", ".tif", TSaveOptions::None,
+     kDialogs},
     {TImageFormat::Pcx, "PCX", kMagick, kMagick, 11, "Paint Brush Image (*.pcx)", ".pcx",
-     TSaveOptions::None},
-    {TImageFormat::Ico, "icon", kQt, kQt, 6, "Windows Icon (*.ico)", ".ico", TSaveOptions::Icon},
-    {TImageFormat::Psd, "PSD", kMagick, kNone, 8, nullptr, nullptr, TSaveOptions::None},
-    {TImageFormat::Jpeg2000, "JPEG 2000", kMagick, kNone, 3, nullptr, nullptr, TSaveOptions::None},
-    {TImageFormat::Wmf, "WMF", kMagick, kNone, 7, nullptr, nullptr, TSaveOptions::None},
-    {TImageFormat::Emf, "EMF", kEmf, kNone, 7, nullptr, nullptr, TSaveOptions::None},
+     TSaveOptions::None, kDialogs},
+    {TImageFormat::Ico, "icon", kQt, kQt, 6, "Windows Icon (*.ico)", ".ico", TSaveOptions::Icon,
+     kImageDialogList},
+    {TImageFormat::Psd, "PSD", kMagick, kNone, 8, nullptr, nullptr, TSaveOptions::None, 0},
+    {TImageFormat::Jpeg2000, "JPEG 2000", kMagick, kNone, 3, nullptr, nullptr, TSaveOptions::None,
+     0},
+    {TImageFormat::Wmf, "WMF", kMagick, kNone, 7, nullptr, nullptr, TSaveOptions::None, 0},
+    {TImageFormat::Emf, "EMF", kEmf, kNone, 7, nullptr, nullptr, TSaveOptions::None, 0},
 }};
 
 const std::array<TImageExtensionRow, 21> kImageExtensions = {{
-    {".bmp", TImageFormat::Bmp, kBoth},      {".dib", TImageFormat::Bmp, kDropList},
-    {".jpg", TImageFormat::Jpeg, kBoth},     {".jpeg", TImageFormat::Jpeg, kBoth},
-    {".jpe", TImageFormat::Jpeg, kBoth},     {".jif", TImageFormat::Jpeg, kBoth},
-    {".jfif", TImageFormat::Jpeg, 0},        {".jp2", TImageFormat::Jpeg2000, kBoth},
-    {".j2k", TImageFormat::Jpeg2000, kBoth}, {".jpc", TImageFormat::Jpeg2000, kBoth},
-    {".j2c", TImageFormat::Jpeg2000, kBoth}, {".png", TImageFormat::Png, kBoth},
-    {".gif", TImageFormat::Gif, kBoth},      {".ico", TImageFormat::Ico, kImageDialogList},
-    {".tif", TImageFormat::Tiff, 0},         {".tiff", TImageFormat::Tiff, 0},
-    {".psd", TImageFormat::Psd, kBoth},      {".pcx", TImageFormat::Pcx, kBoth},
-    {".tga", TImageFormat::Tga, kBoth},      {".wmf", TImageFormat::Wmf, kBoth},
-    {".emf", TImageFormat::Emf, kBoth},
+    {".bmp", TImageFormat::Bmp, kEvery},      {".dib", TImageFormat::Bmp, kDropList},
+    {".jpg", TImageFormat::Jpeg, kEvery},     {".jpeg", TImageFormat::Jpeg, kEvery},
+    {".jpe", TImageFormat::Jpeg, kEvery},     {".jif", TImageFormat::Jpeg, kEvery},
+    {".jfif", TImageFormat::Jpeg, 0},         {".jp2", TImageFormat::Jpeg2000, kEvery},
+    {".j2k", TImageFormat::Jpeg2000, kEvery}, {".jpc", TImageFormat::Jpeg2000, kEvery},
+    {".j2c", TImageFormat::Jpeg2000, kEvery}, {".png", TImageFormat::Png, kEvery},
+    {".gif", TImageFormat::Gif, kEvery},      {".ico", TImageFormat::Ico, kImageDialogList},
+    {".tif", TImageFormat::Tiff, 0},          {".tiff", TImageFormat::Tiff, 0},
+    {".psd", TImageFormat::Psd, kEvery},      {".pcx", TImageFormat::Pcx, kEvery},
+    {".tga", TImageFormat::Tga, kEvery},      {".wmf", TImageFormat::Wmf, kEvery},
+    {".emf", TImageFormat::Emf, kEvery},
 }};
 
 const std::vector<std::string_view>& ImageExtensionsOf(TImageFileList list) {
@@ -67,20 +75,30 @@ const std::vector<std::string_view>& ImageExtensionsOf(TImageFileList list) {
     };
     static const std::vector<std::string_view> dialog = of(kImageDialogList);
     static const std::vector<std::string_view> drop = of(kDropList);
-    return list == kImageDialogList ? dialog : drop;
+    static const std::vector<std::string_view> viewer = of(kViewerDialogList);
+    switch (list) {
+        case kDropList:
+            return drop;
+        case kViewerDialogList:
+            return viewer;
+        default:
+            return dialog;
+    }
 }
 
-const std::vector<const TImageFormatRow*>& SaveFormats() {
-    static const std::vector<const TImageFormatRow*> formats = [] {
-        std::vector<const TImageFormatRow*> written;
+const std::vector<const TImageFormatRow*>& SaveFormats(TImageFileList dialog) {
+    static const auto of = [](TImageFileList which) {
+        std::vector<const TImageFormatRow*> offered;
         for (const TImageFormatRow& row : kImageFormats) {
-            if (row.Writer != TImageCodecKind::None) {
-                written.push_back(&row);
+            if (row.Writer != TImageCodecKind::None && (row.OfferedBy & which) != 0) {
+                offered.push_back(&row);
             }
         }
-        return written;
-    }();
-    return formats;
+        return offered;
+    };
+    static const std::vector<const TImageFormatRow*> editor = of(kImageDialogList);
+    static const std::vector<const TImageFormatRow*> viewer = of(kViewerDialogList);
+    return dialog == kViewerDialogList ? viewer : editor;
 }
 
 const TImageFormatRow* ImageFormatRowOf(TImageFormat format) {
@@ -125,6 +143,10 @@ bool IsWritableFormat(TImageFormat format) {
 std::string FormatName(TImageFormat format) {
     const TImageFormatRow* row = ImageFormatRowOf(format);
     return row != nullptr ? row->Name : "unknown";
+}
+
+std::string UnreadableReason(TImageFormat format) {
+    return "the file is damaged or is not a " + FormatName(format) + " file";
 }
 
 }  // namespace kn

@@ -54,15 +54,18 @@ struct TImageFormatRow {
     const char* SaveItem;    // its item in the dialog's list of output formats
     const char* SaveExtension;
     TSaveOptions Options;
+    uint8_t OfferedBy;  // the image file dialogs (TImageFileList flags) that offer it for saving
 };
 
 // The formats; those written come first, in the order of the dialog's list of output formats.
 extern const std::array<TImageFormatRow, 12> kImageFormats;
 
-// The lists that take a file by its extension.
+// The lists that take a file by its extension. The two image file dialogs also offer output
+// formats by the same flags.
 enum TImageFileList : uint8_t {
-    kImageDialogList = 1,  // the image file dialog lists it
-    kDropList = 2,         // a drop on the main window adds it
+    kImageDialogList = 1,   // the editor's image file dialog lists it
+    kDropList = 2,          // a drop on the main window adds it
+    kViewerDialogList = 4,  // the viewer's image file dialog lists it
 };
 
 struct TImageExtensionRow {
@@ -72,15 +75,17 @@ struct TImageExtensionRow {
 };
 
 // Every extension of the formats. ".dib" is a bitmap file with its header, so it goes through
-// the BMP codec; the dialog lists ".ico" and not ".dib", so each list reaches one format the
-// other does not; ".jfif", ".tif" and ".tiff" are read but in neither list.
+// the BMP codec; the editor's dialog lists ".ico" and not ".dib", so it and the drop list each
+// reach one format the other does not; the viewer's dialog lists neither; ".jfif", ".tif" and
+// ".tiff" are read but in no list.
 extern const std::array<TImageExtensionRow, 21> kImageExtensions;
 
 // The extensions a list takes, in the table's order.
 const std::vector<std::string_view>& ImageExtensionsOf(TImageFileList list);
 
-// The formats written, in the order of the dialog's list of output formats.
-const std::vector<const TImageFormatRow*>& SaveFormats();
+// The output formats that an image file dialog offers, in the order of its list: the editor's
+// eight, or the viewer's seven (no icon).
+const std::vector<const TImageFormatRow*>& SaveFormats(TImageFileList dialog = kImageDialogList);
 
 // The row of a format; null for Unknown.
 const TImageFormatRow* ImageFormatRowOf(TImageFormat format);
@@ -100,6 +105,9 @@ const TImageExtensionRow* ImageExtensionRowOf(std::string_view extension);
 bool IsWritableFormat(TImageFormat format);
 
 // A short name for messages ("PNG", "JPEG 2000", ...).
+// What a load says when a decoder library cannot read a file: the library's own words are for
+// the log, not for the user.
+std::string UnreadableReason(TImageFormat format);
 std::string FormatName(TImageFormat format);
 
 }  // namespace kn

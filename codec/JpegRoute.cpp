@@ -10,17 +10,10 @@
 #include "metadata/JpegWriter.h"
 #include "metadata/ProgressRecord.h"
 #include "platform/base/Error.h"
+#include "platform/base/Log.h"
 
 namespace kn {
-namespace {
-
-// The reader's reason without the file name it puts in front.
-std::string Reason(const std::string& error, const std::string& name) {
-    const std::string prefix = name + ": ";
-    return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
                              TImageParams& params) {
@@ -36,9 +29,11 @@ TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& 
         if (params.FileWidth > 0 && params.FileHeight > 0) {
             CheckDeclaredSize(params.FileWidth, params.FileHeight, name);
         }
+        if (!result.Error.empty())
+            LogLine(result.Error);
         throw Error("Cannot load \"" + name + "\" as JPEG: " +
                     (result.Error.empty() ? std::string("it holds no picture")
-                                          : Reason(result.Error, name)));
+                                          : UnreadableReason(TImageFormat::Jpeg)));
     }
     // A picture damaged part way keeps the lines decoded before the damage.
     params.FileName = QString::fromStdString(name).toStdU16String();

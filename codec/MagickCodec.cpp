@@ -94,15 +94,15 @@ std::string MagickReason(std::string text) {
     return text.empty() ? "the file is damaged" : text;
 }
 
-// Runs one Magick++ call and turns its exceptions into ours; the library's whole text goes to
-// the log.
+// Runs one Magick++ call and turns its exceptions into ours, giving `reason` or, without one,
+// the library's reason cut short; the library's whole text goes to the log.
 template <class Action>
-auto Guarded(const std::string& what, Action action) {
+auto Guarded(const std::string& what, const std::string& reason, Action action) {
     try {
         return action();
     } catch (const Magick::Exception& e) {
         LogLine(what + ": " + e.what());
-        throw Error(what + ": " + MagickReason(e.what()));
+        throw Error(what + ": " + (reason.empty() ? MagickReason(e.what()) : reason));
     } catch (const std::bad_alloc&) {
         throw Error(what + ": out of memory");
     }
@@ -121,7 +121,7 @@ TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat form
     // A metafile is drawn at the resolution of the screens it was made for, so its logical
     // size becomes its size in pixels.
     const bool metafile = format == TImageFormat::Wmf;
-    return Guarded(what, [&] {
+    return Guarded(what, UnreadableReason(format), [&] {
         const Magick::Blob blob(bytes.data(), bytes.size());
         Magick::Image probe;
         probe.quiet(true);
@@ -159,7 +159,7 @@ std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat f
         throw Error("Cannot save \"" + name + "\": the picture is empty");
     }
     const std::string what = "Cannot save \"" + name + "\" as " + FormatName(format);
-    return Guarded(what, [&] {
+    return Guarded(what, std::string(), [&] {
         // A GIF carries transparency only as its transparent colour, and only when asked to.
         const bool keepAlpha = bitmap.HasAlpha() && format != TImageFormat::Gif;
         std::vector<uint8_t> rgb;

@@ -9,6 +9,7 @@
 #include "codec/PixelCap.h"
 #include "codec/QtBitmap.h"
 #include "platform/base/Error.h"
+#include "platform/base/Log.h"
 #include "platform/bitmap/Resample.h"
 
 namespace kn {
@@ -103,8 +104,9 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
             if (request.All && index > 0) {
                 break;  // no further picture
             }
+            LogLine(name + ": " + reader.errorString().toStdString());
             throw Error("Cannot load \"" + name + "\" as " + FormatName(format) + ": " +
-                        reader.errorString().toStdString());
+                        UnreadableReason(format));
         }
         CheckDeclaredSize(image.width(), image.height(), name);
         totalPixels += int64_t{image.width()} * image.height();

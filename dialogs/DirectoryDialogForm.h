@@ -1,14 +1,53 @@
 #pragma once
 
+#include <QLabel>
+#include <QLineEdit>
+
+#include "widgets/CaptionDrag.h"
 #include "widgets/FramelessForm.h"
+#include "widgets/Panel.h"
+#include "widgets/ShellFolderTree.h"
+#include "widgets/SpeedButton.h"
 
 namespace kn {
 
-// The folder picker: picks or creates a folder.
+// The folder picker: the user picks a folder in the tree or creates one, and confirms it with Ok
+// (modal result 1); Cancel and the exit button give 2. The chosen folder travels in and out in
+// DirectoryPath, which the caller sets before showing the picker. Created once and kept for the
+// run; each showing starts from the caller's folder with "My New Folder" in the name box.
 class TDirectoryDialogForm : public TFramelessForm {
     Q_OBJECT
 public:
     explicit TDirectoryDialogForm(QWidget* parent = nullptr);
+
+    TPanel* Face;
+    TPanel* ToolsPanel;
+    TSpeedButton* bt_Exit;
+    QWidget* PanelFill;  // below the caption: the controls' positions count from here
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    TSpeedButton* bt_CreateFolder;
+    TShellFolderTree* DirectTree;
+    TSpeedButton *bt_Cancel, *bt_Ok;
+
+    // The folder shown and chosen: set by the caller, by choosing a folder in the tree (with the
+    // mouse or the keyboard) and by Create Folder.
+    QString DirectoryPath;
+    TCaptionDrag* Drag;  // DragActive, DragX, DragY
+
+public slots:
+    void FormShow();
+    void DirectTreeClick();
+    void bt_CreateFolderClick();
+    void bt_OkClick();
+    void bt_CancelClick();
+    void bt_ExitClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool browsing_ = false;  // the picker itself is moving the tree's selection
 };
 
 }  // namespace kn

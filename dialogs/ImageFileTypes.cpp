@@ -4,9 +4,9 @@
 
 namespace kn {
 
-int ImageIconIndex(const QString& name) {
+int ImageIconIndex(const QString& name, TImageFileList dialog) {
     const TImageExtensionRow* row = ImageExtensionRowOf(LowerExtension(name).toStdString());
-    if (row == nullptr || (row->Lists & kImageDialogList) == 0)
+    if (row == nullptr || (row->Lists & dialog) == 0)
         return -1;
     return ImageFormatRowOf(row->Format)->Icon;
 }

@@ -45,11 +45,7 @@ TInfoForm::TInfoForm(QWidget* parent)
 }
 
 void TInfoForm::ShowNow() {
-    if (QWidget* owner = parentWidget()) {
-        QRect place = geometry();
-        place.moveCenter(owner->window()->geometry().center());
-        move(place.topLeft());
-    }
+    MoveToOwnerCentre();
     show();
     raise();
     repaint();

@@ -202,7 +202,12 @@ void TOpenSaveGeneralForm::bt_SaveTextClick() {
     // A name that could not stand as one file name (text the program put there, or anything the
     // key filter let through) keeps the dialog open.
     const QString name = Edit2->text();
-    if (!name.isEmpty() && !IsBareFileName(name.toStdString()))
+    // Without a name the command would end as if cancelled, and the user would think it saved.
+    if (name.isEmpty()) {
+        ShowMessage("Type a name first.");
+        return;
+    }
+    if (!IsBareFileName(name.toStdString()))
         return;
     if (ConfirmSave && !ConfirmSave())
         return;

@@ -3,13 +3,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QShowEvent>
+#include <algorithm>
 
+#include "codec/QtBitmap.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/FileListing.h"
 #include "dialogs/ImageFileTypes.h"
+#include "dialogs/ImageSaveSteps.h"
 #include "dialogs/PreviewImage.h"
+#include "dialogs/TransparentForm.h"
+#include "notebook/NotebookListing.h"
+#include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
+#include "platform/base/Notifier.h"
+#include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Trash.h"
@@ -21,11 +30,12 @@ constexpr QSize kClientSize(640, 505);
 constexpr int kOpenModeHeight = 352;
 constexpr int kSaveModeHeight = 508;
 
-TImageView* MakePreview(QWidget* parent, const char* name, const QRect& place) {
+TImageView* MakePreview(QWidget* parent, const char* name, const QRect& place,
+                        const QColor& background) {
     auto* view = new TImageView(parent, QString::fromLatin1(name));
     view->setGeometry(place);
     view->SetAutoFit(true);
-    view->SetBackgroundColor(QColor(185, 185, 185));
+    view->SetBackgroundColor(background);
     view->Clear();
     return view;
 }
@@ -59,10 +69,11 @@ QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max, int p
 
 }  // namespace
 
-TSaveDialogForm::TSaveDialogForm(QWidget* parent)
-    : TFramelessForm(parent, QStringLiteral("SaveDialogForm"), kClientSize) {
+TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
+    : TFramelessForm(parent, QStringLiteral("SaveDialogForm"), kClientSize),
+      setup_(std::move(setup)) {
     Face = MakeDialogFace(this, kClientSize);
-    const TCaptionParts caption = MakeCaptionPanel(Face, kClientSize.width(), QColor(0, 140, 70),
+    const TCaptionParts caption = MakeCaptionPanel(Face, kClientSize.width(), setup_.CaptionColor,
                                                    QStringLiteral("Save Image"));
     DrawPanel = caption.Panel;
     bt_Exit = caption.Exit;
@@ -103,12 +114,15 @@ void TSaveDialogForm::BuildBrowser() {
     ListBox1 = MakeFileList(Face, "ListBox1", QRect(255, 64, 241, 244));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setItemDelegate(new TIconRowDelegate(
-        ListBox1, &ImageList2, [](const QString& name) { return ImageIconIndex(name); }));
+        ListBox1, &ImageList2,
+        [list = setup_.Formats](const QString& name) { return ImageIconIndex(name, list); }));
     Panel2 = MakeEmptyListPanel(Face, QRect(268, 145, 217, 81));
 
-    FileImage = MakePreview(Face, "FileImage", QRect(504, 64, 129, 125));
+    FileImage = MakePreview(Face, "FileImage", QRect(504, 64, 129, 125), setup_.ImageBackground);
     Label10 = MakeDialogLabel(Face, "Label10", QString(), QRect(504, 196, 129, 15));
     Label6 = MakeDialogLabel(Face, "Label6", QString(), QRect(504, 212, 129, 15));
+    Label11 = MakeDialogLabel(Face, "Label11", QString(), QRect(504, 228, 129, 15));
+    Label11->setVisible(setup_.ShowsFileSize);
 
     Edit1 = new QLineEdit(Face);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -142,7 +156,7 @@ void TSaveDialogForm::BuildBrowser() {
 }
 
 void TSaveDialogForm::BuildSaveHalf() {
-    SavingImage = MakePreview(Face, "SavingImage", QRect(8, 364, 129, 125));
+    SavingImage = MakePreview(Face, "SavingImage", QRect(8, 364, 129, 125), setup_.ImageBackground);
 
     Label1 = MakeDialogLabel(Face, "Label1", QStringLiteral("Select File Name from Templates:"),
                              QRect(153, 364, 164, 15));
@@ -166,7 +180,7 @@ void TSaveDialogForm::BuildSaveHalf() {
     ComboBox2 = new QComboBox(Face);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(152, 472, 164, 21);
-    for (const TImageFormatRow* format : SaveFormats())
+    for (const TImageFormatRow* format : SaveFormats(setup_.Formats))
         ComboBox2->addItem(QString::fromLatin1(format->SaveItem));
     ComboBox2->setCurrentIndex(0);
 
@@ -224,7 +238,7 @@ void TSaveDialogForm::SetUpOpenMode() {
     bt_OpenImage->show();
 }
 
-void TSaveDialogForm::SetUpSaveMode(const QImage& image) {
+void TSaveDialogForm::SetUpSaveMode(const QImage& image, const TImageParams* record) {
     saveMode_ = true;
     setFixedSize(kClientSize.width() + 2, kSaveModeHeight);
     DrawPanel->SetCaption(QStringLiteral("Save Image"), Qt::AlignLeft | Qt::AlignVCenter, 8);
@@ -232,17 +246,24 @@ void TSaveDialogForm::SetUpSaveMode(const QImage& image) {
     bt_OpenImage->hide();
     SavingImage->Clear();
     SavingImage->SetImage(image);
+    // The view's record would otherwise still hold the copy an earlier JPEG save made of another
+    // image, whose EXIF, GPS and orientation a TIFF file would then carry.
+    SavingImage->IOParams().ResetDefaults();
+    imageRecord_.reset();
+    if (record) {
+        imageRecord_ = std::make_unique<TImageParams>();
+        imageRecord_->CopyAllFrom(*record);
+    }
 }
 
 void TSaveDialogForm::showEvent(QShowEvent* event) {
     TFramelessForm::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop showing it again (after a minimize) is no new use of the dialog
-    if (QWidget* owner = parentWidget()) {
-        QRect place = geometry();
-        place.moveCenter(owner->window()->geometry().center());
-        move(place.topLeft());
-    }
+    if (setup_.CentredOnDesktop)
+        MoveToDesktopCentre();
+    else
+        MoveToOwnerCentre();
     FormShow();
 }
 
@@ -261,8 +282,9 @@ void TSaveDialogForm::ExplorerTree1Change() {
 
 void TSaveDialogForm::ListImageFiles(const QString& folder, QListWidget* target) {
     FilesCount = 0;
-    const QStringList names =
-        ListFolderFiles(folder, [](const QString& name) { return ImageIconIndex(name) >= 0; });
+    const QStringList names = ListFolderFiles(folder, [list = setup_.Formats](const QString& name) {
+        return ImageIconIndex(name, list) >= 0;
+    });
     target->addItems(names);
     FilesCount = static_cast<int>(names.size());
 }
@@ -273,6 +295,7 @@ void TSaveDialogForm::Relist(int wantedRow) {
     Label7->clear();
     Label10->clear();
     Label4->clear();
+    Label11->clear();
     relisting_ = true;
     ListBox1->clear();
     relisting_ = false;
@@ -320,6 +343,10 @@ void TSaveDialogForm::ListBox1Click() {
             QStringLiteral("Width: %1; Height: %2").arg(image.width()).arg(image.height()));
     });
     FileImage->Update();
+    // The size shows also for a file the codecs could not read.
+    if (setup_.ShowsFileSize)
+        Label11->setText(QString::fromStdString(FileSizeText(
+            BrowsePath.toStdString(), QLocale::system().decimalPoint().toStdString())));
 }
 
 void TSaveDialogForm::ListBox1DblClick() {
@@ -353,11 +380,67 @@ void TSaveDialogForm::bt_ExitClick() {
 }
 
 void TSaveDialogForm::done(int result) {
-    if (result == 1 && SaveStep && !SaveStep())
-        return;
+    if (FormCloseQuery(result))
+        TFramelessForm::done(result);
+}
+
+bool TSaveDialogForm::FormCloseQuery(int result) {
+    if (result == 1 && !WriteOnSave())
+        return false;
     FileImage->Clear();
     SavingImage->Clear();
-    TFramelessForm::done(result);
+    return true;
+}
+
+bool TSaveDialogForm::WriteOnSave() {
+    SaveFolder = ExplorerTree1->SelectedPath();
+    SaveName = Edit2->text();
+    // Without a chosen folder the file would land wherever the path happened to point.
+    if (SaveFolder.isEmpty()) {
+        ShowMessage("Choose a folder first.");
+        return false;
+    }
+    // Without a name the file would be only its extension, hidden on this system.
+    if (SaveName.isEmpty()) {
+        ShowMessage("Type a name first.");
+        return false;
+    }
+    const std::vector<const TImageFormatRow*>& formats = SaveFormats(setup_.Formats);
+    const TImageFormatRow& format = *formats[static_cast<size_t>(
+        std::clamp(ComboBox2->currentIndex(), 0, static_cast<int>(formats.size()) - 1))];
+    SaveExt = QString::fromLatin1(format.SaveExtension);
+    const QString target = WithTrailingSlash(SaveFolder) + SaveName + SaveExt;
+
+    TImageSaveChoice choice;
+    choice.Format = format.Format;
+    choice.JpegQuality = tb_JPEG->value();
+    choice.JpegProgressive = cb_ProgressiveJPEG->isChecked();
+    choice.PngCompression = tb_PNG->value();
+    choice.GifInterlaced = cb_GIFInterlaced->isChecked();
+    switch (format.Options) {
+        case TSaveOptions::Png:
+            choice.Transparent = cb_SaveTransparentPNG->isChecked();
+            break;
+        case TSaveOptions::Gif:
+            choice.Transparent = cb_GIFTransparent->isChecked();
+            break;
+        case TSaveOptions::Icon:
+            choice.Transparent = cb_Icon->isChecked();
+            break;
+        default:
+            break;
+    }
+    return RunGuarded([&] {
+        const std::string name = (SaveName + SaveExt).toStdString();
+        if (!IsBareFileName(name))
+            throw Error("Cannot save \"" + name +
+                        "\": a file name cannot hold \"/\", \"\\\" or NUL");
+        if (choice.Transparent && TransparentForm)
+            TransparentForm->Pick(SavingImage->Image(), PickedColor);
+        choice.PickedColor = PickedColor;
+        WriteImageAs(target.toStdString(), BitmapFromQImage(SavingImage->Image()), choice,
+                     SavingImage->IOParams(), imageRecord_.get());
+    });
 }
 
 QStringList TSaveDialogForm::SelectedPaths() const {
@@ -400,10 +483,11 @@ void TSaveDialogForm::ComboBox1Click(int index) {
 }
 
 void TSaveDialogForm::ComboBox2Change(int index) {
-    const std::vector<const TImageFormatRow*>& formats = SaveFormats();
-    const TSaveOptions options = index >= 0 && index < static_cast<int>(formats.size())
-                                     ? formats[static_cast<size_t>(index)]->Options
-                                     : TSaveOptions::None;
+    const std::vector<const TImageFormatRow*>& formats = SaveFormats(setup_.Formats);
+    // No format (an emptied list) leaves the panels as they are.
+    if (index < 0 || index >= static_cast<int>(formats.size()))
+        return;
+    const TSaveOptions options = formats[static_cast<size_t>(index)]->Options;
     JPGPanel->setVisible(options == TSaveOptions::Jpeg);
     PNGPanel->setVisible(options == TSaveOptions::Png);
     GIFPanel->setVisible(options == TSaveOptions::Gif);

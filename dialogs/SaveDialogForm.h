@@ -7,11 +7,13 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QSlider>
-#include <functional>
+#include <memory>
 #include <vector>
 
+#include "codec/ImageFormat.h"
 #include "dialogs/NameKeyFilter.h"
 #include "metadata/CodecSettings.h"
+#include "metadata/ImageParams.h"
 #include "widgets/CaptionDrag.h"
 #include "widgets/FramelessForm.h"
 #include "widgets/ImageView.h"
@@ -21,36 +23,66 @@
 
 namespace kn {
 
+class TTransparentForm;
+
+// What sets a program's image file dialog apart, given when the program makes it. The defaults
+// are the editor's dialog.
+struct TSaveDialogSetup {
+    // The dialog's list in the format table: the extensions it lists and the output formats it
+    // offers, in their order.
+    TImageFileList Formats = kImageDialogList;
+    // Where it stands when shown: over the centre of its main window, or of the desktop.
+    bool CentredOnDesktop = false;
+    // The background of the two picture views.
+    QColor ImageBackground = QColor(185, 185, 185);
+    QColor CaptionColor = QColor(0, 140, 70);
+    // Whether Label11, under the clicked file's name and pixel size, shows its size in KB.
+    bool ShowsFileSize = false;
+};
+
 // The image file dialog. Open mode (352 pixels high, "Open Image") browses folders for image
 // files with a preview and picks one or several; save mode (508 pixels, "Save Image") adds a
 // name, a format with its options and the image to be written. Created once and kept for the
 // run: folder, template, name, format and options stay as the user left them. Results: 6 open
-// (ChosenImagePath and the selected rows), 1 save, 2 cancel.
+// (ChosenImagePath and the selected rows), 1 save (the file is written before the dialog
+// closes), 2 cancel.
 class TSaveDialogForm : public TFramelessForm {
     Q_OBJECT
 public:
-    explicit TSaveDialogForm(QWidget* parent = nullptr);
+    explicit TSaveDialogForm(QWidget* parent = nullptr, TSaveDialogSetup setup = {});
+
+    const TSaveDialogSetup& Setup() const { return setup_; }
 
     // What the callers set before showing the dialog.
     void SetUpOpenMode();
-    void SetUpSaveMode(const QImage& image);
+    // `image` is the picture to be saved (without alpha channel) and `record` the selected
+    // image's record, whose metadata a JPEG file gets. Each image starts from a fresh record of
+    // the view (codec defaults, no metadata), so nothing of an earlier image reaches the file.
+    void SetUpSaveMode(const QImage& image, const TImageParams* record = nullptr);
     bool SaveMode() const { return saveMode_; }
 
-    // Fills `target` with the listed image files of `folder` and counts them in FilesCount.
+    // Fills `target` with the image files of `folder` that the dialog lists and counts them in
+    // FilesCount.
     void ListImageFiles(const QString& folder, QListWidget* target);
     // Moves one file to the trash after the user's confirmation; true when it went.
     bool RecycleFile(const QString& path);
     // The paths of the selected rows under the tree's folder, in list order.
     QStringList SelectedPaths() const;
 
-    // The close step of Save: writes the file; returning false keeps the dialog open. Until it is
-    // set, Save closes with result 1 and writes nothing.
-    std::function<bool()> SaveStep;
+    // Every close passes here: on Save (result 1) the file is written to the tree's folder under
+    // the name box's text and the chosen format's extension, the transparent colour picked first
+    // where the format's option asks for it. A write that cannot be made (no folder chosen, an
+    // error of the file system or codec, shown to the user) returns false and keeps the dialog
+    // open with its choices and both views. Otherwise both views are emptied.
+    bool FormCloseQuery(int result);
+
+    // The transparent-colour picker, set by the program that made both.
+    TTransparentForm* TransparentForm = nullptr;
 
     TPanel* Face;
     TPanel* DrawPanel;
     TSpeedButton* bt_Exit;
-    QLabel *Label5, *Label4, *Label2, *Label3, *Label7, *Label10, *Label6;
+    QLabel *Label5, *Label4, *Label2, *Label3, *Label7, *Label10, *Label6, *Label11;
     TShellFolderTree* ExplorerTree1;
     QListWidget* ListBox1;
     TPanel* Panel2;
@@ -105,9 +137,12 @@ private:
     void BuildBrowser();
     void BuildSaveHalf();
     void Relist(int wantedRow);
+    bool WriteOnSave();
 
+    const TSaveDialogSetup setup_;
     bool saveMode_ = false;
     bool relisting_ = false;
+    std::unique_ptr<TImageParams> imageRecord_;  // the record of the image being saved
 };
 
 }  // namespace kn

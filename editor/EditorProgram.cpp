@@ -47,6 +47,8 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
     MainForm->OpenSaveGeneralForm = OpenSaveGeneralForm;
     MainForm->PrintForm = PrintForm;
     MainForm->AboutBox = AboutBox;
+    MainForm->DirectoryDialogForm = DirectoryDialogForm;
+    SaveDialogForm->TransparentForm = TransparentForm;
 }
 
 TEditorProgram::~TEditorProgram() = default;

@@ -6,6 +6,8 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
+#include <vector>
 
 #include "mainwindow/FormParts.h"
 #include "mainwindow/FrameRules.h"
@@ -23,7 +25,7 @@ void TFrameController::BuildTitleBar() {
     layout->addSpacing(20);
 
     MenuPanel = new TPanel(ToolsPanel, QStringLiteral("MenuPanel"));
-    MenuPanel->setFixedSize(260, 25);
+    MenuPanel->setFixedSize(form_.Setup().oneImagesMenu ? kOneMenuTitleWidth : 260, 25);
     MenuPanel->setFont(CaptionFont(17, true, true));
     MenuPanel->SetCaption(QStringLiteral("Kelvo Notebook"), Qt::AlignLeft | Qt::AlignVCenter, 4);
     MenuPanel->SetCaptionColor(QColor(0, 140, 70));
@@ -103,8 +105,10 @@ void TFrameController::BuildHoverMenus() {
     notebookMenu->addWidget(Separator(AlbumPanel));
     notebookMenu->addWidget(bt_Associate);
 
-    const QSize images(127, 28);
-    auto* imagesMenu = static_cast<QVBoxLayout*>(ImagesPanel->layout());
+    // One table per menu, a null entry standing for a separator. The editor's Images menu stands
+    // under its header; the one menu stands right under the title, as wide as it.
+    const bool oneMenu = form_.Setup().oneImagesMenu;
+    const QSize images(oneMenu ? kOneMenuTitleWidth - 2 : 127, 28);
     bt_ViewImage = CaptionButton(ImagesPanel, "bt_ViewImage", "View Selected", images);
     bt_Copy = CaptionButton(ImagesPanel, "bt_Copy", "Copy", images);
     bt_Paste = CaptionButton(ImagesPanel, "bt_Paste", "Paste", images);
@@ -115,20 +119,31 @@ void TFrameController::BuildHoverMenus() {
     bt_PrintImage = CaptionButton(ImagesPanel, "bt_PrintImage", "Print Image...", images);
     bt_Remove = CaptionButton(ImagesPanel, "bt_Remove", "Remove Image", images);
     bt_RemoveAll = CaptionButton(ImagesPanel, "bt_RemoveAll", "Clear All", images);
-    imagesMenu->addWidget(bt_ViewImage);
-    imagesMenu->addWidget(Separator(ImagesPanel));
-    imagesMenu->addWidget(bt_Copy);
-    imagesMenu->addWidget(bt_Paste);
-    imagesMenu->addWidget(Separator(ImagesPanel));
-    imagesMenu->addWidget(bt_Rename);
-    imagesMenu->addWidget(Separator(ImagesPanel));
-    imagesMenu->addWidget(bt_SaveImageAs);
-    imagesMenu->addWidget(bt_ExtractAllImages);
-    imagesMenu->addWidget(Separator(ImagesPanel));
-    imagesMenu->addWidget(bt_PrintImage);
-    imagesMenu->addWidget(Separator(ImagesPanel));
-    imagesMenu->addWidget(bt_Remove);
-    imagesMenu->addWidget(bt_RemoveAll);
+    const std::vector<TSpeedButton*> imagesMenu =
+        oneMenu ? std::vector<TSpeedButton*>{bt_ViewImage, nullptr,        bt_Copy,
+                                             nullptr,      bt_SaveImageAs, bt_ExtractAllImages,
+                                             nullptr,      bt_PrintImage}
+                : std::vector<TSpeedButton*>{bt_ViewImage, nullptr,        bt_Copy,
+                                             bt_Paste,     nullptr,        bt_Rename,
+                                             nullptr,      bt_SaveImageAs, bt_ExtractAllImages,
+                                             nullptr,      bt_PrintImage,  nullptr,
+                                             bt_Remove,    bt_RemoveAll};
+    auto* imagesLayout = static_cast<QVBoxLayout*>(ImagesPanel->layout());
+    for (TSpeedButton* entry : imagesMenu)
+        imagesLayout->addWidget(entry ? static_cast<QWidget*>(entry) : Separator(ImagesPanel));
+    // The commands a menu does not hold are still made, so that every command has its button,
+    // but never show.
+    for (TSpeedButton* button : {bt_ViewImage, bt_Copy, bt_Paste, bt_Rename, bt_SaveImageAs,
+                                 bt_ExtractAllImages, bt_PrintImage, bt_Remove, bt_RemoveAll}) {
+        if (std::find(imagesMenu.begin(), imagesMenu.end(), button) == imagesMenu.end())
+            button->hide();
+    }
+    if (oneMenu) {
+        const int separators =
+            static_cast<int>(std::count(imagesMenu.begin(), imagesMenu.end(), nullptr));
+        const int buttons = static_cast<int>(imagesMenu.size()) - separators;
+        ImagesPanel->setGeometry(20, 0, kOneMenuTitleWidth, 2 + buttons * 28 + separators * 4);
+    }
 
     const std::pair<TSpeedButton*, int> glyphs[] = {{bt_AddImages, 3},
                                                     {bt_Open, 4},
@@ -351,7 +366,10 @@ void TFrameController::ResizePanelMouseExit() {
 }
 
 void TFrameController::OpenMenuBar() {
-    ButtonsPanel->show();
+    if (form_.Setup().oneImagesMenu)
+        ImagesPanel->show();
+    else
+        ButtonsPanel->show();
 }
 
 void TFrameController::OpenNotebookMenu() {

@@ -11,9 +11,13 @@ namespace kn {
 
 class TMainForm;
 
+// The width of the title panel of a window with one hover menu, which stands under it as wide.
+inline constexpr int kOneMenuTitleWidth = 175;
+
 // The borderless window's own frame and its hover menus: the title bar that moves it and holds
 // its buttons, the panel below it whose corner resizes it, the Notebook and Images menus that
-// open under the pointer, and the info panel's collapse button. The menus' command buttons are
+// open under the pointer (or the one image menu that the title opens, as the setup asks), and
+// the info panel's collapse button. The menus' command buttons are
 // connected to their commands by the window's table of actions.
 class TFrameController {
 public:
@@ -38,6 +42,7 @@ public:
     void ResizePanelMouseMove(int x, int y);
     void ResizePanelMouseUp();
     void ResizePanelMouseExit();
+    // The title's hover: the menu headers, or the one image menu.
     void OpenMenuBar();
     void OpenNotebookMenu();
     void OpenImagesMenu();

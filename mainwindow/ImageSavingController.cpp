@@ -1,23 +1,52 @@
 #include "mainwindow/ImageSavingController.h"
 
+#include <QCoreApplication>
+
+#include "dialogs/DirectoryDialogForm.h"
+#include "dialogs/SaveDialogForm.h"
+#include "mainwindow/ImageSaveCommands.h"
 #include "mainwindow/MainForm.h"
 
 namespace kn {
+namespace {
+
+void ProcessPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
 
 void TImageSavingController::SaveImageAs() {
-    if (form_.Setup().saveImageAs) {
-        form_.Setup().saveImageAs(form_);
-        return;
-    }
     form_.CloseHoverMenus();
+    ProcessPendingEvents();
+    const int index = form_.Images->Selected();
+    TImageView* preview = form_.Preview->ImageView1;
+    if (preview->IsEmpty() || index < 0 || !form_.SaveDialogForm)
+        return;
+    // The picture as a plain bitmap copy: an alpha channel of the image is not carried over.
+    const QImage picture = form_.Images->FullImage(index).convertToFormat(QImage::Format_RGB888);
+    form_.SaveDialogForm->SetUpSaveMode(picture, &preview->IOParams());
+    form_.SaveDialogForm->exec();
 }
 
 void TImageSavingController::SaveAllImages() {
-    if (form_.Setup().saveAllImages) {
-        form_.Setup().saveAllImages(form_);
-        return;
-    }
     form_.CloseHoverMenus();
+    ProcessPendingEvents();
+    if (form_.Images->Count() == 0 || !ChooseDirectory(SaveAllImagesFolder))
+        return;
+    ProcessPendingEvents();
+    SaveAllImagesTo(*form_.Images, SaveAllImagesFolder, form_.InfoForm);
+}
+
+bool TImageSavingController::ChooseDirectory(std::string& path) {
+    TDirectoryDialogForm* picker = form_.DirectoryDialogForm;
+    if (!picker)
+        return false;
+    picker->DirectoryPath = QString::fromStdString(path);
+    if (picker->exec() != 1)
+        return false;
+    path = picker->DirectoryPath.toStdString();
+    return true;
 }
 
 }  // namespace kn

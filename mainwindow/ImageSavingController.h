@@ -6,15 +6,25 @@ namespace kn {
 
 class TMainForm;
 
-// Saving the notebook's images as image files: Save Image As for the selected image and Save
-// All Images into a folder. The commands are not built yet: like every menu command they close
-// the hover menus first, and stop there.
+// Saving the notebook's images as image files: Save Image As writes the selected image through
+// the image file dialog, Save All Images every image as a JPEG file into a folder chosen with the
+// folder picker (SaveAllImagesTo does the writing). Both programs save this way, each through its
+// own image file dialog.
 class TImageSavingController {
 public:
     explicit TImageSavingController(TMainForm& form) : form_(form) {}
 
+    // The selected image, without alpha channel, goes into the image file dialog in save mode
+    // with the preview's record; the dialog writes the file as it closes with Save. Nothing
+    // happens while the preview is empty.
     void SaveImageAs();
+    // The folder picker opens at SaveAllImagesFolder; once the user has confirmed a folder, which
+    // SaveAllImagesFolder then keeps, every image is written there. Nothing happens for an empty
+    // notebook or a cancelled picker.
     void SaveAllImages();
+    // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
+    // `path` and returns true, else leaves `path` as it was.
+    bool ChooseDirectory(std::string& path);
 
     // The folder Save All Images last wrote to.
     std::string SaveAllImagesFolder;

@@ -36,6 +36,7 @@
 namespace kn {
 
 class TAboutBox;
+class TDirectoryDialogForm;
 class TInfoForm;
 class TPrintForm;
 class TOpenSaveGeneralForm;
@@ -88,6 +89,7 @@ public:
     TOpenSaveGeneralForm* OpenSaveGeneralForm = nullptr;
     TPrintForm* PrintForm = nullptr;
     TAboutBox* AboutBox = nullptr;
+    TDirectoryDialogForm* DirectoryDialogForm = nullptr;
 
     // The loading that the editor's Open Notebook and the viewer share: the notebook file is read
     // whole (staged in a private folder whose name starts with the staging prefix, displayName
@@ -131,6 +133,9 @@ public:
     // Takes a popup entry out of what the window offers, for a program without that command:
     // the entry is hidden and stays disabled.
     void WithholdCommand(QAction* entry);
+    // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
+    // `path` and returns true, else leaves `path` as it was.
+    bool ChooseDirectory(std::string& path);
 
     // The popup menu of the strip and the preview, and its entries.
     QMenu* PopupMenu1;

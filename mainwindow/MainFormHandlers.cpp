@@ -69,6 +69,9 @@ void TMainForm::bt_AcceptRenameClick() {
 void TMainForm::bt_CloseRenameClick() {
     ImageList->CloseRenamePanel();
 }
+bool TMainForm::ChooseDirectory(std::string& path) {
+    return ImageSaving->ChooseDirectory(path);
+}
 void TMainForm::bt_SaveImageAsClick() {
     ImageSaving->SaveImageAs();
 }

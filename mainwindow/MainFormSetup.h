@@ -20,11 +20,13 @@ struct TMainFormSetup {
     // Opens the notebook file at a path, after the start timer was stopped, instead of the
     // editor's Open Notebook.
     std::function<void(TMainForm&, const std::string& path)> openNotebook;
-    // Adjusts the window once it is built: the program's title, menus and controls.
+    // The hover menus: the editor's two levels (the title opens the "Notebook" and "Images"
+    // headers, each opening its menu), or one menu of the commands that leave the notebook as it
+    // is (View Selected, Copy, Save Image As, Save All Images, Print Image) that the title opens
+    // itself, standing right under it.
+    bool oneImagesMenu = false;
+    // Adjusts the window once it is built: the program's title and controls.
     std::function<void(TMainForm&)> configure;
-    // Commands the program does its own way.
-    std::function<void(TMainForm&)> saveImageAs;
-    std::function<void(TMainForm&)> saveAllImages;
 };
 
 }  // namespace kn

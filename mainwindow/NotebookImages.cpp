@@ -44,18 +44,28 @@ bool IsJpegData(std::span<const uint8_t> bytes) {
 }
 
 void WriteNotebookImage(const TImageStore& store, int index, const std::string& path) {
+    TAtomicFileSink sink(path);
+    WriteNotebookImageInto(store, index, sink, path);
+    sink.Commit();
+}
+
+void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink,
+                            const std::string& name) {
     TImageParams params;
     params.CopyAllFrom(store.Params(index));
     if (const auto file = store.EncodedFile(index)) {
-        RewriteJpegFileFrom(file->Path(), path, params);
+        RewriteJpegFileInto(file->Path(), sink, name, params);
         return;
     }
     const std::vector<uint8_t> encoded = store.Notebook().Source(index).Read();
-    if (IsJpegData(encoded)) {
-        RewriteJpegFileSegments(encoded, path, params);
-        return;
+    try {
+        if (IsJpegData(encoded))
+            RewriteJpegSegments(encoded, params, sink);
+        else
+            SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
+    } catch (const Error& e) {
+        throw Error("Cannot save \"" + name + "\": " + e.what());
     }
-    SaveJpegFile(path, BitmapFromQImage(store.FullImage(index)), params);
 }
 
 }  // namespace kn

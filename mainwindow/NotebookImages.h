@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mainwindow/ImageStore.h"
+#include "metadata/ByteSink.h"
 #include "metadata/ImageParams.h"
 #include "notebook/EncodedImageCache.h"
 
@@ -45,5 +46,8 @@ bool IsJpegData(std::span<const uint8_t> bytes);
 // behind its JPEG data included. Other images are encoded from their pixels. The file is written
 // through a temporary file beside `path`. Raises kn::Error.
 void WriteNotebookImage(const TImageStore& store, int index, const std::string& path);
+// The same into a sink; `name` names the file being written in errors.
+void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink,
+                            const std::string& name);
 
 }  // namespace kn

@@ -32,12 +32,13 @@ private:
 };
 
 // Writes into a temporary file beside `target`, renamed over it by Commit(); without Commit()
-// the old file stays as it was.
+// the old file stays as it was. CommitNew() names it only where no file stands (AtomicFile).
 class TAtomicFileSink : public TByteSink {
 public:
     explicit TAtomicFileSink(std::string target) : file_(std::move(target)) {}
     void Write(const uint8_t* data, size_t length) override { file_.Write(data, length); }
     void Commit() { file_.Commit(); }
+    bool CommitNew(const std::string& target) { return file_.CommitNew(target); }
 
 private:
     AtomicFile file_;

@@ -122,6 +122,13 @@ TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox) {
 
 void RewriteJpegFileFrom(const std::string& source, const std::string& target,
                          TImageParams& params) {
+    TAtomicFileSink sink(target);
+    RewriteJpegFileInto(source, sink, target, params);
+    sink.Commit();
+}
+
+void RewriteJpegFileInto(const std::string& source, TByteSink& sink, const std::string& target,
+                         TImageParams& params) {
     const OpenFile file = OpenForReading(source);
     const std::optional<TJpegLayout> layout = [&] {
         const int fd = file.fd.Get();
@@ -137,7 +144,6 @@ void RewriteJpegFileFrom(const std::string& source, const std::string& target,
     if (ReadAt(file.fd.Get(), 0, head.data(), head.size(), source) != head.size()) {
         throw Error("Cannot read \"" + source + "\": it became shorter while it was read");
     }
-    TAtomicFileSink sink(target);
     try {
         RewriteJpegSegments(head, params, sink);
     } catch (const Error& e) {
@@ -152,7 +158,6 @@ void RewriteJpegFileFrom(const std::string& source, const std::string& target,
         sink.Write(piece.data(), n);
         offset += n;
     }
-    sink.Commit();
     params.FileType = 3;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "metadata/ByteSink.h"
 #include "metadata/ImageParams.h"
 #include "platform/bitmap/ImageBitmap.h"
 
@@ -32,6 +33,9 @@ TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox);
 // to its first scan are rebuilt, the coded data and whatever follows it are copied as they are,
 // in pieces. Through a temporary file beside target, renamed over it at the end. Raises kn::Error.
 void RewriteJpegFileFrom(const std::string& source, const std::string& target,
+                         TImageParams& params);
+// The same into a sink; `target` names the file being written in errors.
+void RewriteJpegFileInto(const std::string& source, TByteSink& sink, const std::string& target,
                          TImageParams& params);
 
 }  // namespace kn

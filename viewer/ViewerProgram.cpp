@@ -1,5 +1,6 @@
 #include "viewer/ViewerProgram.h"
 
+#include "viewer/ViewerSaveDialog.h"
 #include "widgets/Colors.h"
 #include "widgets/TerminationSignal.h"
 
@@ -7,7 +8,7 @@ namespace kn {
 
 TViewerProgram::TViewerProgram()
     : MainForm(std::make_unique<TMainForm>(ViewerWindowSetup())),
-      SaveDialogForm(new TSaveDialogForm(MainForm.get())),
+      SaveDialogForm(new TSaveDialogForm(MainForm.get(), ViewerSaveDialogSetup())),
       PrintForm(new TPrintForm(MainForm.get())),
       InfoForm(new TInfoForm(MainForm.get())),
       TransparentForm(new TTransparentForm(MainForm.get())),
@@ -22,6 +23,8 @@ TViewerProgram::TViewerProgram()
     MainForm->SaveDialogForm = SaveDialogForm;
     MainForm->PrintForm = PrintForm;
     MainForm->AboutBox = AboutBox;
+    MainForm->DirectoryDialogForm = DirectoryDialogForm;
+    SaveDialogForm->TransparentForm = TransparentForm;
 }
 
 TViewerProgram::~TViewerProgram() = default;

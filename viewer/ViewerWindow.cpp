@@ -10,7 +10,6 @@
 #include "notebook/NotebookExeNames.h"
 #include "notebook/StubFolders.h"
 #include "platform/base/Paths.h"
-#include "viewer/ViewerCommands.h"
 
 namespace kn {
 namespace {
@@ -20,15 +19,13 @@ void ShowViewerWindow(TMainForm& form) {
     form.setWindowTitle(title);
     TFrameController& frame = *form.Frame;
     frame.MenuPanel->SetCaption(title, Qt::AlignLeft | Qt::AlignVCenter, 4);
-    frame.MenuPanel->setFixedWidth(175);
     frame.bt_Help->hide();
 
-    // Nothing of the Notebook menu is a viewer command; of the Images menu the commands that
-    // change the list go.
+    // Nothing of the Notebook menu is a viewer command (its one menu, set up by the frame, holds
+    // only the image commands that leave the notebook as it is), and the notes are not edited.
     for (QWidget* absent : std::initializer_list<QWidget*>{
              frame.pn_Notebook, frame.AlbumPanel, frame.bt_AddImages, frame.bt_Open, frame.bt_Save,
-             frame.bt_CreateExe, frame.bt_Associate, frame.bt_Paste, frame.bt_Rename,
-             frame.bt_Remove, frame.bt_RemoveAll, form.ImageList->pn_Rename,
+             frame.bt_CreateExe, frame.bt_Associate, form.ImageList->pn_Rename,
              form.Notes->bt_ClearNotes, form.Notes->SpeedButton15})
         absent->hide();
     for (QAction* absent :
@@ -79,9 +76,8 @@ TMainFormSetup ViewerWindowSetup() {
         form.OpenNotebook(JoinPath(StubStagingFolder(), kPackedNotebookName));
     };
     setup.openNotebook = OpenStagedNotebook;
+    setup.oneImagesMenu = true;
     setup.configure = ShowViewerWindow;
-    setup.saveImageAs = ViewerSaveImageAs;
-    setup.saveAllImages = ViewerSaveAllImages;
     return setup;
 }
 

@@ -33,6 +33,14 @@ void TFramelessForm::MoveToDesktopCentre() {
     }
 }
 
+void TFramelessForm::MoveToOwnerCentre() {
+    if (QWidget* owner = parentWidget()) {
+        QRect place = geometry();
+        place.moveCenter(owner->window()->geometry().center());
+        move(place.topLeft());
+    }
+}
+
 void TFramelessForm::reject() {
     done(2);
 }

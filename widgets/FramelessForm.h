@@ -17,6 +17,8 @@ public:
     void SetClientSize(QSize size);
     // Places the window at the centre of its screen's work area.
     void MoveToDesktopCentre();
+    // Places the window over the centre of the window it belongs to (when it has one).
+    void MoveToOwnerCentre();
 
     // Closing the window, the exit button and Esc cancel: modal result 2.
     void reject() override;

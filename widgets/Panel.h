@@ -27,6 +27,7 @@ public:
     void SetSizeGrip(bool on);
 
     QString Caption() const { return caption_; }
+    QColor CaptionColor() const { return captionColor_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -168,12 +169,16 @@ void AtomicFile::Flush() {
     buffer_.clear();
 }
 
-void AtomicFile::Commit() {
+void AtomicFile::Finish() {
     if (fd_ < 0)
         throw Error("Cannot write \"" + target_ + "\": the file is closed");
     Flush();
     if (fchmod(fd_, mode_) != 0)
         ThrowSystemError("Cannot write", target_, errno);
+}
+
+void AtomicFile::Commit() {
+    Finish();
     if (fsync(fd_) != 0)
         ThrowSystemError("Cannot write", target_, errno);
     const int fd = fd_;
@@ -184,6 +189,37 @@ void AtomicFile::Commit() {
         ThrowSystemError("Cannot replace", target_, errno);
     }
     tempPath_.clear();
+}
+
+bool AtomicFile::CommitNew(const std::string& target) {
+    Finish();
+    // The lock stays on the open file until the name is given, so no sweep takes it for a
+    // leftover meanwhile.
+    if (renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            return false;
+        if (err != EINVAL && err != ENOSYS)
+            ThrowSystemError("Cannot create", target, err);
+        // A file system without the exclusive rename: a hard link is made only where no name
+        // stands, then the temporary name goes.
+        if (link(tempPath_.c_str(), target.c_str()) != 0) {
+            if (errno == EEXIST)
+                return false;
+            ThrowSystemError("Cannot create", target, errno);
+        }
+        unlink(tempPath_.c_str());
+    }
+    tempPath_.clear();
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) {
+        // The data may not all have reached the file: what holds it now is no whole file.
+        const int err = errno;
+        unlink(target.c_str());
+        ThrowSystemError("Cannot write", target, err);
+    }
+    return true;
 }
 
 }  // namespace kn

@@ -37,12 +37,19 @@ public:
     unsigned long long Size() const { return written_; }
 
     void Commit();
+    // Gives the finished file the name `target`, in the same folder, only when nothing stands
+    // there: an existing file, folder or link is never replaced. Returns false, keeping the
+    // temporary file for another name, when something does. A file that only ever gets a new
+    // name replaces nothing, so no flush to the disk is needed for what was there before.
+    bool CommitNew(const std::string& target);
 
     const std::string& Target() const { return target_; }
     const std::string& TempPath() const { return tempPath_; }
 
 private:
     void Flush();
+    // Writes what is buffered and gives the file its permission bits; the file stays open.
+    void Finish();
     void Discard() noexcept;
 
     std::string target_;

@@ -368,6 +368,38 @@ TEST(CodecLoadTest, DamagedMissingAndForeignFilesRaiseErrorsNamingThem) {
     }
 }
 
+// What a decoder library says about a file it cannot read goes to the log; the message says
+// what the user needs to know, in the same words whichever library read the file.
+TEST(CodecLoadTest, DecoderLibrariesWordsStayOutOfTheMessage) {
+    TempDir dir;
+    std::string jpeg = test::Text(test::PlainJpeg(test::Gradient(32, 24)));
+    // A sample precision libjpeg has no decoder for: it stops with words of its own.
+    const size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 4] = 7;
+    const struct {
+        std::string name, bytes, format;
+    } cases[] = {
+        {"damaged.jpg", jpeg, "JPEG"},
+        {"damaged.png", std::string("\x89PNG\r\n\x1a\n garbage"), "PNG"},
+        {"empty.pcx", "", "PCX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        test::WriteFileBytes(path, c.bytes);
+        TImageParams params;
+        try {
+            LoadImageFile(path, params);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot load \"" + path + "\" as " + c.format +
+                                                 ": the file is damaged or is not a " + c.format +
+                                                 " file");
+        }
+    }
+}
+
 // Headers that declare pictures far beyond the pixel cap: the load is refused from the header,
 // before pixel memory is taken.
 std::string BmpHeader(int32_t width, int32_t height) {

@@ -41,27 +41,43 @@ TEST(ImageFormatTest, OnlyTheEightOutputFormatsAreWritable) {
     }
 }
 
-// The table agrees with itself: a saved file reads back in its format, the dialog's item names
-// the extension written, every listed extension has a row icon.
+// The table agrees with itself: a saved file reads back in its format, a dialog's item names
+// the extension written, every extension a dialog lists has a row icon.
 TEST(ImageFormatTest, TheFormatTableHoldsTogether) {
     for (const TImageExtensionRow& row : kImageExtensions) {
         ASSERT_NE(ImageFormatRowOf(row.Format), nullptr) << row.Extension;
-        if ((row.Lists & kImageDialogList) != 0) {
+        if ((row.Lists & (kImageDialogList | kViewerDialogList)) != 0) {
             EXPECT_GE(ImageFormatRowOf(row.Format)->Icon, 0) << row.Extension;
+        }
+    }
+    for (TImageFileList dialog : {kImageDialogList, kViewerDialogList}) {
+        for (const TImageFormatRow* row : SaveFormats(dialog)) {
+            EXPECT_TRUE(IsWritableFormat(row->Format)) << row->Name;
+            EXPECT_EQ(ImageFormatOfExtension(row->SaveExtension), row->Format) << row->Name;
+            EXPECT_NE(std::string(row->SaveItem).find(std::string("(*") + row->SaveExtension + ")"),
+                      std::string::npos)
+                << row->Name;
         }
     }
     const std::vector<const TImageFormatRow*>& saved = SaveFormats();
     ASSERT_EQ(saved.size(), 8u);
-    for (const TImageFormatRow* row : saved) {
-        EXPECT_TRUE(IsWritableFormat(row->Format)) << row->Name;
-        EXPECT_EQ(ImageFormatOfExtension(row->SaveExtension), row->Format) << row->Name;
-        EXPECT_NE(std::string(row->SaveItem).find(std::string("(*") + row->SaveExtension + ")"),
-                  std::string::npos)
-            << row->Name;
-    }
     EXPECT_EQ(saved[1]->Options, TSaveOptions::Jpeg);
     EXPECT_EQ(saved[7]->Options, TSaveOptions::Icon);
     EXPECT_EQ(ImageFormatRowOf(TImageFormat::Unknown), nullptr);
+}
+
+// The viewer's dialog is the editor's without icons: neither listed nor offered for saving, the
+// other formats in the same places.
+TEST(ImageFormatTest, TheViewersDialogHasTheEditorsListsWithoutIcons) {
+    std::vector<std::string_view> editorListed = ImageExtensionsOf(kImageDialogList);
+    std::erase(editorListed, ".ico");
+    EXPECT_EQ(ImageExtensionsOf(kViewerDialogList), editorListed);
+    EXPECT_EQ(ImageExtensionsOf(kViewerDialogList).size(), 16u);
+
+    std::vector<const TImageFormatRow*> editorOffered = SaveFormats(kImageDialogList);
+    editorOffered.pop_back();
+    EXPECT_EQ(SaveFormats(kViewerDialogList), editorOffered);
+    EXPECT_EQ(SaveFormats(kImageDialogList).back()->Format, TImageFormat::Ico);
 }
 
 }  // namespace

@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "platform/base/ErrorGuard.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/Recorders.h"
 #include "widgets/Trash.h"
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace kn::test {
 

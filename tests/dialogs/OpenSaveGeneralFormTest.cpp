@@ -192,6 +192,29 @@ TEST_F(OpenSaveGeneralFormTest, SaveWithoutAFolderSaysSoAndACallerMayKeepTheDial
     EXPECT_EQ(messages.messages.size(), 1u);
 }
 
+// Save with the name box emptied says so and keeps the dialog open, asking nothing.
+TEST_F(OpenSaveGeneralFormTest, SaveWithoutANameSaysSoAndKeepsTheDialogOpen) {
+    test::MessageRecorder messages;
+    ScopedNotifier notifierScope(messages);
+    MakeIssueFolder();
+    form->bt_OpenText->hide();
+    form->bt_SaveText->show();
+    form->setResult(0);
+    form->show();
+    ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(dir.Path())));
+    int asked = 0;
+    form->ConfirmSave = [&] {
+        ++asked;
+        return true;
+    };
+    form->Edit2->clear();
+    form->bt_SaveText->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Type a name first."});
+}
+
 // Each showing reads the folders again: a folder made since the last use appears (also under a
 // home folder that had none), one removed goes, and the chosen folder stays chosen.
 TEST_F(OpenSaveGeneralFormTest, EachShowingReadsTheFoldersAgainAndKeepsTheChosenOne) {
@@ -237,9 +260,8 @@ TEST_F(OpenSaveGeneralFormTest, TheComposedPathHasABareFileName) {
         form->setResult(0);
         form->show();
         form->bt_SaveText->click();
-        // A name that is there but not bare keeps the dialog open.
-        const bool refused = c.name[0] != '\0' && !c.bare;
-        EXPECT_EQ(form->isVisible(), refused) << c.name;
+        // A name that is missing or not bare keeps the dialog open.
+        EXPECT_EQ(form->isVisible(), !c.bare) << c.name;
     }
     // A pasted path loses its slashes and points before it reaches the box.
     form->Edit2KeyFilter->SetText(QString());

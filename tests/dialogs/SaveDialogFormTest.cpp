@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <memory>
 
@@ -140,15 +141,22 @@ TEST_F(SaveDialogFormTest, OpenModeAndSaveModeAndTheirResults) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), 1);
     EXPECT_TRUE(form->SavingImage->IsEmpty());
+    EXPECT_EQ(QImage(Q(dir.File("Image.bmp"))).size(), QSize(30, 20)) << "written before closing";
 
-    // A close step that fails keeps the dialog open with its pictures.
+    // A write that fails (a folder stands where the file should go) keeps the dialog open with
+    // its pictures.
+    ASSERT_TRUE(QFile::remove(Q(dir.File("Image.bmp"))));
+    ASSERT_TRUE(QDir().mkdir(Q(dir.File("Image.bmp"))));
     form->SetUpSaveMode(picture);
+    form->setResult(0);
     form->show();
-    form->SaveStep = [] { return false; };
     form->bt_SaveImage->click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->SavingImage->IsEmpty());
-    form->SaveStep = nullptr;
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_NE(recorder.errors[0].find(dir.File("Image.bmp")), std::string::npos)
+        << recorder.errors[0];
+    recorder.errors.clear();
 
     for (TSpeedButton* cancel : {form->bt_CancelSave, form->bt_Exit}) {
         form->setResult(0);

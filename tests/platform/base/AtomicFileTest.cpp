@@ -172,5 +172,41 @@ TEST(AtomicFileTest, MissingFolderIsAClearError) {
     }
 }
 
+// A file that must never replace anything: names where a file, a folder or a dangling link
+// stands are passed over, the temporary file staying for the next one, and each stays as it was.
+TEST(AtomicFileTest, CommitNewNeverReplacesWhatStandsAtAName) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File("a.jpg"), "theirs");
+    mkdir(dir.File("b.jpg").c_str(), 0755);
+    ASSERT_EQ(symlink(dir.File("nowhere").c_str(), dir.File("c.jpg").c_str()), 0);
+    {
+        AtomicFile file(dir.File("a.jpg"), 0644, true);
+        file.Write(std::string(100000, 'n'));
+        EXPECT_FALSE(file.CommitNew(dir.File("a.jpg")));
+        EXPECT_FALSE(file.CommitNew(dir.File("b.jpg")));
+        EXPECT_FALSE(file.CommitNew(dir.File("c.jpg")));
+        EXPECT_TRUE(file.CommitNew(dir.File("d.jpg")));
+        EXPECT_THROW(file.CommitNew(dir.File("e.jpg")), Error) << "given a name once";
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir.File("a.jpg")), "theirs");
+    EXPECT_TRUE(test::PathExists(dir.File("b.jpg")));
+    EXPECT_FALSE(test::PathExists(dir.File("nowhere")));
+    EXPECT_EQ(test::ReadFileBytes(dir.File("d.jpg")), std::string(100000, 'n'));
+    EXPECT_EQ(CountEntries(dir.Path()), 4) << "no temporary file left";
+    struct stat st;
+    ASSERT_EQ(stat(dir.File("d.jpg").c_str(), &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0644u & ~mask);
+
+    // Without a name given, nothing stays behind.
+    {
+        AtomicFile file(dir.File("f.jpg"), 0644, true);
+        file.Write("x");
+        EXPECT_FALSE(file.CommitNew(dir.File("a.jpg")));
+    }
+    EXPECT_EQ(CountEntries(dir.Path()), 4);
+}
+
 }  // namespace
 }  // namespace kn

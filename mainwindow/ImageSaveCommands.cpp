@@ -1,0 +1,76 @@
+#include "mainwindow/ImageSaveCommands.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <optional>
+
+#include "dialogs/InfoForm.h"
+#include "mainwindow/ImageStore.h"
+#include "mainwindow/NotebookImages.h"
+#include "mainwindow/logic/SaveAllNames.h"
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
+
+namespace kn {
+namespace {
+
+bool NameTaken(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Writes one image into the folder under the first free name of its stem.
+std::string SaveOneImage(const TImageStore& store, int index, const std::string& folder,
+                         const TSaveAllWriter& write) {
+    const std::string stem = SaveAllStem(store.Name(index).toStdString());
+    // The name the file is expected to get: the one its errors name.
+    const std::string expected =
+        JoinPath(folder, FirstFreeSaveAllName(stem, [&](const std::string& name) {
+                     return NameTaken(JoinPath(folder, name));
+                 }));
+    try {
+        TAtomicFileSink sink(expected);
+        write(store, index, sink, expected);
+        for (int n = 0;; ++n) {
+            const std::string path = JoinPath(folder, SaveAllFileName(stem, n));
+            if (sink.CommitNew(path))
+                return path;
+        }
+    } catch (const std::exception& e) {
+        const std::string reason = e.what();
+        if (reason.find(expected) != std::string::npos)
+            throw;
+        throw Error("Cannot save \"" + expected + "\": " + reason);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> SaveAllImagesTo(const TImageStore& store, const std::string& folder,
+                                         TInfoForm* progress, const TSaveAllWriter& write) {
+    std::optional<TProgressScope> scope;
+    if (progress) {
+        scope.emplace(*progress);
+        progress->Label1->setText(QStringLiteral("Save All Images"));
+        progress->Label2->clear();
+        progress->ProgressBar1->SetMin(0);
+        progress->ProgressBar1->SetMax(store.Count() - 1);
+        progress->ProgressBar1->SetPosition(0);
+        progress->ShowNow();
+    }
+    std::vector<std::string> written;
+    for (int i = 0; i < store.Count(); ++i) {
+        if (progress)
+            progress->Step(i);
+        written.push_back(SaveOneImage(store, i, folder, write));
+    }
+    return written;
+}
+
+std::vector<std::string> SaveAllImagesTo(const TImageStore& store, const std::string& folder,
+                                         TInfoForm* progress) {
+    return SaveAllImagesTo(store, folder, progress, WriteNotebookImageInto);
+}
+
+}  // namespace kn

@@ -1,0 +1,176 @@
+#include "dialogs/DirectoryDialogForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+#include <memory>
+
+#include "platform/base/Notifier.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace kn {
+namespace {
+
+using test::Q;
+
+class DirectoryDialogFormTest : public ::testing::Test {
+protected:
+    DirectoryDialogFormTest() : notifierScope(messages) {
+        form = std::make_unique<TDirectoryDialogForm>();
+    }
+
+    // Shows the picker at `path` as the caller does (not modal, so the test can press on).
+    void ShowAt(const QString& path) {
+        form->DirectoryPath = path;
+        form->setResult(0);
+        form->show();
+    }
+
+    // A mouse click on the tree's row of `folder`.
+    void ClickFolder(const std::string& folder) {
+        TShellFolderTree* tree = form->DirectTree;
+        ASSERT_TRUE(tree->BrowseTo(Q(folder)));
+        QTreeWidgetItem* item = tree->currentItem();
+        tree->setCurrentItem(nullptr);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(item).center());
+        ASSERT_EQ(tree->currentItem(), item);
+    }
+
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    test::MessageRecorder messages;
+    ScopedNotifier notifierScope;
+    std::unique_ptr<TDirectoryDialogForm> form;
+};
+
+TEST_F(DirectoryDialogFormTest, ClickAFolderCreateTwoInsideEachOtherAndConfirm) {
+    QDir().mkdir(Q(dir.File("F")));
+    ShowAt(QString());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("My New Folder"));
+    ClickFolder(dir.File("F"));
+    EXPECT_EQ(form->DirectoryPath, Q(dir.File("F")));
+
+    form->Edit1->setText(QStringLiteral("A"));
+    QTest::mouseClick(form->bt_CreateFolder, Qt::LeftButton);
+    form->Edit1->setText(QStringLiteral("B"));
+    QTest::mouseClick(form->bt_CreateFolder, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(Q(dir.File("F/A/B"))).isDir());
+    EXPECT_EQ(form->DirectTree->SelectedPath(), Q(dir.File("F/A/B")));
+    QTest::mouseClick(form->bt_Ok, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(form->DirectoryPath, Q(dir.File("F/A/B")));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(DirectoryDialogFormTest, CancelAndTheExitButtonGiveTwo) {
+    QDir().mkdir(Q(dir.File("F")));
+    for (TSpeedButton* button : {form->bt_Cancel, form->bt_Exit}) {
+        ShowAt(Q(dir.Path()));
+        ClickFolder(dir.File("F"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(form->isVisible()) << button->objectName().toStdString();
+        EXPECT_EQ(form->result(), 2) << button->objectName().toStdString();
+    }
+}
+
+// The caller's folder is selected at once; one reached with the keyboard is chosen as a clicked
+// one is; a folder that is not there, or none, leaves nothing selected from an earlier use.
+TEST_F(DirectoryDialogFormTest, StartsAtTheCallersFolderAndFollowsTheKeyboard) {
+    for (const char* name : {"a1", "b2"})
+        QDir().mkdir(Q(dir.File(name)));
+    const QString given = Q(dir.File("a1"));
+    ShowAt(given);
+    EXPECT_EQ(form->DirectTree->SelectedPath(), given);
+    QTest::mouseClick(form->bt_Ok, Qt::LeftButton);
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(form->DirectoryPath, given) << "unchanged";
+
+    ShowAt(given);
+    form->DirectTree->setFocus();
+    QTest::keyClick(form->DirectTree, Qt::Key_Down);
+    EXPECT_EQ(form->DirectTree->SelectedPath(), Q(dir.File("b2")));
+    QTest::mouseClick(form->bt_Ok, Qt::LeftButton);
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(form->DirectoryPath, Q(dir.File("b2")));
+
+    for (const QString& path : {QString(), Q(dir.File("gone"))}) {
+        ShowAt(path);
+        EXPECT_EQ(form->DirectTree->currentItem(), nullptr) << path.toStdString();
+        EXPECT_EQ(form->DirectoryPath, path);
+        form->hide();
+    }
+}
+
+// With no folder chosen, Ok and Create Folder say so: nothing is confirmed, nothing is made at
+// the root of the file system.
+TEST_F(DirectoryDialogFormTest, NoFolderChosenIsRefused) {
+    ShowAt(QString());
+    form->Edit1->setText(QStringLiteral("kelvo-picker-test-folder"));
+    QTest::mouseClick(form->bt_CreateFolder, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/kelvo-picker-test-folder")));
+    QTest::mouseClick(form->bt_Ok, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Choose a folder first.", "Choose a folder first."}));
+
+    // A node without a folder of its own (the volumes) chooses none either.
+    QTreeWidgetItem* volumes = form->DirectTree->topLevelItem(2);
+    QTest::mouseClick(form->DirectTree->viewport(), Qt::LeftButton, {},
+                      form->DirectTree->visualItemRect(volumes).center());
+    EXPECT_TRUE(form->DirectoryPath.isEmpty());
+    QTest::mouseClick(form->bt_Ok, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(messages.messages.size(), 3u);
+}
+
+// A name the file system refuses makes nothing; the composed path is what Ok then gives, and the
+// caller's write there fails and says so.
+TEST_F(DirectoryDialogFormTest, ARefusedNameMakesNothingAndTheTreeStays) {
+    QDir().mkdir(Q(dir.File("F")));
+    test::WriteFileBytes(dir.File("F/file"), "x");
+    ShowAt(Q(dir.File("F")));
+    form->Edit1->setText(QStringLiteral("file/inside"));
+    QTest::mouseClick(form->bt_CreateFolder, Qt::LeftButton);
+    EXPECT_EQ(form->DirectTree->SelectedPath(), Q(dir.File("F")));
+    EXPECT_EQ(form->DirectoryPath, Q(dir.File("F/file/inside")));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(DirectoryDialogFormTest, LooksAsDesignedAndIsDraggedByItsCaption) {
+    EXPECT_EQ(form->ClientSize(), QSize(389, 470));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Select or Create Directory"));
+    EXPECT_EQ(form->ToolsPanel->Caption(), QStringLiteral("Select Folder..."));
+    EXPECT_EQ(form->ToolsPanel->geometry(), QRect(0, 0, 389, 28));
+    EXPECT_EQ(form->bt_Exit->geometry(), QRect(359, 0, 30, 28));
+    EXPECT_EQ(form->bt_Exit->Hint(), QStringLiteral("Quit"));
+    EXPECT_EQ(form->Label1->text(),
+              QStringLiteral(
+                  "To create a new folder, enter the new folder name and click Create Folder."));
+    EXPECT_EQ(form->Edit1->geometry(), QRect(51, 30, 193, 21));
+    EXPECT_EQ(form->bt_CreateFolder->text(), QStringLiteral("Create Folder"));
+    EXPECT_EQ(form->bt_CreateFolder->geometry(), QRect(249, 28, 110, 25));
+    EXPECT_EQ(form->DirectTree->geometry(), QRect(10, 60, 370, 329));
+    EXPECT_EQ(form->bt_Cancel->geometry(), QRect(90, 401, 97, 33));
+    EXPECT_EQ(form->bt_Ok->geometry(), QRect(202, 401, 97, 33));
+    EXPECT_EQ(form->bt_Ok->text(), QStringLiteral("Ok"));
+
+    ShowAt(QString());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QPoint start = form->pos();
+    QTest::mousePress(form->ToolsPanel, Qt::LeftButton, {}, QPoint(100, 12));
+    EXPECT_EQ(form->Drag->DragActive, 1);
+    QTest::mouseMove(form->ToolsPanel, QPoint(90, 30));
+    EXPECT_EQ(form->pos(), start + QPoint(-10, 18));
+    QTest::mouseRelease(form->ToolsPanel, Qt::LeftButton, {}, QPoint(90, 30));
+    EXPECT_EQ(form->Drag->DragActive, 0);
+}
+
+}  // namespace
+}  // namespace kn

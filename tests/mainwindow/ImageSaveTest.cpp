@@ -1,0 +1,605 @@
+// Save Image As through the editor's image file dialog in every format, with the transparent
+// colour picked in the picker, and Save All Images through the folder picker: what the files
+// hold as independent readers (ImageMagick, exiftool, Qt) see it, names, and failures.
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <functional>
+
+#include "codec/ImageCodec.h"
+#include "codec/QtBitmap.h"
+#include "dialogs/DirectoryDialogForm.h"
+#include "dialogs/InfoForm.h"
+#include "dialogs/SaveDialogForm.h"
+#include "dialogs/TransparentForm.h"
+#include "mainwindow/ImageSaveCommands.h"
+#include "mainwindow/NotebookImages.h"
+#include "platform/base/Error.h"
+#include "platform/base/Notifier.h"
+#include "tests/mainwindow/StoreFixture.h"
+#include "tests/metadata/JpegTestFiles.h"
+#include "tests/support/CommandOutput.h"
+#include "tests/support/TempDir.h"
+
+namespace kn::test {
+namespace {
+
+constexpr const char* kIdentify = "/usr/bin/identify-im6.q16";
+constexpr const char* kConvert = "/usr/bin/convert-im6.q16";
+
+enum Format { kBmp, kJpeg, kPng, kGif, kTga, kTiff, kPcx, kIco };
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A picture like a photograph's (far more than 256 colours) with a white block at its left and
+// white pixels strewn over it: the colour the transparency tests pick.
+QImage PhotoWithWhite(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x * 7 + y * 3) % 250));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 5; ++x)
+            image.setPixel(x, y, qRgb(255, 255, 255));
+    for (int i = 0; i < 40; ++i)
+        image.setPixel(width / 2 + i * 3 % (width / 2), i * 7 % height, qRgb(255, 255, 255));
+    return image;
+}
+
+// The bytes of a GIF that tell its transparency and interlacing.
+struct GifFacts {
+    bool transparent = false;
+    int transparentIndex = -1;
+    QRgb transparentEntry = 0;
+    bool interlaced = false;
+};
+
+GifFacts ReadGifFacts(const std::string& bytes) {
+    GifFacts facts;
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes.at(i)); };
+    const auto tableSize = [](uint8_t packed) { return size_t{3} << ((packed & 7) + 1); };
+    std::string globalTable, table;
+    size_t p = 13;
+    if (byte(10) & 0x80) {
+        globalTable = bytes.substr(p, tableSize(byte(10)));
+        p += globalTable.size();
+    }
+    while (p < bytes.size()) {
+        if (byte(p) == 0x21) {
+            if (byte(p + 1) == 0xF9) {
+                facts.transparent = byte(p + 3) & 1;
+                facts.transparentIndex = facts.transparent ? byte(p + 6) : -1;
+            }
+            p += 2;
+            while (byte(p) != 0)
+                p += byte(p) + 1;
+            ++p;
+        } else if (byte(p) == 0x2C) {
+            const uint8_t packed = byte(p + 9);
+            facts.interlaced = packed & 0x40;
+            table = globalTable;
+            if (packed & 0x80)
+                table = bytes.substr(p + 10, tableSize(packed));
+            break;
+        } else {
+            break;
+        }
+    }
+    if (facts.transparentIndex >= 0 && size_t(facts.transparentIndex) * 3 + 2 < table.size()) {
+        const size_t e = size_t(facts.transparentIndex) * 3;
+        facts.transparentEntry =
+            qRgb(uint8_t(table[e]), uint8_t(table[e + 1]), uint8_t(table[e + 2]));
+    }
+    return facts;
+}
+
+// The PNG's colour type (2 RGB, 6 RGBA) and the compression level its zlib header states (0
+// fastest to 3 best).
+std::pair<int, int> PngFacts(const std::string& bytes) {
+    const size_t idat = bytes.find("IDAT");
+    if (bytes.size() < 26 || idat == std::string::npos || idat + 6 > bytes.size())
+        return {-1, -1};
+    return {static_cast<uint8_t>(bytes[25]), static_cast<uint8_t>(bytes[idat + 5]) >> 6};
+}
+
+// The pixels as ImageMagick reads them: 8-bit red, green, blue.
+std::string MagickPixels(const std::string& path) {
+    return CommandOutput(std::string(kConvert) + " '" + path + "' -depth 8 rgb:- 2>/dev/null");
+}
+
+std::string RgbBytes(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    std::string out;
+    for (int y = 0; y < rgb.height(); ++y)
+        out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+    return out;
+}
+
+std::string ExifTool(const std::string& path, const std::string& tags) {
+    return CommandOutput("exiftool -q -q -s -n " + tags + " '" + path + "' 2>/dev/null");
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class ImageSaveTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        Start();
+        QDir().mkdir(Q(out.File("out")));
+    }
+    void TearDown() override { program.reset(); }
+
+    TSaveDialogForm& dialog() { return *program->SaveDialogForm; }
+    std::string OutFile(const std::string& name) const { return out.File("out/" + name); }
+
+    // Adds image files as Add Image(s) does; the last one is then selected.
+    void Add(const std::vector<std::string>& paths) {
+        RunGuarded([&] { form().AddImageFiles(paths); });
+        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    }
+    std::string PngFile(const std::string& name, const QImage& image) {
+        const std::string path = files.File(name);
+        EXPECT_TRUE(image.save(Q(path), "PNG"));
+        return path;
+    }
+    void AddPng(const std::string& name, const QImage& image) { Add({PngFile(name, image)}); }
+
+    // A JPEG with EXIF, GPS, IPTC and XMP as a camera and a photo program leave them.
+    std::string RichJpeg(const std::string& name) {
+        const std::string path = files.File(name);
+        const std::vector<uint8_t> jpeg = PlainJpeg(Gradient(160, 120));
+        WriteFileBytes(path, std::string(jpeg.begin(), jpeg.end()));
+        const std::string command =
+            "exiftool -q -q -overwrite_original -Make=Kelvo -Model='Cam 7' "
+            "-DateTimeOriginal='2024:05:06 10:11:12' -GPSLatitude=48.5 -GPSLatitudeRef=N "
+            "-GPSLongitude=11.25 -GPSLongitudeRef=W -IPTC:Keywords=harbour -IPTC:City=Port "
+            "-XMP:Title='Evening tide' '" +
+            path + "' 2>&1";
+        EXPECT_EQ(CommandOutput(command), "") << command;
+        return path;
+    }
+
+    // Runs Save Image As: the dialog's folder, name, format and options are set as the user
+    // sets them and Save is clicked; `then` looks at the dialog after the click (it closes the
+    // dialog itself when the save kept it open).
+    void SaveImageAs(const std::string& folder, const QString& name, int format,
+                     const std::function<void(TSaveDialogForm&)>& options = {},
+                     const std::function<void(TSaveDialogForm&)>& then = {}) {
+        bool shown = false;
+        DialogAnswer answer(dialog(), [&] {
+            shown = true;
+            TSaveDialogForm& d = dialog();
+            if (!folder.empty()) {
+                EXPECT_TRUE(d.ExplorerTree1->BrowseTo(Q(folder)));
+            }
+            d.Edit2KeyFilter->SetText(name);
+            d.ComboBox2->setCurrentIndex(format);
+            if (options)
+                options(d);
+            QTest::mouseClick(d.bt_SaveImage, Qt::LeftButton);
+            if (then)
+                then(d);
+            // A save that failed unexpectedly must not leave the test waiting on the dialog.
+            const bool open = d.isVisible();
+            if (open)
+                d.bt_CancelSaveClick();
+            EXPECT_FALSE(open) << "the dialog stayed open";
+        });
+        if (viaPopupMenu)
+            form().SaveImageAs1->trigger();
+        else
+            form().Frame->bt_SaveImageAs->click();
+        EXPECT_TRUE(shown);
+    }
+
+    // Answers the picker's next showing with a press and release at the view's point `at`.
+    std::unique_ptr<DialogAnswer> PickAt(QPoint at) {
+        TTransparentForm& picker = *program->TransparentForm;
+        return std::make_unique<DialogAnswer>(picker, [&picker, at] {
+            QTest::mousePress(picker.TransparentImage, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(picker.TransparentImage, Qt::LeftButton, {}, at);
+        });
+    }
+
+    bool viaPopupMenu = false;  // the pop-up menu's entry instead of the hover menu's button
+    ScopedUserHome home;
+    TempDir files;
+    TempDir out;
+    MessageRecorder messages;
+    ScopedNotifier notifierScope{messages};
+};
+
+TEST_F(ImageSaveTest, JpegGetsTheDialogsQualityAndProgressionAndTheImagesMetadata) {
+    const std::string source = RichJpeg("rich.jpg");
+    Add({source});
+    SaveImageAs(out.File("out"), QStringLiteral("Harbour"), kJpeg, [](TSaveDialogForm& d) {
+        d.tb_JPEG->setValue(50);
+        d.cb_ProgressiveJPEG->setChecked(true);
+    });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const std::string saved = OutFile("Harbour.jpg");
+    const std::string bytes = ReadFileBytes(saved);
+    EXPECT_NE(bytes.find("\xFF\xC2"), std::string::npos) << "progressive frame";
+    EXPECT_EQ(bytes.find("\xFF\xC0"), std::string::npos);
+    EXPECT_EQ(CommandOutput(std::string(kIdentify) + " -format %Q '" + saved + "'"), "50");
+    const std::string tags =
+        "-Make -Model -DateTimeOriginal -GPSLatitude -GPSLongitude -GPSLongitudeRef "
+        "-IPTC:Keywords -IPTC:City -XMP:Title";
+    const std::string expected = ExifTool(source, tags);
+    EXPECT_NE(expected.find("Evening tide"), std::string::npos) << expected;
+    EXPECT_EQ(ExifTool(saved, tags), expected);
+
+    // An image without EXIF (as Clear Exif leaves it) still gets an EXIF block.
+    form().Preview->ImageView1->IOParams().ClearExifFields();
+    form().Preview->ImageView1->IOParams().HasExif = false;
+    SaveImageAs(out.File("out"), QStringLiteral("Cleared"), kJpeg);
+    const std::string cleared = ReadFileBytes(OutFile("Cleared.jpg"));
+    const std::vector<Segment> segments = SegmentsOf(Bytes(cleared));
+    ASSERT_GE(segments.size(), 2u);
+    EXPECT_EQ(segments[1].marker, 0xE1) << "EXIF right after JFIF";
+    EXPECT_EQ(segments[1].payload.substr(0, 6), std::string("Exif\0\0", 6));
+    EXPECT_EQ(ExifTool(OutFile("Cleared.jpg"), "-Make -GPSLatitude"), "");
+}
+
+TEST_F(ImageSaveTest, PngCompressionReachesTheEncoderAndOnlyThePickedColourIsTransparent) {
+    const QImage picture = PhotoWithWhite(300, 200);
+    AddPng("photo.png", picture);
+
+    SaveImageAs(out.File("out"), QStringLiteral("none"), kPng,
+                [](TSaveDialogForm& d) { d.tb_PNG->setValue(0); });
+    SaveImageAs(out.File("out"), QStringLiteral("best"), kPng,
+                [](TSaveDialogForm& d) { d.tb_PNG->setValue(9); });
+    const std::string none = ReadFileBytes(OutFile("none.png"));
+    const std::string best = ReadFileBytes(OutFile("best.png"));
+    EXPECT_EQ(PngFacts(none), std::make_pair(2, 0)) << "RGB, no alpha channel";
+    EXPECT_EQ(PngFacts(best), std::make_pair(2, 3));
+    EXPECT_GT(none.size(), 300u * 200u * 3u) << "stored, not deflated";
+    EXPECT_LT(best.size() * 2, none.size());
+    EXPECT_EQ(RgbBytes(QImage(Q(OutFile("best.png")))), RgbBytes(picture));
+
+    // The picker shows the image 370 pixels high; its left fifth is white.
+    const auto pick = PickAt(QPoint(20, 185));
+    SaveImageAs(out.File("out"), QStringLiteral("clear"), kPng,
+                [](TSaveDialogForm& d) { d.cb_SaveTransparentPNG->setChecked(true); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(dialog().PickedColor, (TRGB{255, 255, 255}));
+    const QImage clear(Q(OutFile("clear.png")));
+    EXPECT_EQ(PngFacts(ReadFileBytes(OutFile("clear.png"))).first, 6);
+    ASSERT_EQ(clear.size(), picture.size());
+    int transparent = 0, wrong = 0;
+    for (int y = 0; y < clear.height(); ++y) {
+        for (int x = 0; x < clear.width(); ++x) {
+            const bool white = picture.pixel(x, y) == qRgb(255, 255, 255);
+            const int alpha = qAlpha(clear.pixel(x, y));
+            transparent += alpha == 0;
+            wrong += white ? alpha != 0 : alpha != 255;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(transparent, 60 * 200 + 1) << "the block and the strewn pixels";
+}
+
+// The GIF is quantised to 256 colours, yet exactly the picked colour's pixels are transparent and
+// the transparent palette entry is that colour.
+TEST_F(ImageSaveTest, GifMarksThePickedColourTransparentAndCanBeInterlaced) {
+    const QImage picture = PhotoWithWhite(300, 200);
+    AddPng("photo.png", picture);
+    const auto pick = PickAt(QPoint(20, 185));
+    SaveImageAs(out.File("out"), QStringLiteral("clear"), kGif, [](TSaveDialogForm& d) {
+        d.cb_GIFTransparent->setChecked(true);
+        d.cb_GIFInterlaced->setChecked(true);
+    });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const GifFacts facts = ReadGifFacts(ReadFileBytes(OutFile("clear.gif")));
+    EXPECT_TRUE(facts.transparent);
+    EXPECT_TRUE(facts.interlaced);
+    EXPECT_EQ(facts.transparentEntry, qRgb(255, 255, 255));
+    const QImage read(Q(OutFile("clear.gif")));
+    ASSERT_EQ(read.size(), picture.size());
+    int wrong = 0;
+    for (int y = 0; y < read.height(); ++y)
+        for (int x = 0; x < read.width(); ++x)
+            wrong +=
+                (picture.pixel(x, y) == qRgb(255, 255, 255)) != (qAlpha(read.pixel(x, y)) == 0);
+    EXPECT_EQ(wrong, 0);
+
+    SaveImageAs(out.File("out"), QStringLiteral("plain"), kGif, [](TSaveDialogForm& d) {
+        d.cb_GIFTransparent->setChecked(false);
+        d.cb_GIFInterlaced->setChecked(false);
+    });
+    const GifFacts plain = ReadGifFacts(ReadFileBytes(OutFile("plain.gif")));
+    EXPECT_FALSE(plain.transparent);
+    EXPECT_FALSE(plain.interlaced);
+}
+
+TEST_F(ImageSaveTest, AnIconOfALargeImageIsScaledToFitKeepingItsShape) {
+    AddPng("wide.png", PhotoWithWhite(1000, 600));
+    const auto pick = PickAt(QPoint(20, 185));
+    viaPopupMenu = true;
+    SaveImageAs(out.File("out"), QStringLiteral("icon"), kIco,
+                [](TSaveDialogForm& d) { d.cb_Icon->setChecked(true); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const std::string icon = OutFile("icon.ico");
+    QImageReader reader(Q(icon), "ico");
+    const QImage read = reader.read();
+    EXPECT_EQ(read.size(), QSize(256, 154)) << reader.errorString().toStdString();
+    EXPECT_TRUE(read.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(read.pixel(10, 77)), 0) << "the white block is transparent";
+    EXPECT_EQ(qAlpha(read.pixel(200, 77)), 255);
+    EXPECT_EQ(CommandOutput(std::string(kIdentify) + " -format '%wx%h' '" + icon + "' 2>&1"),
+              "256x154");
+}
+
+TEST_F(ImageSaveTest, BitmapTargaTiffAndPaintbrushKeepEveryPixel) {
+    const QImage picture = PhotoWithWhite(64, 48);
+    AddPng("small.png", picture);
+    const struct {
+        int format;
+        const char* file;
+    } cases[] = {{kBmp, "p.bmp"}, {kTga, "p.tga"}, {kTiff, "p.tif"}, {kPcx, "p.pcx"}};
+    for (const auto& c : cases) {
+        SaveImageAs(out.File("out"), QStringLiteral("p"), c.format);
+        ASSERT_TRUE(errors.errors.empty()) << c.file << ": " << errors.errors.front();
+        EXPECT_EQ(MagickPixels(OutFile(c.file)), RgbBytes(picture)) << c.file;
+    }
+}
+
+// A TIFF carries the metadata of the record the dialog writes with: never that of an image saved
+// as JPEG before it.
+TEST_F(ImageSaveTest, AFileNeverCarriesTheMetadataOfAnImageSavedBeforeIt) {
+    const std::string rich = RichJpeg("rich.jpg");
+    Add({rich});
+    SaveImageAs(out.File("out"), QStringLiteral("first"), kJpeg);
+    AddPng("plain.png", PhotoWithWhite(40, 30));
+    SaveImageAs(out.File("out"), QStringLiteral("second"), kTiff);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_NE(ExifTool(OutFile("first.jpg"), "-Make"), "");
+    EXPECT_EQ(ExifTool(OutFile("second.tif"), "-Make -GPSLatitude -IPTC:Keywords -XMP:Title"), "");
+}
+
+// A write that fails shows its error and keeps the dialog open with every choice and both views;
+// an existing file stays as it was.
+TEST_F(ImageSaveTest, AFailedWriteKeepsTheDialogOpenWithItsChoices) {
+    AddPng("photo.png", PhotoWithWhite(64, 48));
+    QDir().mkdir(Q(OutFile("taken.bmp")));
+    ASSERT_TRUE(Filled(5, 5, Qt::green).save(Q(OutFile("locked.bmp")), "BMP"));
+    const std::string theirs = ReadFileBytes(OutFile("locked.bmp"));
+    QFile::setPermissions(Q(OutFile("locked.bmp")), QFileDevice::ReadOwner);
+
+    SaveImageAs(out.File("out"), QStringLiteral("taken"), kBmp, {}, [&](TSaveDialogForm& d) {
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(errors.errors.size(), 1u) << Lines(errors.errors);
+        EXPECT_NE(errors.errors.at(0).find(OutFile("taken.bmp")), std::string::npos)
+            << errors.errors[0];
+        EXPECT_EQ(d.Edit2->text(), QStringLiteral("taken"));
+        EXPECT_EQ(d.ComboBox2->currentIndex(), kBmp);
+        EXPECT_FALSE(d.SavingImage->IsEmpty());
+        EXPECT_EQ(d.ExplorerTree1->SelectedPath(), Q(out.File("out")));
+
+        d.Edit2KeyFilter->SetText(QStringLiteral("locked"));
+        QTest::mouseClick(d.bt_SaveImage, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(errors.errors.size(), 2u) << Lines(errors.errors);
+        EXPECT_EQ(errors.errors.back(), "\"locked.bmp\" is read-only.");
+        EXPECT_FALSE(d.SavingImage->IsEmpty());
+
+        d.Edit2KeyFilter->SetText(QStringLiteral("free"));
+        QTest::mouseClick(d.bt_SaveImage, Qt::LeftButton);
+    });
+    EXPECT_EQ(ReadFileBytes(OutFile("locked.bmp")), theirs);
+    EXPECT_EQ(QImage(Q(OutFile("free.bmp"))).size(), QSize(64, 48));
+    EXPECT_EQ(errors.errors.size(), 2u);
+}
+
+// With no folder chosen in the tree nothing is written anywhere: the dialog says so and stays.
+TEST_F(ImageSaveTest, NoFolderChosenWritesNothing) {
+    AddPng("photo.png", PhotoWithWhite(64, 48));
+    dialog().ExplorerTree1->setCurrentItem(nullptr);
+    SaveImageAs(std::string(), QStringLiteral("nowhere"), kBmp, {}, [&](TSaveDialogForm& d) {
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(messages.messages, std::vector<std::string>{"Choose a folder first."});
+        QTest::mouseClick(d.bt_CancelSave, Qt::LeftButton);
+    });
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/nowhere.bmp")));
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+// With the name box emptied nothing is written (it would be a file named only ".bmp"): the
+// dialog says so and stays.
+TEST_F(ImageSaveTest, NoNameWritesNothing) {
+    AddPng("photo.png", PhotoWithWhite(64, 48));
+    SaveImageAs(OutFile(""), QString(), kBmp, {}, [&](TSaveDialogForm& d) {
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(messages.messages, std::vector<std::string>{"Type a name first."});
+        QTest::mouseClick(d.bt_CancelSave, Qt::LeftButton);
+    });
+    EXPECT_TRUE(FolderEntries(OutFile("")).empty());
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(ImageSaveTest, AnEmptyPreviewShowsNoDialog) {
+    bool shown = false;
+    DialogAnswer answer(dialog(), [&] {
+        shown = true;
+        dialog().bt_CancelSave->click();
+    });
+    form().Frame->bt_SaveImageAs->click();
+    QTest::qWait(20);
+    EXPECT_FALSE(shown);
+}
+
+// Save All Images through the folder picker.
+class SaveAllTest : public ImageSaveTest {
+protected:
+    TDirectoryDialogForm& picker() { return *program->DirectoryDialogForm; }
+
+    // Runs the command; the picker is answered with a click on `folder` (none: as it opens) and
+    // Ok, or with Cancel.
+    void SaveAll(const std::string& folder, bool ok = true) {
+        DialogAnswer answer(picker(), [&] {
+            TDirectoryDialogForm& p = picker();
+            pickerOpenedAt = p.DirectTree->SelectedPath();
+            if (!folder.empty()) {
+                EXPECT_TRUE(p.DirectTree->BrowseTo(Q(folder)));
+                QTest::mouseClick(
+                    p.DirectTree->viewport(), Qt::LeftButton, {},
+                    p.DirectTree->visualItemRect(p.DirectTree->currentItem()).center());
+            }
+            QTest::mouseClick(ok ? p.bt_Ok : p.bt_Cancel, Qt::LeftButton);
+        });
+        if (viaPopupMenu)
+            form().SaveAllImages1->trigger();
+        else
+            form().Frame->bt_ExtractAllImages->click();
+    }
+
+    void Name(int index, const QString& name) { form().Images->SetName(index, name); }
+
+    QString pickerOpenedAt;
+};
+
+TEST_F(SaveAllTest, NamesFromTheImagesNumberedWhereTakenAndTheFolderKept) {
+    const std::string jpeg = RichJpeg("rich.jpg");
+    Add({jpeg, PngFile("a.png", PhotoWithWhite(64, 48)), jpeg});
+    Name(0, QStringLiteral("Beach"));
+    Name(1, QStringLiteral("Beach"));
+    Name(2, QString());
+    const std::string folder = out.File("out");
+
+    SaveAll(folder);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(form().ImageSaving->SaveAllImagesFolder, folder);
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg", "NotebookImage.jpg"}));
+    EXPECT_FALSE(program->InfoForm->isVisible());
+    EXPECT_EQ(program->InfoForm->Label1->text(), QStringLiteral("Save All Images"));
+    EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), 2);
+    EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 2);
+
+    // Again: the picker opens at the folder, Ok at once, and nothing there is replaced.
+    WriteFileBytes(OutFile("Beach.jpg"), "theirs");
+    SaveAll(std::string());
+    EXPECT_EQ(pickerOpenedAt, Q(folder));
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg", "Beach_2.jpg", "Beach_3.jpg",
+                                        "NotebookImage.jpg", "NotebookImage_1.jpg"}));
+    EXPECT_EQ(ReadFileBytes(OutFile("Beach.jpg")), "theirs");
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+// An image that came as a JPEG file keeps its compressed data and its metadata; the others are
+// encoded at their record's quality.
+TEST_F(SaveAllTest, JpegImagesAreCopiedWithoutReencoding) {
+    const std::string jpeg = RichJpeg("rich.jpg");
+    Add({jpeg, PngFile("p.png", PhotoWithWhite(64, 48))});
+    Name(0, QStringLiteral("rich"));
+    Name(1, QStringLiteral("p.png"));
+    SaveAll(out.File("out"));
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+
+    size_t sourceScan = 0, savedScan = 0;
+    const std::string source = ReadFileBytes(jpeg);
+    const std::string saved = ReadFileBytes(OutFile("rich.jpg"));
+    SegmentsOf(Bytes(source), &sourceScan);
+    SegmentsOf(Bytes(saved), &savedScan);
+    EXPECT_EQ(saved.substr(savedScan), source.substr(sourceScan));
+    const std::string tags = "-Make -GPSLatitude -IPTC:Keywords -XMP:Title";
+    EXPECT_EQ(ExifTool(OutFile("rich.jpg"), tags), ExifTool(jpeg, tags));
+
+    EXPECT_EQ(CommandOutput(std::string(kIdentify) + " -format '%m %wx%h %Q' '" + OutFile("p.jpg") +
+                            "' 2>&1"),
+              "JPEG 64x48 80");
+}
+
+// Image names cannot lead a file out of the chosen folder.
+TEST_F(SaveAllTest, EveryFileLandsInsideTheChosenFolder) {
+    const std::string png = PngFile("a.png", PhotoWithWhite(16, 12));
+    Add({png, png, png, png});
+    Name(0, QStringLiteral("../x"));
+    Name(1, QStringLiteral("a/b"));
+    Name(2, QString::fromStdString(std::string("c\0d", 3)));
+    Name(3, QString(300, QLatin1Char('n')));
+    SaveAll(out.File("out"));
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"out"});
+    const std::vector<std::string> written = FolderEntries(out.File("out"));
+    EXPECT_EQ(written, (std::vector<std::string>{".._x.jpg", "a_b.jpg", "c_d.jpg",
+                                                 std::string(251, 'n') + ".jpg"}));
+}
+
+TEST_F(SaveAllTest, NothingHappensWithoutImagesOrWhenThePickerIsCancelled) {
+    bool shown = false;
+    {
+        DialogAnswer answer(picker(), [&] {
+            shown = true;
+            picker().bt_CancelClick();
+        });
+        form().Frame->bt_ExtractAllImages->click();
+        QTest::qWait(20);
+    }
+    EXPECT_FALSE(shown) << "no image, no picker";
+
+    AddPng("a.png", PhotoWithWhite(16, 12));
+    form().ImageSaving->SaveAllImagesFolder = out.File("out");
+    viaPopupMenu = true;
+    SaveAll(files.Path(), false);
+    EXPECT_EQ(pickerOpenedAt, Q(out.File("out")));
+    EXPECT_EQ(form().ImageSaving->SaveAllImagesFolder, out.File("out"));
+    EXPECT_TRUE(FolderEntries(out.File("out")).empty());
+    EXPECT_EQ(FolderEntries(files.Path()), std::vector<std::string>{"a.png"});
+}
+
+// A file made by someone else while an image is written keeps its name and its bytes: the image
+// takes the next free name.
+TEST_F(SaveAllTest, AFileThatAppearsMeanwhileIsNeverReplaced) {
+    AddPng("a.png", PhotoWithWhite(16, 12));
+    Name(0, QStringLiteral("Beach"));
+    const std::string folder = out.File("out");
+    const std::vector<std::string> written = SaveAllImagesTo(
+        *form().Images, folder, program->InfoForm,
+        [&](const TImageStore& store, int index, TByteSink& sink, const std::string& name) {
+            WriteNotebookImageInto(store, index, sink, name);
+            WriteFileBytes(name, "made meanwhile");
+        });
+    EXPECT_EQ(written, std::vector<std::string>{OutFile("Beach_1.jpg")});
+    EXPECT_EQ(ReadFileBytes(OutFile("Beach.jpg")), "made meanwhile");
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg"}));
+}
+
+// A write that fails ends the command there: its error names the file, the files before it stay,
+// no part of it is left, and the progress window goes.
+TEST_F(SaveAllTest, AFailedWriteNamesItsFileAndKeepsTheFilesBeforeIt) {
+    const std::string png = PngFile("a.png", PhotoWithWhite(16, 12));
+    Add({png, png, png, png});
+    for (int i = 0; i < 4; ++i)
+        Name(i, QStringLiteral("Beach"));
+    const std::string folder = out.File("out");
+    bool progressShown = false;
+    const auto failAtThird = [&](const TImageStore& store, int index, TByteSink& sink,
+                                 const std::string& name) {
+        progressShown = program->InfoForm->isVisible();
+        if (index == 2) {
+            const std::string part = "partial";
+            sink.Write(reinterpret_cast<const uint8_t*>(part.data()), part.size());
+            throw Error("the disk is full");
+        }
+        WriteNotebookImageInto(store, index, sink, name);
+    };
+    RunGuarded([&] { SaveAllImagesTo(*form().Images, folder, program->InfoForm, failAtThird); });
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(program->InfoForm->isVisible());
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0], "Cannot save \"" + OutFile("Beach_2.jpg") + "\": the disk is full");
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg"}));
+    EXPECT_EQ(QImage(Q(OutFile("Beach_1.jpg"))).size(), QSize(16, 12));
+}
+
+}  // namespace
+}  // namespace kn::test
