@@ -95,14 +95,6 @@ std::string WithoutStagingFolder(std::string message, const std::string& folder)
 void StageAndPack(const std::string& notebookPath, const NotebookContent& content,
                   const PrivateFolder& staging, const std::function<void(int)>& step,
                   const int& position, const SaveOptions& options) {
-    std::vector<std::string> images;
-    images.reserve(static_cast<size_t>(content.imageCount));
-    for (int i = 0; i < content.imageCount; ++i) {
-        step(i);
-        images.push_back(staging.File(ImageEntryName(i + 1)));
-        content.writeImage(i, images.back());
-    }
-
     const std::string names = staging.File(kNamesName);
     const std::string notes = staging.File(kNotesName);
     const std::string annotation = staging.File(kAnnotationName);
@@ -110,9 +102,18 @@ void StageAndPack(const std::string& notebookPath, const NotebookContent& conten
     WriteTextLines(notes, OneLineEach(content.notes));
     WriteTextLines(annotation, {OneLine(content.annotation)});
 
-    step(position + 1);
+    std::vector<std::string> images;
+    images.reserve(static_cast<size_t>(content.imageCount));
+    for (int i = 0; i < content.imageCount; ++i) {
+        images.push_back(staging.File(ImageEntryName(i + 1)));
+    }
+    // Each image is staged just before it is packed, while the threads compress the ones before.
     const std::string imagePack = staging.File(kImagePackName);
-    PackFiles(images, imagePack);
+    PackFiles(images, imagePack, [&](size_t i) {
+        step(static_cast<int>(i));
+        content.writeImage(static_cast<int>(i), images[i]);
+    });
+    step(position + 1);
     // The images are in the pack now; dropping them spares the disk a third copy while the
     // notebook file is written.
     for (const std::string& image : images) {

@@ -41,19 +41,22 @@ void CheckKind(const std::string& path, const struct stat& st) {
 }
 
 // Every path is checked before the pack is begun, so that a file the format cannot hold never
-// costs the compression of the files before it.
-std::vector<Source> CheckSources(const std::vector<std::string>& paths) {
+// costs the compression of the files before it. Files not written yet (made ready as their turn
+// comes) have their names checked here and the rest when they are opened.
+std::vector<Source> CheckSources(const std::vector<std::string>& paths, bool written) {
     if (paths.size() > static_cast<size_t>(INT32_MAX)) {
         throw Error("Cannot pack " + std::to_string(paths.size()) + " files: too many");
     }
     std::vector<Source> sources;
     sources.reserve(paths.size());
     for (const std::string& path : paths) {
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) {
-            ThrowSystemError("Cannot open", path, errno);
+        if (written) {
+            struct stat st;
+            if (stat(path.c_str(), &st) != 0) {
+                ThrowSystemError("Cannot open", path, errno);
+            }
+            CheckKind(path, st);
         }
-        CheckKind(path, st);
         const std::string name = FileNameOf(path);
         const auto stored = Utf8ToCp1251(name);
         if (!stored || !IsBareFileName(*stored)) {
@@ -146,19 +149,23 @@ void AppendEntry(PooledDeflater& deflater, const Source& source) {
 
 }  // namespace
 
-void PackFiles(const std::vector<std::string>& paths, const std::string& packPath) {
+void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
+               const PrepareFile& prepare) {
     if (paths.empty()) {
         return;
     }
-    const std::vector<Source> sources = CheckSources(paths);
+    const std::vector<Source> sources = CheckSources(paths, !prepare);
 
     AtomicFile pack(packPath);
     WriteInt32(pack, static_cast<int32_t>(sources.size()));
     // One pool for the whole pack: the pieces of every file are queued back to back.
     PooledDeflater deflater([&pack](const unsigned char* data, size_t n) { pack.Write(data, n); });
     try {
-        for (const Source& source : sources) {
-            AppendEntry(deflater, source);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (prepare) {
+                prepare(i);
+            }
+            AppendEntry(deflater, sources[i]);
         }
         deflater.Finish();
     } catch (const PooledDeflater::Failure& e) {

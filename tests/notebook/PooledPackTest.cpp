@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -184,6 +185,60 @@ TEST(PooledPackTest, EntriesAfterALargeOneStayReadable) {
     EXPECT_TRUE(entries[0].second == big);
     EXPECT_EQ(entries[1].second, small);
     EXPECT_EQ(entries[2].second, "");
+}
+
+// Files written only when their turn comes (as the save stages its images): each is written
+// just before it is read, in order, and packed whole; a file its writer cannot make stops the
+// pack, and the pack's target is not touched.
+TEST(PooledPackTest, FilesWrittenJustBeforeTheirTurnArePackedInOrder) {
+    test::TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(dir.File("Image" + std::to_string(i + 1) + ".jpg"));
+        contents.push_back(Mixed(i == 2 ? 3 * kPiece + 11 : static_cast<size_t>(i) * 5000,
+                                 static_cast<unsigned>(i)));
+    }
+    std::vector<size_t> prepared;
+    PackFiles(paths, dir.File("book.kvb"), [&](size_t i) {
+        // Nothing after this file exists yet.
+        for (size_t later = i; later < paths.size(); ++later) {
+            EXPECT_NE(access(paths[later].c_str(), F_OK), 0) << later;
+        }
+        prepared.push_back(i);
+        test::WriteFileBytes(paths[i], contents[i]);
+    });
+    EXPECT_EQ(prepared, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+    const auto entries = test::PackEntries(test::ReadFileBytes(dir.File("book.kvb")));
+    ASSERT_EQ(entries.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(entries[i].first, FileNameOf(paths[i]));
+        EXPECT_TRUE(entries[i].second == contents[i]) << i;
+    }
+
+    test::WriteFileBytes(dir.File("old.kvb"), "the notebook as it was");
+    std::vector<std::string> again;
+    for (const std::string& path : paths) {
+        again.push_back(path + ".2");
+    }
+    EXPECT_THROW(PackFiles(again, dir.File("old.kvb"),
+                           [&](size_t i) {
+                               if (i == 3) {
+                                   throw Error("Cannot write the fourth image");
+                               }
+                               test::WriteFileBytes(again[i], contents[i]);
+                           }),
+                 Error);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("old.kvb")), "the notebook as it was");
+    // No temporary file is left beside it.
+    std::set<std::string> expected = {"book.kvb", "old.kvb"};
+    for (size_t i = 0; i < paths.size(); ++i) {
+        expected.insert(FileNameOf(paths[i]));
+        if (i < 3) {
+            expected.insert(FileNameOf(again[i]));
+        }
+    }
+    EXPECT_EQ(test::FolderNames(dir.Path()), expected);
 }
 
 // The file a fault changes while it is packed.
