@@ -137,8 +137,17 @@ int main(int argc, char** argv) {
     const double joinPeak =
         kn::bench::ChildPeakMb([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
     const double idlePeak = kn::bench::ChildPeakMb([] {});
-    const double copySeconds = Best([&] { PlainCopy({stub, kvt, viewer + ".pad"}, copy, true); });
-    const double joinSeconds = Best([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
+    // Taking turns, each writing a new file: replacing a file costs the freeing of its blocks,
+    // which would fall on whichever run found an earlier output in place.
+    const std::vector<double> joining = kn::bench::BestTakingTurns(
+        kRounds, {{[&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); },
+                   [&] { unlink(exe.c_str()); }},
+                  {[&] {
+                       PlainCopy({stub, kvt, viewer + ".pad"}, copy, true);
+                   },
+                   [&] { unlink(copy.c_str()); }}});
+    const double joinSeconds = joining[0];
+    const double copySeconds = joining[1];
 
     // A runnable executable of the same size: the script viewer, padded inside the notebook.
     kn::JoinNotebookExe(stub, kvt, viewer, exe);

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kPhotos = 100;
-constexpr int kRuns = 4;
+constexpr int kRuns = 6;
 constexpr uint64_t kLargeBytes = uint64_t{500} << 20;
 
 void FreshFolder(const std::string& path) {

@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include <atomic>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -191,28 +192,54 @@ void PlainUnpack(const std::string& pack, const std::string& folder) {
     inflateEnd(&z);
 }
 
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr manager{};
+    std::jmp_buf back;
+};
+
+[[noreturn]] void JumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1);
+}
+
+}  // namespace
+
+unsigned DecodeJpeg(const unsigned char* data, size_t size, unsigned scale) {
+    jpeg_decompress_struct info{};
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JumpBack;
+    // Made before the jump point, so that a jump back never skips its destructor.
+    std::vector<unsigned char> pixels;
+    if (setjmp(error.back) != 0) {
+        jpeg_destroy_decompress(&info);
+        return 0;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = scale;
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    pixels.resize(size_t{info.output_width} * info.output_height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + size_t{info.output_scanline} * info.output_width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    const unsigned width = info.output_width;
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return width;
+}
+
 void EighthDecodes(const std::vector<std::string>& paths, unsigned threads) {
     std::atomic<size_t> next{0};
     const auto work = [&] {
         for (size_t i = next++; i < paths.size(); i = next++) {
             const std::vector<unsigned char> bytes = ReadFile(paths[i]);
-            jpeg_decompress_struct info{};
-            jpeg_error_mgr error{};
-            info.err = jpeg_std_error(&error);
-            jpeg_create_decompress(&info);
-            jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-            jpeg_read_header(&info, TRUE);
-            info.scale_num = 1;
-            info.scale_denom = 8;
-            info.out_color_space = JCS_RGB;
-            jpeg_start_decompress(&info);
-            std::vector<unsigned char> pixels(size_t{info.output_width} * info.output_height * 3);
-            while (info.output_scanline < info.output_height) {
-                JSAMPROW row = pixels.data() + size_t{info.output_scanline} * info.output_width * 3;
-                jpeg_read_scanlines(&info, &row, 1);
-            }
-            jpeg_finish_decompress(&info);
-            jpeg_destroy_decompress(&info);
+            DecodeJpeg(bytes.data(), bytes.size(), 8);
         }
     };
     std::vector<std::thread> pool;

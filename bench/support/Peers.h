@@ -20,6 +20,10 @@ void Pigz(const std::string& input, const std::string& output, unsigned threads)
 // format's reader without any of our checks.
 void PlainUnpack(const std::string& pack, const std::string& folder);
 
+// A JPEG in memory decoded by libjpeg-turbo into RGB pixels at 1/scale (1, 2, 4 or 8); returns
+// the pixels' width, 0 for bytes libjpeg cannot decode.
+unsigned DecodeJpeg(const unsigned char* data, size_t size, unsigned scale = 1);
+
 // Each JPEG file read and decoded by libjpeg-turbo at 1/8 scale, on `threads` threads.
 void EighthDecodes(const std::vector<std::string>& paths, unsigned threads);
 
