@@ -108,17 +108,18 @@ void StageAndPack(const std::string& notebookPath, const NotebookContent& conten
         images.push_back(staging.File(ImageEntryName(i + 1)));
     }
     // Each image is staged just before it is packed, while the threads compress the ones before.
+    // The image before it has been read whole by then: it goes at once, which spares the disk a
+    // copy of every image and keeps the freeing of its blocks off the end of the pass.
     const std::string imagePack = staging.File(kImagePackName);
     PackFiles(images, imagePack, [&](size_t i) {
         step(static_cast<int>(i));
+        if (i > 0) {
+            unlink(images[i - 1].c_str());
+        }
         content.writeImage(static_cast<int>(i), images[i]);
     });
+    unlink(images.back().c_str());
     step(position + 1);
-    // The images are in the pack now; dropping them spares the disk a third copy while the
-    // notebook file is written.
-    for (const std::string& image : images) {
-        unlink(image.c_str());
-    }
 
     const std::vector<std::string> entries = {imagePack, names, notes, annotation};
     CheckEntrySizes(notebookPath, entries, options);
