@@ -1,110 +1,69 @@
-// Adding camera pictures to a notebook: 200 camera-like 12-megapixel JPEGs (textured, quality
-// 92, an EXIF block with its thumbnail) added through AddImageFiles in a headless editor, next to
-// a bare libjpeg-turbo decode of the same files at full size in the same run. Prints the time per
-// image of both and the peak memory of the addition, measured in a child process.
-// Goals: peak memory under 1 GB; time per image at most 1.5 times the bare decode.
-// jpeglib.h needs size_t and FILE declared before it.
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
-
+// Add Image(s) of 200 camera photos in a headless editor, next to libjpeg-turbo decoding the same
+// files at the same 1/8 scale that the strip's thumbnails are decoded at, on a pool of the same
+// number of threads, in the same run; best of several runs taking turns. Adding also reads each
+// photo's metadata, makes its thumbnail, keeps a private copy of the file and shows the last
+// photo in the preview. Then the peak memory of the command, in a child process of its own.
+// Goals: at most 1.3 x the decodes; peak memory under 1 GB.
 #include <QApplication>
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/support/CameraJpeg.h"
+#include "bench/support/CameraPhotos.h"
 #include "bench/support/ChildMeasure.h"
-#include "codec/ImageCodec.h"
+#include "bench/support/Figures.h"
+#include "bench/support/Peers.h"
 #include "editor/EditorProgram.h"
-#include "metadata/ImageParams.h"
 #include "platform/base/Paths.h"
-#include "platform/bitmap/Resample.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kImages = 200;
-constexpr int kPictures = 8;  // distinct pictures; the files repeat them under other names
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+constexpr int kRuns = 3;
 
-// The whole file read and decoded to RGB at full size by libjpeg-turbo with its defaults.
-void BareDecode(const std::string& path) {
-    const std::vector<uint8_t> bytes = kn::ReadWholeFile(path);
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    std::vector<uint8_t> pixels(size_t{info.output_width} * info.output_height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels.data() + size_t{info.output_scanline} * info.output_width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
+void AddAll(kn::TMainForm& form, const std::vector<std::string>& files) {
+    form.AddImageFiles(files);
+    if (form.Images->Count() != static_cast<int>(files.size())) {
+        std::fprintf(stderr, "%d of %zu images were added\n", form.Images->Count(), files.size());
+        std::exit(1);
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    kn::PrivateFolder folder("bench-add-images");
-    std::vector<std::string> pictures;
-    for (int i = 0; i < kPictures; ++i) {
-        pictures.push_back(folder.File("picture" + std::to_string(i) + ".jpg"));
-        kn::bench::WriteCameraJpeg(pictures.back(), kWidth, kHeight, i);
-    }
-    std::vector<std::string> files;
-    uintmax_t totalBytes = 0;
-    for (int i = 0; i < kImages; ++i) {
-        files.push_back(folder.File("IMG_" + std::to_string(1000 + i) + ".jpg"));
-        std::filesystem::copy_file(pictures[i % kPictures], files.back());
-        totalBytes += std::filesystem::file_size(files.back());
-    }
+    const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
+                                   "kn-bench-add-images");
     // The editor's private copies go into the benchmark's own folder.
     std::filesystem::create_directory(folder.File("cache"));
     setenv("XDG_CACHE_HOME", folder.File("cache").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The offscreen platform warns at every window it cannot raise.
+    setenv("QT_LOGGING_RULES", "default.warning=false", 1);
+    const unsigned threads = kn::bench::BenchThreads();
+    const std::vector<std::string> files = kn::bench::WriteCameraPhotos(folder.Path(), kImages);
+    std::printf("Add Image(s) of %d camera photos (12 MP, quality 92), %.0f MB, %u threads\n",
+                kImages, kn::bench::Megabytes(kn::bench::TotalBytes(files)), threads);
 
-    const auto bareStart = Clock::now();
-    for (const std::string& file : files)
-        BareDecode(file);
-    const double bare = std::chrono::duration<double>(Clock::now() - bareStart).count();
-
-    const kn::bench::ChildMeasure child = kn::bench::MeasureInChild([&] {
+    // Forked before this process starts Qt's threads.
+    const double peak = kn::bench::ChildPeakMb([&] {
         QApplication application(argc, argv);
-        double seconds = 0;
-        int added = 0;
-        {
-            kn::TEditorProgram program({});
-            const auto start = Clock::now();
-            program.MainForm->AddImageFiles(files);
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            added = program.MainForm->Images->Count();
-        }
-        std::printf(
-            "Add Image(s) of %d camera JPEGs (%d x %d, quality 92, EXIF), %.1f MB in all:\n", added,
-            kWidth, kHeight, totalBytes / 1e6);
-        std::printf("  AddImageFiles     %7.2f ms per image\n", 1000 * seconds / kImages);
-        std::printf("  bare full decode  %7.2f ms per image (libjpeg-turbo)\n",
-                    1000 * bare / kImages);
-        std::printf("  added / bare = %.2f (goal: at most 1.50)\n", seconds / bare);
-        std::fflush(stdout);
-        if (added != kImages)
-            std::_Exit(1);
+        kn::TEditorProgram program({});
+        AddAll(*program.MainForm, files);
     });
-    std::printf("  peak memory %.0f MB (goal: under 1024 MB)\n", child.peakMb);
+
+    QApplication application(argc, argv);
+    kn::TEditorProgram program({});
+    kn::TMainForm& form = *program.MainForm;
+    const std::vector<double> adding = kn::bench::BestTakingTurns(
+        kRuns, {{[&] { AddAll(form, files); }, [&] { form.bt_RemoveAllClick(); }},
+                {[&] { kn::bench::EighthDecodes(files, threads); }}});
+    kn::bench::ReportRatio("Add Image(s), 200 photos", adding[0],
+                           std::to_string(threads) + " x 1/8 decodes", adding[1], 1.3);
+    std::printf("    (%.2f ms per image; the decodes %.2f ms)\n", 1000 * adding[0] / kImages,
+                1000 * adding[1] / kImages);
+    kn::bench::ReportLimit("peak memory, adding 200 photos", peak, 1024, "MB");
     return 0;
 }

@@ -2,7 +2,8 @@
 // at quality 92 with a full EXIF block and a thumbnail, made here) in params-only mode, next to
 // libexiv2's readMetadata on the same files in the same run; then the same pictures with the
 // metadata of real camera files (maker notes, GPS, lens tags, thumbnails, IPTC, XMP), metadata
-// that our writer did not make. Goal: ours no slower than exiv2.
+// that our writer did not make. Our reader hands the EXIF thumbnail over as pixels, so the peer
+// decodes the thumbnail exiv2 finds with libjpeg-turbo. Goal: ours no slower than the peer.
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "bench/support/CameraMetadata.h"
+#include "bench/support/Figures.h"
+#include "bench/support/Peers.h"
+#include "codec/ImageCodec.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/ThumbnailJpeg.h"
@@ -23,7 +27,6 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
-#include "codec/ImageCodec.h"
 
 namespace {
 
@@ -179,6 +182,12 @@ int main() {
                     image->readMetadata();
                     checksum += image->exifData().count() + image->iptcData().count() +
                                 image->xmpPacket().size();
+                    // The thumbnail as pixels, as our record holds it.
+                    const Exiv2::DataBuf thumbnail = Exiv2::ExifThumbC(image->exifData()).copy();
+                    if (thumbnail.size_ > 0) {
+                        checksum += kn::bench::DecodeJpeg(thumbnail.pData_,
+                                                          static_cast<size_t>(thumbnail.size_));
+                    }
                 }
             }
         };
@@ -210,9 +219,10 @@ int main() {
     std::printf("params-only metadata read of a 12-megapixel camera JPEG (%d files)\n", kFiles);
     std::printf("  ours : %8.1f us per file\n", ours * 1e6);
     std::printf("    of which the EXIF thumbnail's decode: %8.1f us\n", thumbnail * 1e6);
-    std::printf("  exiv2: %8.1f us per file\n", exiv2 * 1e6);
-    std::printf("  ratio ours / exiv2: %.2f (goal: at most 1.00)   [checksum %zu]\n", ours / exiv2,
-                checksum);
+    std::printf("  exiv2 and the thumbnail's decode: %8.1f us per file\n", exiv2 * 1e6);
+    kn::bench::ReportRatio("metadata read, our camera EXIF", ours * 1e6,
+                           "exiv2 readMetadata + thumbnail decode", exiv2 * 1e6, 1.0, "us");
+    std::printf("    [checksum %zu]\n", checksum);
 
     // The same pictures with the metadata of real camera files.
     std::vector<std::string> cameraFiles;
@@ -230,8 +240,9 @@ int main() {
     std::printf("the same pictures with the metadata of %d real camera files\n",
                 kn::bench::kCameraMetadataCount);
     std::printf("  ours : %8.1f us per file\n", camera[0] * 1e6);
-    std::printf("  exiv2: %8.1f us per file\n", camera[1] * 1e6);
-    std::printf("  ratio ours / exiv2: %.2f (goal: at most 1.00)   [checksum %zu]\n",
-                camera[0] / camera[1], checksum);
+    std::printf("  exiv2 and the thumbnail's decode: %8.1f us per file\n", camera[1] * 1e6);
+    kn::bench::ReportRatio("metadata read, real cameras' metadata", camera[0] * 1e6,
+                           "exiv2 readMetadata + thumbnail decode", camera[1] * 1e6, 1.0, "us");
+    std::printf("    [checksum %zu]\n", checksum);
     return 0;
 }

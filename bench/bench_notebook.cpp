@@ -1,138 +1,150 @@
-// Saving and reopening a notebook of 100 camera-like images next to bare packing and unpacking
-// of the same files, with the peak memory of each. The images come from a stand-in writer that
-// copies prepared files, as the JPEG writer copies the compressed data of an unchanged JPEG.
-// Prints its figures; goal: save at most 1.2 x bare packing.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
+// Save Notebook and Open Notebook of the editor, headless, on a notebook of 100 camera photos,
+// next to the plain tools doing the same work on the same bytes with the same threads in the same
+// run, best of several runs taking turns:
+// - saving packs the photos into the image pack and that pack again into the notebook file, two
+//   level-9 passes: against two `pigz -9 -p<threads> -z` passes (the photos' bytes, then the
+//   first pass's output), each output flushed to disk as the notebook file is;
+// - opening inflates both packs and decodes every photo's thumbnail at 1/8 scale: against plain
+//   zlib inflating the same two packs into the same files and libjpeg-turbo decoding the same
+//   photos at 1/8 scale on a pool of the same size.
+// Then the editor's peak memory while it opens a notebook of about 320 MB and one of about 1 GB,
+// each in a child process of its own: the images stay on disk, so it must not grow with the
+// notebook.
+// Goals: save at most 1.2 x the two pigz passes, open at most 1.3 x the inflates and decodes, peak
+// memory of opening the 1 GB notebook under 400 MB.
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/CameraPhotos.h"
 #include "bench/support/ChildMeasure.h"
-#include "notebook/FilePack.h"
-#include "notebook/NotebookOpen.h"
+#include "bench/support/Figures.h"
+#include "bench/support/Peers.h"
+#include "editor/EditorProgram.h"
+#include "notebook/NotebookFiles.h"
 #include "notebook/NotebookSave.h"
-#include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kPhotos = 100;
+constexpr int kLargePhotos = 320;  // about 1 GB
+constexpr int kRuns = 3;
 
-constexpr int kImages = 100;
-// Camera-like sizes: 2 to 4 MB, scan data that deflate cannot shrink.
-size_t ImageSize(int index) {
-    return (2u << 20) + static_cast<size_t>(index % 9) * (256u << 10);
+void FreshFolder(const std::string& path) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directory(path);
 }
 
-void Fail(const char* what, const std::string& path) {
-    std::fprintf(stderr, "%s %s\n", what, path.c_str());
-    std::exit(1);
+// A notebook file of the photos, written by the notebook routines without the editor.
+void WriteNotebook(const std::string& path, const std::vector<std::string>& photos) {
+    kn::NotebookContent content;
+    content.imageCount = static_cast<int>(photos.size());
+    content.writeImage = [&](int index, const std::string& staged) {
+        std::filesystem::copy_file(photos[static_cast<size_t>(index)], staged);
+    };
+    for (size_t i = 0; i < photos.size(); ++i) {
+        content.names.push_back(kn::FileNameOf(photos[i]));
+        content.notes.push_back("a note|of two lines|");
+    }
+    content.annotation = "Benchmark";
+    kn::SaveNotebookFile(path, content, nullptr);
 }
 
-void WriteImage(const std::string& path, size_t size, uint64_t& state) {
-    std::vector<unsigned char> bytes(size);
-    for (unsigned char& b : bytes) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        b = static_cast<unsigned char>(state >> 24);
-    }
-    const unsigned char head[] = {0xFF, 0xD8, 0xFF, 0xE1};
-    std::copy(std::begin(head), std::end(head), bytes.begin());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (!out) {
-        Fail("cannot write", path);
-    }
-}
-
-void CopyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    if (!in || !out) {
-        Fail("cannot copy", from);
-    }
+// The editor's peak memory while it opens the notebook, in a child process of its own.
+double OpeningPeakMb(int argc, char** argv, const std::string& notebook, int images) {
+    return kn::bench::ChildPeakMb([&] {
+        QApplication application(argc, argv);
+        kn::TEditorProgram program({});
+        program.MainForm->OpenNotebook(notebook);
+        if (program.MainForm->Images->Count() != images) {
+            std::fprintf(stderr, "the notebook opened with %d images\n",
+                         program.MainForm->Images->Count());
+            std::_Exit(1);
+        }
+    });
 }
 
 }  // namespace
 
-int main() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = kn::JoinPath(tmp && *tmp ? tmp : "/tmp", "kn-bench-notebook-XXXXXX");
-    if (!mkdtemp(folder.data())) {
-        std::perror("mkdtemp");
+int main(int argc, char** argv) {
+    const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
+                                   "kn-bench-notebook");
+    // The editor's private folders go into the benchmark's own folder.
+    std::filesystem::create_directory(folder.File("cache"));
+    setenv("XDG_CACHE_HOME", folder.File("cache").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The offscreen platform warns at every window it cannot raise.
+    setenv("QT_LOGGING_RULES", "default.warning=false", 1);
+    const unsigned threads = kn::bench::BenchThreads();
+
+    std::filesystem::create_directory(folder.File("photos"));
+    const std::vector<std::string> photos =
+        kn::bench::WriteCameraPhotos(folder.File("photos"), kPhotos);
+    const uint64_t bytes = kn::bench::TotalBytes(photos);
+    std::printf("notebook of %d camera photos (12 MP, quality 92), %.0f MB, %u threads\n", kPhotos,
+                kn::bench::Megabytes(bytes), threads);
+
+    // Peak memory first, in children forked before this process starts Qt's threads.
+    std::vector<std::string> largePhotos;
+    for (int i = 0; i < kLargePhotos; ++i) {
+        largePhotos.push_back(photos[static_cast<size_t>(i % kPhotos)]);
+    }
+    const std::string small = folder.File("small.kvb");
+    const std::string large = folder.File("large.kvb");
+    WriteNotebook(small, photos);
+    WriteNotebook(large, largePhotos);
+    const double smallPeak = OpeningPeakMb(argc, argv, small, kPhotos);
+    const double largePeak = OpeningPeakMb(argc, argv, large, kLargePhotos);
+    std::filesystem::remove(large);
+
+    QApplication application(argc, argv);
+    kn::TEditorProgram program({});
+    kn::TMainForm& form = *program.MainForm;
+    form.AddImageFiles(photos);
+
+    const std::string together = folder.File("photos.bin");
+    kn::bench::Concatenate(photos, together);
+    const std::string notebook = folder.File("book.kvb");
+    const std::string firstPass = folder.File("pass1.bin");
+    const std::string secondPass = folder.File("pass2.bin");
+    const std::vector<double> saving =
+        kn::bench::BestTakingTurns(kRuns, {{[&] { form.SaveNotebookTo(notebook); }}, {[&] {
+                                               kn::bench::Pigz(together, firstPass, threads);
+                                               kn::bench::Pigz(firstPass, secondPass, threads);
+                                           }}});
+    kn::bench::ReportRatio("Save Notebook, 100 photos", saving[0],
+                           "2 x pigz -9 -p" + std::to_string(threads), saving[1], 1.2);
+
+    const std::string outer = folder.File("outer");
+    const std::string inner = folder.File("inner");
+    std::vector<std::string> unpacked;
+    for (int i = 1; i <= kPhotos; ++i) {
+        unpacked.push_back(kn::JoinPath(inner, kn::ImageEntryName(i)));
+    }
+    const std::vector<double> opening = kn::bench::BestTakingTurns(
+        kRuns, {{[&] { form.OpenNotebook(notebook); }},
+                {[&] {
+                     kn::bench::PlainUnpack(notebook, outer);
+                     kn::bench::PlainUnpack(kn::JoinPath(outer, kn::kImagePackName), inner);
+                     kn::bench::EighthDecodes(unpacked, threads);
+                 },
+                 [&] {
+                     FreshFolder(outer);
+                     FreshFolder(inner);
+                 }}});
+    if (form.Images->Count() != kPhotos) {
+        std::fprintf(stderr, "the notebook opened with %d images\n", form.Images->Count());
         return 1;
     }
-    // The staging folders go under a cache home of the run's own.
-    const std::string cache = kn::JoinPath(folder, "cache");
-    mkdir(cache.c_str(), 0700);
-    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    kn::bench::ReportRatio("Open Notebook, 100 photos", opening[0],
+                           "2 x inflate + " + std::to_string(threads) + " x 1/8 decodes",
+                           opening[1], 1.3);
 
-    std::vector<std::string> images;
-    uint64_t state = 0x2545F4914F6CDD1Dull;
-    double mb = 0;
-    for (int i = 0; i < kImages; ++i) {
-        images.push_back(kn::JoinPath(folder, std::to_string(i + 1) + "_Image.jpg"));
-        WriteImage(images.back(), ImageSize(i), state);
-        mb += ImageSize(i) / 1048576.0;
-    }
-
-    const std::string barePack = kn::JoinPath(folder, "bare.spt");
-    const std::string bareOut = kn::JoinPath(folder, "bare-out");
-    mkdir(bareOut.c_str(), 0700);
-    const kn::bench::ChildMeasure pack =
-        kn::bench::MeasureInChild([&] { kn::PackFiles(images, barePack); });
-    const kn::bench::ChildMeasure unpack =
-        kn::bench::MeasureInChild([&] { kn::UnpackFiles(barePack, bareOut); });
-    kn::RemoveTree(bareOut);
-    std::remove(barePack.c_str());
-
-    kn::NotebookContent content;
-    content.imageCount = kImages;
-    content.writeImage = [&](int index, const std::string& path) {
-        CopyFile(images[static_cast<size_t>(index)], path);
-    };
-    for (int i = 0; i < kImages; ++i) {
-        content.names.push_back("Frame " + std::to_string(i + 1));
-        content.notes.push_back("a note|of two lines|");
-    }
-    content.annotation = "Benchmark";
-    const std::string notebook = kn::JoinPath(folder, "book.kvb");
-    const kn::bench::ChildMeasure save =
-        kn::bench::MeasureInChild([&] { kn::SaveNotebookFile(notebook, content, nullptr); });
-    std::vector<char> buffer(1 << 20);
-    const kn::bench::ChildMeasure open = kn::bench::MeasureInChild([&] {
-        kn::OpenNotebookFile(
-            notebook, "book.kvb",
-            [&](int, const std::string& path) {
-                // Loading reads each file once, as the image store does.
-                std::ifstream in(path, std::ios::binary);
-                while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
-                }
-            },
-            nullptr);
-    });
-
-    std::printf("%d images, %.0f MB\n", kImages, mb);
-    std::printf("bare pack   %.2f s, peak %.1f MB\n", pack.seconds, pack.peakMb);
-    std::printf("save        %.2f s, peak %.1f MB; ratio to bare pack %.2f (goal <= 1.2): %s\n",
-                save.seconds, save.peakMb, save.seconds / pack.seconds,
-                save.seconds <= 1.2 * pack.seconds ? "met" : "MISSED");
-    std::printf("bare unpack %.2f s, peak %.1f MB\n", unpack.seconds, unpack.peakMb);
-    std::printf("open        %.2f s, peak %.1f MB; ratio to bare unpack %.2f\n", open.seconds,
-                open.peakMb, open.seconds / unpack.seconds);
-    kn::RemoveTree(folder);
+    kn::bench::ReportLimit("peak memory, opening a 1 GB notebook", largePeak, 400, "MB",
+                           "the same editor opening 320 MB", smallPeak);
     return 0;
 }

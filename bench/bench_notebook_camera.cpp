@@ -4,8 +4,9 @@
 // thumbnail) and the IPTC, XMP and ICC segments of a photo library's file. A notebook save copies
 // each image's compressed data and writes its metadata segments behind the start of image, the
 // way the editor saves images that came from JPEG files; blocks nobody edited go back as loaded.
-// Best of several runs, the two taking turns. Goal: save / bare pack no worse than the 1.35 it
-// was while every save rebuilt the EXIF block from the record's fields.
+// The peer packs as the save does, in two passes: the files into an image pack, then that pack
+// and three short texts into the notebook file. Best of several runs, the two taking turns.
+// Goal: what writing the images adds to the two passes, save / bare packs, no worse than 1.35.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,9 @@
 #include "bench/support/CameraJpeg.h"
 #include "bench/support/CameraMetadata.h"
 #include "bench/support/ChildMeasure.h"
+#include "bench/support/Figures.h"
+#include "codec/ImageCodec.h"
+#include "codec/Thumbnail.h"
 #include "metadata/ByteSink.h"
 #include "metadata/ImageParams.h"
 #include "metadata/IptcInfoList.h"
@@ -26,8 +30,6 @@
 #include "notebook/NotebookSave.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
-#include "codec/ImageCodec.h"
-#include "codec/Thumbnail.h"
 
 namespace {
 
@@ -152,12 +154,20 @@ int main() {
     content.annotation = "Camera files";
     const std::string notebook = folder.File("book.kvb");
     const std::string barePack = folder.File("bare.spt");
+    const std::string bareNotebook = folder.File("bare.kvb");
+    std::vector<std::string> bareEntries = {barePack};
+    for (const char* text : {"names.txt", "notes.txt", "annotation.txt"}) {
+        bareEntries.push_back(folder.File(text));
+        WriteFile(bareEntries.back(), std::vector<uint8_t>(kImages * 10, 'a'));
+    }
 
     double pack = 1e30;
     double save = 1e30;
     for (int run = 0; run < kRuns; ++run) {
-        pack = std::min(pack,
-                        kn::bench::MeasureInChild([&] { kn::PackFiles(files, barePack); }).seconds);
+        pack = std::min(pack, kn::bench::MeasureInChild([&] {
+                                  kn::PackFiles(files, barePack);
+                                  kn::PackFiles(bareEntries, bareNotebook);
+                              }).seconds);
         save = std::min(save, kn::bench::MeasureInChild([&] {
                                   kn::SaveNotebookFile(notebook, content, nullptr);
                               }).seconds);
@@ -173,8 +183,9 @@ int main() {
                 1000 * rewrite[1] / kImages);
     std::printf("    images whose bytes come back unchanged: %d of %d pictures\n", unchanged,
                 kPictures);
-    std::printf("  bare pack  %6.2f s (best of %d), PackFiles of the same files\n", pack, kRuns);
-    std::printf("  ratio save / bare pack: %.2f (goal: at most %.2f): %s\n", save / pack, kGoal,
-                save <= kGoal * pack ? "met" : "MISSED");
+    std::printf("  bare packs %6.2f s (best of %d), the same files in the same two passes\n", pack,
+                kRuns);
+    kn::bench::ReportRatio("save of camera JPEGs, metadata unchanged", save,
+                           "the same two PackFiles passes", pack, kGoal);
     return 0;
 }

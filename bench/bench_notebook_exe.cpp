@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/ChildMeasure.h"
+#include "bench/support/Figures.h"
 #include "notebook/NotebookExe.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
@@ -136,8 +137,17 @@ int main(int argc, char** argv) {
     const double joinPeak =
         kn::bench::ChildPeakMb([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
     const double idlePeak = kn::bench::ChildPeakMb([] {});
-    const double copySeconds = Best([&] { PlainCopy({stub, kvt, viewer + ".pad"}, copy, true); });
-    const double joinSeconds = Best([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
+    // Taking turns, each writing a new file: replacing a file costs the freeing of its blocks,
+    // which would fall on whichever run found an earlier output in place.
+    const std::vector<double> joining = kn::bench::BestTakingTurns(
+        kRounds, {{[&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); },
+                   [&] { unlink(exe.c_str()); }},
+                  {[&] {
+                       PlainCopy({stub, kvt, viewer + ".pad"}, copy, true);
+                   },
+                   [&] { unlink(copy.c_str()); }}});
+    const double joinSeconds = joining[0];
+    const double copySeconds = joining[1];
 
     // A runnable executable of the same size: the script viewer, padded inside the notebook.
     kn::JoinNotebookExe(stub, kvt, viewer, exe);
@@ -145,14 +155,13 @@ int main(int argc, char** argv) {
     const double copyOutSeconds = Best([&] { PlainCopy({kvt, viewer}, copy, false); });
 
     const double mb = (kNotebookSize + kViewerSize) / 1048576.0;
-    std::printf("join %.0f MB: %.3f s; plain copy: %.3f s; ratio %.2f (goal <= 1.2)\n", mb,
-                joinSeconds, copySeconds, joinSeconds / copySeconds);
-    std::printf("peak memory of the join: %.1f MB; an idle child %.1f MB; goal < 16 MB: %s\n",
-                joinPeak, idlePeak, joinPeak < 16 ? "met" : "MISSED");
-    std::printf(
-        "start a 200 MB notebook executable (notebook and viewer written out and run, folders "
-        "removed): %.3f s; plain copy of the same bytes: %.3f s; ratio %.2f (goal <= 1.2)\n",
-        runSeconds, copyOutSeconds, runSeconds / copyOutSeconds);
+    std::printf("a notebook executable of %.0f MB\n", mb);
+    kn::bench::ReportRatio("join a 220 MB executable", joinSeconds, "plain copy", copySeconds, 1.2);
+    kn::bench::ReportLimit("peak memory of the join", joinPeak, 16, "MB");
+    std::printf("    (an idle child %.1f MB)\n", idlePeak);
+    // The notebook and the viewer written out and run, the folders removed.
+    kn::bench::ReportRatio("start a 200 MB notebook executable", runSeconds,
+                           "plain copy of its parts", copyOutSeconds, 1.2);
     kn::RemoveTree(folder);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/CameraJpeg.h"
+#include "bench/support/Figures.h"
 #include "codec/ImageCodec.h"
 #include "codec/Thumbnail.h"
 #include "metadata/ImageParams.h"
@@ -49,8 +50,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start libvips\n");
         return 1;
     }
-    // Every round must really decode: no cached results.
+    // Every round must really decode: no cached results. One thread, as ours.
     vips_cache_set_max(0);
+    vips_concurrency_set(1);
     kn::PrivateFolder folder("bench-thumbnail");
     std::vector<std::string> files;
     for (int i = 0; i < kFiles; ++i) {
@@ -91,7 +93,8 @@ int main(int argc, char** argv) {
     std::printf("  ours  %7.2f ms per file (%d x %d)\n", 1000 * ours / kFiles, ourWidth, ourHeight);
     std::printf("  vips  %7.2f ms per file (%d x %d)\n", 1000 * theirs / kFiles, vipsWidth,
                 vipsHeight);
-    std::printf("  ours / vips = %.2f (goal: at most 1.00)\n", ours / theirs);
+    kn::bench::ReportRatio("120-pixel thumbnail of a 12 MP JPEG", 1000 * ours / kFiles,
+                           "vips_thumbnail", 1000 * theirs / kFiles, 1.0, "ms");
     vips_shutdown();
     return 0;
 }

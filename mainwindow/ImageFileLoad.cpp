@@ -4,10 +4,24 @@
 #include "codec/QtBitmap.h"
 #include "codec/Thumbnail.h"
 #include "platform/base/Error.h"
+#include "platform/base/WorkerPool.h"
 #include "widgets/CodecDecode.h"
 #include "widgets/ThumbReduce.h"
 
 namespace kn {
+namespace {
+
+// Files loaded ahead of the one taken, per thread of the pool.
+constexpr size_t kLoadsPerThread = 2;
+
+// Whether the codec of the file's format may run on a thread of the pool.
+bool LoadsOnAnyThread(const std::string& path) {
+    const TImageFormatRow* row = ImageFormatRowOf(ImageFormatOfPath(path));
+    return row == nullptr || row->Reader != TImageCodecKind::Emf;
+}
+
+}  // namespace
+
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
                                                   TEncodedImageCache& cache) {
     const TImageFormat format = ImageFormatOfPath(path);
@@ -45,6 +59,17 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
         out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));
     }
     return out;
+}
+
+void LoadImageFilesInOrder(
+    const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
+    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take) {
+    WorkerPool pool;
+    ForEachInOrder(
+        pool, paths.size(), kLoadsPerThread * pool.Threads(),
+        [&](size_t i) { return LoadImageFileForStore(paths[i], thumbBox, cache); },
+        [&](size_t i, const auto& outcome) { take(i, outcome); },
+        [&](size_t i) { return !LoadsOnAnyThread(paths[i]); });
 }
 
 }  // namespace kn

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,5 +31,16 @@ struct TPreparedImage {
 // is returned then.
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
                                                   TEncodedImageCache& cache);
+
+// What loading one file gave: its pictures, or (called) the error that stopped it raised.
+using TPreparedOutcome = std::function<std::vector<TPreparedImage>()>;
+
+// LoadImageFileForStore of every file on a pool of threads (a few files ahead of the one taken;
+// EMF files, whose converter runs in a child process it forks, on the calling thread), each
+// file's outcome handed to take(index, outcome) on the calling thread, in the order of the
+// files, as soon as it and every file before it are loaded.
+void LoadImageFilesInOrder(
+    const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
+    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take);
 
 }  // namespace kn

@@ -155,20 +155,27 @@ void TImageListController::AddImagesFromDialog() {
     AddImageFiles(paths);
 }
 
+int TImageListController::ThumbBox() const {
+    return form_.Strip->ThumbView1->Layout().thumbWidth;
+}
+
+// The files are decoded on a pool; their pictures are appended here, in the order of the files,
+// as each file and every file before it are done, and the bar follows them.
 void TImageListController::AddImageFiles(const std::vector<std::string>& paths) {
     TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
     TAddProgress progress(form_.InfoForm, QStringLiteral("Add Image(s)"),
                           static_cast<int>(paths.size()));
     const int firstAdded = form_.Images->Count();
     std::vector<std::string> failures;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        progress.Step(static_cast<int>(i));
-        try {
-            AppendImageFile(paths[i]);
-        } catch (...) {
-            failures.push_back(DescribeException(std::current_exception()));
-        }
-    }
+    LoadImageFilesInOrder(paths, ThumbBox(), form_.ImageCache,
+                          [&](size_t i, const TPreparedOutcome& outcome) {
+                              progress.Step(static_cast<int>(i));
+                              try {
+                                  AppendPictures(paths[i], outcome());
+                              } catch (...) {
+                                  failures.push_back(DescribeException(std::current_exception()));
+                              }
+                          });
     CompleteAddedImages(firstAdded);
     FinishAdding();
     ReportUnreadFiles(failures);
@@ -178,37 +185,60 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
     TAddProgress progress(form_.InfoForm, QStringLiteral("Processing..."),
                           static_cast<int>(paths.size()));
     const int firstAdded = form_.Images->Count();
-    std::vector<std::string> failures;
+    // The images up to the first notebook file are loaded, on a pool; the files after a notebook
+    // are not looked at.
+    std::vector<size_t> images;
+    size_t notebook = paths.size();
     for (size_t i = 0; i < paths.size(); ++i) {
-        progress.Step(static_cast<int>(i));
-        const std::string& path = paths[i];
-        const DroppedFileKind kind = ClassifyDroppedFile(path, ImageExtensionsOf(kDropList));
+        const DroppedFileKind kind = ClassifyDroppedFile(paths[i], ImageExtensionsOf(kDropList));
         if (kind == DroppedFileKind::Notebook) {
-            // The images dropped before the notebook are finished first, so that they stand
-            // complete when the notebook cannot be opened. The notebook replaces everything
-            // once it has been read whole (one that fails leaves the strip as it was); files
-            // later in the drop are not looked at.
-            if (form_.Images->Count() > firstAdded) {
-                CompleteAddedImages(firstAdded);
-                FinishAdding();
-            }
-            try {
-                form_.OpenNotebook(path);
-            } catch (...) {
-                failures.push_back(DescribeException(std::current_exception()));
-            }
-            ReportUnreadFiles(failures);
-            return;
+            notebook = i;
+            break;
         }
-        progress.Relabel(QStringLiteral("Add Image(s)"));
         // A folder is skipped whatever its name says.
-        if (kind != DroppedFileKind::Image || IsFolder(path))
-            continue;
+        if (kind == DroppedFileKind::Image && !IsFolder(paths[i]))
+            images.push_back(i);
+    }
+    std::vector<std::string> imagePaths;
+    for (const size_t i : images)
+        imagePaths.push_back(paths[i]);
+
+    // The bar passes every dropped file up to `end`, skipped ones included.
+    size_t shown = 0;
+    const auto showUpTo = [&](size_t end) {
+        for (; shown < end; ++shown) {
+            progress.Step(static_cast<int>(shown));
+            progress.Relabel(QStringLiteral("Add Image(s)"));
+        }
+    };
+    std::vector<std::string> failures;
+    LoadImageFilesInOrder(imagePaths, ThumbBox(), form_.ImageCache,
+                          [&](size_t k, const TPreparedOutcome& outcome) {
+                              showUpTo(images[k] + 1);
+                              try {
+                                  AppendPictures(imagePaths[k], outcome());
+                              } catch (...) {
+                                  failures.push_back(DescribeException(std::current_exception()));
+                              }
+                          });
+    showUpTo(notebook);
+
+    if (notebook < paths.size()) {
+        progress.Step(static_cast<int>(notebook));
+        // The images dropped before the notebook are finished first, so that they stand
+        // complete when the notebook cannot be opened. The notebook replaces everything once it
+        // has been read whole (one that fails leaves the strip as it was).
+        if (form_.Images->Count() > firstAdded) {
+            CompleteAddedImages(firstAdded);
+            FinishAdding();
+        }
         try {
-            AppendImageFile(path);
+            form_.OpenNotebook(paths[notebook]);
         } catch (...) {
             failures.push_back(DescribeException(std::current_exception()));
         }
+        ReportUnreadFiles(failures);
+        return;
     }
     if (form_.Images->Count() > 0)
         CompleteAddedImages(firstAdded);
@@ -240,10 +270,9 @@ void TImageListController::PasteImage(const QImage& image) {
 }
 
 // Every picture of the file goes into both views, named after the file, with an empty note.
-// The file is decoded before anything is appended, so a file that fails adds nothing.
-void TImageListController::AppendImageFile(const std::string& path) {
-    std::vector<TPreparedImage> pictures =
-        LoadImageFileForStore(path, form_.Strip->ThumbView1->Layout().thumbWidth, form_.ImageCache);
+// The file was decoded whole before, so a file that fails adds nothing.
+void TImageListController::AppendPictures(const std::string& path,
+                                          std::vector<TPreparedImage> pictures) {
     const QString name = QString::fromStdString(FileNameOf(path));
     form_.Strip->ThumbView1->DeselectAll();
     form_.Strip->ThumbView2->DeselectAll();

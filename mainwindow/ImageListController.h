@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/ImageFileLoad.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
 
@@ -38,11 +39,14 @@ public:
     QLineEdit* ed_RenameImage;
 
 private:
-    // One file into the notebook with its names and notes, the EXIF completion of the images a
-    // command added, and the selection, scroll and count steps that end every adding command.
-    void AppendImageFile(const std::string& path);
+    // The pictures of one file into the notebook with their names and notes, the EXIF
+    // completion of the images a command added, and the selection, scroll and count steps that
+    // end every adding command.
+    void AppendPictures(const std::string& path, std::vector<TPreparedImage> pictures);
     void CompleteAddedImages(int firstAdded);
     void FinishAdding();
+
+    int ThumbBox() const;
 
     TMainForm& form_;
 };

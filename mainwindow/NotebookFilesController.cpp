@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "dialogs/InfoForm.h"
@@ -145,12 +147,16 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
     // leaves the open notebook as it was.
     TThumbView* strip = form_.Strip->ThumbView1;
     const int thumbnailBox = std::max(strip->Layout().thumbWidth, strip->Layout().thumbHeight);
-    std::vector<TNotebookImage> loaded;
+    // Filled by the loads, which run on a pool.
+    std::map<int, TNotebookImage> loaded;
+    std::mutex loadedLock;
     std::optional<TInfoProgress> progress = ProgressOf(form_);
     const NotebookTexts texts = OpenNotebookFile(
         path, displayName,
-        [this, &loaded, thumbnailBox](int, const std::string& imagePath) {
-            loaded.push_back(LoadNotebookImage(imagePath, thumbnailBox, form_.ImageCache));
+        [this, &loaded, &loadedLock, thumbnailBox](int index, const std::string& imagePath) {
+            TNotebookImage image = LoadNotebookImage(imagePath, thumbnailBox, form_.ImageCache);
+            std::lock_guard lock(loadedLock);
+            loaded.emplace(index, std::move(image));
         },
         progress ? &*progress : nullptr, StagingFolder);
 
@@ -158,12 +164,12 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
     form_.bt_RemoveAllClick();
     TImageStore& images = *form_.Images;
     images.Clear();
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        TNotebookImage& image = loaded[i];
+    for (auto& [i, image] : loaded) {
+        const auto item = static_cast<size_t>(i);
         const int index = images.AppendFromFile(
             std::move(image.file), image.jpegLength, DecodeJpegBytes, image.size, image.thumbnail,
-            *image.params, QString::fromStdString(TextOf(texts.names, i)));
-        form_.Notebook.SetNote(index, TextOf(texts.notes, i));
+            *image.params, QString::fromStdString(TextOf(texts.names, item)));
+        form_.Notebook.SetNote(index, TextOf(texts.notes, item));
     }
     form_.Notebook.SetAnnotation(texts.annotation);
     images.NumberFrames();

@@ -38,8 +38,8 @@ std::vector<uint8_t> TCachedImageFile::ReadPrefix(uint64_t length) const {
         static_cast<size_t>(std::min<uint64_t>(length, static_cast<uint64_t>(st.st_size))));
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
-                                  static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -57,6 +57,7 @@ std::vector<uint8_t> TCachedImageFile::ReadPrefix(uint64_t length) const {
 }
 
 std::string TEncodedImageCache::NextPath() {
+    std::lock_guard lock(mutex_);
     if (!folder_)
         folder_.emplace("images");
     return folder_->File(std::to_string(next_++) + ".img");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,7 +33,8 @@ private:
 // The program's private copies of the encoded images it holds: one file per image file added,
 // in a private folder under the cache root made at the first copy and removed with the cache.
 // The copies keep a notebook of hundreds of camera pictures out of memory, and they stay as
-// they were when the file they came from changes or goes away.
+// they were when the file they came from changes or goes away. Store and Adopt may be called
+// from several threads at once (the loads of a command run on a pool).
 class TEncodedImageCache {
 public:
     TEncodedImageCache() = default;
@@ -48,6 +50,7 @@ public:
 private:
     std::string NextPath();
 
+    std::mutex mutex_;  // over the folder and the numbering
     std::optional<PrivateFolder> folder_;
     uint64_t next_ = 0;
 };

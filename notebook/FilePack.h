@@ -20,9 +20,16 @@ namespace kn {
 // renamed over it at the end, so a pack that fails leaves an existing file as it was. Raises
 // kn::Error (naming the file) for a path that is not a readable regular file, a name that has
 // no Windows-1251 form, a file of 2 GiB or more (before anything is written) and a file that
-// changes its length while it is packed. Files of 1 MiB or more are compressed on several threads;
-// their entries are still one zlib stream each.
-void PackFiles(const std::vector<std::string>& paths, const std::string& packPath);
+// changes its length while it is packed. The files are compressed on one pool of threads for the
+// whole pack, every core busy however large or small they are, with memory bounded whatever
+// the pack holds; each entry is still one zlib stream.
+//
+// prepare, when given, is called with a file's index on the calling thread just before that file
+// is read, and may write it there: the threads compress the files before it meanwhile. A file
+// written so is checked when its turn comes instead of before the pack is begun.
+using PrepareFile = std::function<void(size_t index)>;
+void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
+               const PrepareFile& prepare = {});
 
 // What UnpackFiles does with one entry, decided from its name before any of its data is
 // inflated.

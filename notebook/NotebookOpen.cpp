@@ -11,12 +11,15 @@
 
 #include "notebook/StagingText.h"
 #include "platform/base/Error.h"
+#include "platform/base/WorkerPool.h"
 
 namespace kn {
 namespace {
 
 constexpr std::string_view kEntriesFolder = "notebook";
 constexpr std::string_view kImagesFolder = "images";
+// Images read ahead of the one the bar shows, per thread of the pool.
+constexpr size_t kLoadsPerThread = 2;
 
 [[noreturn]] void Fail(const std::string& shownName, const std::string& problem) {
     throw Error(NotebookOpenFailure(shownName) + problem);
@@ -187,15 +190,21 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
         progress->Show("Open Notebook", displayName);
         progress->SetRange(count + 1, 0);
     }
-    for (int i = 0; i < count; ++i) {
-        step(i);
-        try {
-            loadImage(i, staged.imagePaths[static_cast<size_t>(i)]);
-        } catch (const NotebookImageDamaged& e) {
-            Fail(displayName,
-                 "image " + std::to_string(i + 1) + " is damaged (" + std::string(e.what()) + ")");
-        }
-    }
+    // The images are read on a pool; the bar follows them in strip order, and the first image
+    // in that order that fails is the one reported.
+    WorkerPool pool;
+    ForEachInOrder(
+        pool, static_cast<size_t>(count), kLoadsPerThread * pool.Threads(),
+        [&](size_t i) { loadImage(static_cast<int>(i), staged.imagePaths[i]); },
+        [&](size_t i, const auto& outcome) {
+            step(static_cast<int>(i));
+            try {
+                outcome();
+            } catch (const NotebookImageDamaged& e) {
+                Fail(displayName, "image " + std::to_string(i + 1) + " is damaged (" +
+                                      std::string(e.what()) + ")");
+            }
+        });
     step(position + 1);
     step(position + 1);
     return {std::move(staged.names), std::move(staged.notes), std::move(staged.annotation)};

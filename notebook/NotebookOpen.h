@@ -68,18 +68,20 @@ struct NotebookTexts {
     std::string annotation;
 };
 
-// Loads image `index` (from 0) from its staged file; raises NotebookImageDamaged for a file it
-// cannot show. It may move the file away (into a cache of its own).
+// Loads image `index` (from 0) from its staged file and keeps it by its index; raises
+// NotebookImageDamaged for a file it cannot show. It may move the file away (into a cache of its
+// own). It runs on worker threads, for several images at once.
 using LoadImageFunction = std::function<void(int index, const std::string& path)>;
 
-// Opens a notebook file whole: stages it, hands each image file in strip order to loadImage,
-// and returns the texts; the staging folder is gone when it returns or raises. Errors start with
-// NotebookOpenFailure(displayName); a damaged image raises '... image <n> is damaged (<reason>)',
-// n counted from 1 in strip order.
+// Opens a notebook file whole: stages it, hands every image file to loadImage, on a pool of
+// threads, and returns the texts; the staging folder is gone when it returns or raises. Errors
+// start with NotebookOpenFailure(displayName); a damaged image raises '... image <n> is damaged
+// (<reason>)', n counted from 1 in strip order, for the first such image in that order.
 // progress (may be null) first shows "Processing..." over an empty line without touching the bar,
 // then "Open Notebook" over displayName (the editor passes the file name as spelled on disk, the
-// viewer an empty text) with the bar at 0 of images + 1, each image's index as it is loaded, then
-// + 1 twice for the texts; it is closed on every way out.
+// viewer an empty text) with the bar at 0 of images + 1, each image's index once it and every
+// image before it are loaded, then + 1 twice for the texts; it is driven from the calling thread
+// only, and closed on every way out.
 // Raises the errors of StageNotebookFile and, named after the notebook, whatever loadImage raises.
 NotebookTexts OpenNotebookFile(
     const std::string& notebookPath, const std::string& displayName,

@@ -95,14 +95,6 @@ std::string WithoutStagingFolder(std::string message, const std::string& folder)
 void StageAndPack(const std::string& notebookPath, const NotebookContent& content,
                   const PrivateFolder& staging, const std::function<void(int)>& step,
                   const int& position, const SaveOptions& options) {
-    std::vector<std::string> images;
-    images.reserve(static_cast<size_t>(content.imageCount));
-    for (int i = 0; i < content.imageCount; ++i) {
-        step(i);
-        images.push_back(staging.File(ImageEntryName(i + 1)));
-        content.writeImage(i, images.back());
-    }
-
     const std::string names = staging.File(kNamesName);
     const std::string notes = staging.File(kNotesName);
     const std::string annotation = staging.File(kAnnotationName);
@@ -110,14 +102,24 @@ void StageAndPack(const std::string& notebookPath, const NotebookContent& conten
     WriteTextLines(notes, OneLineEach(content.notes));
     WriteTextLines(annotation, {OneLine(content.annotation)});
 
-    step(position + 1);
-    const std::string imagePack = staging.File(kImagePackName);
-    PackFiles(images, imagePack);
-    // The images are in the pack now; dropping them spares the disk a third copy while the
-    // notebook file is written.
-    for (const std::string& image : images) {
-        unlink(image.c_str());
+    std::vector<std::string> images;
+    images.reserve(static_cast<size_t>(content.imageCount));
+    for (int i = 0; i < content.imageCount; ++i) {
+        images.push_back(staging.File(ImageEntryName(i + 1)));
     }
+    // Each image is staged just before it is packed, while the threads compress the ones before.
+    // The image before it has been read whole by then: it goes at once, which spares the disk a
+    // copy of every image and keeps the freeing of its blocks off the end of the pass.
+    const std::string imagePack = staging.File(kImagePackName);
+    PackFiles(images, imagePack, [&](size_t i) {
+        step(static_cast<int>(i));
+        if (i > 0) {
+            unlink(images[i - 1].c_str());
+        }
+        content.writeImage(static_cast<int>(i), images[i]);
+    });
+    unlink(images.back().c_str());
+    step(position + 1);
 
     const std::vector<std::string> entries = {imagePack, names, notes, annotation};
     CheckEntrySizes(notebookPath, entries, options);

@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "notebook/ChunkedDeflater.h"
 #include "notebook/FilePack.h"
 #include "notebook/PackLayout.h"
+#include "notebook/PooledDeflater.h"
 #include "notebook/UniqueFd.h"
-#include "notebook/ZStream.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
@@ -42,19 +41,22 @@ void CheckKind(const std::string& path, const struct stat& st) {
 }
 
 // Every path is checked before the pack is begun, so that a file the format cannot hold never
-// costs the compression of the files before it.
-std::vector<Source> CheckSources(const std::vector<std::string>& paths) {
+// costs the compression of the files before it. Files not written yet (made ready as their turn
+// comes) have their names checked here and the rest when they are opened.
+std::vector<Source> CheckSources(const std::vector<std::string>& paths, bool written) {
     if (paths.size() > static_cast<size_t>(INT32_MAX)) {
         throw Error("Cannot pack " + std::to_string(paths.size()) + " files: too many");
     }
     std::vector<Source> sources;
     sources.reserve(paths.size());
     for (const std::string& path : paths) {
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) {
-            ThrowSystemError("Cannot open", path, errno);
+        if (written) {
+            struct stat st;
+            if (stat(path.c_str(), &st) != 0) {
+                ThrowSystemError("Cannot open", path, errno);
+            }
+            CheckKind(path, st);
         }
-        CheckKind(path, st);
         const std::string name = FileNameOf(path);
         const auto stored = Utf8ToCp1251(name);
         if (!stored || !IsBareFileName(*stored)) {
@@ -75,6 +77,12 @@ void WriteInt32(AtomicFile& pack, int32_t value) {
     pack.Write(field, sizeof field);
 }
 
+void AddInt32(std::string& out, int32_t value) {
+    unsigned char field[pack::kFieldSize];
+    pack::PutInt32(field, value);
+    out.append(reinterpret_cast<const char*>(field), sizeof field);
+}
+
 // Reads exactly size bytes; a file that ends before them is refused.
 void ReadExactly(int fd, const std::string& path, unsigned char* data, size_t size) {
     while (size > 0) {
@@ -93,8 +101,8 @@ void ReadExactly(int fd, const std::string& path, unsigned char* data, size_t si
     }
 }
 
-void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
-                 std::vector<unsigned char>& buffer) {
+// Hands the entry's fields and contents to the deflater, which writes them in order.
+void AppendEntry(PooledDeflater& deflater, const Source& source) {
     const std::string& path = source.path;
     // O_NONBLOCK: a FIFO swapped in after the check must not hang the open.
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -108,78 +116,60 @@ void AppendEntry(AtomicFile& pack, Deflater& deflater, const Source& source,
     CheckKind(path, st);
     const auto size = static_cast<int32_t>(st.st_size);
 
-    WriteInt32(pack, static_cast<int32_t>(source.storedName.size()));
-    pack.Write(source.storedName);
-    WriteInt32(pack, size);
+    std::string head;
+    AddInt32(head, static_cast<int32_t>(source.storedName.size()));
+    head += source.storedName;
+    AddInt32(head, size);
+    deflater.BeginStream(std::move(head));
 
-    const Deflater::Sink sink = [&pack](const unsigned char* data, size_t n) {
-        pack.Write(data, n);
-    };
     // Exactly the recorded size is compressed: a file that changes meanwhile is refused rather
     // than packed with a size that does not match its stream.
     int64_t left = size;
-    if (left >= static_cast<int64_t>(kDeflatePieceSize)) {
-        // Large files are compressed on every core; smaller ones keep the one-thread stream,
-        // whose bytes are exactly those of zlib's one-call compression.
-        ChunkedDeflater chunked(sink);
-        while (left > 0) {
-            std::vector<unsigned char> piece = chunked.TakeBuffer();
-            piece.resize(left < static_cast<int64_t>(kDeflatePieceSize) ? static_cast<size_t>(left)
-                                                                        : kDeflatePieceSize);
-            ReadExactly(fd.Get(), path, piece.data(), piece.size());
-            left -= static_cast<int64_t>(piece.size());
-            try {
-                chunked.Add(std::move(piece), left == 0);
-            } catch (const ChunkedDeflater::Failure& e) {
-                Refuse(path, e.what());
-            }
-        }
-    }
-    if (size == 0) {
-        deflater.Compress(nullptr, 0, true, sink);
-    }
-    while (left > 0) {
-        const size_t want =
-            left < static_cast<int64_t>(buffer.size()) ? static_cast<size_t>(left) : buffer.size();
-        const ssize_t n = read(fd.Get(), buffer.data(), want);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowSystemError("Cannot read", path, errno);
-        }
-        if (n == 0) {
-            Refuse(path, "the file became shorter while it was being packed");
-        }
-        left -= n;
-        deflater.Compress(buffer.data(), static_cast<size_t>(n), left == 0, sink);
-    }
-    ssize_t extra;
     do {
-        extra = read(fd.Get(), buffer.data(), 1);
-    } while (extra < 0 && errno == EINTR);
-    if (extra < 0) {
+        std::vector<unsigned char> piece = deflater.TakeBuffer();
+        piece.resize(left < static_cast<int64_t>(kDeflatePieceSize) ? static_cast<size_t>(left)
+                                                                    : kDeflatePieceSize);
+        ReadExactly(fd.Get(), path, piece.data(), piece.size());
+        left -= static_cast<int64_t>(piece.size());
+        deflater.Add(std::move(piece), left == 0);
+    } while (left > 0);
+
+    unsigned char extra;
+    ssize_t n;
+    do {
+        n = read(fd.Get(), &extra, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
         ThrowSystemError("Cannot read", path, errno);
     }
-    if (extra > 0) {
+    if (n > 0) {
         Refuse(path, "the file grew while it was being packed");
     }
 }
 
 }  // namespace
 
-void PackFiles(const std::vector<std::string>& paths, const std::string& packPath) {
+void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
+               const PrepareFile& prepare) {
     if (paths.empty()) {
         return;
     }
-    const std::vector<Source> sources = CheckSources(paths);
+    const std::vector<Source> sources = CheckSources(paths, !prepare);
 
     AtomicFile pack(packPath);
-    Deflater deflater;
-    std::vector<unsigned char> buffer(pack::kChunkSize);
     WriteInt32(pack, static_cast<int32_t>(sources.size()));
-    for (const Source& source : sources) {
-        AppendEntry(pack, deflater, source, buffer);
+    // One pool for the whole pack: the pieces of every file are queued back to back.
+    PooledDeflater deflater([&pack](const unsigned char* data, size_t n) { pack.Write(data, n); });
+    try {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (prepare) {
+                prepare(i);
+            }
+            AppendEntry(deflater, sources[i]);
+        }
+        deflater.Finish();
+    } catch (const PooledDeflater::Failure& e) {
+        Refuse(sources.at(e.Stream()).path, e.what());
     }
     pack.Commit();
 }

@@ -344,6 +344,70 @@ TEST_F(AddImagesTest, EveryReadableFileIsAddedAndTheOthersReportedTogether) {
     ExpectInStep(1);
 }
 
+// The files are decoded on a pool, several at once, some faster than others: the pictures still
+// come in the order of the files, each under its own file's name and size (a GIF's frames
+// together), and the files that fail are named in their places, every file after them added.
+TEST_F(AddImagesTest, ManyFilesComeInTheirOrderWithTheFailuresInTheirPlaces) {
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "added");
+        Start();
+        errors.errors.clear();
+        std::vector<std::string> paths;
+        std::vector<QString> names;
+        std::vector<QSize> sizes;
+        std::vector<std::string> bad;
+        for (int i = 0; i < 36; ++i) {
+            const std::string stem = (drop ? "d" : "a") + std::to_string(i);
+            if (i % 11 == 4) {
+                bad.push_back(Garbage(stem + ".png"));
+                paths.push_back(bad.back());
+                continue;
+            }
+            QSize size(20 + i, 30 + 2 * i);
+            if (i % 7 == 2) {
+                paths.push_back(CameraJpeg(stem + ".jpg"));
+                size = {640, 480};
+            } else if (i % 13 == 6) {
+                paths.push_back(ThreeFrameGif(stem + ".gif"));
+                size = {40, 30};
+                for (int frame = 0; frame < 2; ++frame) {
+                    names.push_back(QString::fromStdString(FileNameOf(paths.back())));
+                    sizes.push_back(size);
+                }
+            } else {
+                paths.push_back(i % 2 ? Png(stem + ".png", size) : Bmp(stem + ".bmp", size));
+            }
+            names.push_back(QString::fromStdString(FileNameOf(paths.back())));
+            sizes.push_back(size);
+        }
+        RunGuarded([&] {
+            if (drop)
+                form().FormDropFiles(paths);
+            else
+                form().AddImageFiles(paths);
+        });
+
+        EXPECT_EQ(Names(), names);
+        ExpectInStep(static_cast<int>(names.size()));
+        for (size_t k = 0; k < sizes.size(); ++k)
+            EXPECT_EQ(form().Images->ImageSize(static_cast<int>(k)), sizes[k])
+                << names[k].toStdString();
+        ASSERT_EQ(errors.errors.size(), 1u);
+        const std::string& message = errors.errors[0];
+        EXPECT_NE(message.find(std::to_string(bad.size()) + " files could not be read"),
+                  std::string::npos)
+            << message;
+        size_t at = 0;
+        for (const std::string& path : bad) {
+            const size_t found = message.find(path, at);
+            EXPECT_NE(found, std::string::npos) << path << " in order in " << message;
+            at = found == std::string::npos ? at : found;
+        }
+        EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 35.0);
+        program.reset();
+    }
+}
+
 TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
     Start();
     Png("a.png");

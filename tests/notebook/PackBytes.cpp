@@ -121,6 +121,14 @@ int32_t TakeInt32(std::string_view& pack) {
 
 std::vector<std::pair<std::string, std::string>> PackEntries(std::string_view pack) {
     std::vector<std::pair<std::string, std::string>> entries;
+    for (PackedEntry& entry : PackedEntries(pack)) {
+        entries.emplace_back(std::move(entry.name), std::move(entry.contents));
+    }
+    return entries;
+}
+
+std::vector<PackedEntry> PackedEntries(std::string_view pack) {
+    std::vector<PackedEntry> entries;
     const int32_t count = TakeInt32(pack);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t nameLength = TakeInt32(pack);
@@ -149,8 +157,9 @@ std::vector<std::pair<std::string, std::string>> PackEntries(std::string_view pa
         if (!whole) {
             throw std::runtime_error("bad stream of " + name);
         }
+        entries.push_back(
+            {std::move(name), std::move(contents), std::string(pack.substr(0, used))});
         pack.remove_prefix(used);
-        entries.emplace_back(std::move(name), std::move(contents));
     }
     return entries;
 }

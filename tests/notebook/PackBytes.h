@@ -41,6 +41,14 @@ private:
 // zlib alone. Throws std::runtime_error for bytes that are not such a pack.
 std::vector<std::pair<std::string, std::string>> PackEntries(std::string_view pack);
 
+// The same with each entry's zlib stream as it is stored.
+struct PackedEntry {
+    std::string name;
+    std::string contents;
+    std::string stream;
+};
+std::vector<PackedEntry> PackedEntries(std::string_view pack);
+
 // The names in a folder, "." and ".." left out.
 std::set<std::string> FolderNames(const std::string& folder);
 

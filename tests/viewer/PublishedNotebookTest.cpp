@@ -157,8 +157,9 @@ TEST_F(PublishedNotebookTest, KeywordsTypedInTheViewerReachTheSavedImagesBesideT
         SegmentsOf(Bytes(photo), &photoScan);
         SegmentsOf(Bytes(file), &savedScan);
         EXPECT_EQ(file.substr(savedScan), photo.substr(photoScan)) << saved[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(ExifTool(path, "-IPTC:all"), "") << saved[i];
+        }
     }
 }
 

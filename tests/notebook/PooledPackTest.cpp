@@ -1,5 +1,5 @@
-// Packing files of one compression piece and more: such entries are compressed on several
-// threads and must still be one ordinary zlib stream each.
+// Packing on a pool of threads: the pieces of every entry are compressed on several threads, and
+// every entry must still be one ordinary zlib stream that other readers decode.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,15 +7,17 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "notebook/ChunkedDeflater.h"
 #include "notebook/FilePack.h"
+#include "notebook/PooledDeflater.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "tests/notebook/PackBytes.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {
@@ -57,7 +59,76 @@ struct FaultGuard {
     FaultGuard& operator=(const FaultGuard&) = delete;
 };
 
-TEST(ChunkedPackTest, LargeEntriesAreOneZlibStreamThatBothReadersDecode) {
+// Photo-like bytes: runs of noise (the coded data) between runs of text (the metadata), so that
+// every piece holds both and matches reach across piece boundaries.
+std::string Mixed(size_t size, unsigned seed) {
+    std::string bytes;
+    for (unsigned run = 0; bytes.size() < size; ++run) {
+        const size_t n = std::min<size_t>(300000 + run * 1013, size - bytes.size());
+        bytes += run % 2 == 0 ? Noise(n, seed + run) : Text(n);
+    }
+    return bytes;
+}
+
+// pigz's own inflate of a zlib stream: another reader, with its own check of the stream's end.
+std::string PigzInflate(const test::TempDir& dir, const std::string& stream) {
+    const std::string path = dir.File("stream.zz");
+    test::WriteFileBytes(path, stream);
+    return test::CommandOutput("pigz -dz -c < '" + path + "'");
+}
+
+// One pack of entries at the edges of a piece, a large one and many small ones between them, all
+// on one pool: each entry is its own zlib stream (0x78 0xDA, its Adler-32) that zlib, pigz and
+// our reader decode to exactly its bytes; an entry of less than a piece is the very stream of
+// zlib's one-call compression.
+TEST(PooledPackTest, EveryEntryInflatesToItsBytesWithZlibAndWithPigz) {
+    ASSERT_FALSE(test::CommandOutput("command -v pigz").empty()) << "pigz (make setup installs it)";
+    test::TempDir dir;
+    const std::string folder = dir.File("files");
+    mkdir(folder.c_str(), 0700);
+    const size_t sizes[] = {0, 1, kPiece - 1, kPiece, kPiece + 1, 50 * kPiece};
+    std::vector<std::pair<std::string, std::string>> files;
+    const auto addSmallFiles = [&](int group) {
+        for (int j = 0; j < 20; ++j) {
+            const size_t size = static_cast<size_t>(j * 97 % 3001);
+            files.emplace_back("s" + std::to_string(group) + "_" + std::to_string(j) + ".txt",
+                               j % 3 == 0 ? Noise(size, j) : Text(size));
+        }
+    };
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        addSmallFiles(static_cast<int>(k));
+        files.emplace_back(std::to_string(k) + "_Image.jpg",
+                           Mixed(sizes[k], static_cast<unsigned>(k)));
+    }
+    addSmallFiles(99);
+    std::vector<std::string> paths;
+    for (const auto& [name, contents] : files) {
+        paths.push_back(JoinPath(folder, name));
+        test::WriteFileBytes(paths.back(), contents);
+    }
+
+    PackFiles(paths, dir.File("book.kvb"));
+    const std::vector<test::PackedEntry> entries =
+        test::PackedEntries(test::ReadFileBytes(dir.File("book.kvb")));
+    ASSERT_EQ(entries.size(), files.size());
+    const std::string out = dir.File("out");
+    mkdir(out.c_str(), 0700);
+    UnpackFiles(dir.File("book.kvb"), out);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& [name, contents] = files[i];
+        SCOPED_TRACE(name + ", " + std::to_string(contents.size()) + " bytes");
+        EXPECT_EQ(entries[i].name, name);
+        EXPECT_TRUE(entries[i].contents == contents) << "zlib";
+        EXPECT_EQ(entries[i].stream.substr(0, 2), "\x78\xDA");
+        if (contents.size() < kPiece) {
+            EXPECT_TRUE(entries[i].stream == test::ZlibCompress(contents));
+        }
+        EXPECT_TRUE(PigzInflate(dir, entries[i].stream) == contents) << "pigz -dz";
+        EXPECT_TRUE(test::ReadFileBytes(JoinPath(out, name)) == contents) << "UnpackFiles";
+    }
+}
+
+TEST(PooledPackTest, LargeEntriesAreOneZlibStreamThatBothReadersDecode) {
     const struct {
         const char* what;
         size_t size;
@@ -99,7 +170,7 @@ TEST(ChunkedPackTest, LargeEntriesAreOneZlibStreamThatBothReadersDecode) {
     }
 }
 
-TEST(ChunkedPackTest, EntriesAfterALargeOneStayReadable) {
+TEST(PooledPackTest, EntriesAfterALargeOneStayReadable) {
     test::TempDir dir;
     const std::string big = Text(2 * kPiece + 5);
     const std::string small = Noise(1000, 3);
@@ -116,6 +187,60 @@ TEST(ChunkedPackTest, EntriesAfterALargeOneStayReadable) {
     EXPECT_EQ(entries[2].second, "");
 }
 
+// Files written only when their turn comes (as the save stages its images): each is written
+// just before it is read, in order, and packed whole; a file its writer cannot make stops the
+// pack, and the pack's target is not touched.
+TEST(PooledPackTest, FilesWrittenJustBeforeTheirTurnArePackedInOrder) {
+    test::TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(dir.File("Image" + std::to_string(i + 1) + ".jpg"));
+        contents.push_back(Mixed(i == 2 ? 3 * kPiece + 11 : static_cast<size_t>(i) * 5000,
+                                 static_cast<unsigned>(i)));
+    }
+    std::vector<size_t> prepared;
+    PackFiles(paths, dir.File("book.kvb"), [&](size_t i) {
+        // Nothing after this file exists yet.
+        for (size_t later = i; later < paths.size(); ++later) {
+            EXPECT_NE(access(paths[later].c_str(), F_OK), 0) << later;
+        }
+        prepared.push_back(i);
+        test::WriteFileBytes(paths[i], contents[i]);
+    });
+    EXPECT_EQ(prepared, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+    const auto entries = test::PackEntries(test::ReadFileBytes(dir.File("book.kvb")));
+    ASSERT_EQ(entries.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(entries[i].first, FileNameOf(paths[i]));
+        EXPECT_TRUE(entries[i].second == contents[i]) << i;
+    }
+
+    test::WriteFileBytes(dir.File("old.kvb"), "the notebook as it was");
+    std::vector<std::string> again;
+    for (const std::string& path : paths) {
+        again.push_back(path + ".2");
+    }
+    EXPECT_THROW(PackFiles(again, dir.File("old.kvb"),
+                           [&](size_t i) {
+                               if (i == 3) {
+                                   throw Error("Cannot write the fourth image");
+                               }
+                               test::WriteFileBytes(again[i], contents[i]);
+                           }),
+                 Error);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("old.kvb")), "the notebook as it was");
+    // No temporary file is left beside it.
+    std::set<std::string> expected = {"book.kvb", "old.kvb"};
+    for (size_t i = 0; i < paths.size(); ++i) {
+        expected.insert(FileNameOf(paths[i]));
+        if (i < 3) {
+            expected.insert(FileNameOf(again[i]));
+        }
+    }
+    EXPECT_EQ(test::FolderNames(dir.Path()), expected);
+}
+
 // The file a fault changes while it is packed.
 std::string g_changing;
 // Enough pieces that the reader cannot have reached the end while the first is held back.
@@ -123,7 +248,7 @@ size_t ManyPieces() {
     return 2 * std::max(1u, std::thread::hardware_concurrency()) + 4;
 }
 
-TEST(ChunkedPackTest, AFileThatChangesItsLengthWhilePackedIsRefused) {
+TEST(PooledPackTest, AFileThatChangesItsLengthWhilePackedIsRefused) {
     const struct {
         const char* what;
         PieceFault change;
@@ -163,7 +288,7 @@ TEST(ChunkedPackTest, AFileThatChangesItsLengthWhilePackedIsRefused) {
     }
 }
 
-TEST(ChunkedPackTest, AFailedPieceIsAnErrorAndKeepsTheOldPack) {
+TEST(PooledPackTest, AFailedPieceIsAnErrorAndKeepsTheOldPack) {
     const PieceFault faults[] = {
         [](size_t index) {
             if (index == 0) {
@@ -198,24 +323,26 @@ TEST(ChunkedPackTest, AFailedPieceIsAnErrorAndKeepsTheOldPack) {
 }
 
 // The compressor on its own, with any number of workers, gives the same stream.
-TEST(ChunkedPackTest, TheStreamDoesNotDependOnTheNumberOfWorkers) {
+TEST(PooledPackTest, TheStreamDoesNotDependOnTheNumberOfWorkers) {
     const std::string contents = Text(5 * kPiece + 99);
     std::string first;
     for (const unsigned threads : {1u, 2u, 5u}) {
         SCOPED_TRACE(threads);
         std::string stream;
         {
-            ChunkedDeflater deflater(
+            PooledDeflater deflater(
                 [&stream](const unsigned char* data, size_t n) {
                     stream.append(reinterpret_cast<const char*>(data), n);
                 },
                 threads);
+            deflater.BeginStream({});
             for (size_t at = 0; at < contents.size(); at += kPiece) {
                 const size_t n = std::min(kPiece, contents.size() - at);
                 std::vector<unsigned char> piece = deflater.TakeBuffer();
                 piece.assign(contents.begin() + at, contents.begin() + at + n);
                 deflater.Add(std::move(piece), at + n == contents.size());
             }
+            deflater.Finish();
         }
         if (first.empty()) {
             first = stream;

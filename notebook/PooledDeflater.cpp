@@ -1,0 +1,335 @@
+#include "notebook/PooledDeflater.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <future>
+#include <string>
+
+#include "platform/base/WorkerPool.h"
+
+namespace kn {
+namespace {
+
+constexpr int kLevel = 9;
+constexpr int kMemLevel = 8;
+// Negative window bits: bare deflate data, the zlib header and trailer are written here.
+constexpr int kRawWindowBits = -15;
+constexpr size_t kWindow = 32768;
+// Tasks in flight per worker: one being compressed, one waiting.
+constexpr size_t kTasksPerWorker = 2;
+// Each task in flight holds up to about 2 MB (its input and its output): this bounds the memory
+// of a pack on machines with many cores.
+constexpr unsigned kMaxTasksInFlight = 16;
+// Small streams batched into one task: a task's bytes stay around one piece, and a pack of many
+// tiny files does not make one task of each.
+constexpr size_t kMaxBatchedStreams = 256;
+constexpr size_t kSpareBuffers = 4;
+constexpr unsigned char kHeader[2] = {0x78, 0xDA};
+
+std::atomic<PieceFault> g_fault{nullptr};
+
+// One piece of a stream, or a whole small stream.
+struct Segment {
+    std::string head;  // written before the stream, with its first piece
+    std::vector<unsigned char> in;
+    std::vector<unsigned char> dictionary;
+    size_t index = 0;   // of the piece, over all streams
+    size_t stream = 0;  // of the stream
+    bool first = false;
+    bool last = false;
+    // Set by the worker.
+    std::vector<unsigned char> out;
+    uLong adler = 0;
+};
+
+// What one worker compresses at a time: one piece of a large stream, or several small streams.
+struct Task {
+    std::vector<Segment> segments;
+    size_t bytes = 0;
+    std::future<void> done;
+    // Set by the worker when a segment failed.
+    std::string problem;
+    size_t failedStream = 0;
+};
+
+// A worker's own raw deflate stream, reused for every piece it compresses.
+class RawDeflate {
+public:
+    RawDeflate() {
+        ok_ = deflateInit2(&z_, kLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
+                           Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~RawDeflate() {
+        if (ok_) {
+            deflateEnd(&z_);
+        }
+    }
+    RawDeflate(const RawDeflate&) = delete;
+    RawDeflate& operator=(const RawDeflate&) = delete;
+
+    // Fills segment.out and segment.adler, or returns what went wrong.
+    std::string Compress(Segment& segment) {
+        if (!ok_) {
+            return "cannot start the zlib compressor";
+        }
+        if (deflateReset(&z_) != Z_OK) {
+            return "the zlib compressor failed";
+        }
+        if (!segment.dictionary.empty() &&
+            deflateSetDictionary(&z_, segment.dictionary.data(),
+                                 static_cast<uInt>(segment.dictionary.size())) != Z_OK) {
+            return "the zlib compressor refused its dictionary";
+        }
+        const int flush = segment.last ? Z_FINISH : Z_SYNC_FLUSH;
+        z_.next_in = segment.in.data();
+        z_.avail_in = static_cast<uInt>(segment.in.size());
+        // A sync flush adds an empty stored block past what the bound counts for.
+        segment.out.resize(deflateBound(&z_, segment.in.size()) + 64);
+        size_t have = 0;
+        for (;;) {
+            z_.next_out = segment.out.data() + have;
+            z_.avail_out = static_cast<uInt>(segment.out.size() - have);
+            const int rc = deflate(&z_, flush);
+            have = segment.out.size() - z_.avail_out;
+            if (rc == Z_STREAM_ERROR) {
+                return "the zlib compressor failed";
+            }
+            const bool complete =
+                flush == Z_FINISH ? rc == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0;
+            if (complete) {
+                break;
+            }
+            segment.out.resize(segment.out.size() * 2);
+        }
+        segment.out.resize(have);
+        segment.adler = adler32(adler32(0, nullptr, 0), segment.in.data(),
+                                static_cast<uInt>(segment.in.size()));
+        return {};
+    }
+
+private:
+    z_stream z_{};
+    bool ok_ = false;
+};
+
+// Runs on a worker: every segment of the task, in order, with the worker's own compressor.
+void CompressTask(Task& task) {
+    thread_local RawDeflate deflater;
+    for (Segment& segment : task.segments) {
+        std::string problem;
+        try {
+            if (const PieceFault fault = g_fault.load()) {
+                fault(segment.index);
+            }
+            problem = deflater.Compress(segment);
+        } catch (const std::exception& e) {
+            problem = e.what();
+        } catch (...) {
+            problem = "an unknown failure";
+        }
+        if (!problem.empty()) {
+            task.problem = std::move(problem);
+            task.failedStream = segment.stream;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+struct PooledDeflater::State {
+    Deflater::Sink sink;
+    size_t maxInFlight = 0;
+    std::deque<std::unique_ptr<Task>> inFlight;  // given to the pool, in order
+    std::unique_ptr<Task> batch;                 // small streams not yet given
+    std::vector<std::vector<unsigned char>> spare;
+
+    // The stream being handed over.
+    std::string head;
+    std::vector<unsigned char> window;  // its last 32 KB handed over
+    size_t streams = 0;                 // begun so far
+    bool inStream = false;
+    bool firstPiece = false;
+    size_t nextPiece = 0;
+    // The stream being written.
+    uLong adler = 1;
+    bool broken = false;
+
+    // Last, so that it goes first: its threads stop before the tasks they work on are freed.
+    std::unique_ptr<WorkerPool> pool;
+
+    void Give(std::unique_ptr<Task> task) {
+        Task* work = task.get();
+        task->done = pool->Run([work] { CompressTask(*work); });
+        inFlight.push_back(std::move(task));
+    }
+
+    void GiveBatch() {
+        if (batch) {
+            Give(std::move(batch));
+        }
+    }
+
+    // The buffers of written pieces serve the next ones, input and output alike, so that the
+    // workers do not allocate anew for every piece (each thread's allocator would keep what
+    // was freed). A few spare ones are enough: the others are in flight.
+    void Keep(std::vector<unsigned char> buffer) {
+        if (spare.size() < kSpareBuffers) {
+            buffer.clear();
+            spare.push_back(std::move(buffer));
+        }
+    }
+
+    std::vector<unsigned char> Spare() {
+        if (spare.empty()) {
+            return {};
+        }
+        std::vector<unsigned char> buffer = std::move(spare.back());
+        spare.pop_back();
+        return buffer;
+    }
+
+    // Writes the oldest task once it is compressed.
+    void WriteOldest() {
+        std::unique_ptr<Task> task = std::move(inFlight.front());
+        inFlight.pop_front();
+        task->done.get();
+        if (!task->problem.empty()) {
+            broken = true;
+            throw PooledDeflater::Failure("compression failed: " + task->problem,
+                                          task->failedStream);
+        }
+        for (Segment& segment : task->segments) {
+            if (segment.first) {
+                if (!segment.head.empty()) {
+                    sink(reinterpret_cast<const unsigned char*>(segment.head.data()),
+                         segment.head.size());
+                }
+                sink(kHeader, sizeof kHeader);
+                adler = 1;
+            }
+            sink(segment.out.data(), segment.out.size());
+            adler = adler32_combine(adler, segment.adler, static_cast<z_off_t>(segment.in.size()));
+            if (segment.last) {
+                const unsigned char trailer[4] = {static_cast<unsigned char>(adler >> 24),
+                                                  static_cast<unsigned char>(adler >> 16),
+                                                  static_cast<unsigned char>(adler >> 8),
+                                                  static_cast<unsigned char>(adler)};
+                sink(trailer, sizeof trailer);
+            }
+            Keep(std::move(segment.in));
+            Keep(std::move(segment.out));
+        }
+    }
+
+    void WriteWhileMoreThan(size_t keep) {
+        while (inFlight.size() > keep) {
+            WriteOldest();
+        }
+    }
+};
+
+PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads)
+    : state_(std::make_unique<State>()) {
+    if (threads == 0) {
+        threads = WorkerPool::HardwareThreads();
+    }
+    threads = std::min(threads, kMaxTasksInFlight);
+    state_->sink = std::move(sink);
+    state_->pool = std::make_unique<WorkerPool>(threads);
+    state_->maxInFlight =
+        std::min<size_t>(state_->pool->Threads() * kTasksPerWorker, kMaxTasksInFlight);
+}
+
+PooledDeflater::~PooledDeflater() = default;
+
+void PooledDeflater::BeginStream(std::string head) {
+    State& s = *state_;
+    if (s.broken || s.inStream) {
+        throw Failure("compression failed: the stream before was not ended", s.streams);
+    }
+    s.head = std::move(head);
+    s.window.clear();
+    s.inStream = true;
+    s.firstPiece = true;
+    ++s.streams;
+}
+
+std::vector<unsigned char> PooledDeflater::TakeBuffer() {
+    return state_->Spare();
+}
+
+void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
+    State& s = *state_;
+    const size_t stream = s.streams - 1;
+    if (s.broken || !s.inStream) {
+        throw Failure("compression failed: no stream was begun", stream);
+    }
+    if (in.size() > kDeflatePieceSize) {
+        throw Failure("compression failed: a piece larger than " +
+                          std::to_string(kDeflatePieceSize) + " bytes",
+                      stream);
+    }
+    Segment segment;
+    segment.index = s.nextPiece++;
+    segment.stream = stream;
+    segment.first = s.firstPiece;
+    segment.last = last;
+    if (segment.first) {
+        segment.head = std::move(s.head);
+    } else {
+        segment.dictionary = s.window;
+    }
+    segment.in = std::move(in);
+    segment.out = s.Spare();
+    s.firstPiece = false;
+    s.inStream = !last;
+
+    if (!last) {
+        // The next piece's dictionary: the last 32 KB of the stream handed over so far.
+        const auto& bytes = segment.in;
+        const size_t take = std::min(bytes.size(), kWindow);
+        s.window.insert(s.window.end(), bytes.end() - static_cast<ptrdiff_t>(take), bytes.end());
+        if (s.window.size() > kWindow) {
+            s.window.erase(s.window.begin(), s.window.end() - static_cast<ptrdiff_t>(kWindow));
+        }
+    }
+
+    const size_t bytes = segment.in.size();
+    if (segment.first && segment.last) {
+        if (!s.batch) {
+            s.batch = std::make_unique<Task>();
+        }
+        s.batch->segments.push_back(std::move(segment));
+        s.batch->bytes += bytes;
+        if (s.batch->bytes >= kDeflatePieceSize || s.batch->segments.size() >= kMaxBatchedStreams) {
+            s.GiveBatch();
+        }
+    } else {
+        s.GiveBatch();
+        auto task = std::make_unique<Task>();
+        task->segments.push_back(std::move(segment));
+        task->bytes = bytes;
+        s.Give(std::move(task));
+    }
+    s.WriteWhileMoreThan(s.maxInFlight - 1);
+}
+
+void PooledDeflater::Finish() {
+    State& s = *state_;
+    if (s.broken || s.inStream) {
+        throw Failure("compression failed: a stream was not ended", s.streams - 1);
+    }
+    s.GiveBatch();
+    s.WriteWhileMoreThan(0);
+}
+
+void SetPieceFaultForTesting(PieceFault fault) {
+    g_fault.store(fault);
+}
+
+}  // namespace kn
