@@ -4,8 +4,8 @@
 
 #include "dialogs/InfoForm.h"
 #include "dialogs/OpenSaveGeneralForm.h"
-#include "mainwindow/InfoProgress.h"
 #include "mainwindow/ExeController.h"
+#include "mainwindow/InfoProgress.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
 #include "notebook/NotebookExe.h"

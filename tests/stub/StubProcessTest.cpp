@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -291,8 +291,7 @@ bool StillSleeping(pid_t pid) {
     const auto close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z')
         return false;
-    return ProcFile(proc + "/cmdline").rfind("sleep", std::string::npos) !=
-           std::string::npos;
+    return ProcFile(proc + "/cmdline").rfind("sleep", std::string::npos) != std::string::npos;
 }
 
 // The signal reaches the viewer, whose exit code comes back, and nothing the viewer started is
