@@ -6,7 +6,9 @@
 //   first pass's output), each output flushed to disk as the notebook file is;
 // - opening inflates both packs and decodes every photo's thumbnail at 1/8 scale: against plain
 //   zlib inflating the same two packs into the same files and libjpeg-turbo decoding the same
-//   photos at 1/8 scale on a pool of the same size.
+//   photos at 1/8 scale on a pool of the same size. Before each run the files of the run before
+//   are removed, untimed, on both sides: the editor's strip is emptied, the peer's folders made
+//   afresh.
 // Then the editor's peak memory while it opens a notebook of about 320 MB and one of about 1 GB,
 // each in a child process of its own: the images stay on disk, so it must not grow with the
 // notebook.
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
         unpacked.push_back(kn::JoinPath(inner, kn::ImageEntryName(i)));
     }
     const std::vector<double> opening = kn::bench::BestTakingTurns(
-        kRuns, {{[&] { form.OpenNotebook(notebook); }},
+        kRuns, {{[&] { form.OpenNotebook(notebook); }, [&] { form.bt_RemoveAllClick(); }},
                 {[&] {
                      kn::bench::PlainUnpack(notebook, outer);
                      kn::bench::PlainUnpack(kn::JoinPath(outer, kn::kImagePackName), inner);

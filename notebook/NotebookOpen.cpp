@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "notebook/StagingText.h"
@@ -144,7 +146,7 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
                                  const std::optional<std::string>& shownName,
                                  const FreeSpaceFunction& freeSpace) {
     const std::string shown = shownName ? *shownName : NameOfFile(notebookPath);
-    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}};
+    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}, {}};
     const std::string entries = MakeFolder(staged.folder, kEntriesFolder);
     const std::string images = MakeFolder(staged.folder, kImagesFolder);
 
@@ -155,8 +157,15 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
     const std::string annotation = Entry(shown, entries, kAnnotationName);
 
     Unpack(imagePack, images, ImagePackEntryRule, freeSpace, shown, kImagePackName);
-    // The images are out of the pack now; its copy would only take room on the disk.
-    unlink(imagePack.c_str());
+    // The images are out of the pack now; its copy would only take room on the disk. Freeing
+    // the blocks of a large pack takes a while: it happens on a thread of its own while the
+    // images are loaded.
+    try {
+        staged.packRemoval =
+            std::async(std::launch::async, [imagePack] { unlink(imagePack.c_str()); });
+    } catch (const std::system_error&) {
+        unlink(imagePack.c_str());
+    }
 
     staged.imagePaths = ImageFiles(images);
     const size_t count = staged.imagePaths.size();
