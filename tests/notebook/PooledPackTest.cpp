@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -25,14 +24,7 @@ namespace {
 
 constexpr size_t kPiece = kDeflatePieceSize;
 
-std::string Noise(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        c = static_cast<char>(random());
-    }
-    return bytes;
-}
+using test::Noise;
 
 // Repetitive text with long matches that reach across piece boundaries.
 std::string Text(size_t size) {
