@@ -1,5 +1,10 @@
 #include "dialogs/InfoForm.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
+
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Panel.h"
@@ -25,7 +30,10 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, int 
 
 TInfoForm::TInfoForm(QWidget* parent)
     : TFramelessForm(parent, QStringLiteral("InfoForm"), QSize(304, 105)) {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // It only shows how a command goes: the keyboard focus stays where the user had it.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(CaptionFont(11));
 
     Background = new TPanel(this, QStringLiteral("PanelFill1"));
@@ -48,8 +56,28 @@ void TInfoForm::ShowNow() {
     MoveToOwnerCentre();
     show();
     raise();
+    WaitUntilOnScreen();
     repaint();
     ProgressBar1->repaint();
+}
+
+// The window system maps a new window and says so through events; until they are handled the
+// window cannot be drawn, and the command that showed it keeps the window thread busy. So they
+// are handled here, with everything else that is not the user's input, for a moment at most.
+void TInfoForm::WaitUntilOnScreen() {
+    const auto onScreen = [this] { return windowHandle() && windowHandle()->isExposed(); };
+    QWidget* const active = QApplication::activeWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!onScreen() && waited.elapsed() < kOnScreenWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!onScreen())
+            QThread::msleep(1);
+    }
+    // A window system that activates every window it maps would leave no window active once
+    // this one hides again.
+    if (active && active != this && QApplication::activeWindow() != active)
+        QApplication::setActiveWindow(active);
 }
 
 void TInfoForm::Step(double position) {

@@ -18,7 +18,7 @@ public:
     explicit TInfoForm(QWidget* parent = nullptr);
 
     // Shows the window as it stands (not modal), centred over the window it belongs to, and
-    // paints it and its bar at once.
+    // paints it and its bar at once: it is on the screen when this returns.
     void ShowNow();
     // Sets the bar's position and paints the bar at once.
     void Step(double position);
@@ -27,6 +27,11 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     TSmoothProgressBar* ProgressBar1 = nullptr;
+
+private:
+    // How long showing waits for the window system at the most.
+    static constexpr int kOnScreenWaitMs = 1000;
+    void WaitUntilOnScreen();
 };
 
 // Hides the progress window when a command leaves its scope, whether it ends normally or by an

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <vector>
 
 #include "platform/base/Error.h"
@@ -22,6 +24,27 @@ TEST(InfoFormTest, IsAStayOnTopWindowWithItsLabelsAndBar) {
     EXPECT_EQ(form.ProgressBar1->BarColor(), QColor(159, 80, 0));
     EXPECT_EQ(form.Label1->font().family(), "Carlito");
     EXPECT_EQ(form.Label1->font().pixelSize(), 16);
+}
+
+// A command keeps the window thread busy after it shows the window, so the window must be on
+// the screen (mapped and exposed by the window system) when ShowNow returns: otherwise nothing
+// of it would be drawn before the command ends and hides it again.
+// It takes the keyboard from no one: the window the user worked in stays the active one.
+TEST(InfoFormTest, ShowNowPutsTheWindowOnTheScreenAtOnce) {
+    QWidget main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QApplication::setActiveWindow(&main);
+    TInfoForm form(&main);
+    for (int showing = 0; showing < 2; ++showing) {
+        form.ShowNow();
+        ASSERT_NE(form.windowHandle(), nullptr);
+        EXPECT_TRUE(form.windowHandle()->isExposed());
+        EXPECT_EQ(QApplication::activeWindow(), &main);
+        form.hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &main);
+    }
 }
 
 TEST(InfoFormTest, ACommandThatFailsHidesItsProgressWindow) {
