@@ -13,6 +13,7 @@
 
 #include "bench/support/CameraPhotos.h"
 #include "bench/support/ChildMeasure.h"
+#include "bench/support/EditorBench.h"
 #include "bench/support/Figures.h"
 #include "bench/support/Peers.h"
 #include "editor/EditorProgram.h"
@@ -34,14 +35,7 @@ void AddAll(kn::TMainForm& form, const std::vector<std::string>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
-                                   "kn-bench-add-images");
-    // The editor's private copies go into the benchmark's own folder.
-    std::filesystem::create_directory(folder.File("cache"));
-    setenv("XDG_CACHE_HOME", folder.File("cache").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The offscreen platform warns at every window it cannot raise.
-    setenv("QT_LOGGING_RULES", "default.warning=false", 1);
+    const kn::PrivateFolder folder = kn::bench::EditorBenchFolder("kn-bench-add-images");
     const unsigned threads = kn::bench::BenchThreads();
     const std::vector<std::string> files = kn::bench::WriteCameraPhotos(folder.Path(), kImages);
     std::printf("Add Image(s) of %d camera photos (12 MP, quality 92), %.0f MB, %u threads\n",

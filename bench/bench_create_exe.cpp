@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/CameraPhotos.h"
+#include "bench/support/EditorBench.h"
 #include "bench/support/Figures.h"
 #include "bench/support/Peers.h"
 #include "editor/EditorProgram.h"
@@ -24,13 +25,7 @@ constexpr int kRuns = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
-                                   "kn-bench-create-exe");
-    std::filesystem::create_directory(folder.File("cache"));
-    setenv("XDG_CACHE_HOME", folder.File("cache").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The offscreen platform warns at every window it cannot raise.
-    setenv("QT_LOGGING_RULES", "default.warning=false", 1);
+    const kn::PrivateFolder folder = kn::bench::EditorBenchFolder("kn-bench-create-exe");
     const std::string programs = kn::FolderOf(KN_STUB_PROGRAM);
     const std::vector<std::string> photos = kn::bench::WriteCameraPhotos(folder.Path(), kPhotos);
     std::printf("Create EXE of %d camera photos (12 MP, quality 92), %.0f MB, %u threads\n",

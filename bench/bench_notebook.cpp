@@ -23,6 +23,7 @@
 
 #include "bench/support/CameraPhotos.h"
 #include "bench/support/ChildMeasure.h"
+#include "bench/support/EditorBench.h"
 #include "bench/support/Figures.h"
 #include "bench/support/Peers.h"
 #include "editor/EditorProgram.h"
@@ -73,14 +74,7 @@ double OpeningPeakMb(int argc, char** argv, const std::string& notebook, int ima
 }  // namespace
 
 int main(int argc, char** argv) {
-    const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
-                                   "kn-bench-notebook");
-    // The editor's private folders go into the benchmark's own folder.
-    std::filesystem::create_directory(folder.File("cache"));
-    setenv("XDG_CACHE_HOME", folder.File("cache").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The offscreen platform warns at every window it cannot raise.
-    setenv("QT_LOGGING_RULES", "default.warning=false", 1);
+    const kn::PrivateFolder folder = kn::bench::EditorBenchFolder("kn-bench-notebook");
     const unsigned threads = kn::bench::BenchThreads();
 
     std::filesystem::create_directory(folder.File("photos"));

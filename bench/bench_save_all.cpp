@@ -20,6 +20,8 @@
 
 #include "bench/support/CameraJpeg.h"
 #include "bench/support/ChildMeasure.h"
+#include "bench/support/EditorBench.h"
+#include "bench/support/Figures.h"
 #include "editor/EditorProgram.h"
 #include "mainwindow/ImageSaveCommands.h"
 #include "platform/base/Paths.h"
@@ -61,7 +63,7 @@ std::string Quoted(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    kn::PrivateFolder folder("bench-save-all");
+    const kn::PrivateFolder folder = kn::bench::EditorBenchFolder("kn-bench-save-all");
     std::vector<std::string> pictures;
     for (int i = 0; i < kPictures; ++i) {
         pictures.push_back(folder.File("picture" + std::to_string(i) + ".jpg"));
@@ -76,10 +78,6 @@ int main(int argc, char** argv) {
         std::filesystem::copy_file(pictures[i % kPictures], files.back());
         totalBytes += std::filesystem::file_size(files.back());
     }
-    // The editor's private copies go into the benchmark's own folder.
-    std::filesystem::create_directory(folder.File("cache"));
-    setenv("XDG_CACHE_HOME", folder.File("cache").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     kn::bench::MeasureInChild([&] {
         QApplication application(argc, argv);
@@ -119,13 +117,8 @@ int main(int argc, char** argv) {
         }
         std::printf("Save All Images of %d camera JPEGs (%d x %d, quality 92, EXIF), %.1f MB:\n",
                     kImages, kWidth, kHeight, totalBytes / 1e6);
-        std::printf("  Save All Images  %6.3f s\n", ours);
-        std::printf("  cp of the files  %6.3f s\n", copy);
-        std::printf("  ratio %.2f (goal: at most 2.00): %s\n", ours / copy,
-                    ours <= 2 * copy ? "met" : "MISSED");
-        std::printf("  peak memory of Save All %.0f MB (goal: under 300 MB): %s\n", peak,
-                    peak < 300 ? "met" : "MISSED");
-        std::fflush(stdout);
+        kn::bench::ReportRatio("Save All Images, 100 photos", ours, "cp of the files", copy, 2.0);
+        kn::bench::ReportLimit("peak memory of Save All", peak, 300, "MB");
     });
     return 0;
 }
