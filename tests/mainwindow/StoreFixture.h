@@ -5,22 +5,9 @@
 #include <QWheelEvent>
 
 #include "tests/mainwindow/EditorFixture.h"
+#include "tests/support/QtImages.h"
 
 namespace kn::test {
-
-inline QImage Filled(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
-inline QByteArray PngBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // An editor whose image store the tests fill directly: image i is a picture of its own colour
 // and size, named by the test, with an optional note and an EXIF Make that names it.

@@ -22,6 +22,7 @@
 #include "platform/base/Paths.h"
 #include "tests/mainwindow/EditorFixture.h"
 #include "tests/support/ElfStandIn.h"
+#include "tests/support/QtImages.h"
 #include "tests/support/TempDir.h"
 #include "viewer/ViewerProgram.h"
 
@@ -33,12 +34,6 @@ struct ViewerRecorder : IErrorReporter, INotifier {
     void ReportError(const std::string& message) override { errors.push_back(message); }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 };
-
-inline QImage Filled(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
 
 class ScopedStagingVariable {
 public:

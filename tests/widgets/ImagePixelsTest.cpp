@@ -5,29 +5,19 @@
 #include <QBuffer>
 
 #include "platform/base/Error.h"
+#include "tests/support/QtImages.h"
 #include "widgets/CodecDecode.h"
 #include "widgets/ThumbReduce.h"
 
 namespace kn {
 namespace {
 
-QImage Filled(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
-QByteArray Png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using test::Filled;
+using test::PngBytes;
 
 // A PNG kept as bytes and decoded by the codec layer, as images added from files are.
 void AddPng(TImagePixels& pixels, TImagePixels::Key key, const QImage& picture) {
-    const QByteArray bytes = Png(picture);
+    const QByteArray bytes = PngBytes(picture);
     pixels.AddEncoded(
         key, ReduceToThumbnail(picture, 120, 120), picture.size(), [bytes] { return bytes; },
         CodecDecodeFunction(TImageFormat::Png, "image"));
@@ -86,7 +76,7 @@ TEST(ImagePixelsTest, PreparedImagesDecodeThroughTheirOwnFunction) {
     TImagePixels pixels;
     int calls = 0;
     const QImage picture = Filled(40, 30, Qt::green);
-    const QByteArray bytes = Png(picture);
+    const QByteArray bytes = PngBytes(picture);
     pixels.AddEncoded(
         1, Filled(4, 3, Qt::green), picture.size(), [bytes] { return bytes; },
         [&](const QByteArray& encoded) {

@@ -9,17 +9,14 @@
 
 #include "codec/QtBitmap.h"
 #include "platform/base/Error.h"
+#include "tests/support/QtImages.h"
 #include "tests/widgets/ThumbSource.h"
 #include "widgets/ThumbReduce.h"
 
 namespace kn {
 namespace {
 
-QImage Filled(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using test::Filled;
 
 TEST(ThumbViewTest, ThumbnailsAreReducedToFitAndSmallImagesKeptAsTheyAre) {
     struct Case {

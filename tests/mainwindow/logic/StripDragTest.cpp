@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/logic/NotesText.h"
+#include "tests/widgets/logic/FourColumns.h"
 
 namespace kn {
 namespace {
@@ -228,21 +229,12 @@ TEST(StripDrag, DropMove) {
 }
 
 TEST(StripDrag, InsertionLineRunsAlongTheTargetsTopEdge) {
-    // Four columns of 120 x 120 cells with 10-pixel borders, 300 pixels high.
-    auto FourColumns = [](int count) {
-        StripGeometry g;
-        g.gridWidth = 4;
-        g.clientWidth = 530;
-        g.clientHeight = 300;
-        g.count = count;
-        return g;
-    };
-    const StripGeometry g = FourColumns(4);
+    const StripGeometry g = test::FourColumns(4);
     EXPECT_EQ(InsertionLineAt(g, 2, 0), (InsertionLine{2, 280, 380, 10}));
     EXPECT_EQ(InsertionLineAt(g, 0, 0), (InsertionLine{0, 20, 120, 10}));
     // After the last thumbnail: the free place that follows it.
     EXPECT_EQ(InsertionLineAt(g, 4, 0), (InsertionLine{4, 20, 120, 140}));
-    EXPECT_EQ(InsertionLineAt(FourColumns(12), 5, 100), (InsertionLine{5, 150, 250, 40}));
+    EXPECT_EQ(InsertionLineAt(test::FourColumns(12), 5, 100), (InsertionLine{5, 150, 250, 40}));
     EXPECT_EQ(kInsertionLineColor, (Rgb{255, 0, 0}));
 }
 

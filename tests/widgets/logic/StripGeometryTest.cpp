@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/widgets/logic/FourColumns.h"
+
 namespace kn {
 namespace {
 
-// Four fixed columns of 120 x 120 cells with 10-pixel borders: cells start at x 10, 140, 270, 400
-// and y 10, 140, 270, ...
-StripGeometry FourColumns(int count) {
-    StripGeometry g;
-    g.gridWidth = 4;
-    g.clientWidth = 530;
-    g.clientHeight = 300;
-    g.count = count;
-    return g;
-}
+using test::FourColumns;
 
 // The index at a point counts whole pitches of 130 pixels from the content's corner: the border
 // before a cell belongs to it, the border after it to the next column or row.
