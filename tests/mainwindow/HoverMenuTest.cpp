@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "tests/mainwindow/EditorFixture.h"
+#include "tests/mainwindow/HoverPointer.h"
 #include "tests/support/TempDir.h"
 
 namespace kn::test {
@@ -8,17 +9,7 @@ namespace {
 
 class HoverMenuTest : public EditorFixture {
 protected:
-    // Which hover panels are open: buttons, notebook menu, images menu.
-    std::string Open() {
-        std::string open;
-        open += form().Frame->ButtonsPanel->isVisible() ? 'B' : '-';
-        open += form().Frame->AlbumPanel->isVisible() ? 'N' : '-';
-        open += form().Frame->ImagesPanel->isVisible() ? 'I' : '-';
-        return open;
-    }
-    void Point(QWidget* widget, QPoint at = QPoint()) {
-        QTest::mouseMove(widget, at.isNull() ? widget->rect().center() : at);
-    }
+    std::string Open() { return OpenHoverPanels(*form().Frame); }
 };
 
 TEST_F(HoverMenuTest, MenusOpenSwapAndCloseAsThePointerMoves) {
@@ -51,7 +42,7 @@ TEST_F(HoverMenuTest, MenusOpenSwapAndCloseAsThePointerMoves) {
         {"title bar beside the buttons", form().Frame->ToolsPanel, {320, 10}, "---"},
     };
     for (const Step& step : steps) {
-        Point(step.target, step.at);
+        PointAt(step.target, step.at);
         EXPECT_EQ(Open(), step.open) << step.what;
     }
 }
@@ -60,10 +51,10 @@ TEST_F(HoverMenuTest, ThePreviewClosesTheMenus) {
     Start();
     form().bt_ViewImageClick();
     QTest::qWait(10);
-    Point(form().Frame->MenuPanel);
-    Point(form().Frame->pn_Images);
+    PointAt(form().Frame->MenuPanel);
+    PointAt(form().Frame->pn_Images);
     ASSERT_EQ(Open(), "B-I");
-    Point(form().Preview->ImageView1, QPoint(30, form().Preview->ImageView1->height() - 30));
+    PointAt(form().Preview->ImageView1, QPoint(30, form().Preview->ImageView1->height() - 30));
     EXPECT_EQ(Open(), "---");
 }
 
@@ -101,8 +92,8 @@ TEST_F(HoverMenuTest, MenuCommandsCloseTheMenusBeforeTheyRunExceptAssociate) {
     cancelDialogs.start(20);
     for (const Case& c : cases) {
         TSpeedButton* button = (*form().Frame).*(c.button);
-        Point(form().Frame->MenuPanel);
-        Point(c.notebookMenu ? form().Frame->pn_Notebook : form().Frame->pn_Images);
+        PointAt(form().Frame->MenuPanel);
+        PointAt(c.notebookMenu ? form().Frame->pn_Notebook : form().Frame->pn_Images);
         ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(Open(), c.closes ? "---" : (c.notebookMenu ? "BN-" : "B-I"))

@@ -10,6 +10,7 @@
 #include "dialogs/DirectoryDialogForm.h"
 #include "dialogs/PrintForm.h"
 #include "dialogs/SaveDialogForm.h"
+#include "tests/mainwindow/HoverPointer.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace kn::test {
@@ -44,16 +45,7 @@ protected:
     TFrameController& frame() { return *viewer->MainForm->Frame; }
 
     // Which hover panels are open: the header bar, the notebook menu, the image menu.
-    std::string Open() {
-        std::string open;
-        open += frame().ButtonsPanel->isVisible() ? 'B' : '-';
-        open += frame().AlbumPanel->isVisible() ? 'N' : '-';
-        open += frame().ImagesPanel->isVisible() ? 'I' : '-';
-        return open;
-    }
-    void Point(QWidget* widget, QPoint at = QPoint()) {
-        QTest::mouseMove(widget, at.isNull() ? widget->rect().center() : at);
-    }
+    std::string Open() { return OpenHoverPanels(frame()); }
     void Type(QWidget* focus, QKeyCombination key) {
         // A window closed before leaves none active on this platform.
         QApplication::setActiveWindow(&form());
@@ -79,7 +71,7 @@ TEST_F(ViewerCommandsTest, TheTitleOpensTheOneMenuUnderIt) {
                                     "Save All Images...", "-", "Print Image..."}));
     EXPECT_EQ(Open(), "---");
 
-    Point(frame().MenuPanel);
+    PointAt(frame().MenuPanel);
     ASSERT_EQ(Open(), "--I");
     const QRect title(frame().MenuPanel->mapTo(&form(), QPoint()), frame().MenuPanel->size());
     const QRect menu(frame().ImagesPanel->mapTo(&form(), QPoint()), frame().ImagesPanel->size());
@@ -115,7 +107,7 @@ TEST_F(ViewerCommandsTest, TheTitleOpensTheOneMenuUnderIt) {
         {"title bar beside the text", frame().ToolsPanel, {320, 10}, "---"},
     };
     for (const auto& step : steps) {
-        Point(step.target, step.at);
+        PointAt(step.target, step.at);
         EXPECT_EQ(Open(), step.open) << step.what;
     }
     EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
@@ -128,10 +120,10 @@ TEST_F(ViewerCommandsTest, EachMenuCommandClosesTheMenuBeforeItRuns) {
     for (TSpeedButton* button : {frame().bt_ViewImage, frame().bt_Copy, frame().bt_SaveImageAs,
                                  frame().bt_ExtractAllImages, frame().bt_PrintImage}) {
         // From outside the title: the last command's button hid under the pointer.
-        Point(form().Selection->PanelFill9);
-        Point(frame().MenuPanel);
+        PointAt(form().Selection->PanelFill9);
+        PointAt(frame().MenuPanel);
         ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-        Point(button);
+        PointAt(button);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(Open(), "---") << button->objectName().toStdString();
     }
