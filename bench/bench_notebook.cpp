@@ -12,7 +12,7 @@
 // Then the editor's peak memory while it opens a notebook of about 320 MB and one of about 1 GB,
 // each in a child process of its own: the images stay on disk, so it must not grow with the
 // notebook.
-// Goals: save at most 1.2 x the two pigz passes, open at most 1.3 x the inflates and decodes, peak
+// Goals: save at most 0.8 x the two pigz passes, open at most 1.3 x the inflates and decodes, peak
 // memory of opening the 1 GB notebook under 400 MB.
 #include <QApplication>
 #include <cstdio>
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
                                                kn::bench::Pigz(firstPass, secondPass, threads);
                                            }}});
     kn::bench::ReportRatio("Save Notebook, 100 photos", saving[0],
-                           "2 x pigz -9 -p" + std::to_string(threads), saving[1], 1.2);
+                           "2 x pigz -9 -p" + std::to_string(threads), saving[1], 0.8);
 
     const std::string outer = folder.File("outer");
     const std::string inner = folder.File("inner");

@@ -3,12 +3,17 @@
 // photos' bytes (its output flushed to disk like our pack), UnpackFiles against plain zlib
 // inflating the same pack into the same files. Best of several runs, taking turns. Then the peak
 // memory of packing, which must stay bounded whatever the pack holds: the 100 photos, and one
-// 500 MB file of photo bytes.
-// Goals: pack at most 1.0 x pigz, unpack at most 1.1 x inflate, peak memory under 64 MB.
+// 500 MB file of photo bytes. Last, the rate of one core compressing photos whole at level 9
+// with each of the two engines the packer uses, libdeflate (photos) and zlib (the pieces of
+// large entries), on the same photos.
+// Goals: pack at most 0.6 x pigz, unpack at most 1.1 x inflate, peak memory under 64 MB, one
+// core's libdeflate at least twice as fast as its zlib.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,8 @@
 #include "bench/support/Figures.h"
 #include "bench/support/Peers.h"
 #include "notebook/FilePack.h"
+#include "notebook/WholeZlib.h"
+#include "notebook/ZStream.h"
 #include "platform/base/Paths.h"
 
 namespace {
@@ -24,10 +31,55 @@ namespace {
 constexpr int kPhotos = 100;
 constexpr int kRuns = 6;
 constexpr uint64_t kLargeBytes = uint64_t{500} << 20;
+// Photos compressed on one core for the engines' rates: distinct pictures, about 20 MB.
+constexpr size_t kRatePhotos = 10;
+constexpr int kRateRuns = 3;
 
 void FreshFolder(const std::string& path) {
     std::filesystem::remove_all(path);
     std::filesystem::create_directory(path);
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One core compressing each photo whole at level 9 with each engine, taking turns; MB/s.
+void ReportEngineRates(const std::vector<std::string>& photos) {
+    std::vector<std::vector<unsigned char>> bytes;
+    uint64_t total = 0;
+    for (size_t i = 0; i < photos.size() && i < kRatePhotos; ++i) {
+        bytes.push_back(FileBytes(photos[i]));
+        total += bytes.back().size();
+    }
+    const kn::WholeDeflater whole;
+    kn::Deflater stream;
+    std::vector<unsigned char> out;
+    size_t wholeOut = 0;
+    size_t streamOut = 0;
+    const std::vector<double> best = kn::bench::BestTakingTurns(
+        kRateRuns,
+        {{[&] {
+             wholeOut = 0;
+             for (const auto& photo : bytes) {
+                 out.resize(whole.Bound(photo.size()));
+                 wholeOut += whole.Compress(photo.data(), photo.size(), out.data(), out.size());
+             }
+         }},
+         {[&] {
+             streamOut = 0;
+             for (const auto& photo : bytes) {
+                 stream.Compress(photo.data(), photo.size(), true,
+                                 [&](const unsigned char*, size_t n) { streamOut += n; });
+             }
+         }}});
+    kn::bench::ReportRate("one core, photos at level 9: libdeflate",
+                          kn::bench::Megabytes(total) / best[0], "zlib",
+                          kn::bench::Megabytes(total) / best[1], 0.5);
+    std::printf("    (%.1f MB of photos; libdeflate writes %.4f of them, zlib %.4f)\n",
+                kn::bench::Megabytes(total), static_cast<double>(wholeOut) / total,
+                static_cast<double>(streamOut) / total);
 }
 
 }  // namespace
@@ -70,7 +122,7 @@ int main() {
         kn::bench::BestTakingTurns(kRuns, {{[&] { kn::PackFiles(photos, pack); }},
                                            {[&] { kn::bench::Pigz(together, pigzOut, threads); }}});
     kn::bench::ReportRatio("pack 100 photos", packing[0], "pigz -9 -p" + std::to_string(threads),
-                           packing[1], 1.0);
+                           packing[1], 0.6);
     std::printf("    (%.0f MB/s; pack %.1f MB, pigz %.1f MB)\n",
                 kn::bench::Megabytes(bytes) / packing[0],
                 kn::bench::Megabytes(std::filesystem::file_size(pack)),
@@ -84,5 +136,7 @@ int main() {
     kn::bench::ReportLimit("peak memory, packing 100 photos", manyPeak, 64, "MB");
     kn::bench::ReportLimit("peak memory, packing one 500 MB file", largePeak, 64, "MB");
     std::printf("    (an idle child process: %.1f MB)\n", idle);
+
+    ReportEngineRates(photos);
     return 0;
 }

@@ -82,6 +82,22 @@ void ReportRatio(const std::string& what, double ours, const std::string& peerNa
                ratioText, goal, met);
 }
 
+void ReportRate(const std::string& what, double ours, const std::string& peerName, double peer,
+                double goalRatio) {
+    const double ratio = peer / ours;
+    const bool met = ratio <= goalRatio;
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "<= %.2f", goalRatio);
+    std::printf("  %s: ours %s MB/s, %s %s MB/s, time ratio %.2f, goal %s: %s\n", what.c_str(),
+                Number(ours).c_str(), peerName.c_str(), Number(peer).c_str(), ratio, goal,
+                met ? "met" : "MISSED");
+    std::fflush(stdout);
+    char ratioText[32];
+    std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+    AddToTable(what, Number(ours) + " MB/s", peerName + " " + Number(peer) + " MB/s", ratioText,
+               goal, met);
+}
+
 void ReportLimit(const std::string& what, double ours, double limit, const std::string& unit,
                  const std::string& peerName, double peer) {
     const bool met = ours < limit;

@@ -33,6 +33,11 @@ std::vector<double> BestTakingTurns(int runs, const std::vector<Contender>& cont
 void ReportRatio(const std::string& what, double ours, const std::string& peerName, double peer,
                  double goalRatio, const std::string& unit = "s");
 
+// A rate (MB/s, more is better) of ours and the peer's on the same bytes; goal: the time ours
+// takes at most goalRatio of the peer's, that is peer / ours at most goalRatio.
+void ReportRate(const std::string& what, double ours, const std::string& peerName, double peer,
+                double goalRatio);
+
 // A cost of ours against a fixed limit (peak memory, for one): met when below it. The peer
 // column names what the same work took in the peer where there is one (0: none).
 void ReportLimit(const std::string& what, double ours, double limit, const std::string& unit,
