@@ -81,9 +81,9 @@ private:
 
 // Creates each entry of a pack as a file of its stored name inside folder, replacing a file (or
 // a symbolic link, which is never followed) of that name. An entry of up to 32 MB is inflated
-// whole into memory by libdeflate, a larger one streamed through zlib. A count of 0 or less unpacks nothing.
-// Raises PackError naming the pack and the problem for a pack that cannot be read, an entry
-// name that is not a bare file name, a name or size outside what the pack can hold, a stream
+// whole into memory by libdeflate, a larger one streamed through zlib. A count of 0 or less unpacks
+// nothing. Raises PackError naming the pack and the problem for a pack that cannot be read, an
+// entry name that is not a bare file name, a name or size outside what the pack can hold, a stream
 // that is damaged or does not decode to exactly its stored size, an entry that breaks its rule
 // or is a bomb, and an entry larger than the free space of the folder's file system (checked
 // before it is written); the file of that entry is then not created, and the entries before it

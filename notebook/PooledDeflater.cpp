@@ -29,8 +29,9 @@ constexpr unsigned kMaxTasksInFlight = 16;
 // tiny files does not make one task of each.
 constexpr size_t kMaxBatchedStreams = 256;
 constexpr size_t kSpareBuffers = 4;
-// Buffers of whole streams larger than this are freed once written rather than kept.
-constexpr size_t kMaxSpareCapacity = size_t{8} << 20;
+// Buffers larger than two pieces (of whole streams) are freed once written rather than kept: a
+// kept one would mostly be too small for the next stream, and would be replaced at once.
+constexpr size_t kMaxSpareCapacity = 2 * kDeflatePieceSize + 4096;
 // The input bytes of whole streams larger than a piece in flight at once, beyond the first.
 constexpr size_t kMaxWholeBytesInFlight = size_t{256} << 20;
 constexpr unsigned char kHeader[2] = {0x78, 0xDA};
@@ -66,10 +67,11 @@ struct Task {
     size_t failedStream = 0;
 };
 
-// A whole stream into segment.out with the worker's own libdeflate compressor.
+// A whole stream into segment.out (its room reserved by the caller's thread) with the worker's
+// own libdeflate compressor.
 std::string CompressWhole(Segment& segment) {
     thread_local WholeDeflater deflater;
-    segment.out.resize(deflater.Bound(segment.in.size()));
+    segment.out.resize(WholeDeflater::Bound(segment.in.size()));
     const size_t n = deflater.Compress(segment.in.data(), segment.in.size(), segment.out.data(),
                                        segment.out.size());
     if (n == 0) {
@@ -139,16 +141,21 @@ private:
     bool ok_ = false;
 };
 
+// A piece into segment.out with the worker's own zlib stream, made when it first needs one.
+std::string CompressPiece(Segment& segment) {
+    thread_local RawDeflate deflater;
+    return deflater.Compress(segment);
+}
+
 // Runs on a worker: every segment of the task, in order, with the worker's own compressors.
 void CompressTask(Task& task) {
-    thread_local RawDeflate deflater;
     for (Segment& segment : task.segments) {
         std::string problem;
         try {
             if (const PieceFault fault = g_fault.load()) {
                 fault(segment.index);
             }
-            problem = segment.Whole() ? CompressWhole(segment) : deflater.Compress(segment);
+            problem = segment.Whole() ? CompressWhole(segment) : CompressPiece(segment);
         } catch (const std::exception& e) {
             problem = e.what();
         } catch (...) {
@@ -273,8 +280,9 @@ struct PooledDeflater::State {
         }
     }
 
-    // Makes room for the next task: at most maxInFlight in flight with it, and of the large
-    // whole streams one per worker, while the next one is read, within the byte budget.
+    // Makes room for the next task: at most maxInFlight tasks in flight with it, and of the
+    // large whole streams at most maxLargeInFlight (and beyond the first, kMaxWholeBytesInFlight
+    // of input): one per worker with the one the caller reads next.
     void WriteWhileFull() {
         while (inFlight.size() >= maxInFlight || largeInFlight > maxLargeInFlight ||
                (largeInFlight > 1 && largeBytesInFlight > kMaxWholeBytesInFlight)) {
@@ -293,7 +301,9 @@ PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads)
     state_->pool = std::make_unique<WorkerPool>(threads);
     state_->maxInFlight =
         std::min<size_t>(state_->pool->Threads() * kTasksPerWorker, kMaxTasksInFlight);
-    state_->maxLargeInFlight = state_->pool->Threads();
+    // With the one being read, one large whole stream per worker; with one worker, it reads the
+    // next while it compresses one.
+    state_->maxLargeInFlight = std::max(1u, state_->pool->Threads() - 1);
 }
 
 unsigned PooledDeflater::Threads() const {
@@ -343,6 +353,11 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
     }
     segment.in = std::move(in);
     segment.out = s.Spare();
+    if (whole) {
+        // Taken here, not on the worker: a buffer is then freed to the allocator that made it,
+        // which gives it to the next one, rather than left with a worker's own.
+        segment.out.reserve(WholeDeflater::Bound(segment.in.size()));
+    }
     s.firstPiece = false;
     s.inStream = !last;
 

@@ -32,8 +32,9 @@ inline constexpr size_t kWholeStreamLimit = size_t{32} << 20;
 // pieces are written in the order they were given.
 //
 // Only a fixed number of tasks is in flight at once (at most 16, about 2 MB each with their
-// output, and of the streams larger than a piece at most one per worker and 256 MB in all), so
-// memory stays bounded whatever the streams hold. The sink is called on the caller's thread only.
+// output; of the whole streams larger than a piece, with the one the caller reads next, one per
+// worker and at most 256 MB), so memory stays bounded whatever the streams hold. The sink is
+// called on the caller's thread only.
 class PooledDeflater {
 public:
     // A piece that could not be compressed; errors of the sink pass through as they are.

@@ -26,8 +26,9 @@ struct WholeDeflater::Compressor {
 WholeDeflater::WholeDeflater() : compressor_(std::make_unique<Compressor>()) {}
 WholeDeflater::~WholeDeflater() = default;
 
-size_t WholeDeflater::Bound(size_t size) const {
-    return libdeflate_zlib_compress_bound(compressor_->c, size);
+size_t WholeDeflater::Bound(size_t size) {
+    // Without a compressor: the bound of every level, the same for every thread.
+    return libdeflate_zlib_compress_bound(nullptr, size);
 }
 
 size_t WholeDeflater::Compress(const unsigned char* in, size_t inSize, unsigned char* out,

@@ -20,7 +20,7 @@ public:
     WholeDeflater& operator=(const WholeDeflater&) = delete;
 
     // The most bytes the stream of `size` input bytes can take.
-    size_t Bound(size_t size) const;
+    static size_t Bound(size_t size);
     // Writes the stream of in into out, which holds Bound(inSize) bytes; returns its length.
     size_t Compress(const unsigned char* in, size_t inSize, unsigned char* out,
                     size_t outSize) const;

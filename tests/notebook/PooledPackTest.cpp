@@ -377,8 +377,8 @@ TEST(PooledPackTest, TheStreamsDoNotDependOnTheNumberOfWorkers) {
     }
 }
 
-// Streams larger than a piece handed over whole are held in memory: no more than one per worker
-// is ever waiting to be written when the next is handed over.
+// Streams larger than a piece handed over whole are held in memory: with the one the caller reads
+// next, no more than one per worker (two with a single worker, so that it has the next at hand).
 TEST(PooledPackTest, AtMostOneLargeWholeStreamPerWorkerIsHeld) {
     const std::string contents = Text(kPiece + 4096);
     for (const unsigned threads : {1u, 3u}) {
@@ -396,7 +396,7 @@ TEST(PooledPackTest, AtMostOneLargeWholeStreamPerWorkerIsHeld) {
         }
         deflater.Finish();
         EXPECT_EQ(written, 6 * threads + 4);
-        EXPECT_LE(mostHeld, threads);
+        EXPECT_LE(mostHeld, std::max(1u, threads - 1));
     }
 }
 
