@@ -100,9 +100,9 @@ bool ExifUnchanged(const TImageParams& record, const std::vector<TFileSegment>& 
 }
 
 // The list's flag is set by every change and by the reset before a load; only a parse clears
-// it. An empty list whose flag is set is still the file's when the file has no IPTC data the
-// writer would take away: its first Photoshop APP13 segment, if any, holds no IPTC resource and
-// no IPTC digest.
+// it. An empty list whose flag is set is still the file's when the file holds no IPTC data: no
+// APP13 segment has datasets the list could have been read from, nor an IPTC resource or an IPTC
+// digest that the writer would take away.
 bool IptcUnchanged(const TImageParams& record, const std::vector<TFileSegment>& file) {
     if (!record.IptcInfo.UserChanged()) {
         return true;
@@ -114,11 +114,16 @@ bool IptcUnchanged(const TImageParams& record, const std::vector<TFileSegment>& 
         if (s.Marker != kMarkerApp13) {
             continue;
         }
-        if (const std::optional<TPhotoshopBlock> block = ParsePhotoshopBlock(s.Payload)) {
-            return std::none_of(block->Resources.begin(), block->Resources.end(),
-                                [](const TPhotoshopResource& r) {
-                                    return r.Id == kIptcResource || r.Id == kIptcDigestResource;
-                                });
+        TIPTCInfoList datasets;
+        if (datasets.ParseBlock(s.Payload.data(), s.Payload.size())) {
+            return false;
+        }
+        const std::optional<TPhotoshopBlock> block = ParsePhotoshopBlock(s.Payload);
+        if (block && std::any_of(block->Resources.begin(), block->Resources.end(),
+                                 [](const TPhotoshopResource& r) {
+                                     return r.Id == kIptcResource || r.Id == kIptcDigestResource;
+                                 })) {
+            return false;
         }
     }
     return true;

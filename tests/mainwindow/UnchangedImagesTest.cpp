@@ -90,8 +90,8 @@ struct CraftedFile {
     std::string bytes;
 };
 
-// Small files whose segments stand as the JPEG writer would never put them; each has EXIF, so
-// that adding it completes nothing.
+// Small files whose segments stand as the JPEG writer would never put them, and a picture shown
+// turned by its EXIF Orientation; each has EXIF, so that adding it completes nothing.
 std::vector<CraftedFile> CraftedFiles() {
     const Segment jfif{0xE0, Jfif(1, 72, 72)};
     const Segment exif{0xE1, ExifBytes()};
@@ -104,8 +104,9 @@ std::vector<CraftedFile> CraftedFiles() {
         {"icc_before_exif.jpg", with(2, {{0xE2, IccBytes()}, exif, {0xFE, "made for the test"}})},
         {"ciff_app0.jpg", with(3, {{0xE0, CiffBytes()}, exif})},
         {"trailer.jpg", with(4, {jfif, exif}) + Picture(0) + "\0\0trailer " + Noise(5000, 6)},
+        {"turned_by_orientation.jpg", with(6, {jfif, {0xE1, ExifPayload(6, 72, 1, 2)}})},
         {"comment_after_tables.jpg",
-         WithSegmentBeforeScan(with(5, {jfif, exif}), {0xFE, "behind the tables"})},
+         WithSegmentBeforeScan(with(7, {jfif, exif}), {0xFE, "behind the tables"})},
     };
 }
 

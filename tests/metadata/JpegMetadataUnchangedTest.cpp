@@ -150,6 +150,40 @@ TEST(JpegMetadataUnchangedTest, SegmentsInAnyOrder) {
     }
 }
 
+// Clear IPTC empties the list: a change when the file held IPTC datasets in any form, none when
+// it held none (the list of such a file is empty and flagged from the start).
+TEST(JpegMetadataUnchangedTest, AnEmptiedIptcListCountsOnlyWhereTheFileHadIptc) {
+    const std::string datasets = IptcData({{25, "harbour"}});
+    const std::string resolutionOnly =
+        Photoshop(PhotoshopResource(0x03ED, test::ResolutionData(72)));
+    const struct {
+        const char* what;
+        std::vector<Segment> segments;
+        bool changed;
+    } rows[] = {
+        {"datasets in a Photoshop block",
+         {{0xED, Photoshop(PhotoshopResource(0x0404, datasets))}},
+         true},
+        {"datasets without a Photoshop header", {{0xED, datasets}}, true},
+        {"only a digest of IPTC data",
+         {{0xED, Photoshop(PhotoshopResource(0x0425, std::string(16, 'd')))}},
+         true},
+        {"a Photoshop block without IPTC", {{0xED, resolutionOnly}}, false},
+        {"no APP13 segment", {{0xFE, "comment"}}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<Segment> segments = {{0xE0, Jfif(1, 72, 72)}, {0xE1, ExifPayload(1, 72, 1, 2)}};
+        segments.insert(segments.end(), row.segments.begin(), row.segments.end());
+        const std::vector<uint8_t> jpeg = JpegWith(segments);
+        TImageParams params;
+        Load(jpeg, params);
+        EXPECT_TRUE(JpegMetadataUnchanged(params, jpeg));
+        params.IptcInfo.Clear();
+        EXPECT_EQ(JpegMetadataUnchanged(params, jpeg), !row.changed);
+    }
+}
+
 // A first APP0 segment that is no JFIF header (a CIFF block) is the file's metadata like any
 // other segment: it stays in the record and a rewrite of an edited record keeps it.
 TEST(JpegMetadataUnchangedTest, AFirstApp0ThatIsNoJfifHeaderIsKeptThroughARewrite) {
