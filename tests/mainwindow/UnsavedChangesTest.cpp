@@ -309,6 +309,38 @@ TEST_F(UnsavedChangesTest, EditsThatASaveWritesAreChangesViewingIsNot) {
     EXPECT_FALSE(form().Notebook.Modified());
 }
 
+// A notebook file dropped on the window opens it as Open Notebook does: it asks first too.
+TEST_F(UnsavedChangesTest, ADroppedNotebookAsksBeforeItReplacesTheChanges) {
+    const std::string other = dir.File("other.kvb");
+    AddPixels("O");
+    form().SaveNotebookTo(other);
+    for (TSaveAnswer answer : {TSaveAnswer::Cancel, TSaveAnswer::DontSave}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        StartIn(State::Changed);
+        questions.clear();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            questions.push_back(box->text());
+            box->button(answer == TSaveAnswer::Cancel ? QMessageBox::Cancel : QMessageBox::Discard)
+                ->click();
+        });
+        poll.start(5);
+        RunGuarded([&] { form().FormDropFiles({other}); });
+        EXPECT_EQ(questions.size(), 1u);
+        const std::vector<QString> expected = answer == TSaveAnswer::Cancel
+                                                  ? std::vector<QString>{"Renamed"}
+                                                  : std::vector<QString>{"A", "O"};
+        std::vector<QString> names;
+        for (int i = 0; i < form().Images->Count(); ++i)
+            names.push_back(form().Images->Name(i));
+        EXPECT_EQ(names, expected);
+        EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
+    }
+}
+
 // SIGTERM from the desktop closes without a question, also while the question is up.
 TEST_F(UnsavedChangesTest, TerminationClosesWithoutAQuestion) {
     StartIn(State::Changed);
