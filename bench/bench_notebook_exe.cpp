@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     const std::string copy = kn::JoinPath(folder, "copy");
     const std::string cacheHome = kn::JoinPath(folder, "cache");
 
-    const double joinPeak =
-        kn::bench::ChildPeakMb([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", runtime, exe); });
+    const double joinPeak = kn::bench::ChildPeakMb(
+        [&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", runtime, exe); });
     const double idlePeak = kn::bench::ChildPeakMb([] {});
     // Taking turns, each writing a new file: replacing a file costs the freeing of its blocks,
     // which would fall on whichever run found an earlier output in place.

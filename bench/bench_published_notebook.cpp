@@ -71,6 +71,12 @@ bool Loaded(const std::string& cacheRoot, int images) {
     return count == images;
 }
 
+// The started programs' messages, shown when one fails.
+std::string& ErrorsPath() {
+    static std::string path;
+    return path;
+}
+
 pid_t Spawn(const std::string& program, const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -84,7 +90,8 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& extra) {
     char* argv[] = {arg0.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, ErrorsPath().c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
         std::perror(program.c_str());
@@ -96,13 +103,19 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& extra) {
 
 // Seconds from the start of a program until the viewer has loaded the notebook; the program is
 // then ended.
-double TimeToLoaded(const std::function<pid_t()>& start, const std::string& cacheRoot,
-                    int images) {
+double TimeToLoaded(const std::function<pid_t()>& start, const std::string& cacheRoot, int images) {
     const auto begin = Clock::now();
     const pid_t pid = start();
     while (!Loaded(cacheRoot, images)) {
         if (Clock::now() - begin > std::chrono::seconds(120)) {
-            std::fprintf(stderr, "the viewer did not load the notebook\n");
+            std::ifstream errors(ErrorsPath());
+            std::fprintf(stderr, "the viewer did not load the notebook:\n%s\n",
+                         std::string((std::istreambuf_iterator<char>(errors)),
+                                     std::istreambuf_iterator<char>())
+                             .c_str());
+            for (const std::string& name : Entries(cacheRoot))
+                std::fprintf(stderr, "  %s: %zu entries\n", name.c_str(),
+                             Entries(kn::JoinPath(cacheRoot, name)).size());
             kill(pid, SIGKILL);
             std::exit(1);
         }
@@ -180,13 +193,15 @@ void ReportRuntimeCosts(const std::string& list, uint64_t packSize) {
 
 int main(int argc, char** argv) {
     // The work folder must let programs run; the build tree does.
-    const kn::PrivateFolder folder(kn::FolderOf(argv[0]), "kn-bench-published");
+    const kn::PrivateFolder folder(kn::FolderOf(std::filesystem::absolute(argv[0]).string()),
+                                   "kn-bench-published");
     const std::string cacheHome = folder.File("cache");
     std::filesystem::create_directory(cacheHome);
     setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QT_LOGGING_RULES", "default.warning=false", 1);
     const std::string cacheRoot = kn::JoinPath(cacheHome, "kelvonotebook");
+    ErrorsPath() = folder.File("errors.txt");
     const std::string programs = kn::FolderOf(KN_STUB_PROGRAM);
     const std::string pack = kn::JoinPath(programs, kn::kRuntimePackName);
     const uint64_t packSize = std::filesystem::file_size(pack);
@@ -203,8 +218,9 @@ int main(int argc, char** argv) {
         editor.MainForm->BuildNotebookExe(exe, programs);
         const uint64_t after = std::filesystem::file_size(exe);
         const uint64_t before = after - packSize - 4;
-        std::printf("executable of %d camera photos: %.1f MB without the runtime, %.1f MB with it\n",
-                    count, kn::bench::Megabytes(before), kn::bench::Megabytes(after));
+        std::printf(
+            "executable of %d camera photos: %.1f MB without the runtime, %.1f MB with it\n", count,
+            kn::bench::Megabytes(before), kn::bench::Megabytes(after));
         kn::bench::ReportLimit("the runtime adds, " + std::to_string(count) + " photos",
                                kn::bench::Megabytes(after - before), 30, "MB");
         if (count == 100)
