@@ -64,8 +64,10 @@ void WriteAll(int fd, const char* data, size_t size, const std::string& path) {
 // Takes the decompressed stream piece by piece and writes the files it holds.
 class EntryWriter {
 public:
-    EntryWriter(std::string folder, const std::string& name)
-        : folder_(std::move(folder)), name_(name) {}
+    // limit: what the files may hold together, as the pack's head says (the free space was
+    // checked for it); a stream that would write more is damaged.
+    EntryWriter(std::string folder, const std::string& name, uint64_t limit)
+        : folder_(std::move(folder)), name_(name), limit_(limit) {}
 
     void Take(const char* data, size_t size) {
         while (size > 0) {
@@ -135,6 +137,8 @@ private:
                 return;
             case State::Size:
                 left_ = Le(bytes, 8);
+                if (left_ > limit_ - total_)
+                    Damaged(name_, "holds more than its head announces");
                 size_ = left_;
                 OpenFile();
                 state_ = State::Data;
@@ -183,6 +187,7 @@ private:
     mode_t mode_ = 0600;
     uint64_t left_ = 0;
     uint64_t size_ = 0;
+    uint64_t limit_;
     uint64_t total_ = 0;
     bool ended_ = false;
     std::string path_;
@@ -224,7 +229,7 @@ void UnpackRuntime(int fd, uint64_t offset, uint64_t size, const RuntimePackHead
     // The packer's window is 2^27 bytes; nothing larger is accepted.
     ZSTD_DCtx_setParameter(stream.get(), ZSTD_d_windowLogMax, 27);
 
-    EntryWriter writer(folder, name);
+    EntryWriter writer(folder, name, header.unpackedSize);
     std::vector<char> in(ZSTD_DStreamInSize());
     std::vector<char> out(ZSTD_DStreamOutSize());
     uint64_t at = offset + kRuntimeHeaderSize;
@@ -257,6 +262,8 @@ void UnpackRuntime(int fd, uint64_t offset, uint64_t size, const RuntimePackHead
         writer.Take(out.data(), output.pos);
     }
     writer.End();
+    if (writer.Manifest().empty())
+        Damaged(name, "holds no files");
     if (writer.Total() != header.unpackedSize)
         Damaged(name, "does not hold the files its head announces");
 

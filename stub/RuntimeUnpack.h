@@ -22,8 +22,9 @@ RuntimePackHeader ReadRuntimeHeader(int fd, uint64_t offset, uint64_t size,
 // Unpacks the runtime pack at offset of the open file into the folder, which must be empty and
 // this process's own, and writes its manifest last. Every name is checked (relative, made of bare
 // names none of which starts with "."), every file is new, the stream must end where the pack
-// ends with its checksum right and its files must add up to the header's size. Raises
-// kn::Error naming the file and what is wrong; what was written stays for the caller to remove.
+// ends with its checksum right, it must hold a file and its files must add up to the header's
+// size; nothing is written beyond that size. Raises kn::Error naming the file and what is wrong;
+// what was written stays for the caller to remove.
 void UnpackRuntime(int fd, uint64_t offset, uint64_t size, const RuntimePackHeader& header,
                    const std::string& name, const std::string& folder);
 
