@@ -77,6 +77,12 @@ void WriteLines(TJpegCompressor& jpeg, const TImageBitmap& bitmap, bool cmyk) {
 
 }  // namespace
 
+bool IsFileLayoutSegment(uint8_t marker, std::span<const uint8_t> payload) {
+    static constexpr uint8_t kMpfSignature[4] = {'M', 'P', 'F', 0};
+    return marker == kMarkerApp2 && payload.size() >= sizeof kMpfSignature &&
+           std::equal(std::begin(kMpfSignature), std::end(kMpfSignature), payload.begin());
+}
+
 void SortSegmentsForWriting(TJpegMarkerList& list) {
     const int32_t n = list.Count();
     // The EXIF segment comes first and the XMP packet right behind it; the others follow by
@@ -225,7 +231,9 @@ void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams&
         TJpegCompressor jpeg(sink);
         jpeg.Start(settings);
         for (const TJpegSegmentToWrite& segment : SegmentsForWriting(params.MarkerList, adobe)) {
-            jpeg.WriteSegment(segment.Marker, segment.Payload);
+            if (!IsFileLayoutSegment(segment.Marker, segment.Payload)) {
+                jpeg.WriteSegment(segment.Marker, segment.Payload);
+            }
         }
         WriteLines(jpeg, bitmap, settings.CmykInput);
         jpeg.Finish();

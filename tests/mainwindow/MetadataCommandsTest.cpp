@@ -245,7 +245,11 @@ TEST_F(MetadataCommandsTest, TypedValuesReachTheSavedNotebook) {
          {&form().Strip->ThumbView1->Params(0), &form().Strip->ThumbView2->Params(0),
           &form().Preview->ImageView1->IOParams()})
         EXPECT_TRUE(list->IptcInfo.UserChanged());
-    EXPECT_EQ(ViewOf(Records(0)).iptc, (std::vector<std::string>{"25:a", "25:b", "25:c"}));
+    // The keywords take the place of the old one; the contact and the record version, which the
+    // grid does not show, stay.
+    EXPECT_EQ(ViewOf(Records(0)).iptc,
+              (std::vector<std::string>{"25:a", "25:b", "25:c", "118:someone",
+                                        std::string("0:\0\x04", 4)}));
     EXPECT_EQ(ViewOf(Records(1)).iptc, kPhotoIptc) << "other images keep theirs";
 
     const std::string saved = SavedImage(SavedImages(), 1);
@@ -253,7 +257,7 @@ TEST_F(MetadataCommandsTest, TypedValuesReachTheSavedNotebook) {
                        "-Make -Model -FNumber -XPTitle -IPTC:Keywords -IPTC:Contact "
                        "-XMP:Title -GPSLatitudeRef#"),
               "Make: Nikon\nModel: K1\nFNumber: 2.8\nXPTitle: Αθήνα 東京\nKeywords: a|b|c\n"
-              "Title: xmptitle\nGPSLatitudeRef: N\n");
+              "Contact: someone\nTitle: xmptitle\nGPSLatitudeRef: N\n");
     EXPECT_EQ(CommandOutput("exiftool -b -ThumbnailImage '" + saved +
                             "' | /usr/bin/identify-im6.q16 -format '%wx%h' - 2>&1"),
               "160x106");
@@ -358,8 +362,8 @@ TEST_F(MetadataCommandsTest, ClearIptcLeavesNoDatasetInTheSavedImage) {
     const std::map<std::string, std::string> images = SavedImages();
     EXPECT_EQ(CommandOutput("exiftool -q -q -a -G1 -s -IPTC:all '" + SavedImage(images, 2) + "'"),
               "");
-    EXPECT_EQ(Exiftool(SavedImage(images, 2), "-Make -XMP:Title"),
-              "Make: Kelvo\nTitle: xmptitle\n");
+    // The XMP title mirrors the IPTC object name and goes with it; the rest stays.
+    EXPECT_EQ(Exiftool(SavedImage(images, 2), "-Make -XMP:Title"), "Make: Kelvo\n");
     EXPECT_EQ(Exiftool(SavedImage(images, 1), "-IPTC:Keywords"), "Keywords: harbour\n");
 }
 
