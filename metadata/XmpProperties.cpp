@@ -381,12 +381,23 @@ bool UpdateXmpProperties(std::string& packet, std::span<const TXmpPropertyEdit> 
             }
         }
     }
-    std::sort(splices.begin(), splices.end(),
+    // A change inside a property that another change replaces or removes as a whole is left to
+    // that one (a property nested in another's value); the rest never overlap.
+    std::vector<Splice> outer;
+    for (const Splice& s : splices) {
+        const bool inside = std::any_of(splices.begin(), splices.end(), [&](const Splice& t) {
+            return &t != &s && t.Begin <= s.Begin && s.End <= t.End &&
+                   (t.End - t.Begin > s.End - s.Begin || &t < &s);
+        });
+        if (!inside) {
+            outer.push_back(s);
+        }
+    }
+    std::sort(outer.begin(), outer.end(),
               [](const Splice& a, const Splice& b) { return a.Begin > b.Begin; });
     std::string edited = packet;
     size_t limit = edited.size();
-    for (const Splice& s : splices) {
-        // Two edits of one place (a property named twice in the edits) apply once.
+    for (const Splice& s : outer) {
         if (s.End > limit) {
             continue;
         }

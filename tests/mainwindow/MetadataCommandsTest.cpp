@@ -367,6 +367,48 @@ TEST_F(MetadataCommandsTest, ClearIptcLeavesNoDatasetInTheSavedImage) {
     EXPECT_EQ(Exiftool(SavedImage(images, 1), "-IPTC:Keywords"), "Keywords: harbour\n");
 }
 
+// A value that cannot be stored is refused at Save Changes with a message naming its row, the
+// records keep their values, and the notebook can be saved as before.
+TEST_F(MetadataCommandsTest, ValuesThatCannotBeStoredAreRefusedAndTheNotebookStillSaves) {
+    if (!HaveExiftool())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    Add({Photo("one.jpg")});
+    ClickThumbnail(0);
+    const RecordView before = ViewOf(Records(0));
+    const struct {
+        TStringGrid* grid;
+        int row;
+        QString typed;
+        TSpeedButton* button;
+        int tab;
+        std::string message;
+    } cases[] = {
+        {form().Selection->StringGrid1, 1, QString(70000, QChar('d')),
+         form().MetadataEditing->bt_AssignExif, kExifTab,
+         "Cannot store the changes: with \"ImageDescription\" (70000 bytes) the EXIF data would "
+         "not fit a JPEG segment (65533 bytes) even without its thumbnail"},
+        {form().Selection->StringGrid1, 4, QStringLiteral("-1"),
+         form().MetadataEditing->bt_AssignExif, kExifTab,
+         "Cannot store \"-1\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {form().Selection->StringGrid2, 2, QString(70000, QChar('c')),
+         form().MetadataEditing->SpeedButton14, kIptcTab,
+         "Cannot store \"cccccccccccccccccccccccccccccccccccccccc...\" in \"Caption/Abstract\": "
+         "it holds 70000 bytes, the most this field takes is 2000"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = c.grid->Cells(1, c.row);
+        c.grid->SetCells(1, c.row, c.typed);
+        Click(c.button, c.tab);
+        ASSERT_EQ(errors.errors.size(), 1u) << c.message;
+        EXPECT_EQ(errors.errors[0], c.message);
+        errors.errors.clear();
+        EXPECT_EQ(ViewOf(Records(0)), before) << c.message;
+        c.grid->SetCells(1, c.row, shown);
+    }
+    const std::string saved = SavedImage(SavedImages(), 1);
+    EXPECT_EQ(Exiftool(saved, "-Make -IPTC:Keywords"), "Make: Kelvo\nKeywords: harbour\n");
+}
+
 // "Add Thumbnail to Exif" gives an image without a thumbnail a 160-pixel-wide one of its picture;
 // unticked, the record keeps the thumbnail it has (none).
 TEST_F(MetadataCommandsTest, SaveChangesMakesTheThumbnailWhenTicked) {
