@@ -1,5 +1,6 @@
 #include "mainwindow/logic/MetadataGridEdits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -250,11 +251,18 @@ std::vector<IptcRowEdit> IptcGridEdits(std::span<const std::string> cells,
         const iptc_item& item = IptcItems[row];
         if (cells[row] == IptcCellText(list, item.record, item.dataset))
             continue;
+        // The values the row held keep their length whatever it is: only typed ones are checked.
+        std::vector<std::string> held;
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            if (list.RecordOf(i) == item.record && list.DatasetOf(i) == item.dataset)
+                held.push_back(IptcItemText(list, i));
+        }
         IptcRowEdit edit{row, {}};
         for (std::string& piece : SplitOnSemicolon(cells[row])) {
             if (piece.empty())
                 continue;
-            if (piece.size() > static_cast<size_t>(item.maxBytes)) {
+            const bool typed = std::find(held.begin(), held.end(), piece) == held.end();
+            if (typed && piece.size() > static_cast<size_t>(item.maxBytes)) {
                 throw Error("Cannot store " + Quoted(piece) + " in \"" + Cp1251ToUtf8(item.name) +
                             "\": it holds " + std::to_string(piece.size()) +
                             " bytes, the most this field takes is " +

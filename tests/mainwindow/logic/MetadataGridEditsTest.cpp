@@ -584,6 +584,11 @@ TEST(IptcGridEdits, TypedValuesLongerThanTheirDatasetAreRefused) {
     params.IptcInfo = ParsedList(before);
     IptcGridToParams(IptcCells(params.IptcInfo, {{1, "new"}}), params);
     EXPECT_EQ(ItemsOf(params.IptcInfo), (Items{{2, 5, "new"}, {2, 120, std::string(3000, 'c')}}));
+    // So is a long keyword kept in a row where another keyword is added.
+    const std::string longKeyword(100, 'k');
+    params.IptcInfo = ParsedList({{2, 25, longKeyword}});
+    IptcGridToParams(IptcCells(params.IptcInfo, {{3, (longKeyword + "; new").c_str()}}), params);
+    EXPECT_EQ(ItemsOf(params.IptcInfo), (Items{{2, 25, longKeyword}, {2, 25, "new"}}));
     EXPECT_THROW(IptcGridEdits(std::vector<std::string>(30), params.IptcInfo), Error);
 }
 
