@@ -83,9 +83,11 @@ CellValue ReadCell(const ExifGridEdit& edit, const std::string& cell,
     const std::string_view label = kExifGridRows[static_cast<size_t>(edit.row - 1)].label;
     switch (edit.reading) {
         case R::Text:
-            if (edit.range.length != 0 && !cell.empty() && cell.size() != edit.range.length)
-                Refuse(cell, label,
-                       "it takes exactly " + std::to_string(edit.range.length) + " characters");
+            if (edit.range.length != 0 && !cell.empty() &&
+                (cell.size() != edit.range.length || !IsAscii(cell)))
+                Refuse(
+                    cell, label,
+                    "it takes exactly " + std::to_string(edit.range.length) + " ASCII characters");
             return cell;
         case R::Integer: {
             // Text that is no whole number stores 0, as it always did; a number is checked.

@@ -31,7 +31,7 @@ using ExifCellStore = std::variant<std::string TImageParams::*, std::u16string T
 
 // What a number row can store: its tag's type and domain, and the value the row shows when the
 // tag is absent, which is always accepted and stores the absence. A text row with a `length`
-// takes texts of exactly that many bytes, or none.
+// takes texts of exactly that many ASCII characters, or none.
 struct ExifValueRange {
     double low = 0;
     double high = 0;
@@ -61,8 +61,8 @@ extern const std::array<ExifGridEdit, 22> kExifGridEdits;
 // Every cell is read before anything is stored: on an error the record is unchanged. Raises
 // kn::Error, naming the row, when the FNumber cell holds no number ("'<text>' is not a valid
 // floating point value"), when a number is outside its row's range or a fraction has a zero
-// denominator, when the ExifVersion is not 4 characters, and when the changed fields would make
-// an EXIF block too long for one JPEG segment even without its thumbnail.
+// denominator, when the ExifVersion is not 4 ASCII characters, and when the changed fields would
+// make an EXIF block too long for one JPEG segment even without its thumbnail.
 void ExifGridToParams(std::span<const std::string> cells, std::string_view decimalSeparator,
                       TImageParams& params);
 

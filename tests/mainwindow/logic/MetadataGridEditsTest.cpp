@@ -268,7 +268,7 @@ TEST(ExifGridEdits, AnUnreadableCellChangesNothing) {
         {4, "99999",
          "Cannot store \"99999\" in \"Orientation\": it takes whole numbers from 1 to 8"},
         {13, "123456789",
-         "Cannot store \"123456789\" in \"ExifVersion\": it takes exactly 4 characters"},
+         "Cannot store \"123456789\" in \"ExifVersion\": it takes exactly 4 ASCII characters"},
     };
     for (const auto& c : cases) {
         TImageParams params;
@@ -369,9 +369,11 @@ TEST(ExifGridEdits, NumbersOutsideTheirRangeAreRefused) {
         {13, "0232", "0232", nullptr},
         {13, "", "", nullptr},
         {13, "023", nullptr,
-         "Cannot store \"023\" in \"ExifVersion\": it takes exactly 4 characters"},
+         "Cannot store \"023\" in \"ExifVersion\": it takes exactly 4 ASCII characters"},
+        {13, "éé", nullptr,
+         "Cannot store \"éé\" in \"ExifVersion\": it takes exactly 4 ASCII characters"},
         {13, "123456789", nullptr,
-         "Cannot store \"123456789\" in \"ExifVersion\": it takes exactly 4 characters"},
+         "Cannot store \"123456789\" in \"ExifVersion\": it takes exactly 4 ASCII characters"},
         {32, "2147483647", "2147483647", nullptr},
         {32, "2147483648", nullptr,
          "Cannot store \"2147483648\" in \"ExifImageWidth\": it takes whole numbers from 0 to "
