@@ -367,6 +367,32 @@ TEST_F(MetadataCommandsTest, ClearIptcLeavesNoDatasetInTheSavedImage) {
     EXPECT_EQ(Exiftool(SavedImage(images, 1), "-IPTC:Keywords"), "Keywords: harbour\n");
 }
 
+// Text in any script: the grids show UTF-8 IPTC as it is, take accented letters, and the saved
+// image carries them for other programs, with every dataset the grid does not show.
+TEST_F(MetadataCommandsTest, GridsShowAndStoreTextInAnyScript) {
+    if (!HaveExiftool())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    Add({Jpeg("utf8.jpg",
+              "-charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8 -IPTC:City=Αθήνα "
+              "-IPTC:Headline=Москва -IPTC:ObjectName=old -Make=Kelvo")});
+    ClickThumbnail(0);
+    EXPECT_EQ(Iptc(9), QString::fromUtf8("Αθήνα"));
+    TypeIntoCell(form().Selection->StringGrid2, 1, QString::fromUtf8("José Núñez"));
+    Click(form().MetadataEditing->SpeedButton14, kIptcTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    TypeIntoCell(form().Selection->StringGrid1, 1, QString::fromUtf8("Müller café"));
+    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Exif(1), QString::fromUtf8("Müller café"));
+
+    const std::string saved = SavedImage(SavedImages(), 1);
+    EXPECT_EQ(Exiftool(saved,
+                       "-IPTC:CodedCharacterSet -IPTC:ObjectName -IPTC:City -IPTC:Headline "
+                       "-EXIF:ImageDescription"),
+              "CodedCharacterSet: UTF8\nObjectName: José Núñez\nCity: Αθήνα\nHeadline: Москва\n"
+              "ImageDescription: Müller café\n");
+}
+
 // A value that cannot be stored is refused at Save Changes with a message naming its row, the
 // records keep their values, and the notebook can be saved as before.
 TEST_F(MetadataCommandsTest, ValuesThatCannotBeStoredAreRefusedAndTheNotebookStillSaves) {
