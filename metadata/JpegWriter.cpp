@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "metadata/FileLayout.h"
 #include "metadata/JpegLibrary.h"
 #include "metadata/JpegPixels.h"
 #include "metadata/XmpBlock.h"
@@ -76,12 +77,6 @@ void WriteLines(TJpegCompressor& jpeg, const TImageBitmap& bitmap, bool cmyk) {
 }
 
 }  // namespace
-
-bool IsFileLayoutSegment(uint8_t marker, std::span<const uint8_t> payload) {
-    static constexpr uint8_t kMpfSignature[4] = {'M', 'P', 'F', 0};
-    return marker == kMarkerApp2 && payload.size() >= sizeof kMpfSignature &&
-           std::equal(std::begin(kMpfSignature), std::end(kMpfSignature), payload.begin());
-}
 
 void SortSegmentsForWriting(TJpegMarkerList& list) {
     const int32_t n = list.Count();
@@ -231,9 +226,13 @@ void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams&
         TJpegCompressor jpeg(sink);
         jpeg.Start(settings);
         for (const TJpegSegmentToWrite& segment : SegmentsForWriting(params.MarkerList, adobe)) {
-            if (!IsFileLayoutSegment(segment.Marker, segment.Payload)) {
-                jpeg.WriteSegment(segment.Marker, segment.Payload);
+            const TSegmentForEncoding kept = SegmentForNewEncoding(segment.Marker, segment.Payload);
+            if (kept.Drop) {
+                continue;
             }
+            jpeg.WriteSegment(segment.Marker, kept.Replaced
+                                                  ? std::span<const uint8_t>(*kept.Replaced)
+                                                  : segment.Payload);
         }
         WriteLines(jpeg, bitmap, settings.CmykInput);
         jpeg.Finish();

@@ -53,11 +53,6 @@ void RewriteJpegFileSegments(std::span<const uint8_t> jpeg, const std::string& p
 // Photoshop APP13 of `list` with its other resources, or a new one); 0 when none would be.
 size_t IptcSegmentPayloadLength(const TJpegMarkerList& list, const TIPTCInfoList& iptc);
 
-// Whether a segment describes the layout of the file it came from by byte offsets (the
-// multi-picture index, APP2 "MPF"): such a segment is wrong in any file whose pixels are encoded
-// anew, and the images it points to are not carried into it.
-bool IsFileLayoutSegment(uint8_t marker, std::span<const uint8_t> payload);
-
 // The metadata steps of a save, on their own: resolution resource, IPTC, EXIF, XMP.
 void RebuildJpegSegments(TImageParams& params);
 // Raises kn::Error, naming `target`, when a segment of the marker list is too long for JPEG.
@@ -84,8 +79,8 @@ std::vector<TJpegSegmentToWrite> SegmentsForWriting(TJpegMarkerList& list,
 
 // Encodes the bitmap with the record's JPEG settings and writes the record's marker list sorted
 // in writing order, with the Adobe segment the colour model needs in the place of the list's own
-// APP14 segments, and without the segments that describe the old file's layout
-// (IsFileLayoutSegment), which stay in the record. The marker list is not rebuilt here.
+// APP14 segments, and without what describes the old file's layout (FileLayout.h), which stays
+// in the record. The marker list is not rebuilt here.
 void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params,
                       TProgressRecord& progress);
 

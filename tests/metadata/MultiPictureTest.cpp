@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "metadata/FileLayout.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "tests/metadata/JpegTestFiles.h"
@@ -110,6 +111,58 @@ TEST(MultiPicture, EncodingFromPixelsDropsTheIndexAndTheTrailingImages) {
     EXPECT_EQ(encoded.mpf, "");
     EXPECT_EQ(encoded.preview, "");
     EXPECT_EQ(params.MarkerList.FindMarkerType(kMarkerApp2) >= 0, true);
+}
+
+// A motion photo: the XMP names the video appended to the file by its offset from the end and
+// lists the appended items; encoded anew, the file has neither the video nor those properties.
+TEST(MultiPicture, EncodingFromPixelsDropsAMotionPhotosDirectory) {
+    if (CommandOutput("command -v exiftool").empty())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    test::TempDir folder;
+    const std::string video = "....ftypmp42 not really a video";
+    const std::string packet =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:GCamera=\"http://ns.google.com/photos/1.0/camera/\" "
+        "xmlns:Container=\"http://ns.google.com/photos/1.0/container/\" "
+        "xmlns:Item=\"http://ns.google.com/photos/1.0/container/item/\" "
+        "GCamera:MicroVideo=\"1\" GCamera:MicroVideoVersion=\"1\" GCamera:MicroVideoOffset=\"" +
+        std::to_string(video.size()) +
+        "\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">kept</rdf:li></rdf:Alt></dc:title>"
+        "<Container:Directory><rdf:Seq><rdf:li rdf:parseType=\"Resource\"><Container:Item "
+        "Item:Mime=\"image/jpeg\" Item:Semantic=\"Primary\"/></rdf:li><rdf:li "
+        "rdf:parseType=\"Resource\"><Container:Item Item:Mime=\"video/mp4\" "
+        "Item:Semantic=\"MotionPhoto\" Item:Length=\"" +
+        std::to_string(video.size()) +
+        "\"/></rdf:li></rdf:Seq></Container:Directory></rdf:Description></rdf:RDF></x:xmpmeta>"
+        "<?xpacket end=\"w\"?>";
+    std::vector<uint8_t> source =
+        WithSegments(PlainJpeg(Gradient(64, 48)), {{0xE1, test::Xmp(packet)}});
+    source.insert(source.end(), video.begin(), video.end());
+    const std::string path = folder.Path() + "/motion.jpg";
+    const std::string read =
+        "exiftool -q -q -s2 -XMP-GCamera:all -XMP-Container:all -XMP-dc:Title '" + path + "'";
+    test::WriteFileBytes(path, Text(source));
+    const std::string before = CommandOutput(read);
+    ASSERT_NE(before.find("MicroVideoOffset: 31\n"), std::string::npos) << before;
+    ASSERT_NE(before.find("DirectoryItemSemantic: Primary"), std::string::npos) << before;
+    ASSERT_NE(before.find("Title: kept\n"), std::string::npos) << before;
+
+    TImageParams params;
+    TProgressRecord progress;
+    TImageBitmap bitmap;
+    DecodeJpegStream(source, &bitmap, params, progress);
+    std::vector<uint8_t> out;
+    TVectorSink sink(out);
+    SaveJpegToSink(sink, bitmap, params);
+    test::WriteFileBytes(path, Text(out));
+    EXPECT_EQ(CommandOutput(read), "Title: kept\n");
+    EXPECT_EQ(CommandOutput("exiftool -q -q -s2 -validate -warning -error '" + path + "'"),
+              "Validate: OK\n");
+    // The record keeps the packet as loaded.
+    EXPECT_NE(params.XmpPacket.find("MicroVideoOffset"), std::string::npos);
 }
 
 TEST(MultiPicture, OnlyTheIndexIsAFileLayoutSegment) {
