@@ -52,7 +52,7 @@ std::string NumberText(double value) {
 }
 
 // A decimal or a fraction "numerator/denominator"; nothing for text that is neither. A zero
-// denominator is refused.
+// denominator and a negative part are refused (RATIONAL holds two unsigned numbers).
 std::optional<double> ReadRational(const std::string& cell, std::string_view separator,
                                    std::string_view label) {
     const size_t slash = cell.find('/');
@@ -64,6 +64,8 @@ std::optional<double> ReadRational(const std::string& cell, std::string_view sep
         return std::nullopt;
     if (*denominator == 0)
         Refuse(cell, label, "a fraction cannot have a zero denominator");
+    if (*numerator < 0 || *denominator < 0)
+        Refuse(cell, label, "a fraction takes no negative numbers");
     return *numerator / *denominator;
 }
 

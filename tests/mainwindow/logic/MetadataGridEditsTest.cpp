@@ -352,6 +352,8 @@ TEST(ExifGridEdits, NumbersOutsideTheirRangeAreRefused) {
         {5, "1/0", nullptr,
          "Cannot store \"1/0\" in \"XResolution\": a fraction cannot have a zero denominator"},
         {5, "300/1", "300", nullptr},
+        {5, "-1/-2", nullptr,
+         "Cannot store \"-1/-2\" in \"XResolution\": a fraction takes no negative numbers"},
         {11, "-1", "-1", nullptr},  // absent
         {11, "11/2", "5.5", nullptr},
         {11, "-5", nullptr,
