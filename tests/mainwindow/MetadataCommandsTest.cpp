@@ -393,6 +393,33 @@ TEST_F(MetadataCommandsTest, GridsShowAndStoreTextInAnyScript) {
               "ImageDescription: Müller café\n");
 }
 
+// The XMP properties that mirror EXIF and IPTC fields follow Save Changes and go with Clear Exif
+// and Clear IPTC, each of its own side.
+TEST_F(MetadataCommandsTest, XmpTwinsFollowTheCommands) {
+    if (!HaveExiftool())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    Add({Jpeg("xmp.jpg",
+              "-EXIF:ImageDescription=old -IPTC:ObjectName=name -XMP:Description=old "
+              "-XMP:Title=name -XMP:Rating=2")});
+    ClickThumbnail(0);
+    const std::string xmp = "-XMP:Title -XMP:Description -XMP:Rating";
+    TypeIntoCell(form().Selection->StringGrid1, 1, QString::fromUtf8("Αθήνα"));
+    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    TypeIntoCell(form().Selection->StringGrid2, 1, QStringLiteral("new name"));
+    Click(form().MetadataEditing->SpeedButton14, kIptcTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp),
+              "Title: new name\nDescription: Αθήνα\nRating: 2\n");
+
+    Click(form().MetadataEditing->bt_ClearExif, kExifTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp), "Title: new name\nRating: 2\n");
+
+    Click(form().MetadataEditing->bt_ClearIPTC, kIptcTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp), "Rating: 2\n");
+}
+
 // A value that cannot be stored is refused at Save Changes with a message naming its row, the
 // records keep their values, and the notebook can be saved as before.
 TEST_F(MetadataCommandsTest, ValuesThatCannotBeStoredAreRefusedAndTheNotebookStillSaves) {
