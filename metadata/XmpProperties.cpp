@@ -1,163 +1,14 @@
 #include "metadata/XmpProperties.h"
 
-#include <expat.h>
-
 #include <algorithm>
-#include <memory>
 
-#include "platform/base/CodePage.h"
+#include "metadata/XmpDocument.h"
 
 namespace kn {
 
 namespace {
 
-constexpr char kNameSeparator = '\x01';
-
-struct QName {
-    std::string Uri;
-    std::string Local;
-    std::string Prefix;
-    // The name as the packet writes it.
-    std::string Raw() const { return Prefix.empty() ? Local : Prefix + ":" + Local; }
-    bool Is(std::string_view uri, std::string_view local) const {
-        return Uri == uri && Local == local;
-    }
-};
-
-// "uri \x01 local \x01 prefix" as the parser reports names.
-QName SplitName(const XML_Char* name) {
-    const std::string_view all(name);
-    QName q;
-    const size_t first = all.find(kNameSeparator);
-    if (first == std::string_view::npos) {
-        q.Local = all;
-        return q;
-    }
-    q.Uri = all.substr(0, first);
-    const size_t second = all.find(kNameSeparator, first + 1);
-    if (second == std::string_view::npos) {
-        q.Local = all.substr(first + 1);
-    } else {
-        q.Local = all.substr(first + 1, second - first - 1);
-        q.Prefix = all.substr(second + 1);
-    }
-    return q;
-}
-
-struct Attribute {
-    QName Name;
-    std::string Value;
-};
-
-// One element of the packet with the byte ranges of its start and end tags (equal ends for an
-// empty-element tag).
-struct Node {
-    int Parent = -1;
-    QName Name;
-    std::vector<Attribute> Attributes;
-    std::vector<int> Children;
-    std::string Text;
-    size_t TagBegin = 0, TagEnd = 0;
-    size_t CloseBegin = 0, CloseEnd = 0;
-    bool Empty = false;  // an empty-element tag
-};
-
-struct Document {
-    std::vector<Node> Nodes;
-    std::vector<int> Open;
-    bool Failed = false;
-    bool RootClosed = false;
-    XML_Parser Parser = nullptr;
-};
-
-void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-    auto& doc = *static_cast<Document*>(data);
-    try {
-        Node node;
-        node.Parent = doc.Open.empty() ? -1 : doc.Open.back();
-        node.Name = SplitName(name);
-        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
-            node.Attributes.push_back({SplitName(a[0]), a[1]});
-        }
-        node.TagBegin = static_cast<size_t>(XML_GetCurrentByteIndex(doc.Parser));
-        node.TagEnd = node.TagBegin + static_cast<size_t>(XML_GetCurrentByteCount(doc.Parser));
-        const int index = static_cast<int>(doc.Nodes.size());
-        if (node.Parent >= 0) {
-            doc.Nodes[static_cast<size_t>(node.Parent)].Children.push_back(index);
-        }
-        doc.Nodes.push_back(std::move(node));
-        doc.Open.push_back(index);
-    } catch (...) {
-        doc.Failed = true;
-        XML_StopParser(doc.Parser, XML_FALSE);
-    }
-}
-
-void XMLCALL OnEnd(void* data, const XML_Char*) {
-    auto& doc = *static_cast<Document*>(data);
-    Node& node = doc.Nodes[static_cast<size_t>(doc.Open.back())];
-    doc.Open.pop_back();
-    const int count = XML_GetCurrentByteCount(doc.Parser);
-    if (count == 0) {
-        node.Empty = true;
-        node.CloseBegin = node.CloseEnd = node.TagEnd;
-    } else {
-        node.CloseBegin = static_cast<size_t>(XML_GetCurrentByteIndex(doc.Parser));
-        node.CloseEnd = node.CloseBegin + static_cast<size_t>(count);
-    }
-    if (doc.Open.empty()) {
-        // Whatever follows the root element (padding, the packet trailer, stray bytes) is not
-        // read.
-        doc.RootClosed = true;
-        XML_StopParser(doc.Parser, XML_FALSE);
-    }
-}
-
-void XMLCALL OnText(void* data, const XML_Char* text, int length) {
-    auto& doc = *static_cast<Document*>(data);
-    if (doc.Open.empty()) {
-        return;
-    }
-    try {
-        doc.Nodes[static_cast<size_t>(doc.Open.back())].Text.append(text,
-                                                                    static_cast<size_t>(length));
-    } catch (...) {
-        doc.Failed = true;
-        XML_StopParser(doc.Parser, XML_FALSE);
-    }
-}
-
-struct ParserDeleter {
-    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
-};
-
-std::optional<Document> Parse(const std::string& packet) {
-    if (packet.empty() || !IsValidUtf8(packet) || packet.size() > INT32_MAX) {
-        return std::nullopt;
-    }
-    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(
-        XML_ParserCreateNS("UTF-8", kNameSeparator));
-    if (!parser) {
-        return std::nullopt;
-    }
-    Document doc;
-    doc.Parser = parser.get();
-    XML_SetReturnNSTriplet(parser.get(), XML_TRUE);
-    XML_SetUserData(parser.get(), &doc);
-    XML_SetElementHandler(parser.get(), OnStart, OnEnd);
-    XML_SetCharacterDataHandler(parser.get(), OnText);
-    const XML_Status status =
-        XML_Parse(parser.get(), packet.data(), static_cast<int>(packet.size()), XML_TRUE);
-    if (doc.Failed || !doc.RootClosed) {
-        return std::nullopt;
-    }
-    if (status != XML_STATUS_OK && XML_GetErrorCode(parser.get()) != XML_ERROR_ABORTED) {
-        return std::nullopt;
-    }
-    return doc;
-}
-
-bool IsRdf(const Node& node, std::string_view local) {
+bool IsRdf(const TXmpNode& node, std::string_view local) {
     return node.Name.Is(kXmpRdfNamespace, local);
 }
 
@@ -201,9 +52,9 @@ std::string Joined(const std::vector<std::string>& values) {
 }
 
 // The rdf:Alt, rdf:Bag or rdf:Seq inside a property element, or -1.
-int ContainerOf(const Document& doc, const Node& property) {
+int ContainerOf(const TXmpDocument& doc, const TXmpNode& property) {
     for (const int child : property.Children) {
-        const Node& c = doc.Nodes[static_cast<size_t>(child)];
+        const TXmpNode& c = doc.Nodes[static_cast<size_t>(child)];
         if (IsRdf(c, "Alt") || IsRdf(c, "Bag") || IsRdf(c, "Seq")) {
             return child;
         }
@@ -211,8 +62,8 @@ int ContainerOf(const Document& doc, const Node& property) {
     return -1;
 }
 
-std::string LangOf(const Node& node) {
-    for (const Attribute& a : node.Attributes) {
+std::string LangOf(const TXmpNode& node) {
+    for (const TXmpAttribute& a : node.Attributes) {
         if (a.Name.Local == "lang" && a.Name.Uri == "http://www.w3.org/XML/1998/namespace") {
             return a.Value;
         }
@@ -221,10 +72,10 @@ std::string LangOf(const Node& node) {
 }
 
 // The default-language item of an rdf:Alt, else its first item, or -1.
-int DefaultItemOf(const Document& doc, const Node& alt) {
+int DefaultItemOf(const TXmpDocument& doc, const TXmpNode& alt) {
     int first = -1;
     for (const int child : alt.Children) {
-        const Node& c = doc.Nodes[static_cast<size_t>(child)];
+        const TXmpNode& c = doc.Nodes[static_cast<size_t>(child)];
         if (!IsRdf(c, "li")) {
             continue;
         }
@@ -248,54 +99,8 @@ std::string Element(const std::string& raw, const std::string& content,
     return "<" + raw + std::string(attributes) + ">" + content + "</" + raw + ">";
 }
 
-// The bytes of an attribute in a start tag (from the blank before its name to its closing
-// quote) and of its value, found by reading the tag's tokens.
-struct AttributeSpan {
-    size_t Begin, End, ValueBegin, ValueEnd;
-};
-
-std::optional<AttributeSpan> FindAttribute(std::string_view packet, const Node& node,
-                                           const std::string& raw) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t p = node.TagBegin + 1;
-    while (p < node.TagEnd && !blank(packet[p]) && packet[p] != '>' && packet[p] != '/') {
-        ++p;  // the element's name
-    }
-    while (p < node.TagEnd) {
-        const size_t begin = p;
-        while (p < node.TagEnd && blank(packet[p])) {
-            ++p;
-        }
-        const size_t nameBegin = p;
-        while (p < node.TagEnd && !blank(packet[p]) && packet[p] != '=' && packet[p] != '>' &&
-               packet[p] != '/') {
-            ++p;
-        }
-        if (p == nameBegin) {
-            return std::nullopt;
-        }
-        const std::string_view name = packet.substr(nameBegin, p - nameBegin);
-        while (p < node.TagEnd && (blank(packet[p]) || packet[p] == '=')) {
-            ++p;
-        }
-        if (p >= node.TagEnd) {
-            return std::nullopt;
-        }
-        const char quote = packet[p];
-        const size_t valueBegin = p + 1;
-        const size_t valueEnd = packet.find(quote, valueBegin);
-        if (valueEnd == std::string_view::npos || valueEnd >= node.TagEnd) {
-            return std::nullopt;
-        }
-        p = valueEnd + 1;
-        if (name == raw) {
-            return AttributeSpan{begin, p, valueBegin, valueEnd};
-        }
-    }
-    return std::nullopt;
-}
-
-void EditElementProperty(const Document& doc, const Node& property,
+// The splices that give an element property its new values (none: the property goes).
+void EditElementProperty(const TXmpDocument& doc, const TXmpNode& property,
                          const std::vector<std::string>& values, std::vector<Splice>& out) {
     if (values.empty()) {
         out.push_back({property.TagBegin, property.CloseEnd, {}});
@@ -312,19 +117,19 @@ void EditElementProperty(const Document& doc, const Node& property,
         }
         return;
     }
-    const Node& container = doc.Nodes[static_cast<size_t>(containerIndex)];
+    const TXmpNode& container = doc.Nodes[static_cast<size_t>(containerIndex)];
     const std::string rdf = container.Name.Prefix.empty() ? "" : container.Name.Prefix + ":";
     if (IsRdf(container, "Alt")) {
         const std::string text = Escape(Joined(values));
         const int item = DefaultItemOf(doc, container);
         if (item >= 0 && !doc.Nodes[static_cast<size_t>(item)].Empty) {
-            const Node& li = doc.Nodes[static_cast<size_t>(item)];
+            const TXmpNode& li = doc.Nodes[static_cast<size_t>(item)];
             out.push_back({li.TagEnd, li.CloseBegin, text});
             return;
         }
         const std::string li = Element(rdf + "li", text, " xml:lang=\"x-default\"");
         if (item >= 0) {
-            const Node& old = doc.Nodes[static_cast<size_t>(item)];
+            const TXmpNode& old = doc.Nodes[static_cast<size_t>(item)];
             out.push_back({old.TagBegin, old.CloseEnd, li});
         } else if (container.Empty) {
             out.push_back({container.TagBegin, container.CloseEnd, Element(rdf + "Alt", li)});
@@ -348,21 +153,21 @@ void EditElementProperty(const Document& doc, const Node& property,
 }  // namespace
 
 bool UpdateXmpProperties(std::string& packet, std::span<const TXmpPropertyEdit> edits) {
-    const std::optional<Document> doc = Parse(packet);
+    const std::optional<TXmpDocument> doc = ParseXmpDocument(packet);
     if (!doc) {
         return false;
     }
     std::vector<Splice> splices;
-    for (const Node& node : doc->Nodes) {
+    for (const TXmpNode& node : doc->Nodes) {
         if (!IsRdf(node, "Description")) {
             continue;
         }
         for (const TXmpPropertyEdit& edit : edits) {
-            for (const Attribute& a : node.Attributes) {
+            for (const TXmpAttribute& a : node.Attributes) {
                 if (!a.Name.Is(edit.Property.Namespace, edit.Property.Name)) {
                     continue;
                 }
-                const auto span = FindAttribute(packet, node, a.Name.Raw());
+                const auto span = FindXmpAttribute(packet, node, a.Name.Raw());
                 if (!span) {
                     continue;
                 }
@@ -374,7 +179,7 @@ bool UpdateXmpProperties(std::string& packet, std::span<const TXmpPropertyEdit> 
                 }
             }
             for (const int child : node.Children) {
-                const Node& property = doc->Nodes[static_cast<size_t>(child)];
+                const TXmpNode& property = doc->Nodes[static_cast<size_t>(child)];
                 if (property.Name.Is(edit.Property.Namespace, edit.Property.Name)) {
                     EditElementProperty(*doc, property, edit.Values, splices);
                 }
@@ -410,21 +215,21 @@ bool UpdateXmpProperties(std::string& packet, std::span<const TXmpPropertyEdit> 
 
 std::optional<std::vector<std::string>> ReadXmpProperty(const std::string& packet,
                                                         TXmpPropertyName property) {
-    const std::optional<Document> doc = Parse(packet);
+    const std::optional<TXmpDocument> doc = ParseXmpDocument(packet);
     if (!doc) {
         return std::nullopt;
     }
-    for (const Node& node : doc->Nodes) {
+    for (const TXmpNode& node : doc->Nodes) {
         if (!IsRdf(node, "Description")) {
             continue;
         }
-        for (const Attribute& a : node.Attributes) {
+        for (const TXmpAttribute& a : node.Attributes) {
             if (a.Name.Is(property.Namespace, property.Name)) {
                 return std::vector<std::string>{a.Value};
             }
         }
         for (const int child : node.Children) {
-            const Node& p = doc->Nodes[static_cast<size_t>(child)];
+            const TXmpNode& p = doc->Nodes[static_cast<size_t>(child)];
             if (!p.Name.Is(property.Namespace, property.Name)) {
                 continue;
             }
@@ -432,7 +237,7 @@ std::optional<std::vector<std::string>> ReadXmpProperty(const std::string& packe
             if (container < 0) {
                 return std::vector<std::string>{p.Text};
             }
-            const Node& c = doc->Nodes[static_cast<size_t>(container)];
+            const TXmpNode& c = doc->Nodes[static_cast<size_t>(container)];
             if (IsRdf(c, "Alt")) {
                 const int item = DefaultItemOf(*doc, c);
                 return std::vector<std::string>{
