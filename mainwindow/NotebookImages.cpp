@@ -54,15 +54,16 @@ void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink
     TImageParams params;
     params.CopyAllFrom(store.Params(index));
     if (const auto file = store.EncodedFile(index)) {
-        RewriteJpegFileInto(file->Path(), sink, name, params);
+        WriteJpegFileInto(file->Path(), sink, name, params);
         return;
     }
     const std::vector<uint8_t> encoded = store.Notebook().Source(index).Read();
+    if (IsJpegData(encoded)) {
+        WriteJpegBytesInto(encoded, sink, name, params);
+        return;
+    }
     try {
-        if (IsJpegData(encoded))
-            RewriteJpegSegments(encoded, params, sink);
-        else
-            SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
+        SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
     } catch (const Error& e) {
         throw Error("Cannot save \"" + name + "\": " + e.what());
     }
