@@ -62,8 +62,8 @@ void CheckFreeSpace(const std::string& root, uint64_t needed, const std::string&
     }
 }
 
-// What the viewer wrote on its standard error goes on to the stub's, at most its last part.
-// Returns the last line that is not empty.
+// What the viewer wrote on its standard error goes on to the stub's, at most its last part,
+// which is returned.
 std::string RelayErrors(int fd) {
     constexpr off_t kMaxRelayed = 64 * 1024;
     struct stat st;
@@ -75,22 +75,38 @@ std::string RelayErrors(int fd) {
     text.resize(n > 0 ? static_cast<size_t>(n) : 0);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    const size_t newline = text.rfind('\n');
-    return newline == std::string::npos ? text : text.substr(newline + 1);
+    return text;
 }
 
-// The plain words for a viewer that ended before it could show anything, or "".
+// The line of the viewer's messages that says best why it could not run: the display it could
+// not reach, or else its last line.
+std::string TellingLine(const std::string& errors) {
+    std::string last;
+    size_t start = 0;
+    while (start < errors.size()) {
+        size_t end = errors.find('\n', start);
+        if (end == std::string::npos)
+            end = errors.size();
+        const std::string line = errors.substr(start, end - start);
+        start = end + 1;
+        if (line.find("could not connect to display") != std::string::npos)
+            return line;
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            last = line;
+    }
+    return last;
+}
+
+// The plain words for a viewer that could not be loaded or that stopped by itself, or "".
 std::string StartFailure(int code, const std::string& lastError) {
     const std::string detail = lastError.empty() ? "" : " (" + lastError + ")";
     if (code == 127) {
         return "This notebook cannot be shown: the system could not load its viewer" + detail +
                ". A library it needs from the system is missing or too old.";
     }
-    if (code == 128 + SIGABRT) {
-        return "This notebook cannot be shown: its viewer could not open a window" + detail + ".";
-    }
+    // Qt ends the program so when it finds no display or platform plugin it can use.
+    if (code == 128 + SIGABRT)
+        return "This notebook cannot be shown: its viewer stopped" + detail + ".";
     return {};
 }
 
@@ -141,7 +157,7 @@ int RunNotebookExe(const sigset_t& viewerMask, std::string& failure) {
     const int code = RunViewer(viewer, ViewerEnvironment(notebookFolder.Path(), runtime.path),
                                errors.Get(), viewerMask);
     if (errors.Valid())
-        failure = StartFailure(code, RelayErrors(errors.Get()));
+        failure = StartFailure(code, TellingLine(RelayErrors(errors.Get())));
     return code;
 }
 

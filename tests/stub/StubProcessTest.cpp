@@ -57,6 +57,10 @@ ls -A "$KELVO_NOTEBOOK_STAGING" > "$rec/staging.txt"
 cp "$KELVO_NOTEBOOK_STAGING/CompNotebook.kvt" "$rec/seen.kvt"
 case "$KN_TEST_MODE" in
   exit*) exit "${KN_TEST_MODE#exit}" ;;
+  abort)
+    echo "qt.qpa.xcb: could not connect to display :57" >&2
+    echo "Available platform plugins are: offscreen, xcb." >&2
+    kill -ABRT $$ ;;
   noload)
     echo "$0: error while loading shared libraries: libQt6Widgets.so.6: cannot open shared object file" >&2
     exit 127 ;;
@@ -692,6 +696,9 @@ TEST(StubProcessTest, WhenTheViewerCannotRunTheUserIsToldWhyAndNothingIsLeft) {
          "exit0", 1, "is not a runtime pack", true, false},
         {"a viewer the system cannot load", [](NotebookExeRun&) {}, "noload", 127,
          "the system could not load its viewer (", true, true},
+        {"a viewer that finds no display it can use", [](NotebookExeRun&) {}, "abort",
+         128 + SIGABRT, "its viewer stopped (qt.qpa.xcb: could not connect to display :57).", true,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
