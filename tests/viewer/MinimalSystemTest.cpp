@@ -81,7 +81,6 @@ std::string MinimalRoot(std::string& unreachable) {
     const std::string part = root + ".part";
     const std::string log = root + ".log";
     RemoveTree(part);
-    RemoveTree(root);
     const std::string command =
         std::string(kDebootstrap) + " '" + part + "' " + kMirror + " > '" + log + "' 2>&1";
     const int status = std::system(command.c_str());
@@ -103,6 +102,8 @@ std::string MinimalRoot(std::string& unreachable) {
         ADD_FAILURE() << purge << " failed:\n" << ReadFileBytes(log);
         return {};
     }
+    // An earlier root that was not finished is replaced only now.
+    RemoveTree(root);
     EXPECT_EQ(rename(part.c_str(), root.c_str()), 0) << root;
     WriteFileBytes(ready, "");
     return root;
