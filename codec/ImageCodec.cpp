@@ -12,6 +12,7 @@
 #include "codec/QtCodec.h"
 #include "codec/TiffCodec.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 
@@ -28,7 +29,7 @@ std::u16string Utf16(const std::string& text) {
 
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
                            const std::string& name, const TDecodeRequest& request) {
-    CheckDeclaredPictures(bytes, format, name, request);
+    const DecodeAdmission admitted(CheckDeclaredPictures(bytes, format, name, request));
     const TImageFormatRow* row = ImageFormatRowOf(format);
     switch (row != nullptr ? row->Reader : TImageCodecKind::None) {
         case TImageCodecKind::Qt:

@@ -9,6 +9,7 @@
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/ProgressRecord.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
 
@@ -17,7 +18,9 @@ namespace {}  // namespace
 
 TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
                              TImageParams& params) {
-    CheckDeclaredPictures(bytes, TImageFormat::Jpeg, name, TDecodeRequest{});
+    TDecodeRequest request;
+    request.JpegScaling = &params;
+    const DecodeAdmission admitted(CheckDeclaredPictures(bytes, TImageFormat::Jpeg, name, request));
     params.ResetMetadata();
     TImageBitmap bitmap;
     TProgressRecord progress;

@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "platform/base/Error.h"
+#include "platform/probe/JpegLayout.h"
 
 namespace kn {
 
@@ -187,15 +188,17 @@ extern "C" void DestinationTerm(j_compress_ptr cinfo) {
 }
 
 // A damaged progressive file may hold a great many scans, each a pass over the whole picture;
-// real files have a dozen.
-constexpr int kMaxScans = 500;
-
+// real files have a dozen, and no more than its components and spectral bands can use.
 extern "C" void LimitScans(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    if (!cinfo->is_decompressor) {
+        return;
+    }
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const int limit = JpegScanLimit(d->num_components);
+    if (d->input_scan_number > limit) {
         ErrorManager* err = ErrorsOf(cinfo);
         std::snprintf(err->ioMessage, sizeof err->ioMessage,
-                      "The JPEG data holds more than %d scans", kMaxScans);
+                      "The JPEG data holds more than %d scans", limit);
         (*cinfo->err->error_exit)(cinfo);
     }
 }

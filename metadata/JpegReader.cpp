@@ -113,31 +113,7 @@ int HeaderToRecord(const TJpegHeaderInfo& h, TImageParams& params) {
     params.FileWidth = h.Width;
     params.FileHeight = h.Height;
 
-    int denominator = 1;
-    switch (params.JpegScale) {
-        case 0:
-            if (params.Width > 0 && params.Height > 0) {
-                for (int n = 3; n > 0; --n) {
-                    if (int64_t{h.Width} >= (int64_t{params.Width} << n) &&
-                        int64_t{h.Height} >= (int64_t{params.Height} << n)) {
-                        denominator = 1 << n;
-                        break;
-                    }
-                }
-            }
-            break;
-        case 2:
-            denominator = 2;
-            break;
-        case 3:
-            denominator = 4;
-            break;
-        case 4:
-            denominator = 8;
-            break;
-        default:
-            break;
-    }
+    const int denominator = JpegScaleDenominator(h.Width, h.Height, params);
     params.JpegScaleUsed = denominator;
     return denominator;
 }
@@ -417,6 +393,35 @@ private:
 };
 
 }  // namespace
+
+int JpegScaleDenominator(int64_t width, int64_t height, const TImageParams& params) {
+    int denominator = 1;
+    switch (params.JpegScale) {
+        case 0:
+            if (params.Width > 0 && params.Height > 0) {
+                for (int n = 3; n > 0; --n) {
+                    if (width >= (int64_t{params.Width} << n) &&
+                        height >= (int64_t{params.Height} << n)) {
+                        denominator = 1 << n;
+                        break;
+                    }
+                }
+            }
+            break;
+        case 2:
+            denominator = 2;
+            break;
+        case 3:
+            denominator = 4;
+            break;
+        case 4:
+            denominator = 8;
+            break;
+        default:
+            break;
+    }
+    return denominator;
+}
 
 TJpegReadResult DecodeJpegStream(std::span<const uint8_t> data, TImageBitmap* bitmap,
                                  TImageParams& params, TProgressRecord& progress,

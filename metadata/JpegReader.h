@@ -30,6 +30,11 @@ namespace kn {
 // The largest picture decoded unless the caller says otherwise (a 20000 x 10000 panorama fits).
 inline constexpr int64_t kDefaultJpegPixelCap = 200'000'000;
 
+// The scale a read decodes a picture of width x height at, as 1/denominator: the record's
+// JpegScale, or with JpegScale 0 the smallest of 1, 1/2, 1/4 and 1/8 that still gives at least
+// the record's Width and Height (full size when they are not set).
+int JpegScaleDenominator(int64_t width, int64_t height, const TImageParams& params);
+
 struct TJpegReadOptions {
     // Header and metadata only: no pixels are decoded and the bitmap is left alone; the record's
     // Width and Height become the file's.

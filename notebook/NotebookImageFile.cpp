@@ -13,8 +13,10 @@
 #include "metadata/ProgressRecord.h"
 #include "notebook/NotebookOpen.h"
 #include "notebook/UniqueFd.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
+#include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
 #include "platform/probe/JpegLayout.h"
 
@@ -104,6 +106,11 @@ TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox) {
     params.JpegScale = 0;
     params.Width = 2 * thumbnailBox;
     params.Height = 2 * thumbnailBox;
+    const uint64_t need =
+        JpegDecodeBytes(frame, JpegScaleDenominator(static_cast<int64_t>(frame.Width),
+                                                    static_cast<int64_t>(frame.Height), params));
+    CheckDecodeBudget(FileNameOf(path), need);
+    const DecodeAdmission admitted(need);
     TImageBitmap picture;
     TProgressRecord progress;
     TJpegReadOptions options;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "notebook/StagingText.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/WorkerPool.h"
 
@@ -212,6 +213,9 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
             } catch (const NotebookImageDamaged& e) {
                 Fail(displayName, "image " + std::to_string(i + 1) + " is damaged (" +
                                       std::string(e.what()) + ")");
+            } catch (const TooLargeToOpen& e) {
+                Fail(displayName, "image " + std::to_string(i + 1) +
+                                      " is too large to open here: " + NeedsText(e.Bytes()));
             }
         });
     step(position + 1);

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "codec/ImageCodec.h"
+#include "codec/Thumbnail.h"
 #include "metadata/ImageParams.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "tests/metadata/JpegTestFiles.h"
+#include "tests/support/ChildPeak.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {
@@ -162,14 +165,22 @@ std::string Pcx() {
     return h;
 }
 
-// A JPEG 2000 code stream of 20000 x 20000 pixels: past the cap.
-std::string Jpeg2000() {
+// A JPEG 2000 code stream of one 8-bit component: its size and tile size segment, a coding
+// style segment of five decomposition levels and one layer, and its end; no tile.
+std::string Jpeg2000(uint32_t side, uint32_t tile) {
     std::string j("\xFF\x4F\xFF\x51", 4);
-    j += std::string(60, '\0');
+    j += std::string(41, '\0');
     PutBe(j, 4, 41, 2);
-    PutBe(j, 8, 20000, 4);
-    PutBe(j, 12, 20000, 4);
-    return j;
+    PutBe(j, 8, side, 4);
+    PutBe(j, 12, side, 4);
+    PutBe(j, 24, tile, 4);
+    PutBe(j, 28, tile, 4);
+    PutBe(j, 40, 1, 2);
+    j[42] = 7;
+    j[43] = 1;
+    j[44] = 1;
+    std::string cod("\xFF\x52\x00\x0C\x00\x00\x00\x01\x00\x05\x04\x04\x00\x00", 14);
+    return j + cod + std::string(40, '\0') + std::string("\xFF\xD9", 2);
 }
 
 TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecoding) {
@@ -198,7 +209,7 @@ TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecod
         {"frame.jpg",
          test::WithFrameSize(test::Text(test::PlainJpeg(test::Gradient(12, 8))), kSide, kSide),
          false, "damaged"},
-        {"huge.jp2", Jpeg2000(), false, "too large"},
+        {"huge.jp2", Jpeg2000(20000, 20000), false, "too large"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -218,6 +229,173 @@ TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecod
             EXPECT_NE(message.find(row.problem), std::string::npos) << message;
         }
     }
+}
+
+// A GIF of `frames` frames on a canvas of side x side: the first paints the whole canvas, each
+// of the others one pixel. Its LZW data hold only literal codes of nine bits, a clear code
+// before the table would widen them.
+std::string AnimatedGif(uint32_t side, int frames) {
+    std::string g = "GIF89a";
+    g += std::string(7, '\0');
+    PutLe(g, 6, side, 2);
+    PutLe(g, 8, side, 2);
+    g[10] = static_cast<char>(0x80 | 7);  // a global table of 256 colours
+    g += std::string(3 * 256, '\x40');
+    const auto frame = [&](uint32_t left, uint32_t width, uint32_t height) {
+        std::string d(10, '\0');
+        d[0] = 0x2C;
+        PutLe(d, 1, left, 2);
+        PutLe(d, 5, width, 2);
+        PutLe(d, 7, height, 2);
+        g += d;
+        g += '\x08';
+        std::string data;
+        uint32_t bits = 0;
+        int held = 0;
+        const auto code = [&](uint32_t c) {
+            bits |= c << held;
+            held += 9;
+            while (held >= 8) {
+                data += static_cast<char>(bits & 0xFF);
+                bits >>= 8;
+                held -= 8;
+            }
+        };
+        const uint64_t pixels = uint64_t{width} * height;
+        for (uint64_t i = 0; i < pixels; ++i) {
+            if (i % 250 == 0) {
+                code(256);
+            }
+            code(static_cast<uint32_t>(i % 7));
+        }
+        code(257);
+        if (held > 0) {
+            data += static_cast<char>(bits & 0xFF);
+        }
+        for (size_t at = 0; at < data.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, data.size() - at);
+            g += static_cast<char>(n);
+            g += data.substr(at, n);
+        }
+        g += '\0';
+    };
+    frame(0, side, side);
+    for (int i = 1; i < frames; ++i) {
+        frame(static_cast<uint32_t>(i) % side, 1, 1);
+    }
+    return g + ";";
+}
+
+// A progressive JPEG with its frame header changed to state another size, and comment segments
+// after the frame header that give it the bytes its blocks need.
+std::string ProgressiveClaiming(uint16_t side, size_t padding) {
+    std::string jpeg = test::Text(test::PlainJpeg(test::Gradient(64, 48), 2, true));
+    const size_t sof = jpeg.find("\xFF\xC2");
+    jpeg[sof + 5] = static_cast<char>(side >> 8);
+    jpeg[sof + 6] = static_cast<char>(side & 0xFF);
+    jpeg[sof + 7] = static_cast<char>(side >> 8);
+    jpeg[sof + 8] = static_cast<char>(side & 0xFF);
+    const size_t after =
+        sof + 2 +
+        ((static_cast<uint8_t>(jpeg[sof + 2]) << 8) | static_cast<uint8_t>(jpeg[sof + 3]));
+    std::string comments;
+    for (size_t done = 0; done < padding; done += 65000) {
+        comments += std::string("\xFF\xFE", 2) + static_cast<char>((65002 >> 8) & 0xFF) +
+                    static_cast<char>(65002 & 0xFF) + std::string(65000, 'c');
+    }
+    return jpeg.insert(after, comments);
+}
+
+// A progressive JPEG whose last scan is repeated `copies` more times.
+std::string ProgressiveWithScans(int copies) {
+    const std::string jpeg = test::Text(test::PlainJpeg(test::Gradient(64, 48), 2, true));
+    const size_t last = jpeg.rfind("\xFF\xDA");
+    const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last);
+    std::string out = jpeg.substr(0, jpeg.size() - 2);
+    for (int i = 0; i < copies; ++i) {
+        out += scan;
+    }
+    return out + std::string("\xFF\xD9", 2);
+}
+
+enum class Load { One, All, Thumbnail };
+
+// Each file is loaded in a child whose decode budget is 512 MB: it is refused with its message,
+// or loads, and the child's peak memory stays far below what the file claims.
+TEST(DeclaredSizeTest, HostileFilesAreRefusedOrLoadedWithinTheDecodeBudget) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        Load load;
+        const char* outcome;  // what the refusal says, or "loaded N"
+    } rows[] = {
+        {"flat.j2k", Jpeg2000(10000, 10000), Load::One, "is too large to open here: it needs "},
+        {"tiles.j2k", Jpeg2000(10000, 1), Load::One, "damaged"},
+        {"zstd.tif", Tiff({kSide}, 50000), Load::One, "damaged"},
+        {"lzma.tif", Tiff({kSide}, 34925), Load::All, "damaged"},
+        {"unknown.tif", Tiff({64}, 12345), Load::One, "compression 12345 is none we read"},
+        {"scans.jpg", ProgressiveWithScans(600), Load::Thumbnail, "scans, more than its 3"},
+        {"coefficients.jpg", ProgressiveClaiming(14000, 650000), Load::Thumbnail,
+         "is too large to open here: it needs "},
+        {"frames.gif", AnimatedGif(1000, 200), Load::All, "is too large to open here: it needs "},
+        {"small-frames.gif", AnimatedGif(200, 200), Load::All, "loaded 200"},
+        {"progressive.jpg", ProgressiveWithScans(0), Load::Thumbnail, "loaded 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.File(row.name);
+        test::WriteFileBytes(path, row.bytes);
+        const test::ChildOutcome outcome = test::RunInChild([&](std::string& report) {
+            SetDecodeBudgetBytes(uint64_t{512} << 20);
+            try {
+                size_t pictures = 1;
+                TImageParams params;
+                switch (row.load) {
+                    case Load::One:
+                        LoadImageFile(path, params);
+                        break;
+                    case Load::All:
+                        pictures = LoadAllImagesFile(path).size();
+                        break;
+                    case Load::Thumbnail:
+                        LoadThumbnailFile(path, 120, params);
+                        break;
+                }
+                report = "loaded " + std::to_string(pictures);
+                return 0;
+            } catch (const Error& e) {
+                report = e.what();
+                return 1;
+            }
+        });
+        EXPECT_LT(outcome.peakMb, 1024);
+        EXPECT_NE(outcome.report.find(row.outcome), std::string::npos) << outcome.report;
+        if (outcome.exitCode == 1) {
+            EXPECT_NE(outcome.report.find(path), std::string::npos) << outcome.report;
+        }
+    }
+}
+
+// A refusal for memory says how much the file needs; what fits the budget is decoded.
+TEST(DeclaredSizeTest, TheBudgetDecidesAndTheMessageNamesTheNeed) {
+    test::TempDir dir;
+    const std::string path = dir.File("frames.gif");
+    test::WriteFileBytes(path, AnimatedGif(300, 20));
+    // 20 frames kept at four bytes a pixel (7,200,000 bytes) and Qt's canvas, the frame it
+    // paints and their conversion at work (1,080,000 bytes).
+    SetDecodeBudgetBytes(8'279'999);
+    try {
+        LoadAllImagesFile(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const TooLargeToOpen& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "\"" + path + "\" is too large to open here: it needs 8 MB.");
+    }
+    SetDecodeBudgetBytes(8'280'000);
+    EXPECT_EQ(LoadAllImagesFile(path).size(), 20u);
+    EXPECT_EQ(AdmittedDecodeBytes(), 0u);
+    SetDecodeBudgetBytes(0);
 }
 
 }  // namespace
