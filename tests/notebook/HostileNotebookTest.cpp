@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "notebook/NotebookImageFile.h"
 #include "notebook/NotebookOpen.h"
+#include "notebook/NotebookSave.h"
+#include "notebook/NotebookSurvey.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "tests/metadata/JpegTestFiles.h"
@@ -104,6 +108,16 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
                                  static_cast<int32_t>(noise.size()),
                                  test::ZlibCompressLevel(noise, 0));
     }
+    // Each entry below the bomb floor of one entry; together a gigabyte from a few hundred KB.
+    const std::string zeros = test::ZlibFlood('\0', 63 * kMiB);
+    std::vector<std::string> zeroEntries;
+    for (int n = 1; n <= 16; ++n) {
+        zeroEntries.push_back(PackBytes()
+                                  .EntryWithStream(std::to_string(n) + "_Image.jpg",
+                                                   static_cast<int32_t>(63 * kMiB), zeros)
+                                  .Bytes());
+    }
+    const std::string zeroImages = ImagePack(zeroEntries);
     PackBytes innerExtra;
     innerExtra.EntryWithStream("notes.txt", static_cast<int32_t>(noise.size()),
                                test::ZlibCompressLevel(noise, 0));
@@ -169,6 +183,8 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
          Notebook(oneImage, names, notes, annotation, giants, 4), false},
         {"extra entries nobody reads", Notebook(oneImage, names, notes, annotation, moderate, 3),
          true, 1},
+        {"sixteen image entries of 63 MiB of zeros", Notebook(zeroImages, names, notes, annotation),
+         false},
         {"an image pack with other entries",
          Notebook(ImagePack({ImageEntry(1, jpeg)}, innerExtra, 1), names, notes, annotation), true,
          1},
@@ -181,6 +197,7 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
         SCOPED_TRACE(row.what);
         test::WriteFileBytes(path, row.bytes);
         const test::ChildOutcome outcome = test::RunInChild([&](std::string& report) {
+            SetDecodeBudgetBytes(uint64_t{512} << 20);
             try {
                 const NotebookTexts texts = OpenNotebookFile(
                     path, "book.kvb",
@@ -231,6 +248,92 @@ TEST(HostileNotebookTest, ANotebookLargerThanTheFreeSpaceOfTheCacheIsRefusedBefo
                   0u)
             << message;
     }
+    EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+// Entries that each fit the cache's disk but together do not are refused before any is written:
+// the free space is asked once, before the staging holds a file.
+TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten) {
+    const std::string jpeg = Jpeg();
+    const std::string padded =
+        PackBytes()
+            .EntryWithStream("1_Image.jpg", static_cast<int32_t>(jpeg.size() + 24 * kMiB),
+                             test::ZlibFlood('\0', 24 * kMiB, true, jpeg))
+            .Bytes();
+    std::string second = padded;
+    second[4] = '2';
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path,
+                         Notebook(ImagePack({padded, second}), Text("Names.txt", "a\r\nb\r\n"),
+                                  Text("Notes.txt", "\r\n"), Text("Annotation.txt", "\r\n")));
+    int asked = 0;
+    // Room beside the reserve for either image, not for both.
+    const auto freeSpace = [&](const std::string& folder) {
+        ++asked;
+        const std::set<std::string> staged = test::FolderNames(folder);
+        EXPECT_EQ(staged.count("notebook") + staged.count("images"), 0u);
+        return kCacheReserveBytes + 40 * kMiB;
+    };
+    try {
+        StageNotebookFile(path, std::string(kEditorStagingPrefix), std::nullopt, freeSpace);
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(
+            message.find("has too little free space for it (it needs 48.2 MB and only 72.0 MB are "
+                         "free, 32.0 MB of which stay in reserve)"),
+            std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+// A noisy picture whose JPEG file takes about 12 KB.
+std::string NoisyJpeg() {
+    TImageBitmap bitmap(128, 128, TPixelFormat::Rgb24);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < bitmap.SizeBytes(); ++i) {
+        state = state * 1103515245 + 12345;
+        bitmap.Data()[i] = static_cast<uint8_t>(state >> 16);
+    }
+    return test::Text(test::PlainJpeg(bitmap));
+}
+
+// Thousands of copies of one picture pack into an image pack that inflates far more than 50
+// times its packed bytes and past one entry's bomb floor: the notebook the editor wrote opens.
+TEST(HostileNotebookTest, ANotebookOfThousandsOfCopiesOfOnePictureOpensAgain) {
+    constexpr int kCopies = 6000;
+    const std::string jpeg = NoisyJpeg();
+    ASSERT_GT(jpeg.size() * kCopies, size_t{64} << 20);
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("copies.kvb");
+    NotebookContent content;
+    content.imageCount = kCopies;
+    content.writeImage = [&](int, const std::string& image) { test::WriteFileBytes(image, jpeg); };
+    content.names.assign(kCopies, "copy");
+    content.notes.assign(kCopies, "");
+    SaveNotebookFile(path, content, nullptr);
+
+    const test::ChildOutcome outcome = test::RunInChild([&](std::string& report) {
+        SetDecodeBudgetBytes(uint64_t{512} << 20);
+        try {
+            const NotebookTexts texts = OpenNotebookFile(
+                path, "copies.kvb",
+                [](int, const std::string& image) { ReadNotebookJpeg(image, 120); }, nullptr);
+            report = std::to_string(texts.names.size());
+            return 0;
+        } catch (const Error& e) {
+            report = e.what();
+            return 1;
+        }
+    });
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.report;
+    EXPECT_EQ(outcome.report, std::to_string(kCopies));
+    EXPECT_LT(outcome.peakMb, kPeakLimitMb);
     EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
 }
 
