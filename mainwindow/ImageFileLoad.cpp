@@ -1,8 +1,10 @@
 #include "mainwindow/ImageFileLoad.h"
 
+#include "codec/DeclaredCheck.h"
 #include "codec/ImageCodec.h"
 #include "codec/QtBitmap.h"
 #include "codec/Thumbnail.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/WorkerPool.h"
 #include "widgets/CodecDecode.h"
@@ -38,6 +40,10 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
         one.Size = QSize(one.Params->Width, one.Params->Height);
         out.push_back(std::move(one));
     } else {
+        // Every picture is held until its thumbnail is made: the load is admitted for all of them.
+        TDecodeRequest request;
+        request.All = true;
+        const DecodeAdmission admitted(CheckDeclaredPictures(bytes, format, path, request));
         for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
             TPreparedImage one;
             one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());

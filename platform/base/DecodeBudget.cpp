@@ -50,6 +50,10 @@ Gate& TheGate() {
     return gate;
 }
 
+// Admissions this thread holds: a decode inside another (a command that holds its file's whole
+// load, and the codec's own admission within it) is counted in the outer one.
+thread_local int heldHere = 0;
+
 }  // namespace
 
 uint64_t DecodeBudgetBytes() {
@@ -77,7 +81,7 @@ void CheckDecodeBudget(const std::string& name, uint64_t bytes) {
     }
 }
 
-DecodeAdmission::DecodeAdmission(uint64_t bytes) : bytes_(bytes) {
+DecodeAdmission::DecodeAdmission(uint64_t bytes) : bytes_(heldHere > 0 ? 0 : bytes) {
     if (bytes_ == 0) {
         return;
     }
@@ -92,12 +96,14 @@ DecodeAdmission::DecodeAdmission(uint64_t bytes) : bytes_(bytes) {
     });
     gate.held += bytes_;
     ++gate.running;
+    ++heldHere;
 }
 
 DecodeAdmission::~DecodeAdmission() {
     if (bytes_ == 0) {
         return;
     }
+    --heldHere;
     Gate& gate = TheGate();
     {
         std::lock_guard lock(gate.mutex);

@@ -39,7 +39,8 @@ void CheckDecodeBudget(const std::string& name, uint64_t bytes);
 
 // Holds a decode's stated bytes against the budget while it lives. Construction waits until the
 // decodes already admitted leave room for it; a decode that needs more than half the budget
-// runs alone. A decode that needs nothing (its format states no size) is admitted at once.
+// runs alone. A decode that needs nothing (its format states no size) is admitted at once, and
+// so is one made by a thread that holds an admission already (its bytes belong to that one).
 class DecodeAdmission {
 public:
     explicit DecodeAdmission(uint64_t bytes);
