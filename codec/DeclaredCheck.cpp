@@ -53,8 +53,8 @@ void CheckCap(const TDeclaredPicture& picture, const std::string& name) {
 
 }  // namespace
 
-uint64_t CheckDeclaredPictures(std::span<const uint8_t> bytes, TImageFormat format,
-                               const std::string& name, const TDecodeRequest& request) {
+TDecodeNeed CheckDeclaredPictures(std::span<const uint8_t> bytes, TImageFormat format,
+                                  const std::string& name, const TDecodeRequest& request) {
     const TDeclaredPictures pictures = Probe(bytes, format);
     if (request.All) {
         uint64_t total = 0;
@@ -74,8 +74,13 @@ uint64_t CheckDeclaredPictures(std::span<const uint8_t> bytes, TImageFormat form
     if (const auto problem = DeclaredBytesProblem(pictures, bytes.size())) {
         throw Error("Cannot load \"" + name + "\": the file is damaged (" + *problem + ")");
     }
-    const uint64_t need = DecodeNeedBytes(pictures, format, request);
-    CheckDecodeBudget(name, need);
+    TDecodeNeed need;
+    need.Bytes = DecodeNeedBytes(pictures, format, request);
+    CheckDecodeBudget(name, need.Bytes);
+    for (const TDeclaredPicture& picture : pictures) {
+        const uint64_t pixels = SaturatingMul(picture.Width, picture.Height);
+        need.Pixels = need.Pixels > UINT64_MAX - pixels ? UINT64_MAX : need.Pixels + pixels;
+    }
     return need;
 }
 

@@ -32,6 +32,8 @@ struct TDecodeRequest {
     // JPEG: the record whose JpegScale (and Width and Height, for the automatic scale) choose
     // the scale the picture is decoded at; full size when null.
     const TImageParams* JpegScaling = nullptr;
+    // Above 0: a decoder that can stop between pictures gives up past this many seconds.
+    double MaxSeconds = 0;
 };
 
 struct TDecodeResult {

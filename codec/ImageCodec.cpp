@@ -28,8 +28,10 @@ std::u16string Utf16(const std::string& text) {
 }
 
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
-                           const std::string& name, const TDecodeRequest& request) {
-    const DecodeAdmission admitted(CheckDeclaredPictures(bytes, format, name, request));
+                           const std::string& name, TDecodeRequest request) {
+    const TDecodeNeed need = CheckDeclaredPictures(bytes, format, name, request);
+    const DecodeAdmission admitted(need.Bytes);
+    request.MaxSeconds = DecodeSecondsAllowed(need.Pixels);
     const TImageFormatRow* row = ImageFormatRowOf(format);
     switch (row != nullptr ? row->Reader : TImageCodecKind::None) {
         case TImageCodecKind::Qt:

@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QImageWriter>
+#include <chrono>
 #include <cmath>
 
 #include "codec/PixelCap.h"
 #include "codec/QtBitmap.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
 #include "platform/bitmap/Resample.h"
@@ -88,7 +90,13 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
     // do not move on by themselves (icons, TIFF) are moved on after each picture.
     const int known = reader.imageCount();
     int64_t totalPixels = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (int index = 0; known <= 0 || index < known; ++index) {
+        if (index > 0 && request.MaxSeconds > 0 &&
+            std::chrono::steady_clock::now() - started >
+                std::chrono::duration<double>(request.MaxSeconds)) {
+            throw TookTooLong(name, request.MaxSeconds);
+        }
         const QSize declared = reader.size();
         if (declared.isValid()) {
             CheckDeclaredSize(declared.width(), declared.height(), name);

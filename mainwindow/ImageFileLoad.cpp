@@ -43,7 +43,7 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
         // Every picture is held until its thumbnail is made: the load is admitted for all of them.
         TDecodeRequest request;
         request.All = true;
-        const DecodeAdmission admitted(CheckDeclaredPictures(bytes, format, path, request));
+        const DecodeAdmission admitted(CheckDeclaredPictures(bytes, format, path, request).Bytes);
         for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
             TPreparedImage one;
             one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());

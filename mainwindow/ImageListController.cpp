@@ -70,6 +70,15 @@ public:
         if (form_)
             form_->Step(index);
     }
+    // The file whose pictures the command waits for, under the operation; empty: none.
+    void ShowFile(const std::string& path) {
+        if (!form_)
+            return;
+        form_->Label2->setText(
+            path.empty() ? QString()
+                         : QString::fromStdString(std::filesystem::path(path).filename().string()));
+        form_->repaint();
+    }
     void Relabel(const QString& operation) {
         if (!form_)
             return;
@@ -170,12 +179,14 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
     LoadImageFilesInOrder(paths, ThumbBox(), form_.ImageCache,
                           [&](size_t i, const TPreparedOutcome& outcome) {
                               progress.Step(static_cast<int>(i));
+                              progress.ShowFile(paths[i]);
                               try {
                                   AppendPictures(paths[i], outcome());
                               } catch (...) {
                                   failures.push_back(DescribeException(std::current_exception()));
                               }
                           });
+    progress.ShowFile({});
     CompleteAddedImages(firstAdded);
     FinishAdding();
     ReportUnreadFiles(failures);
@@ -215,12 +226,14 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
     LoadImageFilesInOrder(imagePaths, ThumbBox(), form_.ImageCache,
                           [&](size_t k, const TPreparedOutcome& outcome) {
                               showUpTo(images[k] + 1);
+                              progress.ShowFile(imagePaths[k]);
                               try {
                                   AppendPictures(imagePaths[k], outcome());
                               } catch (...) {
                                   failures.push_back(DescribeException(std::current_exception()));
                               }
                           });
+    progress.ShowFile({});
     showUpTo(notebook);
 
     if (notebook < paths.size()) {

@@ -161,6 +161,7 @@ struct TReadState {
     std::string error;
     int densityUnit = -1;   // -1 when the header was not read
     bool complete = false;  // every line decoded
+    bool timedOut = false;
 };
 
 void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denominator,
@@ -185,8 +186,12 @@ void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denom
         st.error = "No bitmap to decode the JPEG picture into";
         return;
     }
+    if (options.MaxSeconds > 0) {
+        dec.SetTimeLimit(options.MaxSeconds);
+    }
     if (!dec.Start()) {
         st.error = dec.ErrorText();
+        st.timedOut = dec.TimedOut();
         return;
     }
     const int components = dec.OutputComponents();
@@ -209,6 +214,7 @@ void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denom
     }
     const bool inverted = header.HasAdobe != options.InvertCmyk;
     st.lines = DecodeLines(dec, *bitmap, inverted, options.LineLimit, st.error);
+    st.timedOut = dec.TimedOut();
     st.complete = st.error.empty() && st.lines == dec.OutputHeight();
 }
 
@@ -335,7 +341,7 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
             st.error = name + ": " + st.error;
         }
     }
-    return {st.lines, st.error};
+    return {st.lines, st.error, st.timedOut};
 }
 
 TJpegReadResult Read(const TJpegInput& in, const std::string& name, TImageBitmap* bitmap,

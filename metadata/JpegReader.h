@@ -50,6 +50,8 @@ struct TJpegReadOptions {
     int32_t LineLimit = -1;
     // A picture whose output would have more pixels is refused before any pixel memory is taken.
     int64_t MaxPixels = kDefaultJpegPixelCap;
+    // Above 0: the decode of the pixels is given up after this many seconds.
+    double MaxSeconds = 0;
 };
 
 struct TJpegReadResult {
@@ -59,6 +61,8 @@ struct TJpegReadResult {
     // did not. progress.Aborting is set whenever this is set. LoadJpegFile puts the file's path
     // in front; reads from memory or a stream leave naming the source to their caller.
     std::string Error;
+    // The decode was given up at options.MaxSeconds (Error says so too).
+    bool TimedOut = false;
 };
 
 // Reads the JPEG that starts within the first 150 bytes of `data`. A libjpeg error does not

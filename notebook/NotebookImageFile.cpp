@@ -115,8 +115,13 @@ TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox) {
     TProgressRecord progress;
     TJpegReadOptions options;
     options.MaxPixels = kDefaultJpegPixelCap;
+    options.MaxSeconds = DecodeSecondsAllowed(SaturatingMul(frame.Width, frame.Height));
     const TJpegReadResult result = LoadJpegFile(path, &picture, params, progress, options);
     params.JpegScale = scale;
+    if (result.TimedOut) {
+        LogLine(result.Error);
+        throw TookTooLong(FileNameOf(path), options.MaxSeconds);
+    }
     if (picture.Empty() || (result.Lines == 0 && !result.Error.empty())) {
         LogLine(result.Error.empty() ? path + ": no picture" : result.Error);
         throw NotebookImageDamaged("its picture cannot be decoded");

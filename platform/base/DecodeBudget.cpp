@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -17,6 +18,7 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr uint64_t kMaxDefaultBudget = uint64_t{2} << 30;
 
 std::atomic<uint64_t> setBudget{0};
+std::atomic<double> timeScale{1};
 
 uint64_t DefaultBudget() {
     static const uint64_t budget = [] {
@@ -64,6 +66,23 @@ uint64_t DecodeBudgetBytes() {
 void SetDecodeBudgetBytes(uint64_t bytes) {
     setBudget = bytes;
     TheGate().freed.notify_all();
+}
+
+double DecodeSecondsAllowed(uint64_t pixels) {
+    constexpr double kSecondsPerPixel = 10.0 / 100e6;
+    constexpr double kLeastSeconds = 10;
+    return std::max(kLeastSeconds, static_cast<double>(pixels) * kSecondsPerPixel) *
+           timeScale.load();
+}
+
+void SetDecodeTimeScale(double scale) {
+    timeScale = scale > 0 ? scale : 1;
+}
+
+std::string GivenUpText(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "it was given up after %.3g s.", seconds);
+    return text;
 }
 
 std::string NeedsText(uint64_t bytes) {

@@ -37,6 +37,28 @@ private:
 // Raises TooLargeToOpen when `bytes` is above the budget.
 void CheckDecodeBudget(const std::string& name, uint64_t bytes);
 
+// The time a decode of `pixels` pixels may take before it is given up: 10 s for each 100
+// million pixels and 10 s at least, times the time scale (1 unless set; tests shrink it).
+double DecodeSecondsAllowed(uint64_t pixels);
+// 0 returns to 1.
+void SetDecodeTimeScale(double scale);
+
+// '"<name>" took too long to open: it was given up after <N> s.'; GivenUpText is its last part,
+// "it was given up after <N> s.".
+std::string GivenUpText(double seconds);
+
+// A decode given up for the time it took; what() names the file.
+class TookTooLong : public Error {
+public:
+    TookTooLong(const std::string& name, double seconds)
+        : Error("\"" + name + "\" took too long to open: " + GivenUpText(seconds)),
+          seconds_(seconds) {}
+    double Seconds() const { return seconds_; }
+
+private:
+    double seconds_;
+};
+
 // Holds a decode's stated bytes against the budget while it lives. Construction waits until the
 // decodes already admitted leave room for it; a decode that needs more than half the budget
 // runs alone. A decode that needs nothing (its format states no size) is admitted at once, and

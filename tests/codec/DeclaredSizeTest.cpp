@@ -398,5 +398,50 @@ TEST(DeclaredSizeTest, TheBudgetDecidesAndTheMessageNamesTheNeed) {
     SetDecodeBudgetBytes(0);
 }
 
+// A decode that runs past the time its size allows is given up with a message naming the file:
+// here every decode is given a few nanoseconds.
+TEST(DeclaredSizeTest, ADecodePastItsTimeIsGivenUp) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        Load load;
+    } rows[] = {
+        {"progressive.jpg", ProgressiveWithScans(0), Load::Thumbnail},
+        {"baseline.jpg", test::Text(test::PlainJpeg(test::Gradient(640, 480))), Load::One},
+        {"frames.gif", AnimatedGif(64, 20), Load::All},
+    };
+    SetDecodeTimeScale(1e-9);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.File(row.name);
+        test::WriteFileBytes(path, row.bytes);
+        try {
+            TImageParams params;
+            switch (row.load) {
+                case Load::One:
+                    LoadImageFile(path, params);
+                    break;
+                case Load::All:
+                    LoadAllImagesFile(path);
+                    break;
+                case Load::Thumbnail:
+                    LoadThumbnailFile(path, 120, params);
+                    break;
+            }
+            ADD_FAILURE() << "loaded";
+        } catch (const TookTooLong& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "\"" + path + "\" took too long to open: it was given up after ", 0),
+                      0u)
+                << e.what();
+        }
+        EXPECT_EQ(AdmittedDecodeBytes(), 0u);
+    }
+    SetDecodeTimeScale(0);
+    TImageParams params;
+    EXPECT_EQ(LoadImageFile(dir.File("baseline.jpg"), params).Width(), 640);
+}
+
 }  // namespace
 }  // namespace kn

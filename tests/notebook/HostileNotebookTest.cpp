@@ -337,5 +337,45 @@ TEST(HostileNotebookTest, ANotebookOfThousandsOfCopiesOfOnePictureOpensAgain) {
     EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
 }
 
+// An image the decode budget refuses, or that takes longer than its size allows, stops the open
+// with a message about the notebook and the image's place, never about the staged file.
+TEST(HostileNotebookTest, AnImageTooLargeOrTooSlowToOpenIsNamedByItsPlace) {
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path,
+                         Notebook(ImagePack({ImageEntry(1, Jpeg()), ImageEntry(2, NoisyJpeg())}),
+                                  Text("Names.txt", "a\r\nb\r\n"), Text("Notes.txt", "\r\n"),
+                                  Text("Annotation.txt", "\r\n")));
+    const struct {
+        const char* what;
+        uint64_t budget;
+        double timeScale;
+        const char* message;
+    } rows[] = {
+        {"a budget below the second image's need", 60000, 0,
+         "Cannot open notebook \"book.kvb\": image 2 is too large to open here: it needs 1 MB."},
+        {"no time at all", 0, 1e-9,
+         "Cannot open notebook \"book.kvb\": image 1 took too long to open: it was given up "
+         "after "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetDecodeBudgetBytes(row.budget);
+        SetDecodeTimeScale(row.timeScale);
+        try {
+            OpenNotebookFile(
+                path, "book.kvb",
+                [](int, const std::string& image) { ReadNotebookJpeg(image, 120); }, nullptr);
+            ADD_FAILURE() << "opened";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();
+        }
+        EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+    }
+    SetDecodeBudgetBytes(0);
+    SetDecodeTimeScale(0);
+}
+
 }  // namespace
 }  // namespace kn
