@@ -17,6 +17,8 @@
 namespace kn {
 namespace {
 
+constexpr uint64_t kFallbackBytesPerPixel = 12;
+
 QByteArray QtFormatName(TImageFormat format) {
     switch (format) {
         case TImageFormat::Bmp:
@@ -100,6 +102,10 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
         const QSize declared = reader.size();
         if (declared.isValid()) {
             CheckDeclaredSize(declared.width(), declared.height(), name);
+            // Where the headers told the probes nothing, Qt's own reading of them: the picture
+            // as Qt holds it, its conversion and the bitmap kept.
+            CheckDecodeBudget(name, uint64_t(declared.width()) * uint64_t(declared.height()) *
+                                        kFallbackBytesPerPixel);
             if (request.All && totalPixels + int64_t{declared.width()} * declared.height() >
                                    request.MaxTotalPixels) {
                 throw Error("Cannot load \"" + name + "\": its pictures together are too large (" +

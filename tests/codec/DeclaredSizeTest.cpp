@@ -318,6 +318,66 @@ std::string ProgressiveWithScans(int copies) {
     return out + std::string("\xFF\xD9", 2);
 }
 
+// A valid 8-bit RLE BMP of side x side pixels of one colour: each row runs of 255 pixels, then
+// the end of the row.
+std::string RleBmp(uint32_t side) {
+    std::string row;
+    for (uint32_t done = 0; done < side; done += 255) {
+        row += static_cast<char>(std::min<uint32_t>(255, side - done));
+        row += '\x01';
+    }
+    row += std::string("\x00\x00", 2);
+    std::string pixels;
+    for (uint32_t y = 0; y < side; ++y) {
+        pixels += row;
+    }
+    pixels += std::string("\x00\x01", 2);
+    std::string h(54 + 1024, '\0');
+    h[0] = 'B';
+    h[1] = 'M';
+    PutLe(h, 2, h.size() + pixels.size(), 4);
+    PutLe(h, 10, h.size(), 4);
+    PutLe(h, 14, 40, 4);
+    PutLe(h, 18, side, 4);
+    PutLe(h, 22, side, 4);
+    PutLe(h, 26, 1, 2);
+    PutLe(h, 28, 8, 2);
+    PutLe(h, 30, 1, 4);
+    PutLe(h, 34, pixels.size(), 4);
+    PutLe(h, 46, 256, 4);
+    return h + pixels;
+}
+
+// A valid 16-bit RGB PNG of side x side black pixels, its rows deflated one at a time.
+std::string DeepPng(uint32_t side) {
+    std::string ihdr("IHDR", 4);
+    ihdr += std::string(13, '\0');
+    PutBe(ihdr, 4, side, 4);
+    PutBe(ihdr, 8, side, 4);
+    ihdr[12] = 16;
+    ihdr[13] = 2;
+    z_stream z{};
+    deflateInit(&z, 9);
+    const std::string row(1 + size_t{side} * 6, '\0');
+    std::string idat("IDAT", 4);
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        int status = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0 || (last && status != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk(ihdr) + Chunk(idat) +
+           Chunk(std::string("IEND", 4));
+}
+
 enum class Load { One, All, Thumbnail };
 
 // Each file is loaded in a child whose decode budget is 512 MB: it is refused with its message,
@@ -340,6 +400,11 @@ TEST(DeclaredSizeTest, HostileFilesAreRefusedOrLoadedWithinTheDecodeBudget) {
          "is too large to open here: it needs "},
         {"frames.gif", AnimatedGif(1000, 200), Load::All, "is too large to open here: it needs "},
         {"small-frames.gif", AnimatedGif(200, 200), Load::All, "loaded 200"},
+        // Valid pictures within the pixel cap whose decodes would take gigabytes.
+        {"rle.bmp", RleBmp(10000), Load::One, "is too large to open here: it needs 1145 MB."},
+        {"deep.png", DeepPng(6000), Load::One, "is too large to open here: it needs 550 MB."},
+        {"deep.ico", Ico({DeepPng(6000)}), Load::All,
+         "is too large to open here: it needs 550 MB."},
         {"progressive.jpg", ProgressiveWithScans(0), Load::Thumbnail, "loaded 1"},
     };
     for (const auto& row : rows) {
