@@ -69,13 +69,23 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
 
 void LoadImageFilesInOrder(
     const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
-    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take) {
+    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take,
+    const std::function<void(size_t index)>& showWaiting) {
     WorkerPool pool;
+    // The file waited for next: each file's outcome is taken in order.
+    size_t next = 0;
+    std::function<void()> waiting;
+    if (showWaiting) {
+        waiting = [&] { showWaiting(next); };
+    }
     ForEachInOrder(
         pool, paths.size(), kLoadsPerThread * pool.Threads(),
         [&](size_t i) { return LoadImageFileForStore(paths[i], thumbBox, cache); },
-        [&](size_t i, const auto& outcome) { take(i, outcome); },
-        [&](size_t i) { return !LoadsOnAnyThread(paths[i]); });
+        [&](size_t i, const auto& outcome) {
+            next = i + 1;
+            take(i, outcome);
+        },
+        [&](size_t i) { return !LoadsOnAnyThread(paths[i]); }, waiting);
 }
 
 }  // namespace kn

@@ -70,7 +70,8 @@ public:
         if (form_)
             form_->Step(index);
     }
-    // The file whose pictures the command waits for, under the operation; empty: none.
+    // A file that takes a while to decode is named under the operation, and the windows are
+    // drawn meanwhile; empty: none.
     void ShowFile(const std::string& path) {
         if (!form_)
             return;
@@ -78,6 +79,10 @@ public:
             path.empty() ? QString()
                          : QString::fromStdString(std::filesystem::path(path).filename().string()));
         form_->repaint();
+    }
+    void Waiting(const std::string& path) {
+        ShowFile(path);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void Relabel(const QString& operation) {
         if (!form_)
@@ -176,16 +181,17 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
                           static_cast<int>(paths.size()));
     const int firstAdded = form_.Images->Count();
     std::vector<std::string> failures;
-    LoadImageFilesInOrder(paths, ThumbBox(), form_.ImageCache,
-                          [&](size_t i, const TPreparedOutcome& outcome) {
-                              progress.Step(static_cast<int>(i));
-                              progress.ShowFile(paths[i]);
-                              try {
-                                  AppendPictures(paths[i], outcome());
-                              } catch (...) {
-                                  failures.push_back(DescribeException(std::current_exception()));
-                              }
-                          });
+    LoadImageFilesInOrder(
+        paths, ThumbBox(), form_.ImageCache,
+        [&](size_t i, const TPreparedOutcome& outcome) {
+            progress.Step(static_cast<int>(i));
+            try {
+                AppendPictures(paths[i], outcome());
+            } catch (...) {
+                failures.push_back(DescribeException(std::current_exception()));
+            }
+        },
+        [&](size_t i) { progress.Waiting(paths[i]); });
     progress.ShowFile({});
     CompleteAddedImages(firstAdded);
     FinishAdding();
@@ -223,16 +229,17 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
         }
     };
     std::vector<std::string> failures;
-    LoadImageFilesInOrder(imagePaths, ThumbBox(), form_.ImageCache,
-                          [&](size_t k, const TPreparedOutcome& outcome) {
-                              showUpTo(images[k] + 1);
-                              progress.ShowFile(imagePaths[k]);
-                              try {
-                                  AppendPictures(imagePaths[k], outcome());
-                              } catch (...) {
-                                  failures.push_back(DescribeException(std::current_exception()));
-                              }
-                          });
+    LoadImageFilesInOrder(
+        imagePaths, ThumbBox(), form_.ImageCache,
+        [&](size_t k, const TPreparedOutcome& outcome) {
+            showUpTo(images[k] + 1);
+            try {
+                AppendPictures(imagePaths[k], outcome());
+            } catch (...) {
+                failures.push_back(DescribeException(std::current_exception()));
+            }
+        },
+        [&](size_t k) { progress.Waiting(imagePaths[k]); });
     progress.ShowFile({});
     showUpTo(notebook);
 
