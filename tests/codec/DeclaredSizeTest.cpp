@@ -286,38 +286,6 @@ std::string AnimatedGif(uint32_t side, int frames) {
     return g + ";";
 }
 
-// A progressive JPEG with its frame header changed to state another size, and comment segments
-// after the frame header that give it the bytes its blocks need.
-std::string ProgressiveClaiming(uint16_t side, size_t padding) {
-    std::string jpeg = test::Text(test::PlainJpeg(test::Gradient(64, 48), 2, true));
-    const size_t sof = jpeg.find("\xFF\xC2");
-    jpeg[sof + 5] = static_cast<char>(side >> 8);
-    jpeg[sof + 6] = static_cast<char>(side & 0xFF);
-    jpeg[sof + 7] = static_cast<char>(side >> 8);
-    jpeg[sof + 8] = static_cast<char>(side & 0xFF);
-    const size_t after =
-        sof + 2 +
-        ((static_cast<uint8_t>(jpeg[sof + 2]) << 8) | static_cast<uint8_t>(jpeg[sof + 3]));
-    std::string comments;
-    for (size_t done = 0; done < padding; done += 65000) {
-        comments += std::string("\xFF\xFE", 2) + static_cast<char>((65002 >> 8) & 0xFF) +
-                    static_cast<char>(65002 & 0xFF) + std::string(65000, 'c');
-    }
-    return jpeg.insert(after, comments);
-}
-
-// A progressive JPEG whose last scan is repeated `copies` more times.
-std::string ProgressiveWithScans(int copies) {
-    const std::string jpeg = test::Text(test::PlainJpeg(test::Gradient(64, 48), 2, true));
-    const size_t last = jpeg.rfind("\xFF\xDA");
-    const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last);
-    std::string out = jpeg.substr(0, jpeg.size() - 2);
-    for (int i = 0; i < copies; ++i) {
-        out += scan;
-    }
-    return out + std::string("\xFF\xD9", 2);
-}
-
 // A valid 8-bit RLE BMP of side x side pixels of one colour: each row runs of 255 pixels, then
 // the end of the row.
 std::string RleBmp(uint32_t side) {
@@ -395,8 +363,8 @@ TEST(DeclaredSizeTest, HostileFilesAreRefusedOrLoadedWithinTheDecodeBudget) {
         {"zstd.tif", Tiff({kSide}, 50000), Load::One, "damaged"},
         {"lzma.tif", Tiff({kSide}, 34925), Load::All, "damaged"},
         {"unknown.tif", Tiff({64}, 12345), Load::One, "compression 12345 is none we read"},
-        {"scans.jpg", ProgressiveWithScans(600), Load::Thumbnail, "scans, more than its 3"},
-        {"coefficients.jpg", ProgressiveClaiming(14000, 650000), Load::Thumbnail,
+        {"scans.jpg", test::ProgressiveWithScans(600), Load::Thumbnail, "scans, more than its 3"},
+        {"coefficients.jpg", test::ProgressiveClaiming(14000, 650000), Load::Thumbnail,
          "is too large to open here: it needs "},
         {"frames.gif", AnimatedGif(1000, 200), Load::All, "is too large to open here: it needs "},
         {"small-frames.gif", AnimatedGif(200, 200), Load::All, "loaded 200"},
@@ -405,7 +373,7 @@ TEST(DeclaredSizeTest, HostileFilesAreRefusedOrLoadedWithinTheDecodeBudget) {
         {"deep.png", DeepPng(6000), Load::One, "is too large to open here: it needs 550 MB."},
         {"deep.ico", Ico({DeepPng(6000)}), Load::All,
          "is too large to open here: it needs 550 MB."},
-        {"progressive.jpg", ProgressiveWithScans(0), Load::Thumbnail, "loaded 1"},
+        {"progressive.jpg", test::ProgressiveWithScans(0), Load::Thumbnail, "loaded 1"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -472,7 +440,7 @@ TEST(DeclaredSizeTest, ADecodePastItsTimeIsGivenUp) {
         std::string bytes;
         Load load;
     } rows[] = {
-        {"progressive.jpg", ProgressiveWithScans(0), Load::Thumbnail},
+        {"progressive.jpg", test::ProgressiveWithScans(0), Load::Thumbnail},
         {"baseline.jpg", test::Text(test::PlainJpeg(test::Gradient(640, 480))), Load::One},
         {"frames.gif", AnimatedGif(64, 20), Load::All},
     };

@@ -83,8 +83,9 @@ struct Row {
     const char* what;
     std::string bytes;
     bool opens;
-    size_t images = 0;           // when it opens
-    size_t annotationBytes = 0;  // when it opens
+    size_t images = 0;                        // when it opens
+    size_t annotationBytes = 0;               // when it opens
+    const char* refusal = "it is damaged (";  // when it does not
 };
 
 TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing) {
@@ -118,6 +119,13 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
                                   .Bytes());
     }
     const std::string zeroImages = ImagePack(zeroEntries);
+    // Each states 14000 x 14000 pixels; the same bytes eight times pack to little.
+    const std::string progressive = test::ProgressiveClaiming(14000, 650000);
+    std::vector<std::string> progressiveEntries;
+    for (int n = 1; n <= 8; ++n) {
+        progressiveEntries.push_back(ImageEntry(n, progressive));
+    }
+    const std::string progressiveImages = ImagePack(progressiveEntries);
     PackBytes innerExtra;
     innerExtra.EntryWithStream("notes.txt", static_cast<int32_t>(noise.size()),
                                test::ZlibCompressLevel(noise, 0));
@@ -185,6 +193,13 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
          true, 1},
         {"sixteen image entries of 63 MiB of zeros", Notebook(zeroImages, names, notes, annotation),
          false},
+        {"eight progressive pictures whose coefficients pass the budget",
+         Notebook(progressiveImages, names, notes, annotation), false, 0, 0,
+         "image 1 is too large to open here: it needs "},
+        {"progressive pictures of more scans than they can use",
+         Notebook(ImagePack({ImageEntry(1, test::ProgressiveWithScans(600))}), names, notes,
+                  annotation),
+         false, 0, 0, "image 1 is damaged (it holds "},
         {"an image pack with other entries",
          Notebook(ImagePack({ImageEntry(1, jpeg)}, innerExtra, 1), names, notes, annotation), true,
          1},
@@ -219,7 +234,8 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
                                           std::to_string(row.annotationBytes));
         } else {
             EXPECT_EQ(outcome.exitCode, 1) << outcome.report;
-            EXPECT_EQ(outcome.report.rfind("Cannot open notebook \"book.kvb\": it is damaged (", 0),
+            EXPECT_EQ(outcome.report.rfind(
+                          std::string("Cannot open notebook \"book.kvb\": ") + row.refusal, 0),
                       0u)
                 << outcome.report;
         }
