@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kn {
 
@@ -24,6 +25,25 @@ bool TMessageBoxes::AskYesNo(const std::string& question) {
                QApplication::activeWindow(), QApplication::applicationDisplayName(),
                QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
                QMessageBox::No) == QMessageBox::Yes;
+}
+
+TSaveAnswer TMessageBoxes::AskSaveChanges(const std::string& question) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    QString::fromStdString(question),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    // The desktop's theme may call the button "Discard" or "Close without Saving".
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Don't Save"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return TSaveAnswer::Save;
+        case QMessageBox::Discard:
+            return TSaveAnswer::DontSave;
+        default:
+            return TSaveAnswer::Cancel;
+    }
 }
 
 }  // namespace kn
