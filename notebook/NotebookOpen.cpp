@@ -240,6 +240,12 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
                 Fail(displayName, "image " + std::to_string(i + 1) +
                                       " is too large to open here: " + NeedsText(e.Bytes()));
             }
+        },
+        {},
+        [progress] {
+            if (progress) {
+                progress->Waiting();
+            }
         });
     step(position + 1);
     step(position + 1);
