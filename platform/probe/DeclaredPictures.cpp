@@ -21,6 +21,14 @@ constexpr uint64_t kPackBitsRatio = 64;
 constexpr uint64_t kLzmaRatio = 16384;
 constexpr uint64_t kZstdRatio = 65536;
 
+TDeclaredPicture Picture(uint64_t width, uint64_t height, uint64_t minBytes) {
+    TDeclaredPicture picture;
+    picture.Width = width;
+    picture.Height = height;
+    picture.MinBytes = minBytes;
+    return picture;
+}
+
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
     return a > kMax - b ? kMax : a + b;
 }
@@ -113,7 +121,7 @@ std::optional<TDeclaredPicture> DibPicture(const Reader& r, bool inIcon) {
     if (inIcon) {
         rows /= 2;
     }
-    TDeclaredPicture picture{static_cast<uint64_t>(width), rows, 0};
+    TDeclaredPicture picture = Picture(static_cast<uint64_t>(width), rows, 0);
     const uint64_t stride = CeilDiv(SaturatingMul(picture.Width, bits), 32) * 4;
     switch (compression) {
         case 0:  // RGB
@@ -169,9 +177,10 @@ uint64_t TiffEntryValue(const Reader& r, bool bigEndian, uint64_t entry) {
 // How many bytes of a page each TIFF compression needs at least, by the kind of its floor.
 enum class TiffFloor {
     Raw,         // every byte of every row but the last stored as it is
-    BlackWhite,  // CCITT codings: a row takes one bit at least
+    Rows,        // run codings of rows (CCITT, NeXT, ThunderScan): a row takes one bit at least
     JpegBlocks,  // JPEG: a bit for each 8 x 8 block of each sample
     Ratio,       // the raw bytes shrunk at most by the coding's ratio
+    None,        // adaptive codings (JBIG, LERC, WebP) can describe a flat page in a few bytes
 };
 
 struct TiffCoding {
@@ -182,21 +191,31 @@ struct TiffCoding {
 
 // The compressions the TIFF decoder reads, and what each can shrink. LZMA's range coder spends
 // a few hundredths of a bit on a repeated long match, some thousands of bytes per byte; a Zstandard
-// block of at most 128 KiB takes a three-byte header and one byte at least.
+// block of at most 128 KiB takes a three-byte header and one byte at least. PixarLog deflates its
+// samples; SGI's LogLuv codings pack runs of bytes as PackBits does.
 constexpr TiffCoding kTiffCodings[] = {
     {1, TiffFloor::Raw, 1},
-    {2, TiffFloor::BlackWhite, 0},
-    {3, TiffFloor::BlackWhite, 0},
-    {4, TiffFloor::BlackWhite, 0},
-    {32771, TiffFloor::BlackWhite, 0},
+    {2, TiffFloor::Rows, 0},
+    {3, TiffFloor::Rows, 0},
+    {4, TiffFloor::Rows, 0},
+    {32771, TiffFloor::Rows, 0},
+    {32766, TiffFloor::Rows, 0},
+    {32809, TiffFloor::Rows, 0},
     {5, TiffFloor::Ratio, kLzwRatio},
     {6, TiffFloor::JpegBlocks, 0},
     {7, TiffFloor::JpegBlocks, 0},
     {8, TiffFloor::Ratio, kDeflateRatio},
     {32946, TiffFloor::Ratio, kDeflateRatio},
+    {32908, TiffFloor::Ratio, kDeflateRatio},
+    {32909, TiffFloor::Ratio, kDeflateRatio},
     {32773, TiffFloor::Ratio, kPackBitsRatio},
+    {34676, TiffFloor::Ratio, kPackBitsRatio},
+    {34677, TiffFloor::Ratio, kPackBitsRatio},
     {34925, TiffFloor::Ratio, kLzmaRatio},
     {50000, TiffFloor::Ratio, kZstdRatio},
+    {34661, TiffFloor::None, 0},
+    {34887, TiffFloor::None, 0},
+    {50001, TiffFloor::None, 0},
 };
 
 TDeclaredPicture TiffPage(const Reader& r, bool bigEndian, uint64_t ifd, uint64_t entries) {
@@ -227,7 +246,7 @@ TDeclaredPicture TiffPage(const Reader& r, bool bigEndian, uint64_t ifd, uint64_
                 break;
         }
     }
-    TDeclaredPicture page{width, height, 0};
+    TDeclaredPicture page = Picture(width, height, 0);
     page.Samples = static_cast<uint32_t>(std::min<uint64_t>(samples, UINT32_MAX));
     page.BitsPerSample = static_cast<uint32_t>(std::min<uint64_t>(bitsPerSample, UINT32_MAX));
     const uint64_t row = RowBytes(width, SaturatingMul(bitsPerSample, samples));
@@ -246,8 +265,10 @@ TDeclaredPicture TiffPage(const Reader& r, bool bigEndian, uint64_t ifd, uint64_
         case TiffFloor::Raw:
             page.MinBytes = AllButLastRow(row, height);
             break;
-        case TiffFloor::BlackWhite:
+        case TiffFloor::Rows:
             page.MinBytes = CeilDiv(height, 8);
+            break;
+        case TiffFloor::None:
             break;
         case TiffFloor::JpegBlocks:
             page.MinBytes = CeilDiv(
@@ -281,7 +302,7 @@ std::optional<TDeclaredPicture> Jpeg2000CodeStream(const Reader& r, uint64_t at)
         xTileOffset > xOffset || yTileOffset > yOffset) {
         return std::nullopt;
     }
-    TDeclaredPicture picture{xSize - xOffset, ySize - yOffset, 0};
+    TDeclaredPicture picture = Picture(xSize - xOffset, ySize - yOffset, 0);
     picture.Samples = static_cast<uint32_t>(components);
     uint32_t bits = 0;
     for (uint64_t c = 0; c < components && r.Has(at + 42 + 3 * c, 1); ++c) {
@@ -366,7 +387,8 @@ TDeclaredPictures ProbePng(std::span<const uint8_t> bytes) {
     }
     // Each row is a filter byte and the samples, all of it deflated.
     const uint64_t raw = SaturatingMul(height, 1 + RowBytes(width, depth * channels));
-    TDeclaredPicture picture{width, height, SaturatingAdd(33, CeilDiv(raw, kDeflateRatio))};
+    TDeclaredPicture picture =
+        Picture(width, height, SaturatingAdd(33, CeilDiv(raw, kDeflateRatio)));
     picture.Samples = static_cast<uint32_t>(channels);
     picture.BitsPerSample = static_cast<uint32_t>(depth);
     return {picture};
@@ -409,7 +431,7 @@ TDeclaredPictures ProbeGif(std::span<const uint8_t> bytes) {
             const uint64_t canvasWidth = std::max(screenWidth, left + width);
             const uint64_t canvasHeight = std::max(screenHeight, top + height);
             const uint64_t painted = frames.empty() ? canvasWidth * canvasHeight : width * height;
-            frames.push_back({canvasWidth, canvasHeight, CeilDiv(painted, kLzwRatio)});
+            frames.push_back(Picture(canvasWidth, canvasHeight, CeilDiv(painted, kLzwRatio)));
             const auto next = SkipSubBlocks(r, pos, ignored);
             if (!next) {
                 break;
@@ -436,8 +458,8 @@ TDeclaredPictures ProbeIco(std::span<const uint8_t> bytes) {
             break;
         }
         // The directory's sizes say 0 for 256 and need not match the picture's own header.
-        TDeclaredPicture picture{r.Le(entry, 1) == 0 ? 256 : r.Le(entry, 1),
-                                 r.Le(entry + 1, 1) == 0 ? 256 : r.Le(entry + 1, 1), 0};
+        TDeclaredPicture picture = Picture(r.Le(entry, 1) == 0 ? 256 : r.Le(entry, 1),
+                                           r.Le(entry + 1, 1) == 0 ? 256 : r.Le(entry + 1, 1), 0);
         const uint64_t size = r.Le(entry + 8, 4);
         const uint64_t offset = r.Le(entry + 12, 4);
         if (r.Has(offset, size)) {
@@ -483,7 +505,7 @@ TDeclaredPictures ProbePsd(std::span<const uint8_t> bytes) {
         return {};
     }
     const uint64_t channels = r.Be(12, 2);
-    TDeclaredPicture picture{r.Be(18, 4), r.Be(14, 4), 0};
+    TDeclaredPicture picture = Picture(r.Be(18, 4), r.Be(14, 4), 0);
     picture.Samples = static_cast<uint32_t>(channels);
     picture.BitsPerSample = static_cast<uint32_t>(r.Be(22, 2));
     const uint64_t row = RowBytes(picture.Width, r.Be(22, 2));
@@ -526,7 +548,7 @@ TDeclaredPictures ProbeTga(std::span<const uint8_t> bytes) {
         return {};
     }
     const uint64_t type = r.Le(2, 1);
-    TDeclaredPicture picture{r.Le(12, 2), r.Le(14, 2), 0};
+    TDeclaredPicture picture = Picture(r.Le(12, 2), r.Le(14, 2), 0);
     const uint64_t pixelBytes = CeilDiv(r.Le(16, 1), 8);
     const uint64_t colorMap = r.Le(1, 1) == 1 ? r.Le(5, 2) * CeilDiv(r.Le(7, 1), 8) : 0;
     const uint64_t header = 18 + r.Le(0, 1) + colorMap;
@@ -560,7 +582,7 @@ TDeclaredPictures ProbePcx(std::span<const uint8_t> bytes) {
     if (xMax < xMin || yMax < yMin) {
         return {};
     }
-    TDeclaredPicture picture{xMax - xMin + 1, yMax - yMin + 1, 0};
+    TDeclaredPicture picture = Picture(xMax - xMin + 1, yMax - yMin + 1, 0);
     const uint64_t raw = r.Le(65, 1) * r.Le(66, 2) * picture.Height;
     // A run is a count byte and a value byte and stands for at most 63 bytes.
     picture.MinBytes = 128 + (r.Le(2, 1) == 1 ? CeilDiv(raw * 2, 63) : raw);
@@ -609,7 +631,7 @@ TDeclaredPictures ProbeJpeg2000(std::span<const uint8_t> bytes) {
             continue;
         }
         if (r.Matches(pos + 4, "ihdr") && length >= boxHeader + 11 && !header) {
-            header = TDeclaredPicture{r.Be(pos + boxHeader + 4, 4), r.Be(pos + boxHeader, 4), 0};
+            header = Picture(r.Be(pos + boxHeader + 4, 4), r.Be(pos + boxHeader, 4), 0);
             header->Samples = static_cast<uint32_t>(r.Be(pos + boxHeader + 8, 2));
             header->BitsPerSample =
                 static_cast<uint32_t>((r.Le(pos + boxHeader + 10, 1) & 0x7F) + 1);
