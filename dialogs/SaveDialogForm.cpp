@@ -1,5 +1,7 @@
 #include "dialogs/SaveDialogForm.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include "dialogs/PreviewImage.h"
 #include "dialogs/TransparentForm.h"
 #include "notebook/NotebookListing.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Notifier.h"
@@ -79,7 +82,7 @@ TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
     bt_Exit = caption.Exit;
     Drag = caption.Drag;
 
-    // Indices 0, 1 and 10 are not used by the listing.
+    // Indices 0 and 1 are not used by the listing.
     ImageList2 = {MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
                   MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
                   MakeFileTypeIcon(QStringLiteral("B"), QColor(40, 90, 170)),
@@ -90,7 +93,7 @@ TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
                   MakeFileTypeIcon(QStringLiteral("M"), QColor(110, 110, 40)),
                   MakeFileTypeIcon(QStringLiteral("PS"), QColor(20, 60, 120)),
                   MakeFileTypeIcon(QStringLiteral("T"), QColor(170, 40, 40)),
-                  MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
+                  MakeFileTypeIcon(QStringLiteral("TF"), QColor(120, 70, 30)),
                   MakeFileTypeIcon(QStringLiteral("PC"), QColor(90, 90, 90))};
 
     BuildBrowser();
@@ -430,17 +433,40 @@ bool TSaveDialogForm::WriteOnSave() {
         default:
             break;
     }
-    return RunGuarded([&] {
+    bool written = false;
+    RunGuarded([&] { written = WriteChosen(target, choice); });
+    return written;
+}
+
+bool TSaveDialogForm::WriteChosen(const QString& target, TImageSaveChoice& choice) {
+    {
         const std::string name = (SaveName + SaveExt).toStdString();
         if (!IsBareFileName(name))
             throw Error("Cannot save \"" + name +
                         "\": a file name cannot hold \"/\", \"\\\" or NUL");
-        if (choice.Transparent && TransparentForm)
-            TransparentForm->Pick(SavingImage->Image(), PickedColor);
+        // Read-only targets and names too long are refused before any question.
+        AtomicFile::CheckTarget(target.toStdString());
+        if (!ReplaceAgreed(target))
+            return false;
+        if (choice.Transparent && TransparentForm) {
+            // Closing the picker without a click is a cancel: nothing is written.
+            if (!TransparentForm->Pick(SavingImage->Image(), PickedColor))
+                return false;
+        }
         choice.PickedColor = PickedColor;
         WriteImageAs(target.toStdString(), BitmapFromQImage(SavingImage->Image()), choice,
                      SavingImage->IOParams(), imageRecord_.get());
-    });
+        return true;
+    }
+}
+
+bool TSaveDialogForm::ReplaceAgreed(const QString& target) {
+    // A folder of that name is no file to replace: the write says so.
+    const std::string path = target.toStdString();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return true;
+    return AskYesNo("\"" + FileNameOf(path) + "\" already exists. Replace it?");
 }
 
 QStringList TSaveDialogForm::SelectedPaths() const {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <array>
+#include <cstdlib>
 #include <functional>
 
 #include "codec/ImageCodec.h"
@@ -348,6 +350,66 @@ TEST_F(ImageSaveTest, BitmapTargaTiffAndPaintbrushKeepEveryPixel) {
         SaveImageAs(out.File("out"), QStringLiteral("p"), c.format);
         ASSERT_TRUE(errors.errors.empty()) << c.file << ": " << errors.errors.front();
         EXPECT_EQ(MagickPixels(OutFile(c.file)), RgbBytes(picture)) << c.file;
+    }
+}
+
+// One pixel as ImageMagick reads it: red, green, blue and alpha, 8 bits each.
+std::array<int, 4> MagickPixel(const std::string& path, int x, int y) {
+    const std::string raw = CommandOutput(
+        std::string(kConvert) + " '" + path + "[0]' -alpha on -crop 1x1+" + std::to_string(x) +
+        "+" + std::to_string(y) + " +repage -depth 8 rgba:- 2>/dev/null");
+    if (raw.size() != 4)
+        return {-1, -1, -1, -1};
+    return {static_cast<uint8_t>(raw[0]), static_cast<uint8_t>(raw[1]),
+            static_cast<uint8_t>(raw[2]), static_cast<uint8_t>(raw[3])};
+}
+
+// A transparent picture keeps its alpha in the formats that hold it; the others show it laid
+// over white, as a viewer shows it on a white page (the colours stored under transparent
+// pixels are black here, which is what came out before).
+TEST_F(ImageSaveTest, AlphaIsKeptWhereTheFormatHoldsItAndLaidOverWhiteElsewhere) {
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 20; x < 40; ++x)
+            picture.setPixelColor(x, y, QColor(0, 0, 255));
+        for (int x = 10; x < 20; ++x)
+            picture.setPixelColor(x, y, QColor(255, 0, 0, 128));
+    }
+    AddPng("clear.png", picture);
+    const struct {
+        int format;
+        const char* file;
+        bool alpha;
+        int tolerance;
+    } rows[] = {{kPng, "a.png", true, 0},  {kIco, "a.ico", true, 0},  {kTiff, "a.tif", true, 0},
+                {kTga, "a.tga", true, 0},  {kBmp, "a.bmp", false, 0}, {kJpeg, "a.jpg", false, 12},
+                {kGif, "a.gif", false, 0}, {kPcx, "a.pcx", false, 0}};
+    const auto near = [](const std::array<int, 4>& got, std::array<int, 4> want, int tolerance) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(got[i] - want[i]) > tolerance)
+                return false;
+        return true;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        SaveImageAs(out.File("out"), QStringLiteral("a"), row.format);
+        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+        const std::string path = OutFile(row.file);
+        const std::array<int, 4> clear = MagickPixel(path, 2, 2);
+        const std::array<int, 4> half = MagickPixel(path, 15, 10);
+        const std::array<int, 4> blue = MagickPixel(path, 30, 10);
+        if (row.alpha) {
+            EXPECT_EQ(clear[3], 0) << "transparent stays transparent";
+            EXPECT_TRUE(near(half, {255, 0, 0, 128}, 1)) << half[0] << " " << half[3];
+        } else {
+            EXPECT_TRUE(near(clear, {255, 255, 255, 255}, row.tolerance))
+                << clear[0] << " " << clear[1] << " " << clear[2];
+            // GIF's palette may pick a neighbouring colour for the blend.
+            EXPECT_TRUE(near(half, {255, 127, 127, 255}, row.tolerance + 8))
+                << half[0] << " " << half[1] << " " << half[2];
+        }
+        EXPECT_TRUE(near(blue, {0, 0, 255, 255}, row.tolerance)) << blue[2];
     }
 }
 
