@@ -5,6 +5,7 @@
 #include "codec/Thumbnail.h"
 #include "platform/base/Error.h"
 #include "platform/base/WorkerPool.h"
+#include "platform/bitmap/Geometry.h"
 #include "widgets/CodecDecode.h"
 #include "widgets/ThumbReduce.h"
 
@@ -22,6 +23,10 @@ bool LoadsOnAnyThread(const std::string& path) {
 
 }  // namespace
 
+QSize UprightSize(int width, int height, int orientation) {
+    return OrientationSwapsSides(orientation) ? QSize(height, width) : QSize(width, height);
+}
+
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
                                                   TEncodedImageCache& cache) {
     const TImageFormat format = ImageFormatOfPath(path);
@@ -32,18 +37,22 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     if (format == TImageFormat::Jpeg) {
         TPreparedImage one;
         one.Params = std::make_unique<TImageParams>();
-        const TImageBitmap thumbnail =
-            LoadThumbnailBytes(bytes, format, path, thumbBox, *one.Params);
+        TImageBitmap thumbnail = LoadThumbnailBytes(bytes, format, path, thumbBox, *one.Params);
+        const int orientation = one.Params->Orientation;
+        ApplyExifOrientation(thumbnail, orientation);
         one.Thumbnail = QImageFromBitmap(thumbnail);
-        one.Size = QSize(one.Params->Width, one.Params->Height);
+        one.Size = UprightSize(one.Params->Width, one.Params->Height, orientation);
         out.push_back(std::move(one));
     } else {
         for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
             TPreparedImage one;
-            one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());
-            // Reduced as decoded, and converted for the strip once.
-            one.Thumbnail =
-                QImageFromBitmap(ReduceToThumbnail(std::move(picture.Bitmap), thumbBox, thumbBox));
+            const int orientation = picture.Params->Orientation;
+            one.Size = UprightSize(picture.Bitmap.Width(), picture.Bitmap.Height(), orientation);
+            // Reduced as decoded, turned upright, and converted for the strip once.
+            TImageBitmap thumbnail =
+                ReduceToThumbnail(std::move(picture.Bitmap), thumbBox, thumbBox);
+            ApplyExifOrientation(thumbnail, orientation);
+            one.Thumbnail = QImageFromBitmap(thumbnail);
             one.Params = std::move(picture.Params);
             out.push_back(std::move(one));
         }

@@ -118,4 +118,8 @@ void ApplyExifOrientation(TImageBitmap& bitmap, int orientation) {
     }
 }
 
+bool OrientationSwapsSides(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
 }  // namespace kn

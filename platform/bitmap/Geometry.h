@@ -20,4 +20,7 @@ void Transverse(TImageBitmap& bitmap);        // mirror across the top-right to 
 // counter-clockwise; 1 and every other value leave it as it is.
 void ApplyExifOrientation(TImageBitmap& bitmap, int orientation);
 
+// Whether turning a picture upright by that Orientation swaps its width and height (5 to 8).
+bool OrientationSwapsSides(int orientation);
+
 }  // namespace kn

@@ -413,6 +413,103 @@ TEST_F(ImageSaveTest, AlphaIsKeptWhereTheFormatHoldsItAndLaidOverWhiteElsewhere)
     }
 }
 
+// A picture of four coloured quarters (red, green / blue, yellow), whose turns and mirrors all
+// look different.
+TImageBitmap Quarters(int width, int height) {
+    TImageBitmap b(width, height, TPixelFormat::Rgb24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2, low = y >= height / 2;
+            b.SetPixel(x, y,
+                       !low ? (right ? TRgba{0, 200, 0, 255} : TRgba{220, 0, 0, 255})
+                            : (right ? TRgba{230, 230, 0, 255} : TRgba{0, 0, 220, 255}));
+        }
+    return b;
+}
+
+// The colours at the centres of the four quarters of a picture given as 8-bit RGB rows, each
+// rounded to its strongest channels so that JPEG noise and resampling do not matter.
+std::string QuarterColours(const std::string& rgb, int width, int height) {
+    std::string out;
+    for (const auto& [fx, fy] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+        const size_t at = (size_t(height * fy / 4) * width + width * fx / 4) * 3;
+        if (at + 3 > rgb.size())
+            return "short";
+        for (int c = 0; c < 3; ++c)
+            out += static_cast<uint8_t>(rgb[at + c]) > 128 ? '1' : '0';
+        out += ' ';
+    }
+    return out;
+}
+
+std::string QuarterColours(const QImage& image) {
+    return QuarterColours(RgbBytes(image), image.width(), image.height());
+}
+
+// As ImageMagick turns the file upright by its Orientation: its size and quarter colours.
+std::pair<std::string, std::string> MagickUpright(const std::string& path) {
+    const std::string size = CommandOutput(std::string(kConvert) + " '" + path +
+                                           "[0]' -auto-orient -format %wx%h info: 2>/dev/null");
+    const size_t x = size.find('x');
+    if (x == std::string::npos)
+        return {size, ""};
+    const std::string rgb = CommandOutput(std::string(kConvert) + " '" + path +
+                                          "[0]' -auto-orient -depth 8 rgb:- 2>/dev/null");
+    return {size, QuarterColours(rgb, std::stoi(size.substr(0, x)), std::stoi(size.substr(x + 1)))};
+}
+
+std::string OrientationTag(const std::string& path) {
+    return CommandOutput("exiftool -q -q -n -s3 -Orientation '" + path + "' 2>/dev/null");
+}
+
+// Every EXIF Orientation is turned upright where the picture is shown (strip, preview, the size
+// in the status bar) and written (Save Image As in each format: upright pixels, Orientation 1
+// where the format carries it), as ImageMagick's auto-orient turns the file; the stored bytes
+// and the record keep the tag, and the preview's turn turns what is seen.
+TEST_F(ImageSaveTest, PicturesStandUprightByTheirExifOrientation) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string source = files.File("o" + std::to_string(orientation) + ".jpg");
+        const std::vector<uint8_t> jpeg = PlainJpeg(Quarters(64, 32));
+        WriteFileBytes(source, std::string(jpeg.begin(), jpeg.end()));
+        ASSERT_EQ(CommandOutput("exiftool -q -q -overwrite_original -n -Orientation=" +
+                                std::to_string(orientation) + " '" + source + "' 2>&1"),
+                  "");
+        const std::string stored = ReadFileBytes(source);
+        const auto [size, upright] = MagickUpright(source);
+        ASSERT_EQ(upright.size(), 16u) << size;
+        Add({source});
+        const int index = form().Images->Count() - 1;
+
+        const QSize seen = form().Images->ImageSize(index);
+        EXPECT_EQ(std::to_string(seen.width()) + "x" + std::to_string(seen.height()), size);
+        EXPECT_EQ(QuarterColours(form().Images->FullImage(index)), upright);
+        EXPECT_EQ(QuarterColours(form().Images->Thumbnail(index)), upright);
+        EXPECT_EQ(QuarterColours(form().Preview->ImageView1->Image()), upright);
+        EXPECT_EQ(form().Images->Params(index).Orientation, orientation);
+        const QByteArray kept = form().Images->Encoded(index);
+        EXPECT_EQ(std::string(kept.constData(), kept.size()), stored) << "the stored bytes";
+
+        for (const auto& [format, file] :
+             {std::pair{kPng, "up.png"}, {kJpeg, "up.jpg"}, {kTiff, "up.tif"}, {kBmp, "up.bmp"}}) {
+            SCOPED_TRACE(file);
+            QFile::remove(Q(OutFile(file)));
+            SaveImageAs(out.File("out"), QStringLiteral("up"), format);
+            ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+            EXPECT_EQ(MagickUpright(OutFile(file)), std::make_pair(size, upright));
+            const std::string tag = OrientationTag(OutFile(file));
+            EXPECT_TRUE(tag.empty() || tag == "1\n") << tag;
+        }
+        // The JPEG keeps its EXIF block, now saying upright.
+        EXPECT_EQ(OrientationTag(OutFile("up.jpg")), "1\n");
+    }
+    // A quarter turn of the preview turns the upright picture.
+    form().bt_RotateRightClick();
+    const QImage turned = form().Preview->ImageView1->Image();
+    const QSize seen = form().Images->ImageSize(form().Images->Count() - 1);
+    EXPECT_EQ(turned.size(), seen.transposed());
+}
+
 // A TIFF carries the metadata of the record the dialog writes with: never that of an image saved
 // as JPEG before it.
 TEST_F(ImageSaveTest, AFileNeverCarriesTheMetadataOfAnImageSavedBeforeIt) {
