@@ -680,17 +680,22 @@ TEST_F(SaveAllTest, JpegImagesAreCopiedWithoutReencoding) {
 // Image names cannot lead a file out of the chosen folder.
 TEST_F(SaveAllTest, EveryFileLandsInsideTheChosenFolder) {
     const std::string png = PngFile("a.png", PhotoWithWhite(16, 12));
-    Add({png, png, png, png});
+    Add({png, png, png, png, png, png, png, png});
     Name(0, QStringLiteral("../x"));
     Name(1, QStringLiteral("a/b"));
     Name(2, QString::fromStdString(std::string("c\0d", 3)));
     Name(3, QString(300, QLatin1Char('n')));
+    Name(4, QStringLiteral("."));
+    Name(5, QStringLiteral(".hidden"));
+    Name(6, QStringLiteral("Mr. Smith"));
+    Name(7, QStringLiteral("IMG_0001.JPG"));
     SaveAll(out.File("out"));
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"out"});
     const std::vector<std::string> written = FolderEntries(out.File("out"));
-    EXPECT_EQ(written, (std::vector<std::string>{".._x.jpg", "a_b.jpg", "c_d.jpg",
-                                                 std::string(251, 'n') + ".jpg"}));
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           "IMG_0001.jpg", "Mr. Smith.jpg", "NotebookImage.jpg", "_x.jpg",
+                           "a_b.jpg", "c_d.jpg", "hidden.jpg", std::string(251, 'n') + ".jpg"}));
 }
 
 TEST_F(SaveAllTest, NothingHappensWithoutImagesOrWhenThePickerIsCancelled) {
