@@ -14,6 +14,7 @@
 #include "dialogs/FileListing.h"
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/ImageSaveSteps.h"
+#include "dialogs/NewFolder.h"
 #include "dialogs/PreviewImage.h"
 #include "dialogs/TransparentForm.h"
 #include "notebook/NotebookListing.h"
@@ -497,10 +498,12 @@ void TSaveDialogForm::bt_CreateFolderClick() {
     const QString folder = ExplorerTree1->SelectedPath();
     if (folder.isEmpty())
         return;
-    SaveFolder = WithTrailingSlash(folder) + Edit1->text();
-    QDir().mkpath(SaveFolder);
-    ExplorerTree1->Refresh();
-    ExplorerTree1->BrowseTo(SaveFolder);
+    // A name that makes no folder (or one outside the chosen folder) leaves the tree as it is.
+    RunGuarded([&] {
+        SaveFolder = CreateChildFolder(folder, Edit1->text(), ::mkdir);
+        ExplorerTree1->Refresh();
+        ExplorerTree1->BrowseTo(SaveFolder);
+    });
 }
 
 void TSaveDialogForm::ComboBox1Click(int index) {

@@ -221,12 +221,22 @@ TEST_F(SaveDialogFormTest, CreateFolderBrowsesToTheNewEmptyFolder) {
     test::WriteImage(dir.File("a.png"), 2, 2);
     form->SetUpOpenMode();
     ShowOn(dir.Path());
-    form->Edit1->setText(QStringLiteral("Holiday/Day 1"));  // no key filter here
+    form->Edit1->setText(QStringLiteral("Day 1"));
     form->bt_CreateFolder->click();
-    EXPECT_EQ(form->SaveFolder, Q(dir.File("Holiday/Day 1")));
-    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Holiday/Day 1")));
+    EXPECT_EQ(form->SaveFolder, Q(dir.File("Day 1")));
+    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Day 1")));
     EXPECT_TRUE(form->Panel2->isVisible());
-    EXPECT_EQ(form->Label4->text(), Q(dir.File("Holiday/Day 1/")));
+    EXPECT_EQ(form->Label4->text(), Q(dir.File("Day 1/")));
+    EXPECT_TRUE(recorder.errors.empty());
+
+    // One folder name only (no key filter here): a path is refused and the tree stays.
+    form->Edit1->setText(QStringLiteral("../escape"));
+    form->bt_CreateFolder->click();
+    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Day 1")));
+    EXPECT_FALSE(QFileInfo::exists(Q(dir.File("escape"))));
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors[0].find("Cannot create folder \"../escape\""), 0u)
+        << recorder.errors[0];
 }
 
 // Each showing reads the folders again, keeping the chosen folder: one made since the last use
