@@ -51,7 +51,7 @@ TOpenSaveGeneralForm::TOpenSaveGeneralForm(QWidget* parent)
     Panel2 = MakeEmptyListPanel(Face, QRect(267, 125, 217, 81));
 
     Label5 = MakeDialogLabel(Face, "Label5", QStringLiteral("Path:"), QRect(8, 292, 30, 15));
-    Label4 = MakeDialogLabel(Face, "Label4", QString(), QRect(40, 292, 457, 15));
+    Label4 = MakeElidedLabel(Face, "Label4", QRect(40, 292, 457, 15));
 
     Edit1 = new QLineEdit(Face);
     Edit1->setObjectName(QStringLiteral("Edit1"));

@@ -105,7 +105,7 @@ TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
 
 void TSaveDialogForm::BuildBrowser() {
     Label5 = MakeDialogLabel(Face, "Label5", QStringLiteral("Path:"), QRect(8, 32, 28, 15));
-    Label4 = MakeDialogLabel(Face, "Label4", QString(), QRect(36, 32, 601, 15));
+    Label4 = MakeElidedLabel(Face, "Label4", QRect(36, 32, 601, 15));
     Label2 =
         MakeDialogLabel(Face, "Label2", QStringLiteral("Disks & Folders:"), QRect(8, 48, 200, 15));
     Label3 = MakeDialogLabel(Face, "Label3", QStringLiteral("Images:"), QRect(256, 48, 100, 15));
@@ -123,7 +123,7 @@ void TSaveDialogForm::BuildBrowser() {
     Panel2 = MakeEmptyListPanel(Face, QRect(268, 145, 217, 81));
 
     FileImage = MakePreview(Face, "FileImage", QRect(504, 64, 129, 125), setup_.ImageBackground);
-    Label10 = MakeDialogLabel(Face, "Label10", QString(), QRect(504, 196, 129, 15));
+    Label10 = MakeElidedLabel(Face, "Label10", QRect(504, 196, 129, 15));
     Label6 = MakeDialogLabel(Face, "Label6", QString(), QRect(504, 212, 129, 15));
     Label11 = MakeDialogLabel(Face, "Label11", QString(), QRect(504, 228, 129, 15));
     Label11->setVisible(setup_.ShowsFileSize);

@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <functional>
 #include <memory>
 
+#include "dialogs/DialogParts.h"
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/TransparentForm.h"
 #include "platform/base/Notifier.h"
@@ -459,6 +462,52 @@ TEST_F(SaveDialogFormTest, ClosingTheColourPickerWritesNothing) {
     ASSERT_TRUE(back.hasAlphaChannel());
     EXPECT_EQ(qAlpha(back.pixel(3, 3)), 0);
     EXPECT_EQ(back.pixel(30, 3), qRgb(0, 0, 255));
+}
+
+// Names and paths longer than their label or row are cut with "…" and shown whole in the
+// tooltip; those that fit are shown as they are, without a tooltip.
+TEST_F(SaveDialogFormTest, LongNamesAreCutWithAnEllipsisAndWholeInTheirTooltip) {
+    const QString longName =
+        QStringLiteral("Holiday photo from the Eifel with the whole family in August 2024.png");
+    const std::string folder = dir.File(std::string(150, 'W'));
+    ASSERT_TRUE(QDir().mkdir(Q(folder)));
+    test::WriteImage(folder + "/" + longName.toStdString(), 3, 2);
+    test::WriteImage(folder + "/b.png", 3, 2);
+    ShowOn(folder);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(Rows(form->ListBox1), (QStringList{"b.png", longName}));
+
+    const struct {
+        int row;
+        QString name;
+        bool cut;
+    } rows[] = {{0, QStringLiteral("b.png"), false}, {1, longName, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        form->ListBox1->setCurrentRow(row.row);
+        auto* name = qobject_cast<TElidedLabel*>(form->Label10);
+        auto* path = qobject_cast<TElidedLabel*>(form->Label4);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(name->text(), row.name);
+        EXPECT_EQ(name->ShownText().endsWith(QChar(0x2026)), row.cut)
+            << name->ShownText().toStdString();
+        EXPECT_EQ(name->ToolTipText(), row.cut ? row.name : QString());
+        EXPECT_EQ(path->text(), Q(folder + "/") + row.name);
+        EXPECT_TRUE(path->ShownText().endsWith(QChar(0x2026)));
+        EXPECT_EQ(path->ToolTipText(), path->text());
+
+        const QRect rect = form->ListBox1->visualItemRect(form->ListBox1->item(row.row));
+        const QString shown =
+            TIconRowDelegate::ShownName(row.name, form->ListBox1->font(), rect.width());
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), row.cut) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(form->ListBox1->font()).horizontalAdvance(shown), rect.width() - 20);
+        QHelpEvent tip(QEvent::ToolTip, rect.center(),
+                       form->ListBox1->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(form->ListBox1->viewport(), &tip);
+        EXPECT_EQ(QToolTip::text(), row.cut ? row.name : QString());
+        QToolTip::hideText();
+    }
 }
 
 }  // namespace
