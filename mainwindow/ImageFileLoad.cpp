@@ -62,7 +62,13 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
             throw Error("Cannot load \"" + path + "\": it holds an empty picture");
     }
     // The copy is made only once the file decoded, so a file that fails leaves none behind.
-    const std::shared_ptr<TCachedImageFile> copy = cache.Store(bytes);
+    std::shared_ptr<TCachedImageFile> copy;
+    try {
+        copy = cache.Store(bytes);
+    } catch (const CacheFull& full) {
+        // The user's file is fine; what is missing is room for the program's own copy of it.
+        throw Error("\"" + path + "\" could not be added: " + full.what() + ".");
+    }
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].Copy = copy;
         out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));
