@@ -624,6 +624,31 @@ protected:
     QString pickerOpenedAt;
 };
 
+// Save All keeps a JPEG's data and its Orientation as stored; a picture it encodes anew (here
+// a TIFF with Orientation 6) is written upright and says Orientation 1.
+TEST_F(SaveAllTest, AnImageEncodedAnewIsWrittenUpright) {
+    const std::string jpeg = files.File("side.jpg");
+    const std::vector<uint8_t> bytes = PlainJpeg(Quarters(64, 32));
+    WriteFileBytes(jpeg, std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(CommandOutput("exiftool -q -q -overwrite_original -n -Orientation=6 '" + jpeg + "'"),
+              "");
+    const std::string tiff = files.File("side.tif");
+    ASSERT_EQ(
+        CommandOutput(std::string(kConvert) + " '" + jpeg + "' -compress none '" + tiff + "' 2>&1"),
+        "");
+    ASSERT_EQ(OrientationTag(tiff), "6\n");
+    Add({jpeg, tiff});
+    Name(0, QStringLiteral("kept"));
+    Name(1, QStringLiteral("anew"));
+    SaveAll(out.File("out"));
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const auto upright = MagickUpright(jpeg);
+    EXPECT_EQ(OrientationTag(OutFile("kept.jpg")), "6\n");
+    EXPECT_EQ(MagickUpright(OutFile("kept.jpg")), upright);
+    EXPECT_EQ(OrientationTag(OutFile("anew.jpg")), "1\n");
+    EXPECT_EQ(MagickUpright(OutFile("anew.jpg")), upright);
+}
+
 TEST_F(SaveAllTest, NamesFromTheImagesNumberedWhereTakenAndTheFolderKept) {
     const std::string jpeg = RichJpeg("rich.jpg");
     Add({jpeg, PngFile("a.png", PhotoWithWhite(64, 48)), jpeg});
