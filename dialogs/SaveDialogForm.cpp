@@ -440,25 +440,21 @@ bool TSaveDialogForm::WriteOnSave() {
 }
 
 bool TSaveDialogForm::WriteChosen(const QString& target, TImageSaveChoice& choice) {
-    {
-        const std::string name = (SaveName + SaveExt).toStdString();
-        if (!IsBareFileName(name))
-            throw Error("Cannot save \"" + name +
-                        "\": a file name cannot hold \"/\", \"\\\" or NUL");
-        // Read-only targets and names too long are refused before any question.
-        AtomicFile::CheckTarget(target.toStdString());
-        if (!ReplaceAgreed(target))
-            return false;
-        if (choice.Transparent && TransparentForm) {
-            // Closing the picker without a click is a cancel: nothing is written.
-            if (!TransparentForm->Pick(SavingImage->Image(), PickedColor))
-                return false;
-        }
-        choice.PickedColor = PickedColor;
-        WriteImageAs(target.toStdString(), BitmapFromQImage(SavingImage->Image()), choice,
-                     SavingImage->IOParams(), imageRecord_.get());
-        return true;
-    }
+    const std::string name = (SaveName + SaveExt).toStdString();
+    if (!IsBareFileName(name))
+        throw Error("Cannot save \"" + name + "\": a file name cannot hold \"/\", \"\\\" or NUL");
+    // Read-only targets and names too long are refused before any question.
+    AtomicFile::CheckTarget(target.toStdString());
+    if (!ReplaceAgreed(target))
+        return false;
+    // Closing the picker without a click is a cancel: nothing is written.
+    if (choice.Transparent && TransparentForm &&
+        !TransparentForm->Pick(SavingImage->Image(), PickedColor))
+        return false;
+    choice.PickedColor = PickedColor;
+    WriteImageAs(target.toStdString(), BitmapFromQImage(SavingImage->Image()), choice,
+                 SavingImage->IOParams(), imageRecord_.get());
+    return true;
 }
 
 bool TSaveDialogForm::ReplaceAgreed(const QString& target) {
