@@ -447,13 +447,18 @@ bool TSaveDialogForm::WriteChosen(const QString& target, TImageSaveChoice& choic
     AtomicFile::CheckTarget(target.toStdString());
     if (!ReplaceAgreed(target))
         return false;
+    // A format without alpha gets the picture as it looks on white, and the colour picked is
+    // one of that picture's (a GIF's transparent colour is then found in the file).
+    TImageBitmap picture = BitmapFromQImage(SavingImage->Image());
+    if (picture.HasAlpha() && !FormatHoldsAlpha(choice.Format))
+        FlattenOnWhite(picture);
     // Closing the picker without a click is a cancel: nothing is written.
     if (choice.Transparent && TransparentForm &&
-        !TransparentForm->Pick(SavingImage->Image(), PickedColor))
+        !TransparentForm->Pick(QImageFromBitmap(picture), PickedColor))
         return false;
     choice.PickedColor = PickedColor;
-    WriteImageAs(target.toStdString(), BitmapFromQImage(SavingImage->Image()), choice,
-                 SavingImage->IOParams(), imageRecord_.get());
+    WriteImageAs(target.toStdString(), picture, choice, SavingImage->IOParams(),
+                 imageRecord_.get());
     return true;
 }
 

@@ -111,6 +111,17 @@ std::string MagickPixels(const std::string& path) {
     return CommandOutput(std::string(kConvert) + " '" + path + "' -depth 8 rgb:- 2>/dev/null");
 }
 
+// One pixel as ImageMagick reads it: red, green, blue and alpha, 8 bits each.
+std::array<int, 4> MagickPixel(const std::string& path, int x, int y) {
+    const std::string raw = CommandOutput(
+        std::string(kConvert) + " '" + path + "[0]' -alpha on -crop 1x1+" + std::to_string(x) +
+        "+" + std::to_string(y) + " +repage -depth 8 rgba:- 2>/dev/null");
+    if (raw.size() != 4)
+        return {-1, -1, -1, -1};
+    return {static_cast<uint8_t>(raw[0]), static_cast<uint8_t>(raw[1]),
+            static_cast<uint8_t>(raw[2]), static_cast<uint8_t>(raw[3])};
+}
+
 std::string RgbBytes(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     std::string out;
@@ -321,6 +332,27 @@ TEST_F(ImageSaveTest, GifMarksThePickedColourTransparentAndCanBeInterlaced) {
     EXPECT_FALSE(plain.interlaced);
 }
 
+// A GIF of a transparent picture: the picker shows the picture laid over white, and a click on
+// its transparent part makes exactly that part transparent in the file.
+TEST_F(ImageSaveTest, AGifOfATransparentPictureTakesThePickedColourOfWhatItShows) {
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            picture.setPixelColor(x, y, QColor(0, 0, 0));
+    AddPng("clear.png", picture);
+    const auto pick = PickAt(QPoint(5, 5));
+    SaveImageAs(out.File("out"), QStringLiteral("clear"), kGif,
+                [](TSaveDialogForm& d) { d.cb_GIFTransparent->setChecked(true); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const GifFacts facts = ReadGifFacts(ReadFileBytes(OutFile("clear.gif")));
+    EXPECT_TRUE(facts.transparent);
+    EXPECT_EQ(facts.transparentEntry & 0xFFFFFF, 0xFFFFFFu) << "white, as the picker showed it";
+    EXPECT_EQ(MagickPixel(OutFile("clear.gif"), 5, 5)[3], 0);
+    EXPECT_EQ(MagickPixel(OutFile("clear.gif"), 30, 5), (std::array<int, 4>{0, 0, 0, 255}))
+        << "the black half stays black";
+}
+
 TEST_F(ImageSaveTest, AnIconOfALargeImageIsScaledToFitKeepingItsShape) {
     AddPng("wide.png", PhotoWithWhite(1000, 600));
     const auto pick = PickAt(QPoint(20, 185));
@@ -351,17 +383,6 @@ TEST_F(ImageSaveTest, BitmapTargaTiffAndPaintbrushKeepEveryPixel) {
         ASSERT_TRUE(errors.errors.empty()) << c.file << ": " << errors.errors.front();
         EXPECT_EQ(MagickPixels(OutFile(c.file)), RgbBytes(picture)) << c.file;
     }
-}
-
-// One pixel as ImageMagick reads it: red, green, blue and alpha, 8 bits each.
-std::array<int, 4> MagickPixel(const std::string& path, int x, int y) {
-    const std::string raw = CommandOutput(
-        std::string(kConvert) + " '" + path + "[0]' -alpha on -crop 1x1+" + std::to_string(x) +
-        "+" + std::to_string(y) + " +repage -depth 8 rgba:- 2>/dev/null");
-    if (raw.size() != 4)
-        return {-1, -1, -1, -1};
-    return {static_cast<uint8_t>(raw[0]), static_cast<uint8_t>(raw[1]),
-            static_cast<uint8_t>(raw[2]), static_cast<uint8_t>(raw[3])};
 }
 
 // A transparent picture keeps its alpha in the formats that hold it; the others show it laid
