@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     kn::TEditorProgram program({});
     kn::TMainForm& form = *program.MainForm;
     const std::vector<double> adding = kn::bench::BestTakingTurns(
-        kRuns, {{[&] { AddAll(form, files); }, [&] { form.bt_RemoveAllClick(); }},
+        kRuns, {{[&] { AddAll(form, files); }, [&] { form.ImageList->ClearAll(); }},
                 {[&] { kn::bench::EighthDecodes(files, threads); }}});
     kn::bench::ReportRatio("Add Image(s), 200 photos", adding[0],
                            std::to_string(threads) + " x 1/8 decodes", adding[1], 1.3);

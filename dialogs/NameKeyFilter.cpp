@@ -15,6 +15,7 @@ QString FilterNameText(const QString& text) {
     QString kept;
     kept.reserve(text.size());
     for (QChar c : text) {
+        // Surrogate halves are neither "/" nor control characters: they pass.
         if (c.unicode() != kBackspaceKey && NameKeyAccepted(c.unicode()))
             kept.append(c);
     }

@@ -7,17 +7,20 @@ class QLineEdit;
 
 namespace kn {
 
-// A typed character passes when it is backspace (8) or one of NameKeySet; anything else, control
-// characters included, becomes the null character, which the box drops.
+// A typed character passes when it is backspace (8) or a character a file name may hold (every
+// one but "/" and the control characters); anything else becomes the null character, which the
+// box drops.
 QChar NameKeyPress(QChar key);
 
-// The characters of `text` that NameKeySet holds, in order.
+// `text` without its "/" and control characters. Both halves of a character beyond the
+// 16-bit range pass, so such characters are kept whole.
 QString FilterNameText(const QString& text);
 
-// The key filter of a file-name box: every typed, pasted or dropped text loses the characters
-// that NameKeySet lacks, so nothing from the keyboard or the clipboard puts a "/", a "." or a
-// control character into the box. Text that the program itself sets through SetText (a template,
-// a listed file's name) stands as it is, and later edits filter only what they insert.
+// The key filter of a file-name box: every typed, pasted or dropped text loses its "/" and
+// control characters, so nothing from the keyboard or the clipboard puts a folder or a line
+// break into the box; every letter and sign of any script stays. Text that the program itself
+// sets through SetText (a template, a listed file's name) stands as it is, and later edits
+// filter only what they insert.
 class TNameKeyFilter : public QValidator {
     Q_OBJECT
 public:

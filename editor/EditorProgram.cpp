@@ -2,7 +2,6 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
-#include "widgets/TerminationSignal.h"
 
 namespace kn {
 
@@ -54,7 +53,7 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
 TEditorProgram::~TEditorProgram() = default;
 
 void TEditorProgram::Terminate() {
-    CloseForTermination(*MainForm);
+    MainForm->Terminate();
 }
 
 }  // namespace kn

@@ -27,7 +27,8 @@ public:
     TEditorProgram& operator=(const TEditorProgram&) = delete;
 
     // A normal close asked for from outside (SIGTERM): a modal box or dialog open at that
-    // moment is closed as by Esc, then the main window closes, which ends the program.
+    // moment is closed as by Esc, then the main window closes without asking to save, which
+    // ends the program.
     void Terminate();
 
     std::unique_ptr<TMainForm> MainForm;

@@ -82,6 +82,9 @@ private:
     std::unique_ptr<TProgressScope> scope_;
 };
 
+// The characters the rename box takes by typing.
+constexpr int kRenameMaxLength = 25;
+
 bool IsFolder(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
@@ -124,7 +127,7 @@ void TImageListController::BuildRenamePanel(QWidget* parent) {
     ed_RenameImage = new QLineEdit(QStringLiteral("My Photo"), pn_Rename);
     ed_RenameImage->setObjectName(QStringLiteral("ed_RenameImage"));
     ed_RenameImage->setFixedSize(161, 21);
-    ed_RenameImage->setMaxLength(25);
+    ed_RenameImage->setMaxLength(kRenameMaxLength);
     bt_AcceptRename = new TSpeedButton(pn_Rename, QStringLiteral("bt_AcceptRename"));
     bt_AcceptRename->setText(QStringLiteral("Accept"));
     bt_AcceptRename->setFixedSize(55, 23);
@@ -233,7 +236,8 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
             FinishAdding();
         }
         try {
-            form_.OpenNotebook(paths[notebook]);
+            if (form_.NotebookFiles->SaveChangesFirst())
+                form_.OpenNotebook(paths[notebook]);
         } catch (...) {
             failures.push_back(DescribeException(std::current_exception()));
         }
@@ -331,6 +335,12 @@ void TImageListController::Remove() {
 
 void TImageListController::RemoveAll() {
     form_.CloseHoverMenus();
+    if (form_.NotebookFiles->SaveChangesFirst())
+        ClearAll();
+}
+
+void TImageListController::ClearAll() {
+    form_.CloseHoverMenus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (form_.Images->Count() == 0)
         return;
@@ -349,6 +359,7 @@ void TImageListController::RemoveAll() {
     TStatusBar::Set(form_.Status->pn_FileName, QString());
     TStatusBar::Set(form_.Status->pn_ImageSize, QString());
     TStatusBar::Set(form_.Status->pn_NumImage, QString());
+    form_.Notebook.MarkSaved();
 }
 
 // The full image as stored goes to the clipboard: a rotation shown in the preview is not copied.
@@ -362,7 +373,29 @@ void TImageListController::Copy() {
 
 void TImageListController::OpenRenamePanel() {
     form_.CloseHoverMenus();
+    ShowSelectedName();
     pn_Rename->show();
+}
+
+// Only another image replaces the box's text: the selection refresh that follows a metadata
+// edit leaves what the user is typing alone.
+void TImageListController::SelectionChanged() {
+    if (pn_Rename->isVisible() && SelectedId() != shownId_)
+        ShowSelectedName();
+}
+
+TImageId TImageListController::SelectedId() const {
+    const int selected = form_.Strip->ThumbView1->SelectedImage();
+    return selected >= 0 && selected < form_.Notebook.Count() ? form_.Notebook.Id(selected) : 0;
+}
+
+void TImageListController::ShowSelectedName() {
+    const int selected = form_.Strip->ThumbView1->SelectedImage();
+    shownId_ = SelectedId();
+    const QString name = shownId_ != 0 ? form_.Images->Name(selected) : QString();
+    // A longer name than the box takes by typing is shown whole, so that Accept never cuts it.
+    ed_RenameImage->setMaxLength(std::max<int>(kRenameMaxLength, name.size()));
+    ed_RenameImage->setText(name);
 }
 
 void TImageListController::CloseRenamePanel() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mainwindow/ImageFileLoad.h"
+#include "notebook/NotebookModel.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
 
@@ -28,11 +29,20 @@ public:
     void PasteFromClipboard();
     void PasteImage(const QImage& image);
     void Remove();
+    // Clear All: asks first when the notebook holds changes that are not saved.
     void RemoveAll();
+    // Clear All's work, without a question: the window then shows an empty notebook, with no
+    // file and no changes.
+    void ClearAll();
     void Copy();
+    // The rename panel opens showing the selected image's name, and shows the name of each
+    // image selected while it is open; Accept (or Enter in its box) gives that image the box's
+    // text.
     void OpenRenamePanel();
     void CloseRenamePanel();
     void AcceptRename();
+    // The selection changed: an open rename panel shows the newly selected image's name.
+    void SelectionChanged();
 
     TPanel* pn_Rename;
     TSpeedButton *bt_CloseRename, *bt_AcceptRename;
@@ -47,8 +57,13 @@ private:
     void FinishAdding();
 
     int ThumbBox() const;
+    // Puts the selected image's name into the rename box (empty without a selection).
+    void ShowSelectedName();
+    // The selected image's identity, 0 for none.
+    TImageId SelectedId() const;
 
     TMainForm& form_;
+    TImageId shownId_ = 0;  // the image whose name the rename box was last given
 };
 
 }  // namespace kn

@@ -13,6 +13,7 @@
 #include "platform/base/ErrorGuard.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
+#include "widgets/TerminationSignal.h"
 
 namespace kn {
 
@@ -235,6 +236,9 @@ void TMainForm::ConnectCommands() {
         if (command.entry)
             connect(command.entry, &QAction::triggered, this, run);
     }
+    // Enter in the rename box accepts the name, as the Accept button does.
+    connect(ImageList->ed_RenameImage, &QLineEdit::returnPressed, this,
+            [this] { RunGuarded([this] { bt_AcceptRenameClick(); }); });
     connect(StartTimer, &QTimer::timeout, this,
             [this] { RunGuarded([this] { StartTimerTimer(); }); });
 }
@@ -302,8 +306,23 @@ void TMainForm::StartTimerTimer() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A close for SIGTERM asks nothing; one that came while the question was up (which it
+    // closed, answering Cancel) goes on all the same.
+    if (!terminating_) {
+        bool goOn = false;
+        RunGuarded([&] { goOn = NotebookFiles->SaveChangesFirst(); });
+        if (!goOn && !terminating_) {
+            event->ignore();
+            return;
+        }
+    }
     FormClose();
     QWidget::closeEvent(event);
+}
+
+void TMainForm::Terminate() {
+    terminating_ = true;
+    CloseForTermination(*this);
 }
 
 void TMainForm::FormClose() {

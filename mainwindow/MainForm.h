@@ -126,6 +126,10 @@ public:
     // Appends `image` as the image named "Clipboard", as Paste does with the clipboard's image.
     void PasteImage(const QImage& image);
 
+    // The close that SIGTERM asks for: a modal box or dialog open at that moment is closed as by
+    // Esc, then the window closes without asking to save anything.
+    void Terminate();
+
     // Closes the hover menus, as every menu command does first.
     void CloseHoverMenus();
     // Sets the enabled state of every command's controls from what the window offers now.
@@ -261,6 +265,7 @@ private:
     const TMainFormSetup setup_;
     std::set<QAction*> withheld_;
     bool shown_ = false;
+    bool terminating_ = false;
 };
 
 }  // namespace kn

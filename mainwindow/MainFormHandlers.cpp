@@ -193,6 +193,7 @@ void TMainForm::bt_CollapseClick() {
 // Selection and grids.
 void TMainForm::ThumbView1ImageSelect(int idx) {
     Selection->ImageSelect(idx);
+    ImageList->SelectionChanged();
 }
 void TMainForm::ExifParamsToGrid() {
     Selection->ExifParamsToGrid();

@@ -10,6 +10,9 @@ class TMainForm;
 // What sets a program's main window apart, given to the shared window when the program makes
 // it. What is left empty is the editor's way.
 struct TMainFormSetup {
+    // Whether closing the window, Open Notebook and Clear All ask to save changes that are not
+    // saved first (a program that never writes its notebook does not ask).
+    bool asksToSaveChanges = true;
     // Whether files dropped from the desktop are taken.
     bool acceptsDrops = true;
     // The name prefix of the private folders that opening a notebook stages in.

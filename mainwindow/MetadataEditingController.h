@@ -28,6 +28,8 @@ public:
     TSpeedButton *bt_ClearIPTC, *SpeedButton14;
 
 private:
+    void TellRecordEdited();
+
     TMainForm& form_;
 };
 

@@ -15,6 +15,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
 #include "mainwindow/StripView.h"
+#include "mainwindow/logic/ImageListEdits.h"
 #include "notebook/NotebookOpen.h"
 #include "notebook/TrueCasePath.h"
 #include "platform/base/Notifier.h"
@@ -47,14 +48,14 @@ void ShowNotebookDialog(TOpenSaveGeneralForm& dialog, const QString& caption, bo
 
 }  // namespace
 
-void TNotebookFilesController::SaveClick() {
+bool TNotebookFilesController::SaveClick() {
     form_.CloseHoverMenus();
     ProcessPendingEvents();
     if (form_.Images->Count() == 0)
-        return;
+        return false;
     TOpenSaveGeneralForm* dialog = form_.OpenSaveGeneralForm;
     if (!dialog)
-        return;
+        return false;
     ShowNotebookDialog(*dialog, QStringLiteral("Save Notebook"), true);
     const QString extension = QString::fromStdString(std::string(kNotebookExtension));
     // Asked while the dialog is open, so that No leaves the user in it.
@@ -67,11 +68,35 @@ void TNotebookFilesController::SaveClick() {
     // The composed path is empty without a folder or without a bare file name in the name box.
     const QString path = dialog->ComposedPath(extension);
     if (result != 1 || dialog->Edit2->text().isEmpty() || path.isEmpty())
-        return;
+        return false;
     dialog->NotebookFolder = dialog->ExplorerTree1->SelectedPath();
     dialog->NotebookName = dialog->Edit2->text();
     dialog->NotebookPath = path;
     SaveNotebookTo(path.toStdString());
+    return true;
+}
+
+std::string TNotebookFilesController::NotebookName() const {
+    return CurrentNotebookFile.empty() ? std::string("Untitled") : FileNameOf(CurrentNotebookFile);
+}
+
+bool TNotebookFilesController::SaveChangesFirst() {
+    const TNotebookModel& notebook = form_.Notebook;
+    if (!form_.Setup().asksToSaveChanges || notebook.Count() == 0 || !notebook.Modified())
+        return true;
+    switch (
+        AskSaveChanges("\"" + NotebookName() + "\" has changes that are not saved. Save them?")) {
+        case TSaveAnswer::DontSave:
+            return true;
+        case TSaveAnswer::Cancel:
+            return false;
+        case TSaveAnswer::Save:
+            break;
+    }
+    if (CurrentNotebookFile.empty())
+        return SaveClick() && !notebook.Modified();
+    SaveNotebookTo(CurrentNotebookFile);
+    return true;
 }
 
 NotebookContent TNotebookFilesController::CurrentNotebookContent() {
@@ -79,7 +104,10 @@ NotebookContent TNotebookFilesController::CurrentNotebookContent() {
     const TNotebookModel& notebook = form_.Notebook;
     content.imageCount = notebook.Count();
     content.writeImage = [this](int index, const std::string& imagePath) {
-        WriteNotebookImage(*form_.Images, index, imagePath);
+        // The strip's caption names the image; the staged entry means nothing to the user.
+        const std::string name = form_.Notebook.Name(index);
+        const std::string shown = FrameCaption(index) + (name.empty() ? "" : " " + name);
+        WriteNotebookImage(*form_.Images, index, imagePath, shown);
     };
     for (int i = 0; i < content.imageCount; ++i) {
         content.names.push_back(notebook.Name(i));
@@ -93,6 +121,7 @@ void TNotebookFilesController::SaveNotebookTo(const std::string& path) {
     const NotebookContent content = CurrentNotebookContent();
     std::optional<TInfoProgress> progress = ProgressOf(form_);
     SaveNotebookFile(path, content, progress ? &*progress : nullptr);
+    form_.Notebook.MarkSaved();
     // The status shows the notebook last saved: only a save that succeeded names it.
     TStatusBar::Set(form_.Status->pn_NameNotebook,
                     QString::fromStdString(std::filesystem::path(path).filename().string()));
@@ -114,6 +143,8 @@ void TNotebookFilesController::OpenClick() {
     ProcessPendingEvents();
     TOpenSaveGeneralForm* dialog = form_.OpenSaveGeneralForm;
     if (!dialog)
+        return;
+    if (!SaveChangesFirst())
         return;
     ShowNotebookDialog(*dialog, QStringLiteral("Open Notebook"), false);
     const int result = dialog->exec();
@@ -161,7 +192,7 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
         progress ? &*progress : nullptr, StagingFolder);
 
     // Clear All, then the loaded notebook takes the store's place.
-    form_.bt_RemoveAllClick();
+    form_.ImageList->ClearAll();
     TImageStore& images = *form_.Images;
     images.Clear();
     for (auto& [i, image] : loaded) {
@@ -184,6 +215,7 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
     form_.Strip->Scroll.RecordAfterLoad(ThumbStripView(*strip));
     form_.Strip->ApplyScroll();
     form_.Status->ShowImageCount(images.Count());
+    form_.Notebook.MarkSaved();
 }
 
 }  // namespace kn

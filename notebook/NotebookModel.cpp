@@ -79,6 +79,7 @@ int TNotebookModel::Append(TEncodedSource source, const TImageParams& params, st
     image->name = std::move(name);
     images_.push_back(std::move(image));
     ++nextId_;
+    modified_ = true;
     const int index = Count() - 1;
     Tell([index](INotebookObserver& o) { o.ImageAppended(index); });
     return index;
@@ -89,11 +90,14 @@ bool TNotebookModel::Remove(int index) {
         return false;
     const TImageId id = images_[static_cast<size_t>(index)]->id;
     images_.erase(images_.begin() + index);
+    modified_ = true;
     Tell([index, id](INotebookObserver& o) { o.ImageRemoved(index, id); });
     return true;
 }
 
 void TNotebookModel::Clear() {
+    if (!images_.empty())
+        modified_ = true;
     images_.clear();
     Tell([](INotebookObserver& o) { o.ImagesCleared(); });
 }
@@ -105,22 +109,31 @@ int TNotebookModel::Move(int from, int to) {
     auto image = std::move(images_[static_cast<size_t>(from)]);
     images_.erase(images_.begin() + from);
     images_.insert(images_.begin() + at, std::move(image));
+    if (at != from)
+        modified_ = true;
     Tell([from, at](INotebookObserver& o) { o.ImageMoved(from, at); });
     return at;
 }
 
 void TNotebookModel::SetParams(int index, const TImageParams& params) {
     At(index).params->CopyAllFrom(params);
+    modified_ = true;
     Tell([index](INotebookObserver& o) { o.ImageChanged(index, TImageChange::Record); });
 }
 
 void TNotebookModel::SetName(int index, std::string name) {
-    At(index).name = std::move(name);
+    Image& image = At(index);
+    if (image.name != name)
+        modified_ = true;
+    image.name = std::move(name);
     Tell([index](INotebookObserver& o) { o.ImageChanged(index, TImageChange::Name); });
 }
 
 void TNotebookModel::SetNote(int index, std::string note) {
-    At(index).note = std::move(note);
+    Image& image = At(index);
+    if (image.note != note)
+        modified_ = true;
+    image.note = std::move(note);
     Tell([index](INotebookObserver& o) { o.ImageChanged(index, TImageChange::Note); });
 }
 
@@ -134,7 +147,10 @@ std::vector<std::string> TNotebookModel::Notes() const {
 
 void TNotebookModel::ClearNotes() {
     for (int i = 0; i < Count(); ++i) {
-        std::string().swap(images_[static_cast<size_t>(i)]->note);
+        std::string& note = images_[static_cast<size_t>(i)]->note;
+        if (!note.empty())
+            modified_ = true;
+        std::string().swap(note);
         Tell([i](INotebookObserver& o) { o.ImageChanged(i, TImageChange::Note); });
     }
 }
@@ -143,7 +159,14 @@ void TNotebookModel::SetAnnotation(std::string annotation) {
     if (annotation == annotation_)
         return;
     annotation_ = std::move(annotation);
+    modified_ = true;
     Tell([](INotebookObserver& o) { o.AnnotationChanged(); });
+}
+
+void TNotebookModel::RecordEdited(int index) {
+    (void)At(index);  // raises for an index that names no image
+    modified_ = true;
+    Tell([index](INotebookObserver& o) { o.ImageChanged(index, TImageChange::Record); });
 }
 
 }  // namespace kn

@@ -111,6 +111,16 @@ public:
     const std::string& Annotation() const { return annotation_; }
     void SetAnnotation(std::string annotation);
 
+    // Tells that image `index`'s record was changed through the reference Params gives.
+    void RecordEdited(int index);
+
+    // Whether the notebook holds changes since it was last marked saved (opened or saved, or
+    // made): an image appended, removed or moved, a record set or edited, a name, a note or the
+    // annotation changed. Setting the text a name, note or the annotation already holds, and
+    // moving an image to where it stands, change nothing.
+    bool Modified() const { return modified_; }
+    void MarkSaved() { modified_ = false; }
+
 private:
     struct Image {
         TImageId id = 0;
@@ -126,6 +136,7 @@ private:
     std::vector<std::unique_ptr<Image>> images_;
     std::string annotation_;
     TImageId nextId_ = 1;
+    bool modified_ = false;
     std::vector<INotebookObserver*> observers_;
 };
 

@@ -68,6 +68,8 @@ void OpenStagedNotebook(TMainForm& form, const std::string& path) {
 TMainFormSetup ViewerWindowSetup() {
     TMainFormSetup setup;
     setup.acceptsDrops = false;
+    // Its edits last until it ends: there is nothing to save.
+    setup.asksToSaveChanges = false;
     setup.stagingPrefix = kNotebookTempPrefix;
     // The viewer always loads the notebook its stub staged.
     setup.opensAtStart = true;

@@ -13,9 +13,18 @@ TKeyFilter::TKeyFilter(QObject* box, std::function<bool(char32_t)> accepted)
 
 QString TKeyFilter::Filtered(const QString& text) const {
     QString kept;
-    for (char32_t c : text.toUcs4())
-        if (accepted_(c))
-            kept += QString::fromUcs4(&c, 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A character beyond the 16-bit range is judged, and kept or dropped, whole.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            if (accepted_(QChar::surrogateToUcs4(c, text[i + 1])))
+                kept += QStringView(text).mid(i, 2);
+            ++i;
+            continue;
+        }
+        if (accepted_(c.unicode()))
+            kept += c;
+    }
     return kept;
 }
 

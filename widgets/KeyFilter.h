@@ -6,7 +6,8 @@
 namespace kn {
 
 // Drops the typed characters that a box does not take: the text of key presses and the text
-// an input method commits are both checked, character by character, against `accepted`.
+// an input method commits are both checked, character by character (whole characters, also
+// beyond the 16-bit range), against `accepted`.
 // Keys without text (arrows, Delete) and shortcuts (with Ctrl, Alt or Meta) pass; text that
 // reaches the box by other ways (its own paste) is not filtered.
 class TKeyFilter : public QObject {

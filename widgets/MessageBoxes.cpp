@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 namespace kn {
@@ -77,6 +78,23 @@ bool TMessageBoxes::AskYesNo(const std::string& question) {
     return MakeMessageBox(QMessageBox::Question, QString::fromStdString(question),
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                ->exec() == QMessageBox::Yes;
+}
+
+TSaveAnswer TMessageBoxes::AskSaveChanges(const std::string& question) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(
+        QMessageBox::Question, QString::fromStdString(question),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    // The desktop's theme may call the button "Discard" or "Close without Saving".
+    box->button(QMessageBox::Discard)->setText(QStringLiteral("Don't Save"));
+    box->setEscapeButton(QMessageBox::Cancel);
+    switch (box->exec()) {
+        case QMessageBox::Save:
+            return TSaveAnswer::Save;
+        case QMessageBox::Discard:
+            return TSaveAnswer::DontSave;
+        default:
+            return TSaveAnswer::Cancel;
+    }
 }
 
 }  // namespace kn

@@ -32,6 +32,8 @@ public:
     void ReportError(const std::string& message) override;
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& question) override;
+    // Save, Don't Save and Cancel; Esc and closing the box answer Cancel.
+    TSaveAnswer AskSaveChanges(const std::string& question) override;
 
 private:
     ScopedErrorReporter reporter_;

@@ -29,6 +29,10 @@ bool AskYesNo(const std::string& question) {
     return g_notifier->AskYesNo(question);
 }
 
+TSaveAnswer AskSaveChanges(const std::string& question) {
+    return g_notifier->AskSaveChanges(question);
+}
+
 ScopedNotifier::ScopedNotifier(INotifier& notifier) : previous_(g_notifier) {
     g_notifier = &notifier;
 }

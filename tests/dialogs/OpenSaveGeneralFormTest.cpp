@@ -263,12 +263,19 @@ TEST_F(OpenSaveGeneralFormTest, TheComposedPathHasABareFileName) {
         // A name that is missing or not bare keeps the dialog open.
         EXPECT_EQ(form->isVisible(), !c.bare) << c.name;
     }
-    // A pasted path loses its slashes and points before it reaches the box.
+    // A pasted path loses its slashes before it reaches the box: what is left names a file in
+    // the chosen folder.
     form->Edit2KeyFilter->SetText(QString());
     form->Edit2->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("../../etc/x"));
     form->Edit2->paste();
-    EXPECT_EQ(form->ComposedPath(".kvb"), Q(dir.File("etcx.kvb")));
+    EXPECT_EQ(form->ComposedPath(".kvb"), Q(dir.File("....etcx.kvb")));
+    // A pasted ".." is no file name: there is nothing to save under.
+    form->Edit2KeyFilter->SetText(QString());
+    QApplication::clipboard()->setText(QStringLiteral("../"));
+    form->Edit2->paste();
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral(".."));
+    EXPECT_EQ(form->ComposedPath(".kvb"), QString());
 }
 
 TEST_F(OpenSaveGeneralFormTest, DeleteMovesTheClickedFileToTheTrashAfterConfirmation) {

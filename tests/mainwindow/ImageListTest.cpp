@@ -148,38 +148,74 @@ TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
-TEST_F(ImageListTest, RenameGivesTheSelectedImageTheBoxText) {
+TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     Start();
     for (const char* name : {"A", "B", "C"})
         AddImage(name);
+    QLineEdit* box = form().ImageList->ed_RenameImage;
     ClickThumbnail(0);
     EXPECT_FALSE(form().ImageList->pn_Rename->isVisible());
     form().Status->pn_NameNotebook->SetCaption("album.kvb");
     form().bt_RenameClick();
     EXPECT_TRUE(form().ImageList->pn_Rename->isVisible());
-    EXPECT_EQ(form().ImageList->ed_RenameImage->text(), "My Photo");
-    EXPECT_EQ(form().ImageList->ed_RenameImage->maxLength(), 25);
+    EXPECT_EQ(box->text(), "A") << "the bar opens with the selected image's name";
+    EXPECT_EQ(box->maxLength(), 25);
     EXPECT_EQ(form().ImageList->pn_Rename->height(), 23);
 
+    box->clear();
+    QTest::keyClicks(box, "Iguana");
     QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
+    // Another image selected: the bar shows its name, so Accept leaves it as it is.
     ClickThumbnail(2);
+    EXPECT_EQ(box->text(), "C");
     QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
-    EXPECT_EQ(Names(), (std::vector<QString>{"My Photo", "B", "My Photo"}));
-    EXPECT_EQ(Status(form().Status->pn_FileName), "My Photo");
+    EXPECT_EQ(Names(), (std::vector<QString>{"Iguana", "B", "C"}));
+    ClickThumbnail(0);
+    EXPECT_EQ(box->text(), "Iguana");
+
+    // Enter in the box accepts as the button does.
+    ClickThumbnail(2);
+    box->clear();
+    QTest::keyClicks(box, "Harbour");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Names(), (std::vector<QString>{"Iguana", "B", "Harbour"}));
+    EXPECT_EQ(Status(form().Status->pn_FileName), "Harbour");
     EXPECT_EQ(form().Strip->ThumbView2->Params(2).Make, "C") << "the records are not touched";
 
+    // The refresh of the same image (as after a metadata edit) leaves what is being typed.
+    box->clear();
+    QTest::keyClicks(box, "draft");
+    form().ThumbView1ImageSelect(2);
+    EXPECT_EQ(box->text(), "draft");
+
     // Any text of at most 25 characters, the empty one included.
-    form().ImageList->ed_RenameImage->clear();
-    QTest::keyClicks(form().ImageList->ed_RenameImage, "a/b:c|" + QString(30, 'x'));
-    EXPECT_EQ(form().ImageList->ed_RenameImage->text(), "a/b:c|" + QString(19, 'x'));
-    form().ImageList->ed_RenameImage->clear();
+    box->clear();
+    QTest::keyClicks(box, "a/b:c|" + QString(30, 'x'));
+    EXPECT_EQ(box->text(), "a/b:c|" + QString(19, 'x'));
+    box->clear();
     QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
     EXPECT_EQ(form().Images->Name(2), "");
     EXPECT_EQ(Status(form().Status->pn_FileName), "");
     EXPECT_EQ(Status(form().Status->pn_NameNotebook), "album.kvb");
 
+    // A longer name (a file's) is shown whole: Accept does not cut it.
+    const QString longName = QStringLiteral("IMG_20240506_101112_HDR_edited.jpg");
+    form().Images->SetName(1, longName);
+    ClickThumbnail(1);
+    EXPECT_EQ(box->text(), longName);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(form().Images->Name(1), longName);
+    ClickThumbnail(0);
+    EXPECT_EQ(box->maxLength(), 25);
+
+    // A closed bar follows nothing; opened again, it shows the selected image's name.
     QTest::mouseClick(form().ImageList->bt_CloseRename, Qt::LeftButton);
     EXPECT_FALSE(form().ImageList->pn_Rename->isVisible());
+    ClickThumbnail(1);
+    EXPECT_EQ(box->text(), "Iguana");
+    form().bt_RenameClick();
+    EXPECT_EQ(box->text(), longName);
+
     form().bt_RemoveAllClick();
     form().bt_AcceptRenameClick();  // an empty strip: nothing happens
     EXPECT_TRUE(errors.errors.empty());

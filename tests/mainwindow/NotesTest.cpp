@@ -94,7 +94,7 @@ TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
     EXPECT_EQ(memo->document()->blockCount(), 4) << "three lines and the empty last one";
 }
 
-TEST_F(NotesTest, TheNotesBoxTakesOnlyItsKeys) {
+TEST_F(NotesTest, TheNotesBoxTakesEveryLetterButTheLineMark) {
     StartWithImages();
     QPlainTextEdit* memo = form().Notes->Memo1;
     struct Case {
@@ -102,10 +102,11 @@ TEST_F(NotesTest, TheNotesBoxTakesOnlyItsKeys) {
         QString kept;
     } const cases[] = {
         {"ab|c", "abc"},
-        {"it's `x`\ty", "its xy"},
+        {"it's `x`\ty", "it's `x`y"},
         {QString::fromUtf8("\u0451\u0401\u2116~\"{}"),
          QString::fromUtf8("\u0451\u0401\u2116~\"{}")},
-        {QString::fromUtf8("\u00e9\u20ac\u0456z"), "z"},  // accented, euro, Ukrainian i
+        {QString::fromUtf8("\u00e9\u20ac\u0456z"), QString::fromUtf8("\u00e9\u20ac\u0456z")},
+        {QString::fromUtf8("a\x1b\u0085b\x7f"), "ab"},  // escape, next line (C1), delete
         {"1+2=3 (ok)?", "1+2=3 (ok)?"},
     };
     for (const Case& c : cases) {
@@ -121,7 +122,7 @@ TEST_F(NotesTest, TheNotesBoxTakesOnlyItsKeys) {
     memo->clear();
     QKeyEvent several(QEvent::KeyPress, 0, Qt::NoModifier, "a|'b");
     QApplication::sendEvent(memo, &several);
-    EXPECT_EQ(memo->toPlainText(), "ab");
+    EXPECT_EQ(memo->toPlainText(), "a'b");
     // Return, backspace and editing keys work; the box's own paste is not filtered.
     memo->clear();
     Type(memo, "ab");
@@ -136,17 +137,16 @@ TEST_F(NotesTest, TheNotesBoxTakesOnlyItsKeys) {
     EXPECT_EQ(memo->toPlainText(), "a\np|q");
 }
 
-TEST_F(NotesTest, KeySetsAndTheNameBoxFilter) {
+TEST_F(NotesTest, TheKeyFilterJudgesCharactersBeyondSixteenBitsWhole) {
     Start();
-    EXPECT_EQ(NotesKeySet().size(), 159u);
-    EXPECT_EQ(NameKeySet().size(), 133u);
     QLineEdit box;
-    new TKeyFilter(&box, NameKeyAccepted);
-    Type(&box, QString::fromUtf8("My file_!&?.\u0451|\u042f 2"));
-    EXPECT_EQ(box.text(), QString::fromUtf8("My file_!&?\u0451\u042f 2"));
+    // A filter that refuses one character beyond the 16-bit range and no other.
+    new TKeyFilter(&box, [](char32_t c) { return c != U'\U0001F600' && NameKeyAccepted(c); });
+    Type(&box, QString::fromUtf8("a\U0001F600b\U0001F601/c"));
+    EXPECT_EQ(box.text(), QString::fromUtf8("ab\U0001F601c"));
     box.clear();
-    Commit(&box, QString::fromUtf8("a/b\\c:\u044f"));
-    EXPECT_EQ(box.text(), QString::fromUtf8("abc\u044f"));
+    Commit(&box, QString::fromUtf8("\U0001F600x\U0001F602\u0416"));
+    EXPECT_EQ(box.text(), QString::fromUtf8("x\U0001F602\u0416"));
 }
 
 TEST_F(NotesTest, ClearNotesAndTheEmptyCases) {

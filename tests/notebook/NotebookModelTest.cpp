@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,69 @@ TEST(NotebookModelTest, NotesAndRecordsAreCopiesOfWhatWasGiven) {
     notebook.SetNote(0, "a|b|");
     notebook.ClearNotes();
     EXPECT_EQ(notebook.Notes(), (std::vector<std::string>{""}));
+}
+
+// Each change, made on a notebook of the images "AB" (notes "A|", "B|", annotation "trip")
+// that was just marked saved, and whether the notebook then holds changes.
+TEST(NotebookModelTest, ItKnowsWhetherItHoldsChangesSinceItWasSaved) {
+    const struct {
+        const char* what;
+        std::function<void(TNotebookModel&)> change;
+        bool modified;
+    } cases[] = {
+        {"nothing", [](TNotebookModel&) {}, false},
+        {"append", [](TNotebookModel& n) { Fill(n, "C"); }, true},
+        {"remove", [](TNotebookModel& n) { n.Remove(1); }, true},
+        {"remove of no image", [](TNotebookModel& n) { n.Remove(5); }, false},
+        {"move", [](TNotebookModel& n) { n.Move(0, 1); }, true},
+        {"move to where it stands", [](TNotebookModel& n) { n.Move(1, 7); }, false},
+        {"move of no image", [](TNotebookModel& n) { n.Move(4, 0); }, false},
+        {"clear", [](TNotebookModel& n) { n.Clear(); }, true},
+        {"record set", [](TNotebookModel& n) { n.SetParams(0, TImageParams()); }, true},
+        {"record edited in place",
+         [](TNotebookModel& n) {
+             n.Params(1).IptcInfo.AddText(2, 25, "key");
+             n.RecordEdited(1);
+         },
+         true},
+        {"name", [](TNotebookModel& n) { n.SetName(0, "a"); }, true},
+        {"the same name", [](TNotebookModel& n) { n.SetName(0, "A"); }, false},
+        {"note", [](TNotebookModel& n) { n.SetNote(1, "b|"); }, true},
+        {"the same note", [](TNotebookModel& n) { n.SetNote(1, "B|"); }, false},
+        {"notes cleared", [](TNotebookModel& n) { n.ClearNotes(); }, true},
+        {"annotation", [](TNotebookModel& n) { n.SetAnnotation("Trip"); }, true},
+        {"the same annotation", [](TNotebookModel& n) { n.SetAnnotation("trip"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNotebookModel notebook;
+        EXPECT_FALSE(notebook.Modified()) << "a new notebook holds nothing to save";
+        Fill(notebook, "AB");
+        notebook.SetAnnotation("trip");
+        EXPECT_TRUE(notebook.Modified());
+        notebook.MarkSaved();
+        c.change(notebook);
+        EXPECT_EQ(notebook.Modified(), c.modified);
+        notebook.MarkSaved();
+        EXPECT_FALSE(notebook.Modified());
+    }
+
+    // Clearing notes that are all empty, or an empty notebook, changes nothing.
+    TNotebookModel notebook;
+    notebook.Clear();
+    notebook.Append(TEncodedSource(), TImageParams(), "X");
+    notebook.MarkSaved();
+    notebook.ClearNotes();
+    EXPECT_FALSE(notebook.Modified());
+    EXPECT_THROW(notebook.RecordEdited(1), Error);
+    EXPECT_FALSE(notebook.Modified());
+
+    // An edit in place is told to the observers as a change of the record.
+    ChangeLog log;
+    notebook.AddObserver(&log);
+    notebook.RecordEdited(0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"record 0"}));
+    notebook.RemoveObserver(&log);
 }
 
 TEST(NotebookModelTest, EncodedSourcesReadWhereTheBytesAreKept) {

@@ -19,10 +19,15 @@ struct MessageRecorder : INotifier {
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     bool answer = false;
+    TSaveAnswer saveAnswer = TSaveAnswer::DontSave;
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     bool AskYesNo(const std::string& question) override {
         questions.push_back(question);
         return answer;
+    }
+    TSaveAnswer AskSaveChanges(const std::string& question) override {
+        questions.push_back(question);
+        return saveAnswer;
     }
 };
 

@@ -194,6 +194,14 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
     EXPECT_EQ(form.Selection->StringGrid1->Cells(1, 2), QString());
     EXPECT_EQ(form.Selection->StringGrid2->Cells(1, 3), QString());
     EXPECT_TRUE(form.Selection->ThumbImage->IsEmpty());
+
+    // The edits last until the viewer ends: it has no notebook to save them into and closes
+    // without a question.
+    EXPECT_TRUE(form.Notebook.Modified());
+    recorder.messages.clear();
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
