@@ -113,10 +113,15 @@ bool TTransparentForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TTransparentForm::TransparentImageMouseDown(Qt::MouseButton, int x, int y) {
     const QImage& shown = TransparentImage->Image();
-    // The view holds the shown picture at its top-left corner at full size; its points map back
-    // to the image's pixels by the scale. A press beside a narrow picture, or on the emptied view,
-    // reads nothing.
-    if (!picked_ || TransparentImage->IsEmpty() || source_.isNull() || !shown.valid(x, y))
+    // The view draws the shown picture at full size where ShownRect says (centred beside a
+    // narrow one); its points there map back to the image's pixels by the scale. A press beside
+    // the picture, or on the emptied view, reads nothing.
+    if (!picked_ || TransparentImage->IsEmpty() || source_.isNull())
+        return;
+    const QPointF placed = TransparentImage->ShownRect().topLeft();
+    x = static_cast<int>(std::floor(x - placed.x()));
+    y = static_cast<int>(std::floor(y - placed.y()));
+    if (!shown.valid(x, y))
         return;
     // The image pixel under the centre of the shown one.
     const auto back = [](int at, int shownSize, int sourceSize) {

@@ -95,8 +95,13 @@ TEST(TransparentFormTest, ANarrowImageKeepsTheInstructionWholeAndAPressBesideItR
         QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, QPoint(40, 10));
         QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, QPoint(40, 10));
         stayedOpen = form.isVisible();
-        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, QPoint(2, 300));
-        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, QPoint(2, 300));
+        // The picture stands in the middle of the wider view.
+        const QRectF placed = form.TransparentImage->ShownRect();
+        EXPECT_EQ(placed.size(), QSizeF(5, 370));
+        EXPECT_NEAR(placed.center().x(), form.TransparentImage->width() / 2.0, 1);
+        const QPoint on(static_cast<int>(placed.left()) + 2, 300);
+        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, on);
+        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, on);
     });
     EXPECT_TRUE(form.Pick(tall, picked));
     EXPECT_TRUE(stayedOpen);
