@@ -60,4 +60,46 @@ function(kn_publish_headers target)
     else()
         target_include_directories(${target} PUBLIC ${root})
     endif()
+
+    # What the target shows, for the check of the link graph against the layers
+    # (kn_write_layer_links): its folder, or its single headers.
+    if(ARG_HEADERS)
+        list(TRANSFORM headers PREPEND ${folder}/ OUTPUT_VARIABLE shown)
+    else()
+        set(shown ${folder}/)
+    endif()
+    set_property(TARGET ${target} PROPERTY KN_FOLDER ${folder})
+    set_property(TARGET ${target} PROPERTY KN_SHOWN ${shown})
+    set_property(GLOBAL APPEND PROPERTY KN_PUBLISHING_TARGETS ${target})
+endfunction()
+
+# kn_write_layer_links(<file>)
+#
+# Writes the link graph of the targets that publish their headers, one line per target: its name,
+# its folder, and what each of the project's libraries it links shows it (a folder "metadata/" or
+# single headers "notebook/NotebookExeNames.h"). `scripts/check-layers --links <file>` checks it
+# against the layers, so that a wrong-way include cannot be made to compile by a wrong-way link.
+# Call it after every library is defined.
+function(kn_write_layer_links file)
+    get_property(targets GLOBAL PROPERTY KN_PUBLISHING_TARGETS)
+    set(lines)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        else()
+            get_target_property(links ${target} LINK_LIBRARIES)
+        endif()
+        get_target_property(folder ${target} KN_FOLDER)
+        set(line ${target} ${folder})
+        foreach(link ${links})
+            if(TARGET ${link} AND link IN_LIST targets)
+                get_target_property(shown ${link} KN_SHOWN)
+                list(APPEND line ${shown})
+            endif()
+        endforeach()
+        list(JOIN line " " line)
+        string(APPEND lines "${line}\n")
+    endforeach()
+    file(WRITE ${file} "${lines}")
 endfunction()

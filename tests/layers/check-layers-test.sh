@@ -92,3 +92,42 @@ if [ $failed -ne 0 ]; then
   exit 1
 fi
 echo "$output"
+
+# The link graph as the build writes it: a target, its folder, what the targets it links show it.
+cat >"$work/links-right.txt" <<'LINKS'
+kn_base platform/base
+kn_metadata metadata platform/base/ platform/bitmap/ platform/probe/
+kn_stubcore stub platform/base/ notebook/NotebookExeNames.h
+kn_mainwindowlogic mainwindow/logic widgets/logic/ metadata/ platform/base/
+kn_viewer viewer mainwindow/ viewer/SelfRemoval.h
+LINKS
+if ! output=$(bash "$work/scripts/check-layers" --links "$work/links-right.txt" 2>&1); then
+  echo "the links that point down were not passed: $output" >&2
+  exit 1
+fi
+# The same without the last line's end, then the wrong-way links, each named in the complaints.
+printf 'kn_editor editor mainwindow/' >"$work/links-wrong.txt"
+cp "$work/links-wrong.txt" "$work/links-unended.txt"
+cat >>"$work/links-wrong.txt" <<'LINKS'
+
+kn_metadata metadata platform/base/ codec/
+kn_stubcore stub platform/base/ notebook/NotebookExeNames.h notebook/NotebookModel.h
+kn_widgetslogic widgets/logic widgets/
+kn_editor editor viewer/
+LINKS
+if ! bash "$work/scripts/check-layers" --links "$work/links-unended.txt" >/dev/null 2>&1; then
+  echo "a right link on an unended line was not passed" >&2
+  exit 1
+fi
+if output=$(bash "$work/scripts/check-layers" --links "$work/links-wrong.txt" 2>&1); then
+  echo "the wrong-way links were passed: $output" >&2
+  exit 1
+fi
+for complaint in "kn_metadata (metadata/) links the headers codec/," \
+  "kn_stubcore (stub/) links the headers notebook/NotebookModel.h," \
+  "kn_widgetslogic (widgets/logic/) links the headers widgets/," \
+  "kn_editor (editor/) links the headers viewer/,"; do
+  grep -qF "$complaint" <<<"$output" || { echo "not flagged: $complaint; the script said: $output" >&2; exit 1; }
+done
+[ "$(grep -c ') links the headers ' <<<"$output")" -eq 4 ] || { echo "flagged too much: $output" >&2; exit 1; }
+echo "$output"
