@@ -43,9 +43,10 @@ bool IsJpegData(std::span<const uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-void WriteNotebookImage(const TImageStore& store, int index, const std::string& path) {
+void WriteNotebookImage(const TImageStore& store, int index, const std::string& path,
+                        const std::string& shownName) {
     TAtomicFileSink sink(path);
-    WriteNotebookImageInto(store, index, sink, path);
+    WriteNotebookImageInto(store, index, sink, shownName);
     sink.Commit();
 }
 
