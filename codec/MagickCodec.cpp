@@ -205,4 +205,14 @@ std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat f
     });
 }
 
+void LoadMagickWriters() {
+    InitializeMagickOnce();
+    for (const char* name : {"GIF", "TGA", "PCX"}) {
+        try {
+            Magick::CoderInfo info(name);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 }  // namespace kn
