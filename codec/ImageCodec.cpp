@@ -12,6 +12,7 @@
 #include "codec/QtCodec.h"
 #include "codec/TiffCodec.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 
@@ -27,8 +28,10 @@ std::u16string Utf16(const std::string& text) {
 }
 
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
-                           const std::string& name, const TDecodeRequest& request) {
-    CheckDeclaredPictures(bytes, format, name, request);
+                           const std::string& name, TDecodeRequest request) {
+    const TDecodeNeed need = CheckDeclaredPictures(bytes, format, name, request);
+    const DecodeAdmission admitted(need.Bytes);
+    request.MaxSeconds = DecodeSecondsAllowed(need.Pixels);
     const TImageFormatRow* row = ImageFormatRowOf(format);
     switch (row != nullptr ? row->Reader : TImageCodecKind::None) {
         case TImageCodecKind::Qt:
@@ -177,6 +180,13 @@ std::vector<uint8_t> EncodeImage(const TImageBitmap& bitmap, TImageFormat format
     CheckFormatKnown(format, name, "save");
     if (bitmap.Empty()) {
         throw Error("Cannot save \"" + name + "\": the picture is empty");
+    }
+    // Formats without alpha get the picture as it looks on white: the colours stored under
+    // transparent pixels are often black or anything at all.
+    if (bitmap.HasAlpha() && !FormatHoldsAlpha(format)) {
+        TImageBitmap flat = bitmap.Clone();
+        FlattenOnWhite(flat);
+        return EncodeImage(flat, format, params, name);
     }
     const TImageFormatRow* row = ImageFormatRowOf(format);
     switch (row != nullptr ? row->Writer : TImageCodecKind::None) {

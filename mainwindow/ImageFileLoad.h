@@ -24,11 +24,16 @@ struct TPreparedImage {
     TDecodeFunction Decode;
 };
 
+// The size of a picture as the user sees it: width and height swapped by the EXIF Orientations
+// that turn it a quarter (5 to 8).
+QSize UprightSize(int width, int height, int orientation);
+
 // Every picture of the file at `path` (a GIF's frames, an icon's sizes, a TIFF's pages), each
 // decoded once: a JPEG at libjpeg's reduced scale for its thumbnail, other formats in full. The
 // file is read once and its bytes copied into `cache`, from which the full pixels are decoded
-// when asked for. Raises kn::Error naming the file when it cannot be read or decoded; nothing
-// is returned then.
+// when asked for. Thumbnails, sizes and full pixels are upright by the record's EXIF Orientation;
+// the record and the bytes keep the tag as stored. Raises kn::Error naming the file when it cannot
+// be read or decoded; nothing is returned then.
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
                                                   TEncodedImageCache& cache);
 
@@ -38,9 +43,12 @@ using TPreparedOutcome = std::function<std::vector<TPreparedImage>()>;
 // LoadImageFileForStore of every file on a pool of threads (a few files ahead of the one taken;
 // EMF files, whose converter runs in a child process it forks, on the calling thread), each
 // file's outcome handed to take(index, outcome) on the calling thread, in the order of the
-// files, as soon as it and every file before it are loaded.
+// files, as soon as it and every file before it are loaded. showWaiting(index), when given, is
+// called first with the file about to be waited for, and then now and then while it is decoded,
+// on the calling thread.
 void LoadImageFilesInOrder(
     const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
-    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take);
+    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take,
+    const std::function<void(size_t index)>& showWaiting = {});
 
 }  // namespace kn
