@@ -28,9 +28,13 @@ namespace kn {
 // prepare, when given, is called with a file's index on the calling thread just before that file
 // is read, and may write it there: the threads compress the files before it meanwhile. A file
 // written so is checked when its turn comes instead of before the pack is begun.
+//
+// beforeCommit, when given, is called with the pack's size once it is written whole, before it
+// is renamed over packPath; raising there leaves an existing file as it was.
 using PrepareFile = std::function<void(size_t index)>;
+using BeforeCommit = std::function<void(uint64_t packBytes)>;
 void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
-               const PrepareFile& prepare = {});
+               const PrepareFile& prepare = {}, const BeforeCommit& beforeCommit = {});
 
 // What UnpackFiles does with one entry, decided from its name before any of its data is
 // inflated.

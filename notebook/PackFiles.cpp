@@ -169,7 +169,7 @@ void AppendEntry(PooledDeflater& deflater, const Source& source, size_t largeEnt
 }  // namespace
 
 void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
-               const PrepareFile& prepare) {
+               const PrepareFile& prepare, const BeforeCommit& beforeCommit) {
     if (paths.empty()) {
         return;
     }
@@ -190,6 +190,9 @@ void PackFiles(const std::vector<std::string>& paths, const std::string& packPat
         deflater.Finish();
     } catch (const PooledDeflater::Failure& e) {
         Refuse(sources.at(e.Stream()).path, e.what());
+    }
+    if (beforeCommit) {
+        beforeCommit(pack.Size());
     }
     pack.Commit();
 }
