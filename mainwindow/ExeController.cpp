@@ -65,37 +65,36 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
     // before anything is staged.
     AtomicFile::CheckTarget(path);
     CheckNotebookExePrograms(programFolder);
+    const std::optional<NotebookExePrograms> programs = FindNotebookExePrograms(programFolder);
+    if (!programs)
+        return;
     std::optional<TProgressScope> scope;
     std::optional<TInfoProgress> progress;
     if (TInfoForm* info = form_.InfoForm) {
         scope.emplace(*info);
         progress.emplace(*info);
         progress->ShowInstead(kExeOperation, FileNameOf(path));
-        // The join follows the packing under the same window.
+        // The viewer and its runtime follow the notebook under the same window.
         progress->KeepOpen();
     }
 
-    PrivateFolder staging(kNotebookTempPrefix);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+    // The notebook is packed straight into the executable, between the stub and the viewer.
     const NotebookContent content = form_.CurrentNotebookContent();
     SaveOptions options;
     options.stagingPrefix = kNotebookTempPrefix;
     options.shownName = FileNameOf(path);
-    SaveNotebookFile(staging.File(kPackedNotebookName), content, progress ? &*progress : nullptr,
-                     options);
-
+    const uint64_t size = WriteNotebookExe(*programs, path, [&](AtomicFile& out) {
+        SaveNotebookInto(out, path, content, progress ? &*progress : nullptr, options);
+    });
     // The status names the executable only once it has been written, as Save does a notebook.
-    if (auto in = FindNotebookExeInputs(programFolder, staging.Path())) {
-        const uint64_t size =
-            JoinNotebookExe(in->stub, in->notebook, in->viewer, in->runtime, path);
-        // The executable carries the viewer's runtime: its size tells what is handed on.
-        TStatusBar::Set(form_.Status->pn_NameNotebook,
-                        QStringLiteral("%1 (%2)").arg(
-                            QString::fromStdString(FileNameOf(path)),
-                            QLocale::system().formattedDataSize(
-                                static_cast<qint64>(size), 1, QLocale::DataSizeTraditionalFormat)));
-    }
+    // The executable carries the viewer's runtime: its size tells what is handed on.
+    TStatusBar::Set(form_.Status->pn_NameNotebook,
+                    QStringLiteral("%1 (%2)").arg(
+                        QString::fromStdString(FileNameOf(path)),
+                        QLocale::system().formattedDataSize(static_cast<qint64>(size), 1,
+                                                            QLocale::DataSizeTraditionalFormat)));
 }
 
 }  // namespace kn

@@ -54,7 +54,8 @@ void WriteNotebookImage(const TImageStore& store, int index, const std::string& 
                         const std::string& shownName) {
     TAtomicFileSink sink(path);
     WriteNotebookImageInto(store, index, sink, shownName);
-    sink.Commit();
+    // Staged for the save, which reads it and deletes it at once.
+    sink.CommitStaged();
 }
 
 void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink,

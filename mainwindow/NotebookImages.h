@@ -45,8 +45,9 @@ bool IsJpegData(std::span<const uint8_t> bytes);
 // its metadata is unchanged since it was added or opened, else with only the metadata segments
 // written anew (WriteJpegFileInto); one kept in the image cache as a file is copied from it in
 // pieces, bytes behind its JPEG data included. Other images are encoded from their pixels. The
-// file is written through a temporary file beside `path`; errors name the image by `shownName`,
-// the name the user knows it by, not by the staged file. Raises kn::Error.
+// file is written through a temporary file beside `path`, not flushed to the disk: it is staged
+// in a private folder for a save that deletes it moments later; errors name the image by
+// `shownName`, the name the user knows it by, not by the staged file. Raises kn::Error.
 void WriteNotebookImage(const TImageStore& store, int index, const std::string& path,
                         const std::string& shownName);
 // The same into a sink; `name` names the file being written in errors.

@@ -38,6 +38,8 @@ public:
     explicit TAtomicFileSink(std::string target) : file_(std::move(target)) {}
     void Write(const uint8_t* data, size_t length) override { file_.Write(data, length); }
     void Commit() { file_.Commit(); }
+    // Commit() without waiting for the disk, for a file staged in a private folder.
+    void CommitStaged() { file_.CommitStaged(); }
     bool CommitNew(const std::string& target) { return file_.CommitNew(target); }
 
 private:

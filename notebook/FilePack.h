@@ -9,6 +9,8 @@
 
 namespace kn {
 
+class AtomicFile;
+
 // The notebook container format. All integers are little-endian signed 32-bit numbers:
 //   entry count
 //   per entry: name length, name (Windows-1251, no folder part), uncompressed size,
@@ -35,6 +37,11 @@ using PrepareFile = std::function<void(size_t index)>;
 using BeforeCommit = std::function<void(uint64_t packBytes)>;
 void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
                const PrepareFile& prepare = {}, const BeforeCommit& beforeCommit = {});
+
+// The same pack written at the end of a file being written, which the caller commits: the pack
+// may follow other bytes (a program) and be followed by more. An empty list writes nothing.
+void PackFilesInto(const std::vector<std::string>& paths, AtomicFile& pack,
+                   const PrepareFile& prepare = {});
 
 // What UnpackFiles does with one entry, decided from its name before any of its data is
 // inflated.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <span>
 #include <vector>
 
 #include "notebook/NotebookExeNames.h"
@@ -85,6 +86,44 @@ void CopyInput(const OpenInput& input, AtomicFile& out, std::vector<char>& buffe
         throw Error("Cannot read \"" + input.path + "\": it became longer while it was copied");
 }
 
+void CheckNotAnInput(const std::string& outputPath, std::span<const OpenInput> inputs) {
+    for (const OpenInput& input : inputs) {
+        if (SameFile(outputPath, input)) {
+            throw Error("Cannot write the notebook executable \"" + outputPath +
+                        "\": it is the file \"" + input.path + "\" it is built from");
+        }
+    }
+}
+
+// The executable in one pass through its temporary file: the stub, the notebook's length (known
+// once writeNotebook has written it, then filled in), the notebook, the viewer and the runtime,
+// each behind its length; one flush to the disk before it replaces outputPath.
+uint64_t WriteExe(const OpenInput& stub, const OpenInput& viewer, const OpenInput& runtime,
+                  const std::string& outputPath, std::vector<char>& buffer,
+                  const std::function<void(AtomicFile& out)>& writeNotebook) {
+    AtomicFile out(outputPath, 0755, true);
+    CopyInput(stub, out, buffer);
+    const uint64_t lengthAt = out.Size();
+    WriteLength(out, 0);
+    writeNotebook(out);
+    const uint64_t notebookSize = out.Size() - lengthAt - 4;
+    if (notebookSize > kMaxNotebookExeLength) {
+        throw Error("Cannot write the notebook executable \"" + outputPath +
+                    "\": its packed notebook takes 2 GiB or more");
+    }
+    const unsigned char length[4] = {static_cast<unsigned char>(notebookSize),
+                                     static_cast<unsigned char>(notebookSize >> 8),
+                                     static_cast<unsigned char>(notebookSize >> 16),
+                                     static_cast<unsigned char>(notebookSize >> 24)};
+    out.WriteAt(lengthAt, length, sizeof length);
+    WriteLength(out, static_cast<uint64_t>(viewer.st.st_size));
+    CopyInput(viewer, out, buffer);
+    WriteLength(out, static_cast<uint64_t>(runtime.st.st_size));
+    CopyInput(runtime, out, buffer);
+    out.Commit();
+    return out.Size();
+}
+
 bool IsExistingFile(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -100,27 +139,23 @@ uint64_t JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath
     CheckFitsLengthField(inputs[1]);
     CheckFitsLengthField(inputs[2]);
     CheckFitsLengthField(inputs[3]);
-    for (const OpenInput& input : inputs) {
-        if (SameFile(outputPath, input)) {
-            throw Error("Cannot write the notebook executable \"" + outputPath +
-                        "\": it is the file \"" + input.path + "\" it is built from");
-        }
-    }
+    CheckNotAnInput(outputPath, inputs);
 
-    AtomicFile out(outputPath, 0755, true);
     std::vector<char> buffer(kCopyBlock);
-    CopyInput(inputs[0], out, buffer);
-    WriteLength(out, static_cast<uint64_t>(inputs[1].st.st_size));
-    CopyInput(inputs[1], out, buffer);
-    WriteLength(out, static_cast<uint64_t>(inputs[2].st.st_size));
-    CopyInput(inputs[2], out, buffer);
-    WriteLength(out, static_cast<uint64_t>(inputs[3].st.st_size));
-    CopyInput(inputs[3], out, buffer);
-    out.Commit();
-    uint64_t total = 12;
-    for (const OpenInput& input : inputs)
-        total += static_cast<uint64_t>(input.st.st_size);
-    return total;
+    return WriteExe(inputs[0], inputs[2], inputs[3], outputPath, buffer,
+                    [&](AtomicFile& out) { CopyInput(inputs[1], out, buffer); });
+}
+
+uint64_t WriteNotebookExe(const NotebookExePrograms& programs, const std::string& outputPath,
+                          const std::function<void(AtomicFile& out)>& writeNotebook) {
+    const OpenInput inputs[] = {OpenForReading(programs.stub), OpenForReading(programs.viewer),
+                                OpenForReading(programs.runtime)};
+    CheckFitsLengthField(inputs[1]);
+    CheckFitsLengthField(inputs[2]);
+    CheckNotAnInput(outputPath, inputs);
+
+    std::vector<char> buffer(kCopyBlock);
+    return WriteExe(inputs[0], inputs[1], inputs[2], outputPath, buffer, writeNotebook);
 }
 
 void CheckNotebookExePrograms(const std::string& programFolder) {
@@ -144,6 +179,23 @@ void CheckNotebookExePrograms(const std::string& programFolder) {
             throw Error(std::string("Cannot create the notebook executable: ") + e.what());
         }
     }
+}
+
+std::optional<NotebookExePrograms> FindNotebookExePrograms(const std::string& programFolder) {
+    NotebookExePrograms programs{JoinPath(programFolder, kStubProgramName),
+                                 JoinPath(programFolder, kViewerProgramName),
+                                 JoinPath(programFolder, kRuntimePackName)};
+    const std::pair<const std::string*, const char*> checks[] = {
+        {&programs.stub, kStubProgramName},
+        {&programs.viewer, kViewerProgramName},
+        {&programs.runtime, kRuntimePackName}};
+    for (const auto& [path, name] : checks) {
+        if (!IsExistingFile(*path)) {
+            ShowMessage(std::string("Not find ") + name);
+            return std::nullopt;
+        }
+    }
+    return programs;
 }
 
 std::optional<NotebookExeInputs> FindNotebookExeInputs(const std::string& programFolder,

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace kn {
+
+class AtomicFile;
 
 // A notebook executable, all integers little-endian:
 //   the stub program's bytes, unchanged (their length is stored nowhere)
@@ -30,6 +33,21 @@ uint64_t JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath
                          const std::string& viewerPath, const std::string& runtimePath,
                          const std::string& outputPath);
 
+struct NotebookExePrograms {
+    std::string stub;     // "Stubrun.exe" in the program's folder
+    std::string viewer;   // "Kelvo_Notebook_Viewer.exe" in the program's folder
+    std::string runtime;  // "Kelvo_Notebook_Runtime.pack" in the program's folder
+};
+
+// The same executable with the notebook written straight into it: writeNotebook writes the
+// packed notebook at the end of the executable's temporary file, whose length field is filled
+// in afterwards; nothing is staged and the file is flushed to the disk once, before it replaces
+// outputPath. A failure anywhere, writeNotebook's included, leaves no output and an existing
+// file as it was. Raises kn::Error as JoinNotebookExe does, and for a packed notebook of 2 GiB
+// or more. Returns the size of the executable written.
+uint64_t WriteNotebookExe(const NotebookExePrograms& programs, const std::string& outputPath,
+                          const std::function<void(AtomicFile& out)>& writeNotebook);
+
 // Checks the programs of the editor's folder that a notebook executable is built from, those of
 // them that are there: "Stubrun.exe" must be a whole ELF executable whose section header table
 // ends the file (the stub finds the notebook behind its own bytes by that table, so anything
@@ -44,6 +62,11 @@ struct NotebookExeInputs {
     std::string viewer;    // "Kelvo_Notebook_Viewer.exe" in the program's folder
     std::string runtime;   // "Kelvo_Notebook_Runtime.pack" in the program's folder
 };
+
+// Finds the three programs of a notebook executable. When one of them is not an existing file,
+// the message "Not find " + its name is shown for the first missing one (stub, viewer, runtime
+// pack, in this order) and nothing is returned.
+std::optional<NotebookExePrograms> FindNotebookExePrograms(const std::string& programFolder);
 
 // Finds the four inputs of a notebook executable. When one of them is not an existing file, the
 // message "Not find " + its name is shown for the first missing one (stub, packed notebook,

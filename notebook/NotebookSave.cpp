@@ -92,10 +92,35 @@ std::string WithoutStagingFolder(std::string message, const std::string& folder)
     return message + " (in the cache folder \"" + CacheRootPath() + "\")";
 }
 
+// Writes the notebook's four entries, whose contents inflate to inflatedBytes, as a pack at the
+// end of out. Returns the pack's size.
+uint64_t PackNotebook(AtomicFile& out, const std::string& notebookPath,
+                      const std::vector<std::string>& entries, uint64_t inflatedBytes) {
+    const uint64_t start = out.Size();
+    PackFilesInto(entries, out);
+    const uint64_t packBytes = out.Size() - start;
+    // Many copies of one small image deflate to almost nothing in the notebook's second pass:
+    // such a file would be taken for a bomb when opened, so it is not written at all and the
+    // file that was there stays.
+    if (InflatesLikeABomb(inflatedBytes, packBytes)) {
+        Refuse(notebookPath,
+               "its images repeat one another so much that it would inflate to more than " +
+                   std::to_string(kBombRatio) +
+                   " times its size, which opening refuses as damaged; remove the repeated "
+                   "images and save again");
+    }
+    return packBytes;
+}
+
+// Packs the notebook's entries (staged files) whose contents inflate to the given bytes.
+using PackEntries =
+    std::function<void(const std::vector<std::string>& entries, uint64_t inflatedBytes)>;
+
 // The images, the texts and the image pack into the staging folder, then the notebook file.
+// Nothing staged is flushed to the disk: it is all deleted with the folder moments later.
 void StageAndPack(const std::string& notebookPath, const NotebookContent& content,
                   const PrivateFolder& staging, const std::function<void(int)>& step,
-                  const int& position, const SaveOptions& options) {
+                  const int& position, const SaveOptions& options, const PackEntries& pack) {
     const std::string names = staging.File(kNamesName);
     const std::string notes = staging.File(kNotesName);
     const std::string annotation = staging.File(kAnnotationName);
@@ -113,14 +138,18 @@ void StageAndPack(const std::string& notebookPath, const NotebookContent& conten
     // copy of every image and keeps the freeing of its blocks off the end of the pass.
     const std::string imagePack = staging.File(kImagePackName);
     uint64_t inflatedBytes = 0;  // what opening the notebook will inflate, entry by entry
-    PackFiles(images, imagePack, [&](size_t i) {
-        step(static_cast<int>(i));
-        if (i > 0) {
-            inflatedBytes += static_cast<uint64_t>(FileSize(images[i - 1]));
-            unlink(images[i - 1].c_str());
-        }
-        content.writeImage(static_cast<int>(i), images[i]);
-    });
+    {
+        AtomicFile imagePackFile(imagePack);
+        PackFilesInto(images, imagePackFile, [&](size_t i) {
+            step(static_cast<int>(i));
+            if (i > 0) {
+                inflatedBytes += static_cast<uint64_t>(FileSize(images[i - 1]));
+                unlink(images[i - 1].c_str());
+            }
+            content.writeImage(static_cast<int>(i), images[i]);
+        });
+        imagePackFile.CommitStaged();
+    }
     inflatedBytes += static_cast<uint64_t>(FileSize(images.back()));
     unlink(images.back().c_str());
     step(position + 1);
@@ -131,24 +160,13 @@ void StageAndPack(const std::string& notebookPath, const NotebookContent& conten
     for (const std::string& path : entries) {
         inflatedBytes += static_cast<uint64_t>(FileSize(path));
     }
-    // Many copies of one small image deflate to almost nothing in the notebook's second pass:
-    // such a file would be taken for a bomb when opened, so it is not written at all and the
-    // file that was there stays.
-    PackFiles(entries, notebookPath, {}, [&](uint64_t packBytes) {
-        if (InflatesLikeABomb(inflatedBytes, packBytes)) {
-            Refuse(notebookPath,
-                   "its images repeat one another so much that it would inflate to more than " +
-                       std::to_string(kBombRatio) +
-                       " times its size, which opening refuses as damaged; remove the repeated "
-                       "images and save again");
-        }
-    });
+    pack(entries, inflatedBytes);
 }
 
-}  // namespace
-
-void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
-                      NotebookProgress* progress, const SaveOptions& options) {
+// The save around the packing: the checks, the progress and the staging folder, and errors
+// about staged files told about the notebook.
+void Save(const std::string& notebookPath, const NotebookContent& content,
+          NotebookProgress* progress, const SaveOptions& options, const PackEntries& pack) {
     CheckContent(notebookPath, content);
     // A target that cannot be replaced is refused before any image is staged.
     AtomicFile::CheckTarget(notebookPath);
@@ -168,7 +186,7 @@ void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& co
     }
 
     try {
-        StageAndPack(notebookPath, content, staging, step, position, options);
+        StageAndPack(notebookPath, content, staging, step, position, options, pack);
     } catch (const Error& e) {
         const std::string message = e.what();
         if (message.find(staging.Path()) == std::string::npos) {
@@ -179,6 +197,29 @@ void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& co
         throw Error("Cannot save notebook \"" + shown +
                     "\": " + WithoutStagingFolder(message, staging.Path()));
     }
+}
+
+}  // namespace
+
+void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
+                      NotebookProgress* progress, const SaveOptions& options) {
+    Save(notebookPath, content, progress, options,
+         [&](const std::vector<std::string>& entries, uint64_t inflatedBytes) {
+             AtomicFile out(notebookPath);
+             PackNotebook(out, notebookPath, entries, inflatedBytes);
+             out.Commit();
+         });
+}
+
+uint64_t SaveNotebookInto(AtomicFile& out, const std::string& notebookPath,
+                          const NotebookContent& content, NotebookProgress* progress,
+                          const SaveOptions& options) {
+    uint64_t packBytes = 0;
+    Save(notebookPath, content, progress, options,
+         [&](const std::vector<std::string>& entries, uint64_t inflatedBytes) {
+             packBytes = PackNotebook(out, notebookPath, entries, inflatedBytes);
+         });
+    return packBytes;
 }
 
 }  // namespace kn

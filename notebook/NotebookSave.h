@@ -10,6 +10,8 @@
 
 namespace kn {
 
+class AtomicFile;
+
 // What a notebook file holds, as the save takes it from the editor.
 struct NotebookContent {
     int imageCount = 0;
@@ -46,5 +48,12 @@ struct SaveOptions {
 // notebookPath is touched), and for every failure of the writer, the staging and the packing.
 void SaveNotebookFile(const std::string& notebookPath, const NotebookContent& content,
                       NotebookProgress* progress, const SaveOptions& options = {});
+
+// The same notebook written at the end of out, a file being written that the caller commits:
+// the notebook may follow other bytes and be followed by more. notebookPath is the file that is
+// written, for the checks and the messages. Returns the size of the packed notebook.
+uint64_t SaveNotebookInto(AtomicFile& out, const std::string& notebookPath,
+                          const NotebookContent& content, NotebookProgress* progress,
+                          const SaveOptions& options = {});
 
 }  // namespace kn

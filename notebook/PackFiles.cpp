@@ -168,14 +168,13 @@ void AppendEntry(PooledDeflater& deflater, const Source& source, size_t largeEnt
 
 }  // namespace
 
-void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
-               const PrepareFile& prepare, const BeforeCommit& beforeCommit) {
+void PackFilesInto(const std::vector<std::string>& paths, AtomicFile& pack,
+                   const PrepareFile& prepare) {
     if (paths.empty()) {
         return;
     }
     const std::vector<Source> sources = CheckSources(paths, !prepare);
 
-    AtomicFile pack(packPath);
     WriteInt32(pack, static_cast<int32_t>(sources.size()));
     // One pool for the whole pack: the pieces of every file are queued back to back.
     PooledDeflater deflater([&pack](const unsigned char* data, size_t n) { pack.Write(data, n); });
@@ -191,6 +190,19 @@ void PackFiles(const std::vector<std::string>& paths, const std::string& packPat
     } catch (const PooledDeflater::Failure& e) {
         Refuse(sources.at(e.Stream()).path, e.what());
     }
+}
+
+void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
+               const PrepareFile& prepare, const BeforeCommit& beforeCommit) {
+    if (paths.empty()) {
+        return;
+    }
+    if (!prepare) {
+        // A file the format cannot hold is refused before the target's temporary file is made.
+        CheckSources(paths, true);
+    }
+    AtomicFile pack(packPath);
+    PackFilesInto(paths, pack, prepare);
     if (beforeCommit) {
         beforeCommit(pack.Size());
     }

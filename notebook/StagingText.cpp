@@ -20,7 +20,8 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& lin
     }
     AtomicFile file(path);
     file.Write(EncodeAnsiText(text));
-    file.Commit();
+    // A staged file, packed and deleted moments later.
+    file.CommitStaged();
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLines) {

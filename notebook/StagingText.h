@@ -11,7 +11,8 @@ namespace kn {
 // per item, each ended by CR LF, in Windows-1251, or as UTF-8 behind a byte-order mark when some
 // character has no Windows-1251 form.
 
-// Writes the lines (UTF-8) through a temporary file renamed over path. Raises kn::Error.
+// Writes the lines (UTF-8) through a temporary file renamed over path, not flushed to the disk:
+// the file is staged for a save that packs and deletes it moments later. Raises kn::Error.
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 // Reads the lines back as UTF-8, split at CR LF, CR or LF. A final line break adds no empty

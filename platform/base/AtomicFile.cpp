@@ -186,9 +186,37 @@ void AtomicFile::Finish() {
         ThrowSystemError("Cannot write", target_, errno);
 }
 
+void AtomicFile::WriteAt(unsigned long long offset, const void* data, size_t size) {
+    if (fd_ < 0)
+        throw Error("Cannot write \"" + target_ + "\": the file is closed");
+    if (offset > written_ || written_ - offset < size)
+        throw Error("Cannot write \"" + target_ + "\": a change past what was written");
+    Flush();
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowSystemError("Cannot write", target_, errno);
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<unsigned long long>(n);
+    }
+}
+
 void AtomicFile::Commit() {
+    CommitSynced(true);
+}
+
+void AtomicFile::CommitStaged() {
+    CommitSynced(false);
+}
+
+void AtomicFile::CommitSynced(bool sync) {
     Finish();
-    if (fsync(fd_) != 0)
+    if (sync && fsync(fd_) != 0)
         ThrowSystemError("Cannot write", target_, errno);
     const int fd = fd_;
     fd_ = -1;

@@ -36,7 +36,14 @@ public:
     // Bytes written so far.
     unsigned long long Size() const { return written_; }
 
+    // Writes size bytes at offset, inside what was written already (a length field that is
+    // known only once what it counts has been written).
+    void WriteAt(unsigned long long offset, const void* data, size_t size);
+
     void Commit();
+    // Commit() without waiting for the disk: for a file staged in a private folder that is read
+    // and deleted moments later, whose loss in a crash costs nothing the user owns.
+    void CommitStaged();
     // Gives the finished file the name `target`, in the same folder, only when nothing stands
     // there: an existing file, folder or link is never replaced. Returns false, keeping the
     // temporary file for another name, when something does. A file that only ever gets a new
@@ -51,6 +58,7 @@ private:
     // Writes what is buffered and gives the file its permission bits; the file stays open.
     void Finish();
     void Discard() noexcept;
+    void CommitSynced(bool sync);
 
     std::string target_;
     std::string tempPath_;
