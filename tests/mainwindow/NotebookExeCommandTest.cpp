@@ -178,6 +178,34 @@ TEST_F(NotebookExeCommandTest, AMissingPieceShowsItsMessageAndWritesNothing) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
+// The notebook is packed straight into the executable's temporary file: an image that fails
+// part way leaves no executable, an earlier one as it was, and nothing in the cache.
+TEST_F(NotebookExeCommandTest, AnImageThatFailsPartWayLeavesTheOldExecutableAndNothingElse) {
+    PlacePieces(true, true);
+    const std::string exe = out.File("Book.exe");
+    WriteFileBytes(exe, "an earlier build");
+    QImage thumbnail(10, 10, QImage::Format_RGB32);
+    thumbnail.fill(Qt::red);
+    TImageParams params;
+    form().Images->AppendEncoded(
+        QByteArray("not a picture"),
+        [](const QByteArray&) -> QImage { throw Error("the picture is damaged"); }, QSize(10, 10),
+        thumbnail, params, QStringLiteral("broken"));
+    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
+    form().Exe->ExeMode = 1;
+    RunGuarded([&] { form().BuildNotebookExe(exe, programs.Path()); });
+
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors.front(), "Cannot save \"Frame 3 broken\": the picture is damaged");
+    EXPECT_EQ(ReadFileBytes(exe), "an earlier build");
+    EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"Book.exe"});
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
+    EXPECT_EQ(form().Exe->ExeMode, 0);
+    EXPECT_FALSE(program->InfoForm->isVisible());
+    EXPECT_TRUE(CacheLeftovers().empty());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(NotebookExeCommandTest, AnOutputThatIsOneOfThePiecesIsRefusedAndThePieceKept) {
     PlacePieces(true, true);
     for (const char* piece : {kStubProgramName, kViewerProgramName}) {

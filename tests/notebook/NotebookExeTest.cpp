@@ -11,6 +11,7 @@
 
 #include "notebook/FilePack.h"
 #include "notebook/NotebookExeNames.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
@@ -134,6 +135,126 @@ TEST(NotebookExeTest, AnExistingOutputIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(ModeOf(p.output), 0755u);
     EXPECT_EQ(test::ReadFileBytes(oldName), "old notebook executable");
     EXPECT_EQ(test::FolderNames(p.dir.File("out")), std::set<std::string>{"My notebook.exe"});
+}
+
+// The notebook written straight into the executable makes the very bytes the join of a packed
+// notebook file makes, its length field filled in behind it.
+TEST(NotebookExeTest, WritingTheNotebookStraightInMakesWhatTheJoinMakes) {
+    ScopedUmask mask(022);
+    for (size_t stubSize : {0u, 1025u, 70000u}) {
+        SCOPED_TRACE(stubSize);
+        Inputs p(stubSize);
+        const std::string joined = p.dir.File("out/joined.exe");
+        const uint64_t joinedSize = JoinNotebookExe(p.stub, p.kvt, p.viewer, p.runtime, joined);
+        const std::string kvt = test::ReadFileBytes(p.kvt);
+        int calls = 0;
+        const uint64_t written =
+            WriteNotebookExe({p.stub, p.viewer, p.runtime}, p.output, [&](AtomicFile& out) {
+                ++calls;
+                // In two writes, the second larger than any buffer.
+                out.Write(kvt.substr(0, 10));
+                out.Write(kvt.substr(10) + Pattern(100000, 5));
+            });
+        EXPECT_EQ(calls, 1);
+        const std::string out = test::ReadFileBytes(p.output);
+        EXPECT_EQ(written, out.size());
+        EXPECT_EQ(written, joinedSize + 100000);
+        const std::string expected = test::ReadFileBytes(p.program + "/" + kStubProgramName) +
+                                     LittleEndian32(static_cast<uint32_t>(kvt.size() + 100000)) +
+                                     kvt + Pattern(100000, 5) +
+                                     test::ReadFileBytes(joined).substr(stubSize + 4 + kvt.size());
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(ModeOf(p.output), 0755u);
+        EXPECT_EQ(test::FolderNames(p.dir.File("out")),
+                  (std::set<std::string>{"My notebook.exe", "joined.exe"}));
+    }
+    // With exactly the packed notebook's bytes, the two are the same file.
+    Inputs p;
+    const std::string joined = p.dir.File("out/joined.exe");
+    JoinNotebookExe(p.stub, p.kvt, p.viewer, p.runtime, joined);
+    WriteNotebookExe({p.stub, p.viewer, p.runtime}, p.output,
+                     [&](AtomicFile& out) { out.Write(test::ReadFileBytes(p.kvt)); });
+    EXPECT_EQ(test::ReadFileBytes(p.output), test::ReadFileBytes(joined));
+}
+
+// A notebook that fails part way, or a piece that cannot be written, leaves no executable and an
+// existing one as it was.
+TEST(NotebookExeTest, WritingTheNotebookStraightInFailsWholeOrNotAtAll) {
+    const struct {
+        const char* what;
+        std::function<void(Inputs&)> spoil;
+        std::function<void(AtomicFile&)> writeNotebook;
+        const char* message;
+    } cases[] = {
+        {"the notebook fails part way", [](Inputs&) {},
+         [](AtomicFile& out) {
+             out.Write(Pattern(200000, 6));
+             throw Error("the picture is damaged");
+         },
+         "the picture is damaged"},
+        {"no runtime", [](Inputs& p) { unlink(p.runtime.c_str()); },
+         [](AtomicFile& out) { out.Write("notebook"); }, "Kelvo_Notebook_Runtime.pack"},
+        {"the viewer is a folder",
+         [](Inputs& p) {
+             unlink(p.viewer.c_str());
+             mkdir(p.viewer.c_str(), 0755);
+         },
+         [](AtomicFile& out) { out.Write("notebook"); }, "it is not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Inputs p;
+        test::WriteFileBytes(p.output, "old notebook executable");
+        c.spoil(p);
+        try {
+            WriteNotebookExe({p.stub, p.viewer, p.runtime}, p.output, c.writeNotebook);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(test::ReadFileBytes(p.output), "old notebook executable");
+        EXPECT_EQ(test::FolderNames(p.dir.File("out")), std::set<std::string>{"My notebook.exe"});
+    }
+}
+
+TEST(NotebookExeTest, WritingStraightInRefusesAnOutputThatIsOneOfThePrograms) {
+    const struct {
+        const char* what;
+        std::function<std::string(Inputs&)> output;
+    } cases[] = {
+        {"the stub", [](Inputs& p) { return p.stub; }},
+        {"the viewer", [](Inputs& p) { return p.viewer; }},
+        {"the runtime pack", [](Inputs& p) { return p.runtime; }},
+        {"a link to the stub",
+         [](Inputs& p) {
+             const std::string link = p.dir.File("out/link.exe");
+             symlink(p.stub.c_str(), link.c_str());
+             return link;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Inputs p;
+        const std::string output = c.output(p);
+        const std::string stub = test::ReadFileBytes(p.stub);
+        const std::string viewer = test::ReadFileBytes(p.viewer);
+        const std::string runtime = test::ReadFileBytes(p.runtime);
+        bool packed = false;
+        try {
+            WriteNotebookExe({p.stub, p.viewer, p.runtime}, output,
+                             [&](AtomicFile&) { packed = true; });
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(output), std::string::npos) << e.what();
+        }
+        // Refused before the notebook is packed.
+        EXPECT_FALSE(packed);
+        EXPECT_EQ(test::ReadFileBytes(p.stub), stub);
+        EXPECT_EQ(test::ReadFileBytes(p.viewer), viewer);
+        EXPECT_EQ(test::ReadFileBytes(p.runtime), runtime);
+        EXPECT_EQ(test::FolderNames(p.program),
+                  (std::set<std::string>{kStubProgramName, kViewerProgramName, kRuntimePackName}));
+    }
 }
 
 TEST(NotebookExeTest, RefusesAnOutputThatIsOneOfItsInputs) {

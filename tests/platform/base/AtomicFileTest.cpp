@@ -55,6 +55,44 @@ TEST(AtomicFileTest, UncommittedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(CountEntries(dir.Path()), 1);
 }
 
+// A length field written ahead of what it counts is filled in afterwards, wherever its bytes are
+// by then: still buffered or already in the file.
+TEST(AtomicFileTest, WriteAtChangesWrittenBytesInPlace) {
+    test::TempDir dir;
+    const std::string target = dir.File("book.exe");
+    const std::string big(200000, 'x');
+    {
+        AtomicFile file(target);
+        file.Write("head----");
+        file.WriteAt(4, "1234", 4);  // still in the buffer
+        file.Write(big);
+        file.WriteAt(0, "HEAD", 4);  // in the file by now
+        file.WriteAt(8 + big.size() - 2, "yz", 2);
+        file.Write("tail");
+        EXPECT_EQ(file.Size(), 8 + big.size() + 4);
+        // Nothing past what was written is touched.
+        EXPECT_THROW(file.WriteAt(file.Size() - 1, "ab", 2), Error);
+        EXPECT_THROW(file.WriteAt(file.Size() + 1, "a", 1), Error);
+        file.Commit();
+    }
+    EXPECT_EQ(test::ReadFileBytes(target),
+              "HEAD1234" + big.substr(0, big.size() - 2) + "yz" + "tail");
+}
+
+// A staged file is renamed into place as a committed one is; it only skips the wait for the disk.
+TEST(AtomicFileTest, CommitStagedReplacesTheTargetAndLeavesNoTemporaryFile) {
+    test::TempDir dir;
+    const std::string target = dir.File("1_Image.jpg");
+    test::WriteFileBytes(target, "old");
+    {
+        AtomicFile file(target);
+        file.Write(std::string(100000, 'j'));
+        file.CommitStaged();
+    }
+    EXPECT_EQ(test::ReadFileBytes(target), std::string(100000, 'j'));
+    EXPECT_EQ(CountEntries(dir.Path()), 1);
+}
+
 TEST(AtomicFileTest, FolderInPlaceOfTheTargetIsRefused) {
     test::TempDir dir;
     const std::string target = dir.File("book.kvb");
