@@ -53,7 +53,7 @@ uint64_t WriteNotebookExe(const NotebookExePrograms& programs, const std::string
 // ends the file (the stub finds the notebook behind its own bytes by that table, so anything
 // else makes an executable that cannot run), "Kelvo_Notebook_Viewer.exe" a whole ELF
 // executable. Raises kn::Error ("Cannot create the notebook executable: ...") for the first
-// that fails. Missing ones are left to FindNotebookExeInputs.
+// that fails. Missing ones are left to FindNotebookExePrograms.
 void CheckNotebookExePrograms(const std::string& programFolder);
 
 struct NotebookExeInputs {
