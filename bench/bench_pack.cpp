@@ -1,10 +1,10 @@
 // Packing and unpacking 100 camera photos next to the plain tools doing the same work on the same
 // bytes with the same threads in the same run: PackFiles against `pigz -9 -p<threads> -z` of the
 // photos' bytes (its output flushed to disk like our pack), UnpackFiles against plain zlib
-// inflating the same pack into the same files. Best of several runs, taking turns. Then the peak
+// inflating the same pack into the same files. The medians of rounds taken in turns. Then the peak
 // memory of packing, which must stay bounded whatever the pack holds: the 100 photos, and one
 // 500 MB file of photo bytes.
-// Goals: pack at most 1.0 x pigz, unpack at most 1.1 x inflate, peak memory under 64 MB.
+// Goals: pack at most 0.9 x pigz, unpack at most 1.1 x inflate, peak memory under 64 MB.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kPhotos = 100;
-constexpr int kRuns = 6;
 constexpr uint64_t kLargeBytes = uint64_t{500} << 20;
 
 void FreshFolder(const std::string& path) {
@@ -35,7 +34,7 @@ void FreshFolder(const std::string& path) {
 int main() {
     const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
                                    "kn-bench-pack");
-    const std::vector<std::string> photos = kn::bench::WriteCameraPhotos(folder.Path(), kPhotos);
+    const std::vector<std::string> photos = kn::bench::CameraPhotos(kPhotos);
     const uint64_t bytes = kn::bench::TotalBytes(photos);
     const unsigned threads = kn::bench::BenchThreads();
     const std::string together = folder.File("photos.bin");
@@ -66,20 +65,23 @@ int main() {
     const double largePeak = kn::bench::ChildPeakMb([&] { kn::PackFiles({large}, pack); });
     std::filesystem::remove(large);
 
-    const std::vector<double> packing =
-        kn::bench::BestTakingTurns(kRuns, {{[&] { kn::PackFiles(photos, pack); }},
-                                           {[&] { kn::bench::Pigz(together, pigzOut, threads); }}});
-    kn::bench::ReportRatio("pack 100 photos", packing[0], "pigz -9 -p" + std::to_string(threads),
-                           packing[1], 1.0);
+    const kn::bench::Rounds packing =
+        kn::bench::TakeTurns({{[&] { kn::PackFiles(photos, pack); }},
+                              {[&] { kn::bench::Pigz(together, pigzOut, threads); }}});
+    kn::bench::ReportRatio({.what = "pack 100 photos",
+                            .peerName = "pigz -9 -p" + std::to_string(threads),
+                            .goalRatio = 0.9},
+                           packing);
     std::printf("    (%.0f MB/s; pack %.1f MB, pigz %.1f MB)\n",
-                kn::bench::Megabytes(bytes) / packing[0],
+                kn::bench::Megabytes(bytes) / packing.Median(0),
                 kn::bench::Megabytes(std::filesystem::file_size(pack)),
                 kn::bench::Megabytes(std::filesystem::file_size(pigzOut)));
 
-    const std::vector<double> unpacking = kn::bench::BestTakingTurns(
-        kRuns, {{[&] { kn::UnpackFiles(pack, ours); }, [&] { FreshFolder(ours); }},
-                {[&] { kn::bench::PlainUnpack(pack, plain); }, [&] { FreshFolder(plain); }}});
-    kn::bench::ReportRatio("unpack 100 photos", unpacking[0], "zlib inflate", unpacking[1], 1.1);
+    const kn::bench::Rounds unpacking = kn::bench::TakeTurns(
+        {{[&] { kn::UnpackFiles(pack, ours); }, [&] { FreshFolder(ours); }},
+         {[&] { kn::bench::PlainUnpack(pack, plain); }, [&] { FreshFolder(plain); }}});
+    kn::bench::ReportRatio(
+        {.what = "unpack 100 photos", .peerName = "zlib inflate", .goalRatio = 1.1}, unpacking);
 
     kn::bench::ReportLimit("peak memory, packing 100 photos", manyPeak, 64, "MB");
     kn::bench::ReportLimit("peak memory, packing one 500 MB file", largePeak, 64, "MB");
