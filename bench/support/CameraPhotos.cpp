@@ -26,7 +26,7 @@ constexpr int kQuality = 92;
 // own noise reduction. It gives the files the density of detail (and so the size) of a camera's.
 constexpr double kGrain = 3.0;
 // Part of the cache folder's name: a change of how the photos are made makes them anew.
-constexpr const char* kRecipe = "photos-r1";
+constexpr const char* kRecipe = "photos-r2";
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "bench: %s\n", what.c_str());
@@ -57,13 +57,13 @@ uint64_t Next(uint64_t& state) {
     return state;
 }
 
-// Photo `index`: photograph index % n, the variant index / n choosing the window (its height
-// from the whole photograph's down to three quarters of it, its place) and the side (every
-// other variant mirrored).
+// Photo `index`: photograph index % n, the variant index / n choosing the window (its height,
+// from the whole photograph's down by a twenty-fifth of it from variant to variant, and its
+// place) and the side (every other variant mirrored), so that no two photos show the same.
 TImageBitmap Picture(const TImageBitmap& photograph, int index, int variant) {
     const int width = photograph.Width();
     const int height = photograph.Height();
-    const double share = 1.0 - 0.08 * (variant % 4);
+    const double share = 1.0 - 0.04 * variant;
     int windowHeight = static_cast<int>(height * share);
     int windowWidth = windowHeight * 4 / 3;
     if (windowWidth > width) {

@@ -160,7 +160,7 @@ void ReportRatio(const RatioFigure& figure, const Rounds& rounds) {
         verdict = text;
     }
     std::printf(
-        "  %s: ours %s %s, %s %s %s (medians of %zu rounds), ratio %.2f (rounds %s), "
+        "  %s: ours %s %s, %s %s %s (medians of %zu rounds), ratio %.2f (rounds' ratios %s), "
         "goal %s: %s\n",
         figure.what.c_str(), Number(ours).c_str(), figure.unit.c_str(), figure.peerName.c_str(),
         Number(peer).c_str(), figure.unit.c_str(), ratios.size(), ratio, range.c_str(),
