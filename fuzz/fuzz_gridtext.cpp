@@ -1,7 +1,7 @@
 // The texts the main window makes of values taken from image files and of notes: any double
 // formats without undefined behaviour and reads back to itself within 15 digits, any fraction
-// is well formed, any UTF-16 gives valid UTF-8, any note survives the notes box, and any point
-// hits a thumbnail index inside the strip.
+// is well formed, any UTF-16 and any metadata text gives valid UTF-8, any note survives the notes
+// box, and any point hits a thumbnail index inside the strip.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "mainwindow/logic/StripDrag.h"
 #include "mainwindow/logic/ViewZoom.h"
 #include "mainwindow/logic/WideText.h"
+#include "platform/base/CodePage.h"
 
 namespace {
 
@@ -83,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!wide.empty())
         std::memcpy(wide.data(), data, wide.size() * 2);
     Check(ValidUtf8(kn::Utf16ToUtf8(wide)));
+
+    // Metadata text of any bytes shows as valid UTF-8, by either reading.
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    Check(ValidUtf8(kn::MetadataTextToUtf8(bytes)));
+    Check(ValidUtf8(kn::IptcTextToUtf8(bytes, true)));
+    Check(!kn::IsValidUtf8(bytes) || ValidUtf8(bytes));
     Check(ValidUtf8(kn::Utf16ToUtf8(wide, true)));
 
     // A note's lines never hold a line break; a note as saved ends with its last line's bar.

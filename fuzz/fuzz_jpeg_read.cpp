@@ -1,12 +1,15 @@
 // JPEG reading of any bytes: the params-only read and a full decode under a small pixel cap
 // never read out of bounds, leak or take more than their share of memory, and the record they
 // fill can be saved again (or the save refuses with kn::Error), also as a notebook saves it:
-// the scan kept, the metadata unchanged or with one field edited.
+// the scan kept, the metadata unchanged or with one field edited; telling an unchanged record
+// from an edited one walks the same bytes safely and never takes an edited EXIF field for none.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
+#include "metadata/JpegMetadataUnchanged.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "platform/base/Error.h"
@@ -24,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             copy.CopyAllFrom(params);
             if (edit == 1) {
                 copy.Make = "Kelvo edited make";
+            }
+            if (kn::JpegMetadataUnchanged(copy, bytes) && edit == 1 && copy.HasExif &&
+                params.Make != copy.Make) {
+                std::abort();
             }
             std::vector<uint8_t> out;
             kn::TVectorSink sink(out);

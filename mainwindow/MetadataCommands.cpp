@@ -13,6 +13,7 @@
 #include "metadata/JpegExifReplace.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
+#include "metadata/XmpTwins.h"
 #include "platform/base/Error.h"
 #include "widgets/ImageView.h"
 #include "widgets/StringGrid.h"
@@ -95,6 +96,7 @@ void ClearExif(const TMetadataCommandParts& parts) {
     cleared.CopyAllFrom(preview);
     ClearExifThroughJpeg(BitmapFromQImage(parts.Preview.Image()), cleared,
                          parts.Images.Name(index).toStdString());
+    ClearExifXmpTwins(cleared);
     preview.CopyAllFrom(cleared);
     parts.Images.SetParams(index, preview);
 
@@ -128,8 +130,10 @@ void ClearIptc(const TMetadataCommandParts& parts) {
         return;
     // A cell left in its editor would be written back into the emptied column later.
     parts.IptcGrid.CommitEdit();
-    for (TImageParams* record : ImageRecords(parts, index))
+    for (TImageParams* record : ImageRecords(parts, index)) {
         record->IptcInfo.Clear();
+        ClearIptcXmpTwins(*record);
+    }
     for (size_t row = 1; row <= IptcItems.size(); ++row)
         parts.IptcGrid.SetCells(1, static_cast<int>(row), QString());
 }
@@ -139,10 +143,14 @@ void SaveIptcChanges(const TMetadataCommandParts& parts) {
     if (index < 0)
         return;
     parts.IptcGrid.CommitEdit();
-    const std::vector<IptcGridItem> items =
-        IptcGridItems(ValueCells(parts.IptcGrid, IptcItems.size()));
-    for (TImageParams* record : ImageRecords(parts, index))
-        StoreIptcItems(items, record->IptcInfo);
+    // The edits are worked out on the notebook's record and copied to the preview's, which is
+    // equal to it.
+    const std::vector<TImageParams*> records = ImageRecords(parts, index);
+    IptcGridToParams(ValueCells(parts.IptcGrid, IptcItems.size()), *records[0]);
+    for (size_t i = 1; i < records.size(); ++i) {
+        records[i]->IptcInfo.CopyItemsFrom(&records[0]->IptcInfo);
+        records[i]->XmpPacket = records[0]->XmpPacket;
+    }
 }
 
 }  // namespace kn

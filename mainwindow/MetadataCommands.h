@@ -33,8 +33,9 @@ TMetadataCommandParts MetadataCommandPartsOf(TMainForm& form);
 // Clears the image's EXIF the way a JPEG file carries it: the preview's image is written as JPEG
 // (in memory) with the preview's record, the record's EXIF fields are cleared, the JPEG's EXIF
 // segment is replaced by the cleared record's without encoding the pixels again, and the record
-// is read back from that JPEG, so that it keeps its IPTC, XMP and other segments. The image's
-// own picture is not touched. Ends with the selection refresh.
+// is read back from that JPEG, so that it keeps its IPTC, XMP and other segments; the XMP
+// properties that mirror EXIF fields go. The image's own picture is not touched. Ends with the
+// selection refresh.
 void ClearExif(const TMetadataCommandParts& parts);
 
 // Stores the editable rows of the EXIF grid in the records (all of the grid or, when a cell
@@ -42,11 +43,13 @@ void ClearExif(const TMetadataCommandParts& parts);
 // thumbnail made from the preview's picture. Ends with the selection refresh.
 void SaveExifChanges(const TMetadataCommandParts& parts);
 
-// Empties the image's IPTC lists and the IPTC grid's value column; no refresh.
+// Empties the image's IPTC lists, removes the XMP properties that mirror IPTC datasets and
+// empties the IPTC grid's value column; no refresh.
 void ClearIptc(const TMetadataCommandParts& parts);
 
-// Makes the image's IPTC lists hold the items of the IPTC grid, which keeps the text as typed
-// (no refresh).
+// Stores the IPTC grid's changed rows in the image's IPTC lists (IptcGridToParams): every other
+// dataset stays; the grid keeps the text as typed (no refresh). A value that cannot be stored
+// raises kn::Error and changes nothing.
 void SaveIptcChanges(const TMetadataCommandParts& parts);
 
 }  // namespace kn

@@ -15,6 +15,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
 #include "mainwindow/StripView.h"
+#include "mainwindow/logic/ImageListEdits.h"
 #include "notebook/NotebookOpen.h"
 #include "notebook/TrueCasePath.h"
 #include "platform/base/Notifier.h"
@@ -103,7 +104,10 @@ NotebookContent TNotebookFilesController::CurrentNotebookContent() {
     const TNotebookModel& notebook = form_.Notebook;
     content.imageCount = notebook.Count();
     content.writeImage = [this](int index, const std::string& imagePath) {
-        WriteNotebookImage(*form_.Images, index, imagePath);
+        // The strip's caption names the image; the staged entry means nothing to the user.
+        const std::string name = form_.Notebook.Name(index);
+        const std::string shown = FrameCaption(index) + (name.empty() ? "" : " " + name);
+        WriteNotebookImage(*form_.Images, index, imagePath, shown);
     };
     for (int i = 0; i < content.imageCount; ++i) {
         content.names.push_back(notebook.Name(i));

@@ -43,9 +43,10 @@ bool IsJpegData(std::span<const uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-void WriteNotebookImage(const TImageStore& store, int index, const std::string& path) {
+void WriteNotebookImage(const TImageStore& store, int index, const std::string& path,
+                        const std::string& shownName) {
     TAtomicFileSink sink(path);
-    WriteNotebookImageInto(store, index, sink, path);
+    WriteNotebookImageInto(store, index, sink, shownName);
     sink.Commit();
 }
 
@@ -54,15 +55,16 @@ void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink
     TImageParams params;
     params.CopyAllFrom(store.Params(index));
     if (const auto file = store.EncodedFile(index)) {
-        RewriteJpegFileInto(file->Path(), sink, name, params);
+        WriteJpegFileInto(file->Path(), sink, name, params);
         return;
     }
     const std::vector<uint8_t> encoded = store.Notebook().Source(index).Read();
+    if (IsJpegData(encoded)) {
+        WriteJpegBytesInto(encoded, sink, name, params);
+        return;
+    }
     try {
-        if (IsJpegData(encoded))
-            RewriteJpegSegments(encoded, params, sink);
-        else
-            SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
+        SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
     } catch (const Error& e) {
         throw Error("Cannot save \"" + name + "\": " + e.what());
     }

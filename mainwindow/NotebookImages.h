@@ -41,11 +41,14 @@ bool IsJpegData(std::span<const uint8_t> bytes);
 
 // Writes image `index` of the store as a JPEG file with its metadata, from a copy of its record
 // (the store's records stay as they are). An image that came as a JPEG file, whose pixels are
-// therefore those of its bytes, keeps its compressed data as it is: only the metadata segments
-// are written anew; one kept in the image cache as a file is copied from it in pieces, bytes
-// behind its JPEG data included. Other images are encoded from their pixels. The file is written
-// through a temporary file beside `path`. Raises kn::Error.
-void WriteNotebookImage(const TImageStore& store, int index, const std::string& path);
+// therefore those of its bytes, keeps its compressed data as it is: the file's very bytes while
+// its metadata is unchanged since it was added or opened, else with only the metadata segments
+// written anew (WriteJpegFileInto); one kept in the image cache as a file is copied from it in
+// pieces, bytes behind its JPEG data included. Other images are encoded from their pixels. The
+// file is written through a temporary file beside `path`; errors name the image by `shownName`,
+// the name the user knows it by, not by the staged file. Raises kn::Error.
+void WriteNotebookImage(const TImageStore& store, int index, const std::string& path,
+                        const std::string& shownName);
 // The same into a sink; `name` names the file being written in errors.
 void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink,
                             const std::string& name);

@@ -1,5 +1,6 @@
 #include "metadata/IptcInfoList.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -124,6 +125,44 @@ int32_t TIPTCInfoList::AddBytes(int32_t record, int32_t dataset, size_t length,
     return Count() - 1;
 }
 
+void TIPTCInfoList::ReplaceDataset(int32_t record, int32_t dataset,
+                                   const std::vector<std::string>& values) {
+    std::vector<Item> out;
+    out.reserve(items_.size() + values.size());
+    bool placed = false;
+    for (Item& item : items_) {
+        if (item.record != record || item.dataset != dataset) {
+            out.push_back(std::move(item));
+            continue;
+        }
+        if (!placed) {
+            for (const std::string& value : values)
+                out.push_back({record, dataset, value});
+            placed = true;
+        }
+    }
+    if (!placed) {
+        for (const std::string& value : values)
+            out.push_back({record, dataset, value});
+    }
+    items_ = std::move(out);
+    userChanged_ = true;
+}
+
+void TIPTCInfoList::SetBytesOf(int32_t index, std::string_view bytes) {
+    At(index);
+    items_[static_cast<size_t>(index)].bytes.assign(bytes);
+    userChanged_ = true;
+}
+
+void TIPTCInfoList::InsertText(int32_t index, int32_t record, int32_t dataset,
+                               std::string_view text) {
+    if (index < 0 || index > Count())
+        throw Error("IPTC list: cannot insert at " + std::to_string(index));
+    items_.insert(items_.begin() + index, Item{record, dataset, std::string(text)});
+    userChanged_ = true;
+}
+
 void TIPTCInfoList::Clear() {
     items_.clear();
     userChanged_ = true;
@@ -143,12 +182,21 @@ std::vector<uint8_t> TIPTCInfoList::BuildBlock(bool withHeader) const {
     if (items_.empty())
         return out;
 
+    const auto isVersion = [](const Item& item) {
+        return item.record == kIptcEnvelopeRecord && item.dataset == kIptcRecordVersionDataset;
+    };
     if (withHeader) {
         out.assign(kHeaderLength, 0);
         std::memcpy(out.data(), kPhotoshopSignature, sizeof kPhotoshopSignature);
         std::memcpy(out.data() + 14, kIptcResource, sizeof kIptcResource);
     } else {
-        const uint8_t version[] = {kTagMarker, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02};
+        // The block starts with the record version: the list's own when it has one.
+        const auto own = std::find_if(items_.begin(), items_.end(), [&](const Item& item) {
+            return isVersion(item) && item.bytes.size() == 2;
+        });
+        const uint8_t high = own != items_.end() ? static_cast<uint8_t>(own->bytes[0]) : 0x00;
+        const uint8_t low = own != items_.end() ? static_cast<uint8_t>(own->bytes[1]) : 0x02;
+        const uint8_t version[] = {kTagMarker, 0x02, 0x00, 0x00, 0x02, high, low};
         out.assign(version, version + sizeof version);
     }
 
@@ -156,9 +204,8 @@ std::vector<uint8_t> TIPTCInfoList::BuildBlock(bool withHeader) const {
     for (const Item& item : items_) {
         if (item.bytes.empty())
             continue;
-        if (item.record == kIptcEnvelopeRecord && item.dataset == kIptcRecordVersionDataset) {
+        if (!withHeader && isVersion(item))
             continue;
-        }
         const size_t length = item.bytes.size();
         out.push_back(kTagMarker);
         out.push_back(static_cast<uint8_t>(item.record));

@@ -43,6 +43,16 @@ public:
     int32_t AddText(int32_t record, int32_t dataset, std::string_view text);
     int32_t AddBytes(int32_t record, int32_t dataset, size_t length, const uint8_t* bytes);
     void Clear();
+
+    // Makes the items of one dataset hold `values` and leaves every other item, its bytes and
+    // its place, as it is: the first value takes the place of the dataset's first item, the
+    // others follow it, the dataset's later items go. A dataset the list did not have is
+    // appended; no values removes it.
+    void ReplaceDataset(int32_t record, int32_t dataset, const std::vector<std::string>& values);
+    // Replaces the bytes of one item; raises kn::Error for an index out of range.
+    void SetBytesOf(int32_t index, std::string_view bytes);
+    // Inserts an item before `index` (at the end for Count()).
+    void InsertText(int32_t index, int32_t record, int32_t dataset, std::string_view text);
     // Makes this list a copy of `source`, its user-changed flag included, so that a copy of an
     // unedited list still writes its segment back as it was; nothing happens without a source.
     void CopyItemsFrom(const TIPTCInfoList* source);
@@ -50,8 +60,9 @@ public:
     bool UserChanged() const { return userChanged_; }
 
     // The block of the items: behind the 26-byte "Photoshop 3.0" / "8BIM" 0x0404 header (the
-    // payload of an APP13 segment) or behind a record-version dataset (TIFF tag 33723). Empty
-    // when the list is. Empty items and record-version items are not written.
+    // payload of an APP13 segment), the items in their order, a record version among them in
+    // its place; or (TIFF tag 33723) starting with the record version, the list's own or 2,
+    // followed by the other items. Empty when the list is. Empty items are not written.
     std::vector<uint8_t> BuildBlock(bool withHeader) const;
 
     // Replaces the items by the datasets of a block of either form. True when at least one

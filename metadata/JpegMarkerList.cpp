@@ -26,6 +26,10 @@ bool IsExifBlock(const uint8_t* payload, size_t length) {
     return payload != nullptr && length >= 5 && std::memcmp(payload, "Exif", 5) == 0;
 }
 
+bool IsJfifBlock(const uint8_t* payload, size_t length) {
+    return payload != nullptr && length >= 5 && std::memcmp(payload, "JFIF", 5) == 0;
+}
+
 const TJpegMarkerList::Segment& TJpegMarkerList::At(int32_t index) const {
     if (index < 0 || index >= Count()) {
         throw Error("JPEG segment list: index " + std::to_string(index) + " out of range (" +

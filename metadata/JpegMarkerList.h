@@ -19,6 +19,10 @@ inline constexpr size_t kMaxSegmentPayload = 65533;
 
 // True when the payload is an EXIF block: it starts with "Exif" and a zero byte.
 bool IsExifBlock(const uint8_t* payload, size_t length);
+// True when the payload is a JFIF header: it starts with "JFIF" and a zero byte. The JPEG reader
+// takes such a segment standing first among the APP0 segments for the image's density and keeps
+// it out of the marker list; every other APP0 segment goes into the list.
+bool IsJfifBlock(const uint8_t* payload, size_t length);
 
 // The APPn and COM segments of one JPEG image, each a marker byte and a private copy of its
 // payload (the bytes behind the length word), in the order they were appended.

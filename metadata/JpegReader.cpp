@@ -240,9 +240,12 @@ void KeepSegments(const TJpegDecompressor& dec, TImageParams& params) {
     params.MarkerList.Clear();
     bool firstApp0 = true;
     for (const TJpegSegmentView& s : dec.Segments()) {
+        // The JFIF header gave the density; any other first APP0 (a CIFF block, say) is kept.
         if (s.Marker == kMarkerApp0 && firstApp0) {
             firstApp0 = false;
-            continue;
+            if (IsJfifBlock(s.Payload.data(), s.Payload.size())) {
+                continue;
+            }
         }
         params.MarkerList.AppendSegment(s.Marker, s.Payload.data(), s.Payload.size());
     }

@@ -38,26 +38,32 @@ int32_t FindPhotoshopSegment(const TJpegMarkerList& list) {
     return -1;
 }
 
-// The IPTC resource goes into the first Photoshop APP13 in place of its old one; the other
-// resources stay, a digest of the old IPTC data goes; the segment goes when nothing is left.
-void RebuildIptc(TImageParams& params) {
-    TJpegMarkerList& list = params.MarkerList;
-    const std::vector<uint8_t> built = params.IptcInfo.BuildBlock(true);
+// The first Photoshop APP13 as the IPTC list makes it: the IPTC resource in place of its old
+// one, the other resources kept, a digest of the old IPTC data dropped. `Index` is the segment's
+// place in the list (-1: a new segment), `Remove` says the segment goes (nothing is left in it).
+struct TIptcSegment {
+    int32_t Index = -1;
+    std::vector<uint8_t> Payload;
+    bool Remove = false;
+};
+
+TIptcSegment BuildIptcSegment(const TJpegMarkerList& list, const TIPTCInfoList& iptcList) {
+    TIptcSegment out;
+    std::vector<uint8_t> built = iptcList.BuildBlock(true);
     const std::span<const uint8_t> iptc =
         built.size() > kPhotoshopHeaderLength
             ? std::span<const uint8_t>(built).subspan(kPhotoshopHeaderLength)
             : std::span<const uint8_t>();
 
-    const int32_t index = FindPhotoshopSegment(list);
-    if (index < 0) {
-        if (!built.empty()) {
-            list.AppendSegment(kMarkerApp13, built.data(), built.size());
-        }
-        return;
+    out.Index = FindPhotoshopSegment(list);
+    if (out.Index < 0) {
+        out.Payload = std::move(built);
+        return out;
     }
-    const std::span<const uint8_t> old = PayloadOf(list, index);
+    const std::span<const uint8_t> old = PayloadOf(list, out.Index);
     const TPhotoshopBlock block = *ParsePhotoshopBlock(old);
-    std::vector<uint8_t> payload(old.begin(), old.begin() + kPhotoshopHeaderLength);
+    std::vector<uint8_t>& payload = out.Payload;
+    payload.assign(old.begin(), old.begin() + kPhotoshopHeaderLength);
     bool placed = false;
     bool kept = false;
     for (const TPhotoshopResource& r : block.Resources) {
@@ -79,10 +85,22 @@ void RebuildIptc(TImageParams& params) {
     }
     const bool tail = block.TailOffset < old.size();
     payload.insert(payload.end(), old.begin() + block.TailOffset, old.end());
-    if (iptc.empty() && !kept && !tail) {
-        list.RemoveSegment(index);
+    out.Remove = iptc.empty() && !kept && !tail;
+    return out;
+}
+
+void RebuildIptc(TImageParams& params) {
+    TJpegMarkerList& list = params.MarkerList;
+    const TIptcSegment segment = BuildIptcSegment(list, params.IptcInfo);
+    if (segment.Index < 0) {
+        if (!segment.Payload.empty()) {
+            list.AppendSegment(kMarkerApp13, segment.Payload.data(), segment.Payload.size());
+        }
+    } else if (segment.Remove) {
+        list.RemoveSegment(segment.Index);
     } else {
-        list.ReplaceMarker(index, kMarkerApp13, payload.data(), payload.size());
+        list.ReplaceMarker(segment.Index, kMarkerApp13, segment.Payload.data(),
+                           segment.Payload.size());
     }
 }
 
@@ -149,6 +167,11 @@ void UpdateResolutionResource(TImageParams& params) {
         list.ReplaceMarker(index, kMarkerApp13, payload.data(), payload.size());
         return;
     }
+}
+
+size_t IptcSegmentPayloadLength(const TJpegMarkerList& list, const TIPTCInfoList& iptc) {
+    const TIptcSegment segment = BuildIptcSegment(list, iptc);
+    return segment.Remove ? 0 : segment.Payload.size();
 }
 
 void RebuildJpegSegments(TImageParams& params) {

@@ -23,10 +23,6 @@ void PutSegment(std::vector<uint8_t>& out, uint8_t marker, std::span<const uint8
     out.insert(out.end(), payload.begin(), payload.end());
 }
 
-bool IsJfif(std::span<const uint8_t> payload) {
-    return payload.size() >= 5 && std::memcmp(payload.data(), "JFIF", 5) == 0;
-}
-
 std::vector<uint8_t> JfifPayload(const TImageParams& params) {
     auto density = [](int32_t dpi) { return dpi <= 0 ? 300 : std::min(dpi, 65535); };
     const int x = density(params.DpiX);
@@ -59,8 +55,8 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
     CheckSegmentLengths(params, "JPEG data");
 
     // Walk the original up to its first scan: the frame and table segments are kept, the
-    // APPn and COM segments come from the record, except the first APP0 (rewritten with the
-    // record's resolution when it was JFIF and the resolution changed) and the Adobe segment,
+    // APPn and COM segments come from the record, except the first APP0 when it is JFIF
+    // (rewritten with the record's resolution when the resolution changed) and the Adobe segment,
     // which describes the coded data and goes among the others in its place. Fill bytes and
     // standalone markers before the scan are dropped.
     std::vector<uint8_t> tables;
@@ -92,7 +88,7 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
         const std::span<const uint8_t> payload = whole.subspan(4);
         if (marker == kMarkerApp0 && firstApp0) {
             firstApp0 = false;
-            if (IsJfif(payload)) {
+            if (IsJfifBlock(payload.data(), payload.size())) {
                 jfif = payload;
             }
         } else if (marker == kMarkerApp14 && adobe.empty()) {

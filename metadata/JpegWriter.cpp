@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "metadata/FileLayout.h"
 #include "metadata/JpegLibrary.h"
 #include "metadata/JpegPixels.h"
 #include "metadata/XmpBlock.h"
@@ -225,7 +226,13 @@ void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams&
         TJpegCompressor jpeg(sink);
         jpeg.Start(settings);
         for (const TJpegSegmentToWrite& segment : SegmentsForWriting(params.MarkerList, adobe)) {
-            jpeg.WriteSegment(segment.Marker, segment.Payload);
+            const TSegmentForEncoding kept = SegmentForNewEncoding(segment.Marker, segment.Payload);
+            if (kept.Drop) {
+                continue;
+            }
+            jpeg.WriteSegment(segment.Marker, kept.Replaced
+                                                  ? std::span<const uint8_t>(*kept.Replaced)
+                                                  : segment.Payload);
         }
         WriteLines(jpeg, bitmap, settings.CmykInput);
         jpeg.Finish();

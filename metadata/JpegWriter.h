@@ -49,6 +49,10 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
 void RewriteJpegFileSegments(std::span<const uint8_t> jpeg, const std::string& path,
                              TImageParams& params);
 
+// The payload length of the APP13 segment that a save would write the IPTC list in (the first
+// Photoshop APP13 of `list` with its other resources, or a new one); 0 when none would be.
+size_t IptcSegmentPayloadLength(const TJpegMarkerList& list, const TIPTCInfoList& iptc);
+
 // The metadata steps of a save, on their own: resolution resource, IPTC, EXIF, XMP.
 void RebuildJpegSegments(TImageParams& params);
 // Raises kn::Error, naming `target`, when a segment of the marker list is too long for JPEG.
@@ -75,7 +79,8 @@ std::vector<TJpegSegmentToWrite> SegmentsForWriting(TJpegMarkerList& list,
 
 // Encodes the bitmap with the record's JPEG settings and writes the record's marker list sorted
 // in writing order, with the Adobe segment the colour model needs in the place of the list's own
-// APP14 segments. The marker list is not rebuilt here.
+// APP14 segments, and without what describes the old file's layout (FileLayout.h), which stays
+// in the record. The marker list is not rebuilt here.
 void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params,
                       TProgressRecord& progress);
 

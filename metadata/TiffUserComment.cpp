@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kUnicodeCode("UNICODE\0", 8);
 
-// UTF-8 (as the code-page helper produces it, so well formed) to UTF-16.
+// UTF-8 (as the metadata text rule produces it, so well formed) to UTF-16.
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
@@ -64,7 +64,7 @@ void ReadUserComment(const TTIFFDirectory& exif, TImageParams& params) {
         }
         params.UserComment = std::move(comment);
     } else {
-        params.UserComment = Utf8ToUtf16(Cp1251ToUtf8(text));
+        params.UserComment = Utf8ToUtf16(MetadataTextToUtf8(text));
     }
 }
 

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "metadata/TiffWriter.h"
-#include "platform/base/Iconv.h"
 
 namespace kn {
 
@@ -10,15 +9,17 @@ namespace {
 
 constexpr std::string_view kUnicodeCode("UNICODE\0", 8);
 
-std::optional<std::string> Utf16ToCp1251(std::u16string_view text) {
+// The text as single bytes when every unit is ASCII.
+std::optional<std::string> AsciiOf(std::u16string_view text) {
     std::string bytes;
-    bytes.reserve(2 * text.size());
+    bytes.reserve(text.size());
     for (const char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
+        if (unit > 0x7F) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<char>(unit));
     }
-    thread_local IconvConverter converter("CP1251", "UTF-16LE");
-    return converter.Convert(bytes);
+    return bytes;
 }
 
 }  // namespace
@@ -27,9 +28,9 @@ std::optional<std::string> Utf16ToCp1251(std::u16string_view text) {
 // was written after it. A text that already ends in a zero gets no second one: repeated loads
 // and saves then keep the comment as it is instead of growing it by one zero each time.
 //
-// Codes other than "UNICODE" are written like "ASCII" (the reader decodes every other code from
-// the ANSI code page, Windows-1251). A text that Windows-1251 cannot hold is written with the
-// "UNICODE" code instead, so no character is lost.
+// Codes other than "UNICODE" are written like "ASCII", as long as the text is ASCII. Text with
+// any other character is written with the "UNICODE" code, which every reader takes the same way,
+// so no character is lost or read in another character set.
 void AddTiffUserCommentEntry(TTiffEntryList& list, TMemoryStream& stream, std::string_view code,
                              std::u16string_view text) {
     if (code.empty()) {
@@ -42,7 +43,7 @@ void AddTiffUserCommentEntry(TTiffEntryList& list, TMemoryStream& stream, std::s
     std::string value;
     std::optional<std::string> ansi;
     if (code != kUnicodeCode) {
-        ansi = Utf16ToCp1251(text);
+        ansi = AsciiOf(text);
     }
     if (ansi) {
         value.assign(code);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "metadata/ByteSink.h"
+#include "metadata/JpegMetadataUnchanged.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/ProgressRecord.h"
@@ -127,8 +128,13 @@ void RewriteJpegFileFrom(const std::string& source, const std::string& target,
     sink.Commit();
 }
 
-void RewriteJpegFileInto(const std::string& source, TByteSink& sink, const std::string& target,
-                         TImageParams& params) {
+namespace {
+
+// The file's JPEG data up to its first scan (the segments the record describes), then every
+// byte behind them copied in pieces: as they are when the record's metadata is still the file's
+// and `mayKeep` allows it, else with the segments up to the scan rewritten from the record.
+void WriteFrom(const std::string& source, TByteSink& sink, const std::string& target,
+               TImageParams& params, bool mayKeep) {
     const OpenFile file = OpenForReading(source);
     const std::optional<TJpegLayout> layout = [&] {
         const int fd = file.fd.Get();
@@ -144,10 +150,14 @@ void RewriteJpegFileInto(const std::string& source, TByteSink& sink, const std::
     if (ReadAt(file.fd.Get(), 0, head.data(), head.size(), source) != head.size()) {
         throw Error("Cannot read \"" + source + "\": it became shorter while it was read");
     }
-    try {
-        RewriteJpegSegments(head, params, sink);
-    } catch (const Error& e) {
-        throw Error("Cannot save \"" + target + "\": " + e.what());
+    if (mayKeep && JpegMetadataUnchanged(params, head)) {
+        sink.Write(head);
+    } else {
+        try {
+            RewriteJpegSegments(head, params, sink);
+        } catch (const Error& e) {
+            throw Error("Cannot save \"" + target + "\": " + e.what());
+        }
     }
     std::vector<uint8_t> piece(kCopyPiece);
     for (uint64_t offset = head.size(); offset < file.size;) {
@@ -159,6 +169,31 @@ void RewriteJpegFileInto(const std::string& source, TByteSink& sink, const std::
         offset += n;
     }
     params.FileType = 3;
+}
+
+}  // namespace
+
+void RewriteJpegFileInto(const std::string& source, TByteSink& sink, const std::string& target,
+                         TImageParams& params) {
+    WriteFrom(source, sink, target, params, false);
+}
+
+void WriteJpegFileInto(const std::string& source, TByteSink& sink, const std::string& target,
+                       TImageParams& params) {
+    WriteFrom(source, sink, target, params, true);
+}
+
+void WriteJpegBytesInto(std::span<const uint8_t> jpeg, TByteSink& sink, const std::string& target,
+                        TImageParams& params) {
+    if (JpegMetadataUnchanged(params, jpeg)) {
+        sink.Write(jpeg);
+        return;
+    }
+    try {
+        RewriteJpegSegments(jpeg, params, sink);
+    } catch (const Error& e) {
+        throw Error("Cannot save \"" + target + "\": " + e.what());
+    }
 }
 
 }  // namespace kn

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "metadata/ByteSink.h"
@@ -37,5 +38,16 @@ void RewriteJpegFileFrom(const std::string& source, const std::string& target,
 // The same into a sink; `target` names the file being written in errors.
 void RewriteJpegFileInto(const std::string& source, TByteSink& sink, const std::string& target,
                          TImageParams& params);
+
+// How an image that came as a JPEG file and whose pixels were never changed is written by the
+// saves that copy JPEG data (a notebook, an executable, Save All Images): while the record's
+// metadata is still what was read from the file (JpegMetadataUnchanged), the file's very bytes,
+// trailer included, in their order; else rewritten with the record's segments as above.
+// `target` names the file being written in errors. Raise kn::Error.
+void WriteJpegFileInto(const std::string& source, TByteSink& sink, const std::string& target,
+                       TImageParams& params);
+// The same for JPEG data held in memory.
+void WriteJpegBytesInto(std::span<const uint8_t> jpeg, TByteSink& sink, const std::string& target,
+                        TImageParams& params);
 
 }  // namespace kn

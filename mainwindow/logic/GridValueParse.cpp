@@ -40,6 +40,14 @@ size_t TakeDigits(std::string_view& text, std::string& out) {
 }  // namespace
 
 int32_t ReadGridInteger(std::string_view text) {
+    const std::optional<int64_t> value = ReadGridWholeNumber(text);
+    if (!value || *value < std::numeric_limits<int32_t>::min() ||
+        *value > std::numeric_limits<int32_t>::max())
+        return 0;
+    return static_cast<int32_t>(*value);
+}
+
+std::optional<int64_t> ReadGridWholeNumber(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     bool negative = false;
@@ -56,21 +64,17 @@ int32_t ReadGridInteger(std::string_view text) {
         text.remove_prefix(2);
     }
     if (text.empty())
-        return 0;
+        return std::nullopt;
     // Digits are summed in 64 bits and stop counting once far outside the 32-bit range.
     constexpr int64_t kBeyond = int64_t{1} << 40;
     int64_t value = 0;
     for (const char c : text) {
         const int digit = base == 16 ? HexDigit(c) : (IsDigit(c) ? c - '0' : -1);
         if (digit < 0)
-            return 0;
+            return std::nullopt;
         value = std::min(value * base + digit, kBeyond);
     }
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        return 0;
-    return static_cast<int32_t>(value);
+    return negative ? -value : value;
 }
 
 std::optional<double> ReadGridDecimal(std::string_view text, std::string_view decimalSeparator) {

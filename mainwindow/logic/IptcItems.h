@@ -10,6 +10,7 @@ struct iptc_item {
     int record;
     int dataset;
     std::string_view name;  // single-byte (Windows-1251) text
+    int maxBytes;           // the dataset's longest value by the IPTC standard, in bytes
 };
 
 // The IPTC grid's rows: row N of the grid is entry N - 1.

@@ -1,5 +1,7 @@
 #include "mainwindow/logic/MetadataGridEdits.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -7,6 +9,10 @@
 #include "mainwindow/logic/IptcItems.h"
 #include "mainwindow/logic/MetadataGrids.h"
 #include "mainwindow/logic/WideText.h"
+#include "metadata/ExifBlock.h"
+#include "metadata/IptcText.h"
+#include "metadata/JpegWriter.h"
+#include "metadata/XmpTwins.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
 
@@ -25,13 +31,53 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-// The single-byte form of a typed text; a character the code page has no byte for is refused
-// rather than stored as something else.
-std::string SingleByteText(const std::string& text, std::string_view where) {
-    if (std::optional<std::string> bytes = Utf8ToCp1251(text))
-        return *bytes;
-    throw Error("\"" + text + "\" cannot be stored in \"" + std::string(where) +
-                "\": it has characters outside the Windows-1251 code page");
+// A typed text as a message shows it: cut after 40 characters.
+std::string Quoted(std::string_view text) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters > 40)
+            return "\"" + std::string(text.substr(0, i)) + "...\"";
+    }
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string NumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+[[noreturn]] void Refuse(const std::string& cell, std::string_view label, const std::string& why) {
+    throw Error("Cannot store " + Quoted(cell) + " in \"" + std::string(label) + "\": " + why);
+}
+
+// A decimal or a fraction "numerator/denominator"; nothing for text that is neither. A zero
+// denominator and a negative part are refused (RATIONAL holds two unsigned numbers).
+std::optional<double> ReadRational(const std::string& cell, std::string_view separator,
+                                   std::string_view label) {
+    const size_t slash = cell.find('/');
+    if (slash == std::string::npos)
+        return ReadGridDecimal(cell, separator);
+    const std::optional<double> numerator = ReadGridDecimal(cell.substr(0, slash), separator);
+    const std::optional<double> denominator = ReadGridDecimal(cell.substr(slash + 1), separator);
+    if (!numerator || !denominator)
+        return std::nullopt;
+    if (*denominator == 0)
+        Refuse(cell, label, "a fraction cannot have a zero denominator");
+    if (*numerator < 0 || *denominator < 0)
+        Refuse(cell, label, "a fraction takes no negative numbers");
+    return *numerator / *denominator;
+}
+
+void CheckRange(double value, const ExifGridEdit& edit, const std::string& cell,
+                std::string_view label) {
+    const ExifValueRange& range = edit.range;
+    if (value == range.absent || (value >= range.low && value <= range.high))
+        return;
+    const char* kind = edit.reading == ExifCellReading::Integer ? "whole numbers" : "numbers";
+    Refuse(cell, label,
+           std::string("it takes ") + kind + " from " + NumberText(range.low) + " to " +
+               NumberText(range.high));
 }
 
 CellValue ReadCell(const ExifGridEdit& edit, const std::string& cell,
@@ -39,15 +85,27 @@ CellValue ReadCell(const ExifGridEdit& edit, const std::string& cell,
     const std::string_view label = kExifGridRows[static_cast<size_t>(edit.row - 1)].label;
     switch (edit.reading) {
         case R::Text:
-            return SingleByteText(cell, label);
-        case R::Integer:
-            return ReadGridInteger(cell);
+            if (edit.range.length != 0 && !cell.empty() &&
+                (cell.size() != edit.range.length || !IsAscii(cell)))
+                Refuse(
+                    cell, label,
+                    "it takes exactly " + std::to_string(edit.range.length) + " ASCII characters");
+            return cell;
+        case R::Integer: {
+            // Text that is no whole number stores 0, as it always did; a number is checked.
+            const double value =
+                static_cast<double>(ReadGridWholeNumber(cell).value_or(int64_t{0}));
+            CheckRange(value, edit, cell, label);
+            return static_cast<int32_t>(value);
+        }
         case R::Number:
-            if (const std::optional<double> value = ReadGridDecimal(cell, decimalSeparator))
-                return *value;
-            throw Error("'" + cell + "' is not a valid floating point value");
-        case R::Decimal:
-            return ReadGridDecimal(cell, decimalSeparator).value_or(0.0);
+        case R::Decimal: {
+            const std::optional<double> value = ReadRational(cell, decimalSeparator, label);
+            if (!value && edit.reading == R::Number)
+                throw Error("'" + cell + "' is not a valid floating point value");
+            CheckRange(value.value_or(0.0), edit, cell, label);
+            return value.value_or(0.0);
+        }
         case R::Wide:
             return Utf8ToUtf16(cell);
     }
@@ -79,33 +137,78 @@ std::string Trim(std::string_view text) {
 
 }  // namespace
 
+// The ranges: SHORT and LONG tags with the domain EXIF gives them, RATIONAL tags from 0 to the
+// largest numerator; the record holds the image dimensions as signed 32-bit numbers.
+constexpr double kLongMax = 4294967295.0;
+constexpr ExifValueRange kOrientationRange{1, 8, 0};
+constexpr ExifValueRange kResolutionRange{0, kLongMax, 0};
+constexpr ExifValueRange kFNumberRange{0, kLongMax, -1};
+constexpr ExifValueRange kExposureProgramRange{0, 9, -1};
+constexpr ExifValueRange kDimensionRange{0, 2147483647.0, 0};
+constexpr ExifValueRange kVersionLength{0, 0, 0, 4};
+
 const std::array<ExifGridEdit, 22> kExifGridEdits = {{
-    {1, R::Text, &P::ImageDescription},
-    {2, R::Text, &P::Make},
-    {3, R::Text, &P::Model},
-    {4, R::Integer, &P::SetOrientation},
+    {1, R::Text, &P::ImageDescription, {}},
+    {2, R::Text, &P::Make, {}},
+    {3, R::Text, &P::Model, {}},
+    {4, R::Integer, &P::SetOrientation, kOrientationRange},
     // The resolutions are shown as decimal numbers and read back as such: read as whole numbers,
     // a camera's 299.9994 or a typed 72.5 would become 0.
-    {5, R::Decimal, &P::SetXResolution},
-    {6, R::Decimal, &P::SetYResolution},
-    {7, R::Text, &P::Software},
-    {8, R::Text, &P::DateTime},
-    {9, R::Text, &P::Copyright},
-    {11, R::Number, &P::SetFNumber},
-    {12, R::Integer, &P::SetExposureProgram},
-    {13, R::Text, &P::ExifVersion},
-    {14, R::Text, &P::DateTimeOriginal},
-    {15, R::Text, &P::DateTimeDigitized},
-    {32, R::Integer, &P::SetPixelXDimension},
-    {33, R::Integer, &P::SetPixelYDimension},
-    {34, R::Text, &P::RelatedSoundFile},
+    {5, R::Decimal, &P::SetXResolution, kResolutionRange},
+    {6, R::Decimal, &P::SetYResolution, kResolutionRange},
+    {7, R::Text, &P::Software, {}},
+    {8, R::Text, &P::DateTime, {}},
+    {9, R::Text, &P::Copyright, {}},
+    {11, R::Number, &P::SetFNumber, kFNumberRange},
+    {12, R::Integer, &P::SetExposureProgram, kExposureProgramRange},
+    {13, R::Text, &P::ExifVersion, kVersionLength},
+    {14, R::Text, &P::DateTimeOriginal, {}},
+    {15, R::Text, &P::DateTimeDigitized, {}},
+    {32, R::Integer, &P::SetPixelXDimension, kDimensionRange},
+    {33, R::Integer, &P::SetPixelYDimension, kDimensionRange},
+    {34, R::Text, &P::RelatedSoundFile, {}},
     // The XP fields are UTF-16: the typed text goes there whole, whatever its script.
-    {43, R::Wide, &P::XPTitle},
-    {44, R::Wide, &P::XPComment},
-    {45, R::Wide, &P::XPAuthor},
-    {46, R::Wide, &P::XPKeywords},
-    {47, R::Wide, &P::XPSubject},
+    {43, R::Wide, &P::XPTitle, {}},
+    {44, R::Wide, &P::XPComment, {}},
+    {45, R::Wide, &P::XPAuthor, {}},
+    {46, R::Wide, &P::XPKeywords, {}},
+    {47, R::Wide, &P::XPSubject, {}},
 }};
+
+namespace {
+
+using ChangedCells = std::vector<std::pair<const ExifGridEdit*, CellValue>>;
+
+// The changed cells must leave an EXIF block that fits one JPEG segment, its thumbnail left
+// out if need be; the longest changed value is named.
+void CheckExifFits(const ChangedCells& changed, const TImageParams& params) {
+    TImageParams trial;
+    trial.CopyAllFrom(params);
+    for (const auto& [edit, value] : changed)
+        StoreCell(*edit, value, trial);
+    trial.HasExif = true;
+    std::vector<uint8_t> block;
+    if (BuildExifBlock(trial, block, true))
+        return;
+    const ExifGridEdit* longest = changed.front().first;
+    size_t longestSize = 0;
+    for (const auto& [edit, value] : changed) {
+        const size_t size =
+            std::visit(Overloaded{[](const std::string& t) { return t.size(); },
+                                  [](const std::u16string& t) { return 2 * t.size(); },
+                                  [](auto) { return size_t{0}; }},
+                       value);
+        if (size > longestSize)
+            longest = edit, longestSize = size;
+    }
+    throw Error("Cannot store the changes: with \"" +
+                std::string(kExifGridRows[static_cast<size_t>(longest->row - 1)].label) + "\" (" +
+                std::to_string(longestSize) +
+                " bytes) the EXIF data would not fit a JPEG segment (" +
+                std::to_string(kMaxSegmentPayload) + " bytes) even without its thumbnail");
+}
+
+}  // namespace
 
 void ExifGridToParams(std::span<const std::string> cells, std::string_view decimalSeparator,
                       TImageParams& params) {
@@ -113,14 +216,20 @@ void ExifGridToParams(std::span<const std::string> cells, std::string_view decim
         throw Error("The EXIF grid has " + std::to_string(cells.size()) + " rows instead of " +
                     std::to_string(kExifGridRows.size()));
     const std::vector<GridRowText> shown = ExifGridTexts(params, decimalSeparator);
-    std::vector<std::pair<const ExifGridEdit*, CellValue>> changed;
+    ChangedCells changed;
     for (const ExifGridEdit& edit : kExifGridEdits) {
         const size_t index = static_cast<size_t>(edit.row - 1);
         if (cells[index] != shown[index].value)
             changed.emplace_back(&edit, ReadCell(edit, cells[index], decimalSeparator));
     }
-    for (const auto& [edit, value] : changed)
+    if (changed.empty())
+        return;
+    CheckExifFits(changed, params);
+    for (const auto& [edit, value] : changed) {
         StoreCell(*edit, value, params);
+        if (const auto* field = std::get_if<std::string P::*>(&edit->store))
+            UpdateExifXmpTwins(params, *field, std::get<std::string>(value));
+    }
 }
 
 std::vector<std::string> SplitOnSemicolon(std::string_view text) {
@@ -136,26 +245,76 @@ std::vector<std::string> SplitOnSemicolon(std::string_view text) {
     return pieces;
 }
 
-std::vector<IptcGridItem> IptcGridItems(std::span<const std::string> cells) {
+std::vector<IptcRowEdit> IptcGridEdits(std::span<const std::string> cells,
+                                       const TIPTCInfoList& list) {
     if (cells.size() != IptcItems.size())
         throw Error("The IPTC grid has " + std::to_string(cells.size()) + " rows instead of " +
                     std::to_string(IptcItems.size()));
-    std::vector<IptcGridItem> items;
+    std::vector<IptcRowEdit> edits;
     for (size_t row = 0; row < IptcItems.size(); ++row) {
         const iptc_item& item = IptcItems[row];
-        for (const std::string& piece : SplitOnSemicolon(cells[row])) {
-            if (!piece.empty())
-                items.push_back(
-                    {item.record, item.dataset, SingleByteText(piece, Cp1251ToUtf8(item.name))});
+        if (cells[row] == IptcCellText(list, item.record, item.dataset))
+            continue;
+        // The values the row held keep their length whatever it is: only typed ones are checked.
+        std::vector<std::string> held;
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            if (list.RecordOf(i) == item.record && list.DatasetOf(i) == item.dataset)
+                held.push_back(IptcItemText(list, i));
         }
+        IptcRowEdit edit{row, {}};
+        for (std::string& piece : SplitOnSemicolon(cells[row])) {
+            if (piece.empty())
+                continue;
+            const bool typed = std::find(held.begin(), held.end(), piece) == held.end();
+            if (typed && piece.size() > static_cast<size_t>(item.maxBytes)) {
+                throw Error("Cannot store " + Quoted(piece) + " in \"" + Cp1251ToUtf8(item.name) +
+                            "\": it holds " + std::to_string(piece.size()) +
+                            " bytes, the most this field takes is " +
+                            std::to_string(item.maxBytes));
+            }
+            edit.values.push_back(std::move(piece));
+        }
+        edits.push_back(std::move(edit));
     }
-    return items;
+    return edits;
 }
 
-void StoreIptcItems(const std::vector<IptcGridItem>& items, TIPTCInfoList& list) {
-    list.Clear();
-    for (const IptcGridItem& item : items)
-        list.AddText(item.record, item.dataset, item.bytes);
+void StoreIptcGridEdits(const std::vector<IptcRowEdit>& edits, TIPTCInfoList& list) {
+    for (const IptcRowEdit& edit : edits) {
+        const iptc_item& item = IptcItems[edit.row];
+        list.ReplaceDataset(item.record, item.dataset, edit.values);
+    }
+    StoreIptcTextAsUtf8(list);
+}
+
+void IptcGridToParams(std::span<const std::string> cells, TImageParams& params) {
+    const std::vector<IptcRowEdit> edits = IptcGridEdits(cells, params.IptcInfo);
+    if (edits.empty())
+        return;
+    TIPTCInfoList edited;
+    edited.CopyItemsFrom(&params.IptcInfo);
+    StoreIptcGridEdits(edits, edited);
+    if (IptcSegmentPayloadLength(params.MarkerList, edited) > kMaxSegmentPayload) {
+        const IptcRowEdit* longest = &edits.front();
+        size_t longestSize = 0;
+        for (const IptcRowEdit& edit : edits) {
+            size_t size = 0;
+            for (const std::string& value : edit.values)
+                size += value.size();
+            if (size > longestSize)
+                longest = &edit, longestSize = size;
+        }
+        throw Error("Cannot store the changes: with \"" +
+                    Cp1251ToUtf8(IptcItems[longest->row].name) + "\" (" +
+                    std::to_string(longestSize) +
+                    " bytes) the IPTC data would not fit a JPEG segment (" +
+                    std::to_string(kMaxSegmentPayload) + " bytes)");
+    }
+    params.IptcInfo.CopyItemsFrom(&edited);
+    for (const IptcRowEdit& edit : edits) {
+        const iptc_item& item = IptcItems[edit.row];
+        UpdateIptcXmpTwins(params, item.record, item.dataset, edit.values);
+    }
 }
 
 }  // namespace kn

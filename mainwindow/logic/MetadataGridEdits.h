@@ -17,10 +17,10 @@ namespace kn {
 
 // How the value cell of an editable EXIF row is read.
 enum class ExifCellReading : uint8_t {
-    Text,     // single-byte (Windows-1251) text, stored as typed
-    Integer,  // ReadGridInteger: anything that is no whole 32-bit number gives 0
-    Number,   // ReadGridDecimal: anything that is no number is an error
-    Decimal,  // ReadGridDecimal: anything that is no number gives 0
+    Text,     // text, stored as typed (UTF-8)
+    Integer,  // ReadGridWholeNumber: text that is no whole number gives 0
+    Number,   // a decimal or a fraction: anything that is no number is an error
+    Decimal,  // a decimal or a fraction: anything that is no number gives 0
     Wide,     // UTF-16 text
 };
 
@@ -29,11 +29,22 @@ enum class ExifCellReading : uint8_t {
 using ExifCellStore = std::variant<std::string TImageParams::*, std::u16string TImageParams::*,
                                    void (TImageParams::*)(int32_t), void (TImageParams::*)(double)>;
 
+// What a number row can store: its tag's type and domain, and the value the row shows when the
+// tag is absent, which is always accepted and stores the absence. A text row with a `length`
+// takes texts of exactly that many ASCII characters, or none.
+struct ExifValueRange {
+    double low = 0;
+    double high = 0;
+    double absent = 0;
+    size_t length = 0;
+};
+
 // One editable row of the EXIF grid; `row` counts from the header row 0.
 struct ExifGridEdit {
     int row;
     ExifCellReading reading;
     ExifCellStore store;
+    ExifValueRange range;
 };
 
 // The editable rows in ascending order, as EXIF Save Changes stores them.
@@ -44,11 +55,14 @@ extern const std::array<ExifGridEdit, 22> kExifGridEdits;
 // with. A value equal to an optional field's absent value takes the field's tag out of the
 // present-tag set. A cell that still shows what the grid showed for the record leaves its field
 // as it is, so that what the user did not touch is kept exactly (a number the grid shows with 15
-// digits, an XP text after its terminating zero, bytes the code page leaves undefined).
+// digits, an XP text after its terminating zero, bytes in another character set). Text is stored
+// as UTF-8; the XMP properties that mirror a changed text field follow it (XmpTwins.h).
 //
 // Every cell is read before anything is stored: on an error the record is unchanged. Raises
-// kn::Error when the FNumber cell holds no number ("'<text>' is not a valid floating point
-// value") and when a text cell holds a character outside Windows-1251.
+// kn::Error, naming the row, when the FNumber cell holds no number ("'<text>' is not a valid
+// floating point value"), when a number is outside its row's range or a fraction has a zero
+// denominator, when the ExifVersion is not 4 ASCII characters, and when the changed fields would
+// make an EXIF block too long for one JPEG segment even without its thumbnail.
 void ExifGridToParams(std::span<const std::string> cells, std::string_view decimalSeparator,
                       TImageParams& params);
 
@@ -57,22 +71,28 @@ void ExifGridToParams(std::span<const std::string> cells, std::string_view decim
 // follows a final ";". The callers skip the empty pieces.
 std::vector<std::string> SplitOnSemicolon(std::string_view text);
 
-// One IPTC item as IPTC Save Changes stores it: its numbers and its Windows-1251 bytes.
-struct IptcGridItem {
-    int record = 0;
-    int dataset = 0;
-    std::string bytes;
-    bool operator==(const IptcGridItem&) const = default;
+// One IPTC grid row whose cell no longer shows what the list holds: the row's index in
+// IptcItems and the pieces of its cell that are not empty (UTF-8), in order.
+struct IptcRowEdit {
+    size_t row = 0;
+    std::vector<std::string> values;
+    bool operator==(const IptcRowEdit&) const = default;
 };
 
-// The items of the 31 value cells of the IPTC grid (`cells`, UTF-8): every piece of a cell that
-// is not empty, as an item of that row's dataset, in the order of the rows and, within a row, of
-// the pieces. Raises kn::Error, naming the row, when a piece has a character outside
-// Windows-1251.
-std::vector<IptcGridItem> IptcGridItems(std::span<const std::string> cells);
+// The rows of the 31 value cells (`cells`, UTF-8) that differ from what the grid shows for
+// `list`. Raises kn::Error, naming the row, when a typed piece is longer than its dataset's
+// standard maximum.
+std::vector<IptcRowEdit> IptcGridEdits(std::span<const std::string> cells,
+                                       const TIPTCInfoList& list);
 
-// Makes `list` hold exactly `items`, marked as changed by the user, so that the next JPEG save
-// rebuilds or removes the image's IPTC segment.
-void StoreIptcItems(const std::vector<IptcGridItem>& items, TIPTCInfoList& list);
+// Stores the edits: each row's dataset takes its values in place (TIPTCInfoList::ReplaceDataset),
+// every other item stays as it is; then the list is stored as UTF-8 when it holds non-ASCII text.
+void StoreIptcGridEdits(const std::vector<IptcRowEdit>& edits, TIPTCInfoList& list);
+
+// IPTC Save Changes on a record: the changed rows are stored in its IPTC list and their XMP
+// twins follow. Nothing changes (the list keeps its unchanged state) when no cell was changed.
+// Raises kn::Error, changing nothing, for a piece too long for its dataset and when the IPTC
+// data would no longer fit its JPEG segment (naming the changed row with the longest text).
+void IptcGridToParams(std::span<const std::string> cells, TImageParams& params);
 
 }  // namespace kn

@@ -4,6 +4,7 @@
 #include "mainwindow/logic/FloatText.h"
 #include "mainwindow/logic/IptcItems.h"
 #include "mainwindow/logic/WideText.h"
+#include "metadata/IptcText.h"
 #include "platform/base/CodePage.h"
 
 namespace kn {
@@ -23,7 +24,7 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 std::string ExifValueText(const ExifGridRow& row, const P& params, std::string_view separator) {
     return std::visit(
         Overloaded{
-            [&](std::string P::*m) { return Cp1251ToUtf8(params.*m); },
+            [&](std::string P::*m) { return MetadataTextToUtf8(params.*m); },
             [&](std::u16string P::*m) { return Utf16ToUtf8(params.*m, row.form == F::WideToZero); },
             [&](double P::*m) {
                 if (row.form == F::Exposure)
@@ -37,7 +38,7 @@ std::string ExifValueText(const ExifGridRow& row, const P& params, std::string_v
 
 std::string GpsValueText(const GpsGridRow& row, const P& params, std::string_view separator) {
     return std::visit(Overloaded{
-                          [&](std::string P::*m) { return Cp1251ToUtf8(params.*m); },
+                          [&](std::string P::*m) { return MetadataTextToUtf8(params.*m); },
                           [&](double P::*m) { return FormatGeneralFloat(params.*m, separator); },
                           [&](std::array<double, 3> P::*m) {
                               return FormatGeneralFloat((params.*m)[row.part], separator);
@@ -161,14 +162,14 @@ std::string IptcCellText(const TIPTCInfoList& list, int record, int dataset) {
     const int32_t first = list.FindItem(record, dataset);
     if (first < 0)
         return {};
-    std::string cell = list.TextOf(first);
+    std::string cell = IptcItemText(list, first);
     for (int32_t k = first + 1; k < list.Count(); ++k) {
         if (list.RecordOf(k) == record && list.DatasetOf(k) == dataset) {
             cell += "; ";
-            cell += list.TextOf(k);
+            cell += IptcItemText(list, k);
         }
     }
-    return Cp1251ToUtf8(cell);
+    return cell;
 }
 
 std::vector<GridRowText> IptcGridTexts(const TIPTCInfoList& list) {

@@ -17,7 +17,7 @@ inline constexpr std::string_view kGridValueHeader = "Value";
 
 // How a field's value is turned into the text of its cell.
 enum class GridValueForm : uint8_t {
-    Text,        // the stored single-byte text
+    Text,        // the stored text (UTF-8 or Windows-1251)
     Integer,     // decimal
     Number,      // FormatGeneralFloat
     Wide,        // UTF-16 text as stored, zero characters included
@@ -52,8 +52,8 @@ struct GpsGridRow {
 
 extern const std::array<GpsGridRow, 38> kGpsGridRows;
 
-// The two cells of a data row as UTF-8 text: single-byte metadata text is read as
-// Windows-1251, UTF-16 fields are converted without loss.
+// The two cells of a data row as UTF-8 text: metadata text is read as UTF-8 when its bytes are
+// well-formed UTF-8 and as Windows-1251 otherwise, UTF-16 fields are converted without loss.
 struct GridRowText {
     std::string label;
     std::string value;
@@ -69,7 +69,8 @@ std::vector<GridRowText> GpsGridTexts(const TImageParams& params,
                                       std::string_view decimalSeparator);
 
 // The value cell of an IPTC grid row: the text of the first item of the dataset, and that of
-// every later item of the same dataset after "; " (keywords a, b, c show as "a; b; c").
+// every later item of the same dataset after "; " (keywords a, b, c show as "a; b; c"), read
+// by the IPTC character-set rule (IptcText.h).
 std::string IptcCellText(const TIPTCInfoList& list, int record, int dataset);
 
 // The 31 rows of the IPTC grid: the names of IptcItems and their values.

@@ -26,4 +26,24 @@ std::string EncodeAnsiText(std::string_view utf8);
 // Reads such bytes back: UTF-8 after a byte-order mark, Windows-1251 otherwise.
 std::string DecodeAnsiText(std::string_view bytes);
 
+// Text in image metadata (EXIF ASCII fields, IPTC datasets, the user comment) is stored as bytes
+// whose character set the files rarely state. The one rule for reading it: UTF-8 when the bytes
+// are well-formed UTF-8, Windows-1251 (what this program wrote for years) otherwise. New text is
+// written as UTF-8; ASCII reads and writes the same either way.
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
+// True when no byte is above 0x7F.
+bool IsAscii(std::string_view bytes);
+
+// A metadata text value as UTF-8 by the rule above.
+std::string MetadataTextToUtf8(std::string_view bytes);
+
+// IPTC record 1, dataset 90 holding ESC % G declares the datasets UTF-8.
+inline constexpr std::string_view kIptcUtf8CharsetMarker = "\x1B%G";
+
+// An IPTC dataset's text as UTF-8: as it is when the block declares UTF-8, by the metadata rule
+// otherwise.
+std::string IptcTextToUtf8(std::string_view bytes, bool declaredUtf8);
+
 }  // namespace kn

@@ -245,7 +245,11 @@ TEST_F(MetadataCommandsTest, TypedValuesReachTheSavedNotebook) {
          {&form().Strip->ThumbView1->Params(0), &form().Strip->ThumbView2->Params(0),
           &form().Preview->ImageView1->IOParams()})
         EXPECT_TRUE(list->IptcInfo.UserChanged());
-    EXPECT_EQ(ViewOf(Records(0)).iptc, (std::vector<std::string>{"25:a", "25:b", "25:c"}));
+    // The keywords take the place of the old one; the contact and the record version, which the
+    // grid does not show, stay.
+    EXPECT_EQ(ViewOf(Records(0)).iptc,
+              (std::vector<std::string>{"25:a", "25:b", "25:c", "118:someone",
+                                        std::string("0:\0\x04", 4)}));
     EXPECT_EQ(ViewOf(Records(1)).iptc, kPhotoIptc) << "other images keep theirs";
 
     const std::string saved = SavedImage(SavedImages(), 1);
@@ -253,7 +257,7 @@ TEST_F(MetadataCommandsTest, TypedValuesReachTheSavedNotebook) {
                        "-Make -Model -FNumber -XPTitle -IPTC:Keywords -IPTC:Contact "
                        "-XMP:Title -GPSLatitudeRef#"),
               "Make: Nikon\nModel: K1\nFNumber: 2.8\nXPTitle: Αθήνα 東京\nKeywords: a|b|c\n"
-              "Title: xmptitle\nGPSLatitudeRef: N\n");
+              "Contact: someone\nTitle: xmptitle\nGPSLatitudeRef: N\n");
     EXPECT_EQ(CommandOutput("exiftool -b -ThumbnailImage '" + saved +
                             "' | /usr/bin/identify-im6.q16 -format '%wx%h' - 2>&1"),
               "160x106");
@@ -358,9 +362,104 @@ TEST_F(MetadataCommandsTest, ClearIptcLeavesNoDatasetInTheSavedImage) {
     const std::map<std::string, std::string> images = SavedImages();
     EXPECT_EQ(CommandOutput("exiftool -q -q -a -G1 -s -IPTC:all '" + SavedImage(images, 2) + "'"),
               "");
-    EXPECT_EQ(Exiftool(SavedImage(images, 2), "-Make -XMP:Title"),
-              "Make: Kelvo\nTitle: xmptitle\n");
+    // The XMP title mirrors the IPTC object name and goes with it; the rest stays.
+    EXPECT_EQ(Exiftool(SavedImage(images, 2), "-Make -XMP:Title"), "Make: Kelvo\n");
     EXPECT_EQ(Exiftool(SavedImage(images, 1), "-IPTC:Keywords"), "Keywords: harbour\n");
+}
+
+// Text in any script: the grids show UTF-8 IPTC as it is, take accented letters, and the saved
+// image carries them for other programs, with every dataset the grid does not show.
+TEST_F(MetadataCommandsTest, GridsShowAndStoreTextInAnyScript) {
+    if (!HaveExiftool())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    Add({Jpeg("utf8.jpg",
+              "-charset iptc=UTF8 -IPTC:CodedCharacterSet=UTF8 -IPTC:City=Αθήνα "
+              "-IPTC:Headline=Москва -IPTC:ObjectName=old -Make=Kelvo")});
+    ClickThumbnail(0);
+    EXPECT_EQ(Iptc(9), QString::fromUtf8("Αθήνα"));
+    TypeIntoCell(form().Selection->StringGrid2, 1, QString::fromUtf8("José Núñez"));
+    Click(form().MetadataEditing->SpeedButton14, kIptcTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    TypeIntoCell(form().Selection->StringGrid1, 1, QString::fromUtf8("Müller café"));
+    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Exif(1), QString::fromUtf8("Müller café"));
+
+    const std::string saved = SavedImage(SavedImages(), 1);
+    EXPECT_EQ(Exiftool(saved,
+                       "-IPTC:CodedCharacterSet -IPTC:ObjectName -IPTC:City -IPTC:Headline "
+                       "-EXIF:ImageDescription"),
+              "CodedCharacterSet: UTF8\nObjectName: José Núñez\nCity: Αθήνα\nHeadline: Москва\n"
+              "ImageDescription: Müller café\n");
+}
+
+// The XMP properties that mirror EXIF and IPTC fields follow Save Changes and go with Clear Exif
+// and Clear IPTC, each of its own side.
+TEST_F(MetadataCommandsTest, XmpTwinsFollowTheCommands) {
+    if (!HaveExiftool())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    Add({Jpeg("xmp.jpg",
+              "-EXIF:ImageDescription=old -IPTC:ObjectName=name -XMP:Description=old "
+              "-XMP:Title=name -XMP:Rating=2")});
+    ClickThumbnail(0);
+    const std::string xmp = "-XMP:Title -XMP:Description -XMP:Rating";
+    TypeIntoCell(form().Selection->StringGrid1, 1, QString::fromUtf8("Αθήνα"));
+    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    TypeIntoCell(form().Selection->StringGrid2, 1, QStringLiteral("new name"));
+    Click(form().MetadataEditing->SpeedButton14, kIptcTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp),
+              "Title: new name\nDescription: Αθήνα\nRating: 2\n");
+
+    Click(form().MetadataEditing->bt_ClearExif, kExifTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp), "Title: new name\nRating: 2\n");
+
+    Click(form().MetadataEditing->bt_ClearIPTC, kIptcTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp), "Rating: 2\n");
+}
+
+// A value that cannot be stored is refused at Save Changes with a message naming its row, the
+// records keep their values, and the notebook can be saved as before.
+TEST_F(MetadataCommandsTest, ValuesThatCannotBeStoredAreRefusedAndTheNotebookStillSaves) {
+    if (!HaveExiftool())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    Add({Photo("one.jpg")});
+    ClickThumbnail(0);
+    const RecordView before = ViewOf(Records(0));
+    const struct {
+        TStringGrid* grid;
+        int row;
+        QString typed;
+        TSpeedButton* button;
+        int tab;
+        std::string message;
+    } cases[] = {
+        {form().Selection->StringGrid1, 1, QString(70000, QChar('d')),
+         form().MetadataEditing->bt_AssignExif, kExifTab,
+         "Cannot store the changes: with \"ImageDescription\" (70000 bytes) the EXIF data would "
+         "not fit a JPEG segment (65533 bytes) even without its thumbnail"},
+        {form().Selection->StringGrid1, 4, QStringLiteral("-1"),
+         form().MetadataEditing->bt_AssignExif, kExifTab,
+         "Cannot store \"-1\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {form().Selection->StringGrid2, 2, QString(70000, QChar('c')),
+         form().MetadataEditing->SpeedButton14, kIptcTab,
+         "Cannot store \"cccccccccccccccccccccccccccccccccccccccc...\" in \"Caption/Abstract\": "
+         "it holds 70000 bytes, the most this field takes is 2000"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = c.grid->Cells(1, c.row);
+        c.grid->SetCells(1, c.row, c.typed);
+        Click(c.button, c.tab);
+        ASSERT_EQ(errors.errors.size(), 1u) << c.message;
+        EXPECT_EQ(errors.errors[0], c.message);
+        errors.errors.clear();
+        EXPECT_EQ(ViewOf(Records(0)), before) << c.message;
+        c.grid->SetCells(1, c.row, shown);
+    }
+    const std::string saved = SavedImage(SavedImages(), 1);
+    EXPECT_EQ(Exiftool(saved, "-Make -IPTC:Keywords"), "Make: Kelvo\nKeywords: harbour\n");
 }
 
 // "Add Thumbnail to Exif" gives an image without a thumbnail a 160-pixel-wide one of its picture;

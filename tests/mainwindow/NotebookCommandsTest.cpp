@@ -398,8 +398,9 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
         thumbnail, params, QStringLiteral("broken"));
     Guarded([&] { form().SaveNotebookTo(notebook); });
 
+    // The message names the image as the strip shows it, not the staged entry.
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_NE(errors.errors[0].find("damaged"), std::string::npos) << errors.errors[0];
+    EXPECT_EQ(errors.errors[0], "Cannot save \"Frame 2 broken\": the picture is damaged");
     EXPECT_EQ(ReadFileBytes(notebook), old);
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"old.kvb"}));
     EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("before"));

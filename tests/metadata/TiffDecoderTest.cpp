@@ -308,6 +308,10 @@ TEST(Decoder, UserCommentCodes) {
         {"undefined code: Windows-1251", "\0\0\0\0\0\0\0\0\xCF\xF0\xE8"sv, "\0\0\0\0\0\0\0\0"sv,
          u"\u041F\u0440\u0438"sv},
         {"JIS code", "JIS\0\0\0\0\0ab"sv, "JIS\0\0\0\0\0"sv, u"ab"sv},
+        {"ASCII code holding UTF-8", "ASCII\0\0\0M\xC3\xBCller"sv, "ASCII\0\0\0"sv,
+         u"M\u00FCller"sv},
+        {"ASCII code holding Windows-1251", "ASCII\0\0\0\xCC\xEE\xF1"sv, "ASCII\0\0\0"sv,
+         u"\u041C\u043E\u0441"sv},
     };
     for (bool le : {true, false}) {
         for (const Row& r : rows) {

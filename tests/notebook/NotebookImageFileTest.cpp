@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "metadata/JpegReader.h"
 #include "notebook/NotebookOpen.h"
@@ -57,6 +59,59 @@ TEST(NotebookImageFileTest, BytesAfterTheJpegAreKeptOnDiskAndWrittenBackAsTheyWe
     LoadJpegFile(target, nullptr, params, progress, headerOnly);
     EXPECT_EQ(params.Make, "Rewritten");
     EXPECT_EQ(params.Width, 640);
+}
+
+// The writers of the saves that copy JPEG data, from a file and from bytes: the file as it is
+// while its record is unchanged, its segments rewritten once the record was edited; the coded
+// data and the bytes behind them stay in both cases.
+TEST(NotebookImageFileTest, UnchangedImagesAreWrittenAsTheyAreEditedOnesRewritten) {
+    test::TempDir dir;
+    // The EXIF segment before the JFIF header: the writer's own order would swap them.
+    const std::string jpeg = Text(test::WithSegments(
+        PlainJpeg(Gradient(64, 48)),
+        {{0xE1, test::ExifPayload(1, 72, 1, 2)}, {0xE0, test::Jfif(1, 72, 72)}}));
+    const std::string source = jpeg + Trailer(3000);
+    const std::string path = dir.File("1_Image.jpg");
+    test::WriteFileBytes(path, source);
+    using Writer = std::function<void(TVectorSink&, TImageParams&)>;
+    const struct {
+        const char* what;
+        Writer write;
+    } writers[] = {
+        {"from the file",
+         [&](TVectorSink& sink, TImageParams& p) { WriteJpegFileInto(path, sink, "out.jpg", p); }},
+        {"from bytes",
+         [&](TVectorSink& sink, TImageParams& p) {
+             WriteJpegBytesInto(test::Bytes(source), sink, "out.jpg", p);
+         }},
+    };
+    for (const auto& writer : writers) {
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(writer.what) + (edited ? ", edited" : ", unchanged"));
+            TNotebookJpeg read = ReadNotebookJpeg(path, 120);
+            ASSERT_TRUE(read.Params->HasExif);
+            if (edited)
+                read.Params->Make = "Edited";
+            std::vector<uint8_t> out;
+            TVectorSink sink(out);
+            writer.write(sink, *read.Params);
+            const std::string written = Text(out);
+            if (!edited) {
+                EXPECT_TRUE(written == source);
+                continue;
+            }
+            EXPECT_NE(written, source);
+            const std::string fromScan = source.substr(jpeg.find("\xFF\xDA"));
+            ASSERT_GT(written.size(), fromScan.size());
+            EXPECT_EQ(written.substr(written.size() - fromScan.size()), fromScan);
+            TImageParams back;
+            TProgressRecord progress;
+            TJpegReadOptions headerOnly;
+            headerOnly.ParamsOnly = true;
+            DecodeJpegStream(out, nullptr, back, progress, headerOnly);
+            EXPECT_EQ(back.Make, "Edited");
+        }
+    }
 }
 
 TEST(NotebookImageFileTest, ImagesThatCannotBeShownAreDamagedForAReason) {

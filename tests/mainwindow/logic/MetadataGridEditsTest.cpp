@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "mainwindow/logic/GridCells.h"
 #include "mainwindow/logic/IptcItems.h"
@@ -98,15 +99,18 @@ TEST(ExifGridEdits, EachEditableRowStoresWhatIsTyped) {
         {1, "A quiet bay", "A quiet bay"},
         {1, "", ""},
         {2, "Nikon", "Nikon"},
-        {2, "Дом", "Дом"},  // Cyrillic fits the code page
+        {2, "Дом", "Дом"},
+        {2, "José Núñez", "José Núñez"},  // any script: stored as UTF-8
+        {3, "Αθήνα 東京", "Αθήνα 東京"},
+        {4, "$8", "8"},
+        {4, "0x3", "3"},
+        {5, "1/3", "0.333333333333333"},
+        {9, "© Müller", "© Müller"},
         {3, "D1X", "D1X"},
         {4, "6", "6"},
         {4, "", "0"},
         {4, "up", "0"},
         {4, "6.5", "0"},
-        {4, "4294967302", "0"},
-        {4, "$1F", "31"},
-        {4, "0x1F", "31"},
         // The resolutions are read as decimals, as the grid shows them.
         {5, "300", "300"},
         {5, "72.5", "72.5"},
@@ -129,15 +133,13 @@ TEST(ExifGridEdits, EachEditableRowStoresWhatIsTyped) {
         {12, "", "0"},
         {12, "manual", "0"},
         {12, "3.5", "0"},
-        {12, "-2147483649", "0"},
         {13, "0232", "0232"},
         {14, "2023:12:31 23:59:59", "2023:12:31 23:59:59"},
         {15, "", ""},
         {32, "6000", "6000"},
-        {32, "2147483648", "0"},
         {32, "0x1F", "31"},
-        {33, "-5", "-5"},
         {33, "half", "0"},
+        {33, "0", "0"},
         {34, "voice.wav", "voice.wav"},
         {43, "Αθήνα 東京", "Αθήνα 東京"},  // XP text is UTF-16: any script
         {44, "😀 smile", "😀 smile"},
@@ -183,7 +185,8 @@ TEST(ExifGridEdits, SettersKeepTagsResolutionAndOrientationInStep) {
         {6, "299.72", [](auto& p) { return p.YResolution == 299.72 && p.DpiY == 299; }, "DpiY"},
         {43, "Αθήνα 東京", [](auto& p) { return p.XPTitle == u"Αθήνα 東京"; }, "XPTitle"},
         {44, "😀", [](auto& p) { return p.XPComment == u"😀"; }, "XPComment surrogates"},
-        {2, "Дом", [](auto& p) { return p.Make == "\xC4\xEE\xEC"; }, "Make in Windows-1251"},
+        {2, "Дом", [](auto& p) { return p.Make == "Дом"; }, "Make in UTF-8"},
+        {1, "plain", [](auto& p) { return p.ImageDescription == "plain"; }, "ASCII as typed"},
     };
     for (const auto& c : cases) {
         TImageParams params;
@@ -262,12 +265,10 @@ TEST(ExifGridEdits, AnUnreadableCellChangesNothing) {
         {11, "abc", "'abc' is not a valid floating point value"},
         {11, "2,8", "'2,8' is not a valid floating point value"},
         {11, "1e400", "'1e400' is not a valid floating point value"},
-        {2, "東京",
-         "\"東京\" cannot be stored in \"Make\": it has characters outside the "
-         "Windows-1251 code page"},
-        {34, "Αθήνα",
-         "\"Αθήνα\" cannot be stored in \"RelatedSoundFile\": it has characters "
-         "outside the Windows-1251 code page"},
+        {4, "99999",
+         "Cannot store \"99999\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {13, "123456789",
+         "Cannot store \"123456789\" in \"ExifVersion\": it takes exactly 4 ASCII characters"},
     };
     for (const auto& c : cases) {
         TImageParams params;
@@ -319,56 +320,298 @@ TEST(SplitOnSemicolon, Pieces) {
         EXPECT_EQ(SplitOnSemicolon(c.text), c.pieces) << '"' << c.text << '"';
 }
 
-std::vector<std::string> IptcCells(std::initializer_list<std::pair<int, const char*>> rows) {
-    std::vector<std::string> cells(IptcItems.size());
+// The numbers each row can hold: the range of its tag's type and the tag's own domain; the value
+// the row shows for an absent tag stays accepted. `stored` is what the grid then shows, or null
+// when the value is refused with `message`.
+TEST(ExifGridEdits, NumbersOutsideTheirRangeAreRefused) {
+    const struct {
+        int row;
+        const char* typed;
+        const char* stored;
+        const char* message;
+    } cases[] = {
+        {4, "0", "0", nullptr},  // absent
+        {4, "1", "1", nullptr},
+        {4, "8", "8", nullptr},
+        {4, "9", nullptr,
+         "Cannot store \"9\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {4, "-1", nullptr,
+         "Cannot store \"-1\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {4, "99999", nullptr,
+         "Cannot store \"99999\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {4, "4294967302", nullptr,
+         "Cannot store \"4294967302\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {4, "$1F", nullptr,
+         "Cannot store \"$1F\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {5, "0", "0", nullptr},
+        {5, "4294967295", "4294967295", nullptr},
+        {5, "4294967296", nullptr,
+         "Cannot store \"4294967296\" in \"XResolution\": it takes numbers from 0 to 4294967295"},
+        {6, "-72", nullptr,
+         "Cannot store \"-72\" in \"YResolution\": it takes numbers from 0 to 4294967295"},
+        {5, "1/0", nullptr,
+         "Cannot store \"1/0\" in \"XResolution\": a fraction cannot have a zero denominator"},
+        {5, "300/1", "300", nullptr},
+        {5, "-1/-2", nullptr,
+         "Cannot store \"-1/-2\" in \"XResolution\": a fraction takes no negative numbers"},
+        {11, "-1", "-1", nullptr},  // absent
+        {11, "11/2", "5.5", nullptr},
+        {11, "-5", nullptr,
+         "Cannot store \"-5\" in \"FNumber\": it takes numbers from 0 to 4294967295"},
+        {11, "4/0", nullptr,
+         "Cannot store \"4/0\" in \"FNumber\": a fraction cannot have a zero denominator"},
+        {12, "-1", "-1", nullptr},  // absent
+        {12, "0", "0", nullptr},
+        {12, "9", "9", nullptr},
+        {12, "10", nullptr,
+         "Cannot store \"10\" in \"ExposureProgram\": it takes whole numbers from 0 to 9"},
+        {12, "-2147483649", nullptr,
+         "Cannot store \"-2147483649\" in \"ExposureProgram\": it takes whole numbers from 0 "
+         "to 9"},
+        {13, "0232", "0232", nullptr},
+        {13, "", "", nullptr},
+        {13, "023", nullptr,
+         "Cannot store \"023\" in \"ExifVersion\": it takes exactly 4 ASCII characters"},
+        {13, "éé", nullptr,
+         "Cannot store \"éé\" in \"ExifVersion\": it takes exactly 4 ASCII characters"},
+        {13, "123456789", nullptr,
+         "Cannot store \"123456789\" in \"ExifVersion\": it takes exactly 4 ASCII characters"},
+        {32, "2147483647", "2147483647", nullptr},
+        {32, "2147483648", nullptr,
+         "Cannot store \"2147483648\" in \"ExifImageWidth\": it takes whole numbers from 0 to "
+         "2147483647"},
+        {33, "-5", nullptr,
+         "Cannot store \"-5\" in \"ExifImageHeight\": it takes whole numbers from 0 to "
+         "2147483647"},
+    };
+    for (const auto& c : cases) {
+        TImageParams params;
+        FillCameraRecord(params);
+        const RecordView before = ViewOf(params);
+        std::vector<std::string> cells = ShownCells(params);
+        cells[static_cast<size_t>(c.row - 1)] = c.typed;
+        if (c.stored != nullptr) {
+            EXPECT_NO_THROW(ExifGridToParams(cells, ".", params)) << c.row << " " << c.typed;
+            EXPECT_EQ(ShownCells(params)[static_cast<size_t>(c.row - 1)], c.stored)
+                << c.row << " " << c.typed;
+            continue;
+        }
+        try {
+            ExifGridToParams(cells, ".", params);
+            ADD_FAILURE() << "no error for row " << c.row << " \"" << c.typed << '"';
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(ViewOf(params), before) << c.row << " " << c.typed;
+    }
+}
+
+// Save Changes on an untouched grid never fails, whatever the record holds.
+TEST(ExifGridEdits, AnUntouchedGridIsAlwaysAccepted) {
+    TImageParams params;
+    FillCameraRecord(params);
+    params.Orientation = 99;                            // out of range, as another program wrote it
+    params.ExifVersion = "022";                         // too short
+    params.ImageDescription = std::string(70000, 'd');  // too long for a segment
+    const std::vector<std::string> cells = ShownCells(params);
+    EXPECT_NO_THROW(ExifGridToParams(cells, ".", params));
+    EXPECT_EQ(params.ImageDescription.size(), 70000u);
+}
+
+TEST(ExifGridEdits, TextTooLongForAJpegSegmentIsRefused) {
+    TImageParams params;
+    FillCameraRecord(params);
+    const RecordView before = ViewOf(params);
+    std::vector<std::string> cells = ShownCells(params);
+    cells[0] = std::string(70000, 'x');
+    cells[2] = "short model";
+    try {
+        ExifGridToParams(cells, ".", params);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot store the changes: with \"ImageDescription\" (70000 bytes) the EXIF "
+                  "data would not fit a JPEG segment (65533 bytes) even without its thumbnail");
+    }
+    EXPECT_EQ(ViewOf(params), before);
+    // Just below the limit the text is stored.
+    cells[0] = std::string(60000, 'x');
+    EXPECT_NO_THROW(ExifGridToParams(cells, ".", params));
+    EXPECT_EQ(params.ImageDescription.size(), 60000u);
+}
+
+std::vector<std::string> IptcCells(const TIPTCInfoList& list,
+                                   std::initializer_list<std::pair<int, const char*>> rows) {
+    std::vector<std::string> cells;
+    for (const GridRowText& row : IptcGridTexts(list))
+        cells.push_back(row.value);
     for (const auto& [row, text] : rows)
         cells[static_cast<size_t>(row - 1)] = text;
     return cells;
 }
 
-TEST(IptcGridItems, PiecesInRowOrderAsWindows1251) {
-    // Row 1 Object name (2:5), 3 Keywords (2:25), 9 City (2:90), 31 Image Type (2:130).
-    const std::vector<IptcGridItem> items = IptcGridItems(
-        IptcCells({{31, "type"}, {3, "a; b;; c"}, {9, "   "}, {1, "Дом;"}, {12, " ; ;"}}));
-    const std::vector<IptcGridItem> expected = {
-        {2, 5, "\xC4\xEE\xEC"}, {2, 25, "a"}, {2, 25, "b"}, {2, 25, "c"}, {2, 130, "type"},
-    };
-    EXPECT_EQ(items, expected);
-    EXPECT_TRUE(IptcGridItems(IptcCells({})).empty());
+using Items = std::vector<std::tuple<int, int, std::string>>;
+Items ItemsOf(const TIPTCInfoList& list) {
+    Items out;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        out.emplace_back(list.RecordOf(i), list.DatasetOf(i), list.TextOf(i));
+    return out;
+}
+TIPTCInfoList ParsedList(const Items& items) {
+    TIPTCInfoList source;
+    for (const auto& [r, d, t] : items)
+        source.AddText(r, d, t);
+    const std::vector<uint8_t> block = source.BuildBlock(true);
+    TIPTCInfoList list;
+    list.ParseBlock(block.data(), block.size());
+    return list;
 }
 
-TEST(IptcGridItems, AKeywordOutsideTheCodePageChangesNothing) {
+// Row 1 Object name (2:5), 3 Keywords (2:25), 9 City (2:90), 31 Image Type (2:130).
+TEST(IptcGridEdits, OnlyChangedRowsAreStoredInPlace) {
+    const std::string utf8Marker = "\x1B%G";
+    const std::string version("\0\x04", 2);
+    const std::string format("\0\x02", 2);
+    const struct {
+        const char* what;
+        Items before;
+        std::initializer_list<std::pair<int, const char*>> typed;
+        Items after;
+    } cases[] = {
+        {"untouched grid",
+         {{2, 0, version}, {2, 5, "\xC4\xEE\xEC"}, {2, 105, "head"}},
+         {},
+         {{2, 0, version}, {2, 5, "\xC4\xEE\xEC"}, {2, 105, "head"}}},
+        {"ASCII edit of an ASCII list",
+         {{1, 20, format}, {2, 0, version}, {2, 5, "old"}, {2, 105, "head"}, {2, 118, "me"}},
+         {{1, "new"}},
+         {{1, 20, format}, {2, 0, version}, {2, 5, "new"}, {2, 105, "head"}, {2, 118, "me"}}},
+        {"keywords replaced where the first was, the others dropped",
+         {{2, 25, "a"}, {2, 105, "head"}, {2, 25, "b"}, {2, 120, "c"}},
+         {{3, "x; y;; z"}},
+         {{2, 25, "x"}, {2, 25, "y"}, {2, 25, "z"}, {2, 105, "head"}, {2, 120, "c"}}},
+        {"new rows appended, an emptied row removed",
+         {{2, 0, version}, {2, 5, "name"}, {2, 105, "head"}},
+         {{1, ""}, {31, "2P"}, {9, "Oslo"}},
+         {{2, 0, version}, {2, 105, "head"}, {2, 90, "Oslo"}, {2, 130, "2P"}}},
+        {"non-ASCII edit: UTF-8 declared before record 2, Windows-1251 text converted",
+         {{2, 0, version}, {2, 5, "\xC4\xEE\xEC"}, {2, 105, "\xCC\xEE\xF1"}},
+         {{9, "Αθήνα"}},
+         {{1, 90, utf8Marker}, {2, 0, version}, {2, 5, "Дом"}, {2, 105, "Мос"}, {2, 90, "Αθήνα"}}},
+        {"a declared list keeps its UTF-8 bytes",
+         {{1, 90, utf8Marker}, {2, 0, version}, {2, 5, "café"}, {2, 105, "Αθήνα"}},
+         {{9, "東京"}},
+         {{1, 90, utf8Marker},
+          {2, 0, version},
+          {2, 5, "café"},
+          {2, 105, "Αθήνα"},
+          {2, 90, "東京"}}},
+        {"undeclared UTF-8 is kept and declared behind record 1",
+         {{1, 20, format}, {2, 5, "café"}},
+         {{9, "Paris"}},
+         {{1, 20, format}, {1, 90, utf8Marker}, {2, 5, "café"}, {2, 90, "Paris"}}},
+        {"another declared character set becomes UTF-8",
+         {{1, 90, "\x1B-A"}, {2, 5, "plain"}},
+         {{1, "Müller"}},
+         {{1, 90, utf8Marker}, {2, 5, "Müller"}}},
+        {"binary datasets are not text",
+         {{2, 200, format}, {2, 202, "\xFF\xD8\xFF"}, {2, 5, "old"}},
+         {{1, "new"}},
+         {{2, 200, format}, {2, 202, "\xFF\xD8\xFF"}, {2, 5, "new"}}},
+    };
+    for (const auto& c : cases) {
+        TImageParams params;
+        params.IptcInfo = ParsedList(c.before);
+        IptcGridToParams(IptcCells(params.IptcInfo, c.typed), params);
+        EXPECT_EQ(ItemsOf(params.IptcInfo), c.after) << c.what;
+        // Only an edit marks the list as changed: an untouched one keeps its stored block.
+        EXPECT_EQ(params.IptcInfo.UserChanged(), c.typed.size() > 0) << c.what;
+        // The grid shows the same text afterwards.
+        EXPECT_EQ(IptcCells(params.IptcInfo, {}), IptcCells(ParsedList(c.after), {})) << c.what;
+    }
+}
+
+TEST(IptcGridEdits, TheGridReadsEachCharacterSet) {
+    const struct {
+        Items items;
+        const char* shown;  // the Object name row
+    } cases[] = {
+        {{{1, 90, "\x1B%G"}, {2, 5, "Αθήνα 東京"}}, "Αθήνα 東京"},
+        {{{2, 5, "Αθήνα 東京"}}, "Αθήνα 東京"},
+        {{{2, 5, "\xCC\xEE\xF1\xEA\xE2\xE0"}}, "Москва"},
+        {{{2, 5, "caf\xE9"}}, "cafй"},  // Latin-1 is not told apart from Windows-1251
+        {{{1, 90, "\x1B%G"},
+          {2, 5,
+           "a\xE9"
+           "b"}},
+         "a\uFFFD"
+         "b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IptcGridTexts(ParsedList(c.items))[0].value, c.shown);
+}
+
+TEST(IptcGridEdits, TypedValuesLongerThanTheirDatasetAreRefused) {
+    const Items before = {{2, 5, "name"}, {2, 120, std::string(3000, 'c')}};
+    const struct {
+        std::initializer_list<std::pair<int, const char*>> typed;
+        const char* message;
+    } cases[] = {
+        {{{1, "0123456789012345678901234567890123456789012345678901234567890123456789"}},
+         "Cannot store \"0123456789012345678901234567890123456789...\" in \"Object name\": it "
+         "holds 70 bytes, the most this field takes is 64"},
+        {{{3, "ok; 0123456789012345678901234567890123456789012345678901234567890123456789"}},
+         "Cannot store \"0123456789012345678901234567890123456789...\" in \"Keywords\": it "
+         "holds 70 bytes, the most this field takes is 64"},
+        {{{18, "12"}},
+         "Cannot store \"12\" in \"Urgency\": it holds 2 bytes, the most this "
+         "field takes is 1"},
+        // 22 letters of two bytes each.
+        {{{9, "ΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑ"}},
+         "Cannot store \"ΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑ\" in \"City\": it holds 44 bytes, the most this "
+         "field takes is 32"},
+    };
+    for (const auto& c : cases) {
+        TImageParams params;
+        params.IptcInfo = ParsedList(before);
+        try {
+            IptcGridToParams(IptcCells(params.IptcInfo, c.typed), params);
+            ADD_FAILURE() << "no error: " << c.message;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(ItemsOf(params.IptcInfo), before);
+        EXPECT_FALSE(params.IptcInfo.UserChanged());
+    }
+    // The untouched 3000-byte caption (over its 2000) is kept when another row is edited.
+    TImageParams params;
+    params.IptcInfo = ParsedList(before);
+    IptcGridToParams(IptcCells(params.IptcInfo, {{1, "new"}}), params);
+    EXPECT_EQ(ItemsOf(params.IptcInfo), (Items{{2, 5, "new"}, {2, 120, std::string(3000, 'c')}}));
+    // So is a long keyword kept in a row where another keyword is added.
+    const std::string longKeyword(100, 'k');
+    params.IptcInfo = ParsedList({{2, 25, longKeyword}});
+    IptcGridToParams(IptcCells(params.IptcInfo, {{3, (longKeyword + "; new").c_str()}}), params);
+    EXPECT_EQ(ItemsOf(params.IptcInfo), (Items{{2, 25, longKeyword}, {2, 25, "new"}}));
+    EXPECT_THROW(IptcGridEdits(std::vector<std::string>(30), params.IptcInfo), Error);
+}
+
+TEST(IptcGridEdits, DataTooLongForItsSegmentIsRefused) {
+    // 32 keywords of 64 bytes fit their dataset; 1100 of them do not fit one APP13 segment.
+    std::string keywords;
+    for (int i = 0; i < 1100; ++i)
+        keywords += std::string(60, 'k') + std::to_string(1000 + i) + ";";
+    TImageParams params;
+    params.IptcInfo = ParsedList({{2, 5, "name"}});
     try {
-        IptcGridItems(IptcCells({{1, "ok"}, {3, "a; Αθήνα"}}));
+        IptcGridToParams(IptcCells(params.IptcInfo, {{3, keywords.c_str()}}), params);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "\"Αθήνα\" cannot be stored in \"Keywords\": it has characters outside the "
-                  "Windows-1251 code page");
+                  "Cannot store the changes: with \"Keywords\" (70400 bytes) the IPTC data would "
+                  "not fit a JPEG segment (65533 bytes)");
     }
-    EXPECT_THROW(IptcGridItems(std::vector<std::string>(30)), Error);
-}
-
-TEST(IptcGridItems, StoringReplacesEveryItemAndMarksTheListChanged) {
-    // A list as a file gives it: read from a block, so not changed by the user.
-    TIPTCInfoList source;
-    source.AddText(2, 118, "contact");
-    source.AddText(2, 25, "old");
-    const std::vector<uint8_t> block = source.BuildBlock(true);
-    for (const std::vector<IptcGridItem>& items :
-         {std::vector<IptcGridItem>{{2, 25, "a"}, {2, 5, "name"}}, std::vector<IptcGridItem>{}}) {
-        TIPTCInfoList list;
-        ASSERT_TRUE(list.ParseBlock(block.data(), block.size()));
-        ASSERT_FALSE(list.UserChanged());
-        StoreIptcItems(items, list);
-        EXPECT_TRUE(list.UserChanged());
-        ASSERT_EQ(list.Count(), static_cast<int32_t>(items.size()));
-        for (int32_t i = 0; i < list.Count(); ++i) {
-            EXPECT_EQ(list.RecordOf(i), items[static_cast<size_t>(i)].record);
-            EXPECT_EQ(list.DatasetOf(i), items[static_cast<size_t>(i)].dataset);
-            EXPECT_EQ(list.TextOf(i), items[static_cast<size_t>(i)].bytes);
-        }
-    }
+    EXPECT_EQ(ItemsOf(params.IptcInfo), (Items{{2, 5, "name"}}));
 }
 
 }  // namespace

@@ -50,5 +50,37 @@ TEST(CodePageTest, TextFilesKeepEveryCharacter) {
     }
 }
 
+// Metadata text: UTF-8 when the bytes are well-formed UTF-8, Windows-1251 otherwise; an IPTC
+// block that declares UTF-8 shows a broken sequence as U+FFFD instead.
+TEST(CodePageTest, MetadataTextRule) {
+    const struct {
+        std::string bytes;
+        bool utf8;
+        const char* text;          // by the metadata rule
+        const char* declaredText;  // in an IPTC block that declares UTF-8
+    } cases[] = {
+        {"", true, "", ""},
+        {"plain", true, "plain", "plain"},
+        {"M\xC3\xBCller", true, "Müller", "Müller"},
+        {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC", true, "Αθήνα 東京",
+         "Αθήνα 東京"},
+        {"\xF0\x9F\x98\x80", true, "😀", "😀"},
+        {"\xCC\xEE\xF1\xEA\xE2\xE0", false, "Москва", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"caf\xE9", false, "cafй", "caf\uFFFD"},
+        {"\xC0\xAF", false, "АЇ", "\uFFFD\uFFFD"},                        // an overlong "/"
+        {"\xED\xA0\x80", false, "н\u00A0Ђ", "\uFFFD\uFFFD\uFFFD"},        // a surrogate
+        {"\xF4\x90\x80\x80", false, "фђЂЂ", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"ok \xE6\x9D", false, "ok жќ", "ok \uFFFD\uFFFD"},               // cut short
+        {"\xC3\xA9\xE9", false, "Г©й", "é\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.utf8) << c.text;
+        EXPECT_EQ(MetadataTextToUtf8(c.bytes), c.text);
+        EXPECT_EQ(IptcTextToUtf8(c.bytes, false), c.text);
+        EXPECT_EQ(IptcTextToUtf8(c.bytes, true), c.declaredText);
+        EXPECT_EQ(IsAscii(c.bytes), c.bytes == "plain" || c.bytes.empty());
+    }
+}
+
 }  // namespace
 }  // namespace kn
