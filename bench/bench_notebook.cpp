@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     std::printf("notebook of %d camera photos (12 MP, quality 92), %.0f MB, %u threads\n", kPhotos,
                 kn::bench::Megabytes(bytes), threads);
 
-    // Peak memory first, in children forked before this process starts Qt's threads.
-    // The photos again and again, up to about 1 GB.
+    // Peak memory first, in children forked before this process starts Qt's threads. The large
+    // notebook holds the photos again and again, up to about 1 GB.
     std::vector<std::string> largePhotos;
     for (uint64_t size = 0; size < kLargeBytes;
          size += std::filesystem::file_size(largePhotos.back())) {
