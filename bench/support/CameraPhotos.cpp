@@ -63,7 +63,7 @@ uint64_t Next(uint64_t& state) {
 TImageBitmap Picture(const TImageBitmap& photograph, int index, int variant) {
     const int width = photograph.Width();
     const int height = photograph.Height();
-    const double share = 1.0 - 0.04 * variant;
+    const double share = std::max(0.4, 1.0 - 0.04 * variant);
     int windowHeight = static_cast<int>(height * share);
     int windowWidth = windowHeight * 4 / 3;
     if (windowWidth > width) {
