@@ -79,6 +79,7 @@ void RunProgram(const std::string& program, const std::string& cacheHome) {
             env.emplace_back(*e);
     }
     env.push_back("XDG_CACHE_HOME=" + cacheHome);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder.data()))
         Fail("mkdtemp");
     const std::string stub = KN_STUB_PROGRAM;
+    // The viewer's runtime pack built beside the stub; the runs below unpack it once.
+    const std::string runtime = kn::JoinPath(kn::FolderOf(stub), "Kelvo_Notebook_Runtime.pack");
     const std::string kvt = kn::JoinPath(folder, "CompNotebook.kvt");
     // A viewer that ends at once, padded to a realistic size behind its script.
     const std::string viewer = kn::JoinPath(folder, "viewer");
@@ -119,21 +122,21 @@ int main(int argc, char** argv) {
     const std::string copy = kn::JoinPath(folder, "copy");
     const std::string cacheHome = kn::JoinPath(folder, "cache");
 
-    const double joinPeak =
-        kn::bench::ChildPeakMb([&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); });
+    const double joinPeak = kn::bench::ChildPeakMb(
+        [&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", runtime, exe); });
     const double idlePeak = kn::bench::ChildPeakMb([] {});
     // Taking turns, each writing a new file: replacing a file costs the freeing of its blocks,
     // which would fall on whichever run found an earlier output in place.
-    const kn::bench::Rounds joining =
-        kn::bench::TakeTurns({{[&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", exe); },
-                               [&] { unlink(exe.c_str()); }},
-                              {[&] {
-                                   PlainCopy({stub, kvt, viewer + ".pad"}, copy, true);
-                               },
-                               [&] { unlink(copy.c_str()); }}});
+    const kn::bench::Rounds joining = kn::bench::TakeTurns(
+        {{[&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", runtime, exe); },
+          [&] { unlink(exe.c_str()); }},
+         {[&] {
+              PlainCopy({stub, kvt, viewer + ".pad", runtime}, copy, true);
+          },
+          [&] { unlink(copy.c_str()); }}});
 
     // A runnable executable of the same size: the script viewer, padded inside the notebook.
-    kn::JoinNotebookExe(stub, kvt, viewer, exe);
+    kn::JoinNotebookExe(stub, kvt, viewer, runtime, exe);
     const kn::bench::Rounds starting =
         kn::bench::TakeTurns({{[&] { RunProgram(exe, cacheHome); }}, {[&] {
                                   PlainCopy({kvt, viewer}, copy, false);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "codec/DecodeMemory.h"
 #include "codec/PixelCap.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/probe/DeclaredPictures.h"
 
@@ -51,8 +53,8 @@ void CheckCap(const TDeclaredPicture& picture, const std::string& name) {
 
 }  // namespace
 
-void CheckDeclaredPictures(std::span<const uint8_t> bytes, TImageFormat format,
-                           const std::string& name, const TDecodeRequest& request) {
+TDecodeNeed CheckDeclaredPictures(std::span<const uint8_t> bytes, TImageFormat format,
+                                  const std::string& name, const TDecodeRequest& request) {
     const TDeclaredPictures pictures = Probe(bytes, format);
     if (request.All) {
         uint64_t total = 0;
@@ -72,6 +74,14 @@ void CheckDeclaredPictures(std::span<const uint8_t> bytes, TImageFormat format,
     if (const auto problem = DeclaredBytesProblem(pictures, bytes.size())) {
         throw Error("Cannot load \"" + name + "\": the file is damaged (" + *problem + ")");
     }
+    TDecodeNeed need;
+    need.Bytes = DecodeNeedBytes(pictures, format, request);
+    CheckDecodeBudget(name, need.Bytes);
+    for (const TDeclaredPicture& picture : pictures) {
+        const uint64_t pixels = SaturatingMul(picture.Width, picture.Height);
+        need.Pixels = need.Pixels > UINT64_MAX - pixels ? UINT64_MAX : need.Pixels + pixels;
+    }
+    return need;
 }
 
 }  // namespace kn

@@ -5,6 +5,7 @@
 
 #include "codec/PixelCap.h"
 #include "metadata/CodecSettings.h"
+#include "metadata/ImageParams.h"
 #include "platform/bitmap/ImageBitmap.h"
 
 namespace kn {
@@ -28,6 +29,11 @@ struct TDecodeRequest {
     bool All = false;
     int32_t Index = 0;
     int64_t MaxTotalPixels = kMaxImagePixels;
+    // JPEG: the record whose JpegScale (and Width and Height, for the automatic scale) choose
+    // the scale the picture is decoded at; full size when null.
+    const TImageParams* JpegScaling = nullptr;
+    // Above 0: a decoder that can stop between pictures gives up past this many seconds.
+    double MaxSeconds = 0;
 };
 
 struct TDecodeResult {

@@ -12,6 +12,7 @@
 #include "codec/QtCodec.h"
 #include "codec/TiffCodec.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 
@@ -27,8 +28,10 @@ std::u16string Utf16(const std::string& text) {
 }
 
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
-                           const std::string& name, const TDecodeRequest& request) {
-    CheckDeclaredPictures(bytes, format, name, request);
+                           const std::string& name, TDecodeRequest request) {
+    const TDecodeNeed need = CheckDeclaredPictures(bytes, format, name, request);
+    const DecodeAdmission admitted(need.Bytes);
+    request.MaxSeconds = DecodeSecondsAllowed(need.Pixels);
     const TImageFormatRow* row = ImageFormatRowOf(format);
     switch (row != nullptr ? row->Reader : TImageCodecKind::None) {
         case TImageCodecKind::Qt:

@@ -9,6 +9,7 @@
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/ProgressRecord.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
 
@@ -17,13 +18,21 @@ namespace {}  // namespace
 
 TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
                              TImageParams& params) {
-    CheckDeclaredPictures(bytes, TImageFormat::Jpeg, name, TDecodeRequest{});
+    TDecodeRequest request;
+    request.JpegScaling = &params;
+    const TDecodeNeed need = CheckDeclaredPictures(bytes, TImageFormat::Jpeg, name, request);
+    const DecodeAdmission admitted(need.Bytes);
     params.ResetMetadata();
     TImageBitmap bitmap;
     TProgressRecord progress;
     TJpegReadOptions options;
     options.MaxPixels = kMaxImagePixels;
+    options.MaxSeconds = DecodeSecondsAllowed(need.Pixels);
     const TJpegReadResult result = DecodeJpegStream(bytes, &bitmap, params, progress, options);
+    if (result.TimedOut) {
+        LogLine(result.Error);
+        throw TookTooLong(name, options.MaxSeconds);
+    }
     if (bitmap.Empty() || (result.Lines == 0 && !result.Error.empty())) {
         // A header that states a picture beyond the cap gets the same message as other formats.
         if (params.FileWidth > 0 && params.FileHeight > 0) {

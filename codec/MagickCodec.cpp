@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "codec/PixelCap.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
 
@@ -133,6 +134,9 @@ TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat form
         probe.subRange(1);
         probe.ping(blob);
         CheckDeclaredSize(probe.columns(), probe.rows(), name);
+        // Where the headers told the probes nothing, ImageMagick's own reading of them: its
+        // pixel cache of four 16-bit channels and the bitmap kept.
+        CheckDecodeBudget(name, uint64_t(probe.columns()) * uint64_t(probe.rows()) * 12);
 
         Magick::Image image;
         image.quiet(true);
@@ -203,6 +207,16 @@ std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat f
         const auto* data = static_cast<const uint8_t*>(blob.data());
         return std::vector<uint8_t>(data, data + blob.length());
     });
+}
+
+void LoadMagickWriters() {
+    InitializeMagickOnce();
+    for (const char* name : {"GIF", "TGA", "PCX"}) {
+        try {
+            Magick::CoderInfo info(name);
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 }  // namespace kn

@@ -24,4 +24,9 @@ TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat form
 std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat format,
                                       const TImageParams& params, const std::string& name);
 
+// Loads the GIF, TGA and PCX writers now: ImageMagick finds its format modules through the
+// environment when a format is first used, and a program that changes its environment later
+// loads them first. Never raises; a writer that cannot be loaded fails when it is used.
+void LoadMagickWriters();
+
 }  // namespace kn

@@ -4,16 +4,20 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QImageWriter>
+#include <chrono>
 #include <cmath>
 
 #include "codec/PixelCap.h"
 #include "codec/QtBitmap.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
 #include "platform/bitmap/Resample.h"
 
 namespace kn {
 namespace {
+
+constexpr uint64_t kFallbackBytesPerPixel = 12;
 
 QByteArray QtFormatName(TImageFormat format) {
     switch (format) {
@@ -88,10 +92,20 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
     // do not move on by themselves (icons, TIFF) are moved on after each picture.
     const int known = reader.imageCount();
     int64_t totalPixels = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (int index = 0; known <= 0 || index < known; ++index) {
+        if (index > 0 && request.MaxSeconds > 0 &&
+            std::chrono::steady_clock::now() - started >
+                std::chrono::duration<double>(request.MaxSeconds)) {
+            throw TookTooLong(name, request.MaxSeconds);
+        }
         const QSize declared = reader.size();
         if (declared.isValid()) {
             CheckDeclaredSize(declared.width(), declared.height(), name);
+            // Where the headers told the probes nothing, Qt's own reading of them: the picture
+            // as Qt holds it, its conversion and the bitmap kept.
+            CheckDecodeBudget(name, uint64_t(declared.width()) * uint64_t(declared.height()) *
+                                        kFallbackBytesPerPixel);
             if (request.All && totalPixels + int64_t{declared.width()} * declared.height() >
                                    request.MaxTotalPixels) {
                 throw Error("Cannot load \"" + name + "\": its pictures together are too large (" +

@@ -1,6 +1,7 @@
 // Create EXE: publishes the notebook as one executable file, the stub followed by the packed
-// notebook and the viewer program.
+// notebook, the viewer program and the viewer's runtime.
 #include <QCoreApplication>
+#include <QLocale>
 
 #include "dialogs/InfoForm.h"
 #include "dialogs/OpenSaveGeneralForm.h"
@@ -86,8 +87,14 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
 
     // The status names the executable only once it has been written, as Save does a notebook.
     if (auto in = FindNotebookExeInputs(programFolder, staging.Path())) {
-        JoinNotebookExe(in->stub, in->notebook, in->viewer, path);
-        TStatusBar::Set(form_.Status->pn_NameNotebook, QString::fromStdString(FileNameOf(path)));
+        const uint64_t size =
+            JoinNotebookExe(in->stub, in->notebook, in->viewer, in->runtime, path);
+        // The executable carries the viewer's runtime: its size tells what is handed on.
+        TStatusBar::Set(form_.Status->pn_NameNotebook,
+                        QStringLiteral("%1 (%2)").arg(
+                            QString::fromStdString(FileNameOf(path)),
+                            QLocale::system().formattedDataSize(
+                                static_cast<qint64>(size), 1, QLocale::DataSizeTraditionalFormat)));
     }
 }
 

@@ -1,8 +1,10 @@
 #include "mainwindow/ImageFileLoad.h"
 
+#include "codec/DeclaredCheck.h"
 #include "codec/ImageCodec.h"
 #include "codec/QtBitmap.h"
 #include "codec/Thumbnail.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/WorkerPool.h"
 #include "widgets/CodecDecode.h"
@@ -38,6 +40,10 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
         one.Size = QSize(one.Params->Width, one.Params->Height);
         out.push_back(std::move(one));
     } else {
+        // Every picture is held until its thumbnail is made: the load is admitted for all of them.
+        TDecodeRequest request;
+        request.All = true;
+        const DecodeAdmission admitted(CheckDeclaredPictures(bytes, format, path, request).Bytes);
         for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
             TPreparedImage one;
             one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());
@@ -63,13 +69,23 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
 
 void LoadImageFilesInOrder(
     const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
-    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take) {
+    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take,
+    const std::function<void(size_t index)>& showWaiting) {
     WorkerPool pool;
+    // The file waited for next: each file's outcome is taken in order.
+    size_t next = 0;
+    std::function<void()> waiting;
+    if (showWaiting) {
+        waiting = [&] { showWaiting(next); };
+    }
     ForEachInOrder(
         pool, paths.size(), kLoadsPerThread * pool.Threads(),
         [&](size_t i) { return LoadImageFileForStore(paths[i], thumbBox, cache); },
-        [&](size_t i, const auto& outcome) { take(i, outcome); },
-        [&](size_t i) { return !LoadsOnAnyThread(paths[i]); });
+        [&](size_t i, const auto& outcome) {
+            next = i + 1;
+            take(i, outcome);
+        },
+        [&](size_t i) { return !LoadsOnAnyThread(paths[i]); }, waiting);
 }
 
 }  // namespace kn

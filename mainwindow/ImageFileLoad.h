@@ -38,9 +38,12 @@ using TPreparedOutcome = std::function<std::vector<TPreparedImage>()>;
 // LoadImageFileForStore of every file on a pool of threads (a few files ahead of the one taken;
 // EMF files, whose converter runs in a child process it forks, on the calling thread), each
 // file's outcome handed to take(index, outcome) on the calling thread, in the order of the
-// files, as soon as it and every file before it are loaded.
+// files, as soon as it and every file before it are loaded. showWaiting(index), when given, is
+// called first with the file about to be waited for, and then now and then while it is decoded,
+// on the calling thread.
 void LoadImageFilesInOrder(
     const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
-    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take);
+    const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take,
+    const std::function<void(size_t index)>& showWaiting = {});
 
 }  // namespace kn

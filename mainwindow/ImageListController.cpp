@@ -70,6 +70,20 @@ public:
         if (form_)
             form_->Step(index);
     }
+    // A file that takes a while to decode is named under the operation, and the windows are
+    // drawn meanwhile; empty: none.
+    void ShowFile(const std::string& path) {
+        if (!form_)
+            return;
+        form_->Label2->setText(
+            path.empty() ? QString()
+                         : QString::fromStdString(std::filesystem::path(path).filename().string()));
+        form_->repaint();
+    }
+    void Waiting(const std::string& path) {
+        ShowFile(path);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     void Relabel(const QString& operation) {
         if (!form_)
             return;
@@ -170,15 +184,18 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
                           static_cast<int>(paths.size()));
     const int firstAdded = form_.Images->Count();
     std::vector<std::string> failures;
-    LoadImageFilesInOrder(paths, ThumbBox(), form_.ImageCache,
-                          [&](size_t i, const TPreparedOutcome& outcome) {
-                              progress.Step(static_cast<int>(i));
-                              try {
-                                  AppendPictures(paths[i], outcome());
-                              } catch (...) {
-                                  failures.push_back(DescribeException(std::current_exception()));
-                              }
-                          });
+    LoadImageFilesInOrder(
+        paths, ThumbBox(), form_.ImageCache,
+        [&](size_t i, const TPreparedOutcome& outcome) {
+            progress.Step(static_cast<int>(i));
+            try {
+                AppendPictures(paths[i], outcome());
+            } catch (...) {
+                failures.push_back(DescribeException(std::current_exception()));
+            }
+        },
+        [&](size_t i) { progress.Waiting(paths[i]); });
+    progress.ShowFile({});
     CompleteAddedImages(firstAdded);
     FinishAdding();
     ReportUnreadFiles(failures);
@@ -215,15 +232,18 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
         }
     };
     std::vector<std::string> failures;
-    LoadImageFilesInOrder(imagePaths, ThumbBox(), form_.ImageCache,
-                          [&](size_t k, const TPreparedOutcome& outcome) {
-                              showUpTo(images[k] + 1);
-                              try {
-                                  AppendPictures(imagePaths[k], outcome());
-                              } catch (...) {
-                                  failures.push_back(DescribeException(std::current_exception()));
-                              }
-                          });
+    LoadImageFilesInOrder(
+        imagePaths, ThumbBox(), form_.ImageCache,
+        [&](size_t k, const TPreparedOutcome& outcome) {
+            showUpTo(images[k] + 1);
+            try {
+                AppendPictures(imagePaths[k], outcome());
+            } catch (...) {
+                failures.push_back(DescribeException(std::current_exception()));
+            }
+        },
+        [&](size_t k) { progress.Waiting(imagePaths[k]); });
+    progress.ShowFile({});
     showUpTo(notebook);
 
     if (notebook < paths.size()) {

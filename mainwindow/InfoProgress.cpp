@@ -1,5 +1,7 @@
 #include "mainwindow/InfoProgress.h"
 
+#include <QCoreApplication>
+
 #include "dialogs/InfoForm.h"
 
 namespace kn {
@@ -23,6 +25,10 @@ void TInfoProgress::SetPosition(int position) {
 void TInfoProgress::Close() {
     if (!keepOpen_)
         form_.hide();
+}
+
+void TInfoProgress::Waiting() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace kn

@@ -27,6 +27,7 @@ public:
     void SetRange(int max, int position) override;
     void SetPosition(int position) override;
     void Close() override;
+    void Waiting() override;
 
 private:
     TInfoForm& form_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "platform/base/Error.h"
+#include "platform/probe/JpegLayout.h"
 
 namespace kn {
 
@@ -186,16 +188,35 @@ extern "C" void DestinationTerm(j_compress_ptr cinfo) {
     }
 }
 
-// A damaged progressive file may hold a great many scans, each a pass over the whole picture;
-// real files have a dozen.
-constexpr int kMaxScans = 500;
+// libjpeg's progress monitor with the time a decode may take.
+struct Progress {
+    jpeg_progress_mgr pub;
+    bool limited = false;
+    bool timedOut = false;
+    std::chrono::steady_clock::time_point deadline;
+};
 
+// A damaged progressive file may hold a great many scans, each a pass over the whole picture;
+// real files have a dozen, and no more than its components and spectral bands can use. A decode
+// past its time limit is given up.
 extern "C" void LimitScans(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    if (!cinfo->is_decompressor) {
+        return;
+    }
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    if (progress->limited && std::chrono::steady_clock::now() > progress->deadline) {
+        progress->timedOut = true;
         ErrorManager* err = ErrorsOf(cinfo);
         std::snprintf(err->ioMessage, sizeof err->ioMessage,
-                      "The JPEG data holds more than %d scans", kMaxScans);
+                      "The JPEG data took longer to decode than it may");
+        (*cinfo->err->error_exit)(cinfo);
+    }
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const int limit = JpegScanLimit(d->num_components);
+    if (d->input_scan_number > limit) {
+        ErrorManager* err = ErrorsOf(cinfo);
+        std::snprintf(err->ioMessage, sizeof err->ioMessage,
+                      "The JPEG data holds more than %d scans", limit);
         (*cinfo->err->error_exit)(cinfo);
     }
 }
@@ -238,7 +259,7 @@ struct TJpegDecompressor::State {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     Source src;
-    jpeg_progress_mgr progress;
+    Progress progress;
     std::unique_ptr<uint8_t[]> buffer;  // left uninitialised: pread fills what is used
     bool created = false;
     std::string errorText;
@@ -405,8 +426,8 @@ void CreateDecompressor(TJpegDecompressor::State& s) {
     s.created = true;
     InitSource(s);
     s.cinfo.src = &s.src.pub;
-    s.progress.progress_monitor = LimitScans;
-    s.cinfo.progress = &s.progress;
+    s.progress.pub.progress_monitor = LimitScans;
+    s.cinfo.progress = &s.progress.pub;
 }
 
 }  // namespace
@@ -531,6 +552,17 @@ bool TJpegDecompressor::ReadLines(uint8_t* const* rows, int count) {
         return false;
     }
     return GuardedReadLines(state_.get(), rows, count) || Failed(*state_);
+}
+
+void TJpegDecompressor::SetTimeLimit(double seconds) {
+    state_->progress.limited = true;
+    state_->progress.deadline = std::chrono::steady_clock::now() +
+                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(seconds));
+}
+
+bool TJpegDecompressor::TimedOut() const {
+    return state_->progress.timedOut;
 }
 
 void TJpegDecompressor::SetSmoothUpsampling(bool on) {

@@ -63,6 +63,10 @@ public:
     // Off: the chroma is doubled by repeating samples, which is quicker and good enough for
     // thumbnails. On by default.
     void SetSmoothUpsampling(bool on);
+    // From now on the decode gives up, as on damaged data, once it has taken `seconds`;
+    // TimedOut() tells that it did.
+    void SetTimeLimit(double seconds);
+    bool TimedOut() const;
     // The output size the settings give, known before any pixel memory is allocated.
     bool CalcOutputSize(int& width, int& height);
 

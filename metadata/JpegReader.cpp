@@ -113,31 +113,7 @@ int HeaderToRecord(const TJpegHeaderInfo& h, TImageParams& params) {
     params.FileWidth = h.Width;
     params.FileHeight = h.Height;
 
-    int denominator = 1;
-    switch (params.JpegScale) {
-        case 0:
-            if (params.Width > 0 && params.Height > 0) {
-                for (int n = 3; n > 0; --n) {
-                    if (int64_t{h.Width} >= (int64_t{params.Width} << n) &&
-                        int64_t{h.Height} >= (int64_t{params.Height} << n)) {
-                        denominator = 1 << n;
-                        break;
-                    }
-                }
-            }
-            break;
-        case 2:
-            denominator = 2;
-            break;
-        case 3:
-            denominator = 4;
-            break;
-        case 4:
-            denominator = 8;
-            break;
-        default:
-            break;
-    }
+    const int denominator = JpegScaleDenominator(h.Width, h.Height, params);
     params.JpegScaleUsed = denominator;
     return denominator;
 }
@@ -185,6 +161,7 @@ struct TReadState {
     std::string error;
     int densityUnit = -1;   // -1 when the header was not read
     bool complete = false;  // every line decoded
+    bool timedOut = false;
 };
 
 void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denominator,
@@ -209,8 +186,12 @@ void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denom
         st.error = "No bitmap to decode the JPEG picture into";
         return;
     }
+    if (options.MaxSeconds > 0) {
+        dec.SetTimeLimit(options.MaxSeconds);
+    }
     if (!dec.Start()) {
         st.error = dec.ErrorText();
+        st.timedOut = dec.TimedOut();
         return;
     }
     const int components = dec.OutputComponents();
@@ -233,6 +214,7 @@ void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denom
     }
     const bool inverted = header.HasAdobe != options.InvertCmyk;
     st.lines = DecodeLines(dec, *bitmap, inverted, options.LineLimit, st.error);
+    st.timedOut = dec.TimedOut();
     st.complete = st.error.empty() && st.lines == dec.OutputHeight();
 }
 
@@ -362,7 +344,7 @@ TJpegReadResult ReadOnce(const TJpegInput& in, const std::string& name, TImageBi
             st.error = name + ": " + st.error;
         }
     }
-    return {st.lines, st.error};
+    return {st.lines, st.error, st.timedOut};
 }
 
 TJpegReadResult Read(const TJpegInput& in, const std::string& name, TImageBitmap* bitmap,
@@ -420,6 +402,35 @@ private:
 };
 
 }  // namespace
+
+int JpegScaleDenominator(int64_t width, int64_t height, const TImageParams& params) {
+    int denominator = 1;
+    switch (params.JpegScale) {
+        case 0:
+            if (params.Width > 0 && params.Height > 0) {
+                for (int n = 3; n > 0; --n) {
+                    if (width >= (int64_t{params.Width} << n) &&
+                        height >= (int64_t{params.Height} << n)) {
+                        denominator = 1 << n;
+                        break;
+                    }
+                }
+            }
+            break;
+        case 2:
+            denominator = 2;
+            break;
+        case 3:
+            denominator = 4;
+            break;
+        case 4:
+            denominator = 8;
+            break;
+        default:
+            break;
+    }
+    return denominator;
+}
 
 TJpegReadResult DecodeJpegStream(std::span<const uint8_t> data, TImageBitmap* bitmap,
                                  TImageParams& params, TProgressRecord& progress,

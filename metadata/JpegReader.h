@@ -30,6 +30,11 @@ namespace kn {
 // The largest picture decoded unless the caller says otherwise (a 20000 x 10000 panorama fits).
 inline constexpr int64_t kDefaultJpegPixelCap = 200'000'000;
 
+// The scale a read decodes a picture of width x height at, as 1/denominator: the record's
+// JpegScale, or with JpegScale 0 the smallest of 1, 1/2, 1/4 and 1/8 that still gives at least
+// the record's Width and Height (full size when they are not set).
+int JpegScaleDenominator(int64_t width, int64_t height, const TImageParams& params);
+
 struct TJpegReadOptions {
     // Header and metadata only: no pixels are decoded and the bitmap is left alone; the record's
     // Width and Height become the file's.
@@ -45,6 +50,8 @@ struct TJpegReadOptions {
     int32_t LineLimit = -1;
     // A picture whose output would have more pixels is refused before any pixel memory is taken.
     int64_t MaxPixels = kDefaultJpegPixelCap;
+    // Above 0: the decode of the pixels is given up after this many seconds.
+    double MaxSeconds = 0;
 };
 
 struct TJpegReadResult {
@@ -54,6 +61,8 @@ struct TJpegReadResult {
     // did not. progress.Aborting is set whenever this is set. LoadJpegFile puts the file's path
     // in front; reads from memory or a stream leave naming the source to their caller.
     std::string Error;
+    // The decode was given up at options.MaxSeconds (Error says so too).
+    bool TimedOut = false;
 };
 
 // Reads the JPEG that starts within the first 150 bytes of `data`. A libjpeg error does not

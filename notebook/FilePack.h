@@ -46,17 +46,20 @@ struct EntryRule {
 // Free bytes of the file system that holds a folder.
 using FreeSpaceFunction = std::function<uint64_t(const std::string& folder)>;
 
+// An entry whose data inflates past both of these is a bomb: real packs hold JPEG data and
+// short texts, which deflate barely shrinks.
+inline constexpr int64_t kBombFloorBytes = int64_t{64} << 20;
+inline constexpr int64_t kBombRatio = 50;
+
 struct UnpackOptions {
     // The rule for an entry by its name (UTF-8); unset: every entry is unpacked without limits.
     std::function<EntryRule(const std::string& name)> ruleFor;
     // statvfs(3) when unset. Tests make a disk look small with it.
     FreeSpaceFunction freeSpace;
+    // An entry whose data inflates past both this and kBombRatio times its packed bytes is a
+    // bomb. A caller that weighed the whole pack first may raise it.
+    int64_t bombFloorBytes = kBombFloorBytes;
 };
-
-// An entry whose data inflates past both of these is a bomb: real packs hold JPEG data and
-// short texts, which deflate barely shrinks.
-inline constexpr int64_t kBombFloorBytes = int64_t{64} << 20;
-inline constexpr int64_t kBombRatio = 50;
 
 // Why UnpackFiles stopped. what() names the pack or the file and the problem; Problem() is the
 // problem alone, for callers that name the pack in their own words.

@@ -92,12 +92,14 @@ bool IsExistingFile(const std::string& path) {
 
 }  // namespace
 
-void JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath,
-                     const std::string& viewerPath, const std::string& outputPath) {
+uint64_t JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath,
+                         const std::string& viewerPath, const std::string& runtimePath,
+                         const std::string& outputPath) {
     const OpenInput inputs[] = {OpenForReading(stubPath), OpenForReading(kvtPath),
-                                OpenForReading(viewerPath)};
+                                OpenForReading(viewerPath), OpenForReading(runtimePath)};
     CheckFitsLengthField(inputs[1]);
     CheckFitsLengthField(inputs[2]);
+    CheckFitsLengthField(inputs[3]);
     for (const OpenInput& input : inputs) {
         if (SameFile(outputPath, input)) {
             throw Error("Cannot write the notebook executable \"" + outputPath +
@@ -112,7 +114,13 @@ void JoinNotebookExe(const std::string& stubPath, const std::string& kvtPath,
     CopyInput(inputs[1], out, buffer);
     WriteLength(out, static_cast<uint64_t>(inputs[2].st.st_size));
     CopyInput(inputs[2], out, buffer);
+    WriteLength(out, static_cast<uint64_t>(inputs[3].st.st_size));
+    CopyInput(inputs[3], out, buffer);
     out.Commit();
+    uint64_t total = 12;
+    for (const OpenInput& input : inputs)
+        total += static_cast<uint64_t>(input.st.st_size);
+    return total;
 }
 
 void CheckNotebookExePrograms(const std::string& programFolder) {
@@ -140,13 +148,14 @@ void CheckNotebookExePrograms(const std::string& programFolder) {
 
 std::optional<NotebookExeInputs> FindNotebookExeInputs(const std::string& programFolder,
                                                        const std::string& stagingFolder) {
-    NotebookExeInputs inputs{JoinPath(programFolder, kStubProgramName),
-                             JoinPath(stagingFolder, kPackedNotebookName),
-                             JoinPath(programFolder, kViewerProgramName)};
+    NotebookExeInputs inputs{
+        JoinPath(programFolder, kStubProgramName), JoinPath(stagingFolder, kPackedNotebookName),
+        JoinPath(programFolder, kViewerProgramName), JoinPath(programFolder, kRuntimePackName)};
     const std::pair<const std::string*, const char*> checks[] = {
         {&inputs.stub, kStubProgramName},
         {&inputs.notebook, kPackedNotebookName},
-        {&inputs.viewer, kViewerProgramName}};
+        {&inputs.viewer, kViewerProgramName},
+        {&inputs.runtime, kRuntimePackName}};
     for (const auto& [path, name] : checks) {
         if (!IsExistingFile(*path)) {
             ShowMessage(std::string("Not find ") + name);

@@ -14,8 +14,10 @@
 #include "metadata/ProgressRecord.h"
 #include "notebook/NotebookOpen.h"
 #include "notebook/UniqueFd.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
+#include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
 #include "platform/probe/JpegLayout.h"
 
@@ -105,12 +107,22 @@ TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox) {
     params.JpegScale = 0;
     params.Width = 2 * thumbnailBox;
     params.Height = 2 * thumbnailBox;
+    const uint64_t need =
+        JpegDecodeBytes(frame, JpegScaleDenominator(static_cast<int64_t>(frame.Width),
+                                                    static_cast<int64_t>(frame.Height), params));
+    CheckDecodeBudget(FileNameOf(path), need);
+    const DecodeAdmission admitted(need);
     TImageBitmap picture;
     TProgressRecord progress;
     TJpegReadOptions options;
     options.MaxPixels = kDefaultJpegPixelCap;
+    options.MaxSeconds = DecodeSecondsAllowed(SaturatingMul(frame.Width, frame.Height));
     const TJpegReadResult result = LoadJpegFile(path, &picture, params, progress, options);
     params.JpegScale = scale;
+    if (result.TimedOut) {
+        LogLine(result.Error);
+        throw TookTooLong(FileNameOf(path), options.MaxSeconds);
+    }
     if (picture.Empty() || (result.Lines == 0 && !result.Error.empty())) {
         LogLine(result.Error.empty() ? path + ": no picture" : result.Error);
         throw NotebookImageDamaged("its picture cannot be decoded");

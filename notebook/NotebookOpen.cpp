@@ -11,7 +11,9 @@
 #include <system_error>
 #include <utility>
 
+#include "notebook/NotebookSurvey.h"
 #include "notebook/StagingText.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/WorkerPool.h"
 
@@ -55,35 +57,43 @@ EntryRule ImagePackEntryRule(const std::string& name) {
     return {ImageEntryNumber(name).has_value()};
 }
 
+// What stopped an unpack or the survey, told about the notebook the user opened, never about the
+// staged copies; `within` names the image pack when the problem is inside it.
+[[noreturn]] void FailForPack(const PackError& e, const std::string& shownName,
+                              std::string_view within) {
+    const std::string cache = "the cache folder \"" + CacheRootPath() + "\"";
+    switch (e.GetKind()) {
+        case PackError::Kind::Damaged:
+            Fail(shownName, "it is damaged (" +
+                                (within.empty() ? "" : "\"" + std::string(within) + "\": ") +
+                                e.Problem() + ")");
+        case PackError::Kind::Read:
+            if (within.empty()) {
+                Fail(shownName, e.Problem());
+            }
+            Fail(shownName, "it cannot be read back from " + cache + " (" + e.Problem() + ")");
+        case PackError::Kind::Write:
+            Fail(shownName, "it cannot be unpacked into " + cache + " (" + e.Problem() + ")");
+        case PackError::Kind::NoSpace:
+            Fail(shownName, cache + " has too little free space for it (" + e.Problem() + ")");
+    }
+    throw e;
+}
+
 // Unpacks one of the notebook's two packs (the image pack, named `within`, when that is not
-// empty). What goes wrong is told about the notebook the user opened, never about the staged
-// copies.
+// empty). The survey weighed the whole notebook, so an entry may inflate up to the notebook's
+// own bomb floor.
 void Unpack(const std::string& packPath, const std::string& folder,
             EntryRule (*rule)(const std::string&), const FreeSpaceFunction& freeSpace,
             const std::string& shownName, std::string_view within) {
     UnpackOptions options;
     options.ruleFor = rule;
     options.freeSpace = freeSpace;
+    options.bombFloorBytes = kNotebookBombFloorBytes;
     try {
         UnpackFiles(packPath, folder, options);
     } catch (const PackError& e) {
-        const std::string cache = "the cache folder \"" + CacheRootPath() + "\"";
-        switch (e.GetKind()) {
-            case PackError::Kind::Damaged:
-                Fail(shownName, "it is damaged (" +
-                                    (within.empty() ? "" : "\"" + std::string(within) + "\": ") +
-                                    e.Problem() + ")");
-            case PackError::Kind::Read:
-                if (within.empty()) {
-                    Fail(shownName, e.Problem());
-                }
-                Fail(shownName, "it cannot be read back from " + cache + " (" + e.Problem() + ")");
-            case PackError::Kind::Write:
-                Fail(shownName, "it cannot be unpacked into " + cache + " (" + e.Problem() + ")");
-            case PackError::Kind::NoSpace:
-                Fail(shownName, cache + " has too little free space for it (" + e.Problem() + ")");
-        }
-        throw;
+        FailForPack(e, shownName, within);
     }
 }
 
@@ -147,6 +157,17 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
                                  const FreeSpaceFunction& freeSpace) {
     const std::string shown = shownName ? *shownName : NameOfFile(notebookPath);
     StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}, {}};
+    // The whole notebook is weighed before any of it is written: its size on the cache's disk
+    // and what it inflates to.
+    NotebookSurveyRules rules;
+    rules.entryRule = NotebookEntryRule;
+    rules.imagePack = std::string(kImagePackName);
+    rules.imageRule = ImagePackEntryRule;
+    try {
+        SurveyNotebook(notebookPath, staged.folder.Path(), rules, freeSpace);
+    } catch (const PackError& e) {
+        FailForPack(e, shown, {});
+    }
     const std::string entries = MakeFolder(staged.folder, kEntriesFolder);
     const std::string images = MakeFolder(staged.folder, kImagesFolder);
 
@@ -212,6 +233,18 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
             } catch (const NotebookImageDamaged& e) {
                 Fail(displayName, "image " + std::to_string(i + 1) + " is damaged (" +
                                       std::string(e.what()) + ")");
+            } catch (const TookTooLong& e) {
+                Fail(displayName, "image " + std::to_string(i + 1) +
+                                      " took too long to open: " + GivenUpText(e.Seconds()));
+            } catch (const TooLargeToOpen& e) {
+                Fail(displayName, "image " + std::to_string(i + 1) +
+                                      " is too large to open here: " + NeedsText(e.Bytes()));
+            }
+        },
+        {},
+        [progress] {
+            if (progress) {
+                progress->Waiting();
             }
         });
     step(position + 1);

@@ -18,6 +18,9 @@ public:
     virtual void SetPosition(int position) = 0;
     // Hides the window.
     virtual void Close() = 0;
+    // Called now and then while the command waits for work on other threads (a picture being
+    // decoded): the GUI keeps its windows drawn.
+    virtual void Waiting() {}
 };
 
 // Closes a progress window (when there is one) on every way out of a command.

@@ -333,7 +333,7 @@ private:
                 refuse_("the data of " + named + " is longer than its stored size of " +
                         std::to_string(size) + " bytes");
             }
-            if (total > kBombFloorBytes && total > kBombRatio * consumed) {
+            if (total > options_.bombFloorBytes && total > kBombRatio * consumed) {
                 refuse_("the data of " + named + " inflates to more than " +
                         std::to_string(kBombRatio) + " times its packed size");
             }

@@ -43,11 +43,16 @@ NotebookExeLayout ReadNotebookExeLayout(int fd, const std::string& name) {
     const uint64_t viewerLengthAt = layout.notebookOffset + layout.notebookSize;
     layout.viewerOffset = viewerLengthAt + 4;
     layout.viewerSize = readLength(viewerLengthAt, "viewer program");
+    const uint64_t runtimeLengthAt = layout.viewerOffset + layout.viewerSize;
+    layout.runtimeOffset = runtimeLengthAt + 4;
+    layout.runtimeSize = readLength(runtimeLengthAt, "viewer's runtime");
 
-    const uint64_t expected = layout.stubSize + 8 + layout.notebookSize + layout.viewerSize;
+    const uint64_t expected =
+        layout.stubSize + 12 + layout.notebookSize + layout.viewerSize + layout.runtimeSize;
     if (expected != fileSize) {
         throw Error("\"" + name + "\" is damaged: it holds " + std::to_string(fileSize) +
-                    " bytes where the stub, the notebook, the viewer and their lengths add up to " +
+                    " bytes where the stub, the notebook, the viewer, its runtime and their "
+                    "lengths add up to " +
                     std::to_string(expected));
     }
     return layout;

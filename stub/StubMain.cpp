@@ -1,9 +1,13 @@
-// The program at the head of every notebook executable. It reads the packed notebook and the
-// viewer program that the editor joined behind its own bytes, places them in private folders
-// under the cache root (after removing what killed runs left there), runs the viewer, and cleans
-// up after it.
+// The program at the head of every notebook executable. It reads the packed notebook, the
+// viewer program and the viewer's runtime that the editor joined behind its own bytes, checks
+// that this system can run the viewer, unpacks the runtime into the shared folder of its build
+// (once), places the notebook and the viewer in private folders under the cache root (after
+// removing what killed runs left there), runs the viewer against the runtime, and cleans up
+// after it. What keeps the viewer from running is told to the user in plain words.
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -21,6 +25,10 @@
 #include "platform/base/Paths.h"
 #include "stub/CopyOut.h"
 #include "stub/ExeLayout.h"
+#include "stub/LibcVersion.h"
+#include "stub/RuntimeFolder.h"
+#include "stub/RuntimeUnpack.h"
+#include "stub/UserMessage.h"
 #include "stub/ViewerProcess.h"
 
 namespace kn {
@@ -54,18 +62,77 @@ void CheckFreeSpace(const std::string& root, uint64_t needed, const std::string&
     }
 }
 
-int RunNotebookExe(const sigset_t& viewerMask) {
+// What the viewer wrote on its standard error goes on to the stub's, at most its last part,
+// which is returned.
+std::string RelayErrors(int fd) {
+    constexpr off_t kMaxRelayed = 64 * 1024;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size == 0)
+        return {};
+    const off_t from = st.st_size > kMaxRelayed ? st.st_size - kMaxRelayed : 0;
+    std::string text(static_cast<size_t>(st.st_size - from), '\0');
+    const ssize_t n = pread(fd, text.data(), text.size(), from);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return text;
+}
+
+// The line of the viewer's messages that says best why it could not run: the display it could
+// not reach, or else its last line.
+std::string TellingLine(const std::string& errors) {
+    std::string last;
+    size_t start = 0;
+    while (start < errors.size()) {
+        size_t end = errors.find('\n', start);
+        if (end == std::string::npos)
+            end = errors.size();
+        const std::string line = errors.substr(start, end - start);
+        start = end + 1;
+        if (line.find("could not connect to display") != std::string::npos)
+            return line;
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            last = line;
+    }
+    return last;
+}
+
+// The plain words for a viewer that could not be loaded or that stopped by itself, or "".
+std::string StartFailure(int code, const std::string& lastError) {
+    const std::string detail = lastError.empty() ? "" : " (" + lastError + ")";
+    if (code == 127) {
+        return "This notebook cannot be shown: the system could not load its viewer" + detail +
+               ". A library it needs from the system is missing or too old.";
+    }
+    // Qt ends the program so when it finds no display or platform plugin it can use.
+    if (code == 128 + SIGABRT)
+        return "This notebook cannot be shown: its viewer stopped" + detail + ".";
+    return {};
+}
+
+// Runs the notebook executable; returns the viewer's exit code and sets failure to the words for
+// the user when the viewer could not start.
+int RunNotebookExe(const sigset_t& viewerMask, std::string& failure) {
     const std::string name = OwnPath();
     UniqueFd self(open(kSelf, O_RDONLY | O_CLOEXEC));
     if (!self.Valid())
         ThrowSystemError("Cannot read", name, errno);
     // Everything is checked before anything is written.
     const NotebookExeLayout layout = ReadNotebookExeLayout(self.Get(), name);
+    const RuntimePackHeader runtimeHeader =
+        ReadRuntimeHeader(self.Get(), layout.runtimeOffset, layout.runtimeSize, name);
+    CheckLibcVersion(runtimeHeader.libc, RunningLibcVersion());
+    CheckDisplay();
     // What earlier runs that were killed left behind goes first: it may be what fills the disk.
     const std::string root = CacheRoot();
     SweepStaleFolders(root);
-    CheckFreeSpace(root, layout.notebookSize + layout.viewerSize, name);
+    SweepUnusedRuntimes(root, kRuntimeKeptSeconds);
+    const uint64_t runtimeNeeds =
+        RuntimeIsReady(root, runtimeHeader) ? 0 : runtimeHeader.unpackedSize;
+    CheckFreeSpace(root, layout.notebookSize + layout.viewerSize + runtimeNeeds, name);
 
+    RuntimeFolder runtime = PrepareRuntime(root, self.Get(), layout.runtimeOffset,
+                                           layout.runtimeSize, runtimeHeader, name);
     // Declared in this order so that both folders go, with whatever the viewer left in them,
     // however this function ends.
     PrivateFolder notebookFolder(kNotebookTempPrefix);
@@ -81,10 +148,17 @@ int RunNotebookExe(const sigset_t& viewerMask) {
     if (const int sig = TakePendingSignal())
         return 128 + sig;
     // The viewer holds the folders' locks too: should this stub be killed, a sweep leaves the
-    // folders of a viewer that still runs alone.
+    // folders of a viewer that still runs alone, and the runtime it runs against.
     notebookFolder.Lock().KeepAcrossExec();
     viewerFolder.Lock().KeepAcrossExec();
-    return RunViewer(viewer, notebookFolder.Path(), viewerMask);
+    runtime.lock.KeepAcrossExec();
+    // The viewer's messages are kept to tell why it could not start; they are passed on after.
+    UniqueFd errors(memfd_create("viewer-errors", MFD_CLOEXEC));
+    const int code = RunViewer(viewer, ViewerEnvironment(notebookFolder.Path(), runtime.path),
+                               errors.Get(), viewerMask);
+    if (errors.Valid())
+        failure = StartFailure(code, TellingLine(RelayErrors(errors.Get())));
+    return code;
 }
 
 }  // namespace
@@ -94,10 +168,15 @@ int main() {
     const sigset_t viewerMask = kn::BlockStubSignals();
     // An ignored SIGCHLD inherited from our parent would reap the viewer before we could wait.
     std::signal(SIGCHLD, SIG_DFL);
+    // The folders are gone before the user is told anything.
+    std::string failure;
+    int code = 1;
     try {
-        return kn::RunNotebookExe(viewerMask);
+        code = kn::RunNotebookExe(viewerMask, failure);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        failure = e.what();
     }
+    if (!failure.empty())
+        kn::TellUser(failure);
+    return code;
 }

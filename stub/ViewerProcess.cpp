@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "notebook/NotebookExeNames.h"
 #include "platform/base/Error.h"
+#include "platform/base/Paths.h"
 
 extern char** environ;
 
@@ -25,18 +28,6 @@ sigset_t PassedSignals() {
     for (int sig : kPassedSignals)
         sigaddset(&set, sig);
     return set;
-}
-
-// The stub's environment with KELVO_NOTEBOOK_STAGING (re)set.
-std::vector<std::string> ViewerEnvironment(const std::string& stagingFolder) {
-    const std::string key = std::string(kStagingVariable) + "=";
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        if (std::string_view(*e).substr(0, key.size()) != key)
-            env.emplace_back(*e);
-    }
-    env.push_back(key + stagingFolder);
-    return env;
 }
 
 class SpawnAttributes {
@@ -69,7 +60,46 @@ int ExitCodeOf(int status) {
     return 1;
 }
 
+bool HasKey(std::string_view entry, std::string_view key) {
+    return entry.size() > key.size() && entry.substr(0, key.size()) == key &&
+           entry[key.size()] == '=';
+}
+
 }  // namespace
+
+std::vector<std::string> ViewerEnvironment(const std::string& stagingFolder,
+                                           const std::string& runtimeFolder) {
+    std::vector<std::string> set{std::string(kStagingVariable) + "=" + stagingFolder};
+    if (!runtimeFolder.empty()) {
+        set.push_back(std::string(kRuntimeVariable) + "=" + runtimeFolder);
+        const std::string values[] = {
+            JoinPath(runtimeFolder, "lib"), JoinPath(runtimeFolder, "plugins"),
+            JoinPath(runtimeFolder, "fonts/fonts.conf"), JoinPath(runtimeFolder, "magick")};
+        static_assert(std::size(values) == std::size(kRuntimeVariables));
+        for (size_t i = 0; i < std::size(kRuntimeVariables); ++i) {
+            const char* name = kRuntimeVariables[i];
+            std::string value = values[i];
+            if (const char* user = std::getenv(name)) {
+                set.push_back(std::string(kUserValuePrefix) + name + "=" + user);
+                // The user's own libraries come after the runtime's.
+                if (name == std::string_view("LD_LIBRARY_PATH") && *user)
+                    value += std::string(":") + user;
+            }
+            set.push_back(std::string(name) + "=" + value);
+        }
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        bool replaced = entry.substr(0, std::strlen(kUserValuePrefix)) == kUserValuePrefix;
+        for (const std::string& s : set)
+            replaced = replaced || HasKey(entry, std::string_view(s).substr(0, s.find('=')));
+        if (!replaced)
+            env.emplace_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
 
 sigset_t BlockStubSignals() {
     sigset_t block = PassedSignals();
@@ -96,20 +126,25 @@ int TakePendingSignal() {
     return 0;
 }
 
-int RunViewer(const std::string& program, const std::string& stagingFolder,
+int RunViewer(const std::string& program, const std::vector<std::string>& env, int errorsFd,
               const sigset_t& viewerMask) {
-    std::vector<std::string> env = ViewerEnvironment(stagingFolder);
+    std::vector<std::string> entries = env;
     std::vector<char*> envp;
-    for (std::string& e : env)
+    for (std::string& e : entries)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string argv0 = program;
     char* argv[] = {argv0.data(), nullptr};
 
     SpawnAttributes attributes(viewerMask);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (errorsFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorsFd, 2);
     pid_t pid;
     const int err =
-        posix_spawn(&pid, program.c_str(), nullptr, attributes.Get(), argv, envp.data());
+        posix_spawn(&pid, program.c_str(), &actions, attributes.Get(), argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     if (err != 0)
         ThrowSystemError("Cannot start the viewer", program, err);
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace kn {
 
@@ -15,11 +16,19 @@ sigset_t BlockStubSignals();
 // The first passed-on signal that arrived while it was blocked, or 0; it is taken off the queue.
 int TakePendingSignal();
 
-// Starts program with no arguments, the stub's environment and KELVO_NOTEBOOK_STAGING naming
-// stagingFolder, and the signal mask viewerMask. Until the program ends, each passed-on signal
-// the stub receives is sent to it. Returns its exit code, or 128 + the signal that ended it.
-// Raises kn::Error when the program cannot be started.
-int RunViewer(const std::string& program, const std::string& stagingFolder,
+// The stub's environment for the viewer: KELVO_NOTEBOOK_STAGING naming stagingFolder and, when
+// runtimeFolder is not empty, KELVO_NOTEBOOK_RUNTIME naming it, the library path, Qt's plugin
+// path, fontconfig's file and ImageMagick's module path pointed into it, and the user's own value
+// of each of those, where there was one, under KELVO_NOTEBOOK_USER_<name> for the viewer to put
+// back. Each entry is "name=value".
+std::vector<std::string> ViewerEnvironment(const std::string& stagingFolder,
+                                           const std::string& runtimeFolder);
+
+// Starts program with no arguments, the environment env, the signal mask viewerMask and, when
+// errorsFd is not negative, that file as its standard error. Until the program ends, each
+// passed-on signal the stub receives is sent to it. Returns its exit code, or 128 + the signal
+// that ended it. Raises kn::Error when the program cannot be started.
+int RunViewer(const std::string& program, const std::vector<std::string>& env, int errorsFd,
               const sigset_t& viewerMask);
 
 }  // namespace kn

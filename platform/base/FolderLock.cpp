@@ -139,6 +139,19 @@ std::string MakeLockedFolder(const std::string& parent, std::string_view prefix,
     return path;
 }
 
+bool LockExistingFolder(const std::string& folder, FolderLock& lock) {
+    Fd file(open(JoinPath(folder, kFolderLockName).c_str(),
+                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!file.Valid() || fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid() || FlockRetrying(file.Get(), LOCK_SH) != 0) {
+        return false;
+    }
+    futimens(file.Get(), nullptr);
+    lock = FolderLock(file.Take());
+    return true;
+}
+
 int SweepStaleFolders(const std::string& root) {
     Fd rootFd(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!rootFd.Valid())

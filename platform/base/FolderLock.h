@@ -32,6 +32,7 @@ public:
 
 private:
     friend std::string MakeLockedFolder(const std::string&, std::string_view, FolderLock&);
+    friend bool LockExistingFolder(const std::string&, FolderLock&);
     explicit FolderLock(int fd) : fd_(fd) {}
     int fd_ = -1;
 };
@@ -41,6 +42,11 @@ private:
 // itself, so that a sweep, which takes that lock exclusively, never finds the folder before its
 // lock is held. Raises kn::Error naming the parent when anything fails; nothing is left then.
 std::string MakeLockedFolder(const std::string& parent, std::string_view prefix, FolderLock& lock);
+
+// Takes a shared lock on the lock file of an existing folder (one that MakeLockedFolder made,
+// since renamed, for example) into `lock` and marks the lock file as used now. False, with
+// nothing held, when the folder has no lock file of its own (a symbolic link is not followed).
+bool LockExistingFolder(const std::string& folder, FolderLock& lock);
 
 // Removes the folders directly under root that MakeLockedFolder made (names "<prefix>.XXXXXX")
 // and whose lock nobody holds, or that have no lock file at all: what killed processes left.

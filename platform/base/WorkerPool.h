@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -109,10 +110,13 @@ private:
 // `window` jobs are ahead of the one taken last. onCaller(i) true: job i runs on the calling
 // thread when its turn comes.
 // When take raises, the jobs given out and not started are skipped, the running ones waited for,
-// and what take raised passes on.
+// and what take raised passes on. waiting, when given, is called on the calling thread every
+// kWaitingStep while the oldest job is still running (a window keeps itself drawn with it).
+inline constexpr std::chrono::milliseconds kWaitingStep{100};
 template <class Job, class Take>
 void ForEachInOrder(WorkerPool& pool, size_t count, size_t window, Job job, Take take,
-                    const std::function<bool(size_t)>& onCaller = {}) {
+                    const std::function<bool(size_t)>& onCaller = {},
+                    const std::function<void()>& waiting = {}) {
     using Result = std::invoke_result_t<Job&, size_t>;
     struct Skipped {};
     std::atomic<bool> skip{false};
@@ -126,6 +130,11 @@ void ForEachInOrder(WorkerPool& pool, size_t count, size_t window, Job job, Take
     const auto takeOldest = [&] {
         const size_t index = taken++;
         std::future<Result> outcome = jobs.TakeOldestFuture();
+        if (waiting) {
+            while (outcome.wait_for(kWaitingStep) == std::future_status::timeout) {
+                waiting();
+            }
+        }
         take(index, [&outcome]() -> Result { return outcome.get(); });
     };
     for (size_t i = 0; i < count; ++i) {

@@ -18,6 +18,16 @@ constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
 constexpr uint64_t kDeflateRatio = 1032;
 constexpr uint64_t kLzwRatio = 4096 * 8 / 12;
 constexpr uint64_t kPackBitsRatio = 64;
+constexpr uint64_t kLzmaRatio = 16384;
+constexpr uint64_t kZstdRatio = 65536;
+
+TDeclaredPicture Picture(uint64_t width, uint64_t height, uint64_t minBytes) {
+    TDeclaredPicture picture;
+    picture.Width = width;
+    picture.Height = height;
+    picture.MinBytes = minBytes;
+    return picture;
+}
 
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
     return a > kMax - b ? kMax : a + b;
@@ -111,7 +121,7 @@ std::optional<TDeclaredPicture> DibPicture(const Reader& r, bool inIcon) {
     if (inIcon) {
         rows /= 2;
     }
-    TDeclaredPicture picture{static_cast<uint64_t>(width), rows, 0};
+    TDeclaredPicture picture = Picture(static_cast<uint64_t>(width), rows, 0);
     const uint64_t stride = CeilDiv(SaturatingMul(picture.Width, bits), 32) * 4;
     switch (compression) {
         case 0:  // RGB
@@ -164,6 +174,50 @@ uint64_t TiffEntryValue(const Reader& r, bool bigEndian, uint64_t entry) {
     return TiffValue(r, bigEndian, at, size);
 }
 
+// How many bytes of a page each TIFF compression needs at least, by the kind of its floor.
+enum class TiffFloor {
+    Raw,         // every byte of every row but the last stored as it is
+    Rows,        // run codings of rows (CCITT, NeXT, ThunderScan): a row takes one bit at least
+    JpegBlocks,  // JPEG: a bit for each 8 x 8 block of each sample
+    Ratio,       // the raw bytes shrunk at most by the coding's ratio
+    None,        // adaptive codings (JBIG, LERC, WebP) can describe a flat page in a few bytes
+};
+
+struct TiffCoding {
+    uint64_t compression;
+    TiffFloor floor;
+    uint64_t ratio;  // Ratio only
+};
+
+// The compressions the TIFF decoder reads, and what each can shrink. LZMA's range coder spends
+// a few hundredths of a bit on a repeated long match, some thousands of bytes per byte; a Zstandard
+// block of at most 128 KiB takes a three-byte header and one byte at least. PixarLog deflates its
+// samples; SGI's LogLuv codings pack runs of bytes as PackBits does.
+constexpr TiffCoding kTiffCodings[] = {
+    {1, TiffFloor::Raw, 1},
+    {2, TiffFloor::Rows, 0},
+    {3, TiffFloor::Rows, 0},
+    {4, TiffFloor::Rows, 0},
+    {32771, TiffFloor::Rows, 0},
+    {32766, TiffFloor::Rows, 0},
+    {32809, TiffFloor::Rows, 0},
+    {5, TiffFloor::Ratio, kLzwRatio},
+    {6, TiffFloor::JpegBlocks, 0},
+    {7, TiffFloor::JpegBlocks, 0},
+    {8, TiffFloor::Ratio, kDeflateRatio},
+    {32946, TiffFloor::Ratio, kDeflateRatio},
+    {32908, TiffFloor::Ratio, kDeflateRatio},
+    {32909, TiffFloor::Ratio, kDeflateRatio},
+    {32773, TiffFloor::Ratio, kPackBitsRatio},
+    {34676, TiffFloor::Ratio, kPackBitsRatio},
+    {34677, TiffFloor::Ratio, kPackBitsRatio},
+    {34925, TiffFloor::Ratio, kLzmaRatio},
+    {50000, TiffFloor::Ratio, kZstdRatio},
+    {34661, TiffFloor::None, 0},
+    {34887, TiffFloor::None, 0},
+    {50001, TiffFloor::None, 0},
+};
+
 TDeclaredPicture TiffPage(const Reader& r, bool bigEndian, uint64_t ifd, uint64_t entries) {
     uint64_t width = 0;
     uint64_t height = 0;
@@ -192,37 +246,93 @@ TDeclaredPicture TiffPage(const Reader& r, bool bigEndian, uint64_t ifd, uint64_
                 break;
         }
     }
-    TDeclaredPicture page{width, height, 0};
+    TDeclaredPicture page = Picture(width, height, 0);
+    page.Samples = static_cast<uint32_t>(std::min<uint64_t>(samples, UINT32_MAX));
+    page.BitsPerSample = static_cast<uint32_t>(std::min<uint64_t>(bitsPerSample, UINT32_MAX));
     const uint64_t row = RowBytes(width, SaturatingMul(bitsPerSample, samples));
     const uint64_t raw = SaturatingMul(row, height);
-    switch (compression) {
-        case 1:
+    const TiffCoding* coding = nullptr;
+    for (const TiffCoding& known : kTiffCodings) {
+        if (known.compression == compression) {
+            coding = &known;
+        }
+    }
+    if (coding == nullptr) {
+        page.Damage = "its compression " + std::to_string(compression) + " is none we read";
+        return page;
+    }
+    switch (coding->floor) {
+        case TiffFloor::Raw:
             page.MinBytes = AllButLastRow(row, height);
             break;
-        case 2:
-        case 3:
-        case 4:  // CCITT codings of black and white: a row takes one bit at least
+        case TiffFloor::Rows:
             page.MinBytes = CeilDiv(height, 8);
             break;
-        case 5:
-            page.MinBytes = CeilDiv(raw, kLzwRatio);
+        case TiffFloor::None:
             break;
-        case 6:
-        case 7:  // JPEG: a bit for each 8 x 8 block of each sample
+        case TiffFloor::JpegBlocks:
             page.MinBytes = CeilDiv(
                 SaturatingMul(SaturatingMul(CeilDiv(width, 8), CeilDiv(height, 8)), samples), 8);
             break;
-        case 8:
-        case 32946:
-            page.MinBytes = CeilDiv(raw, kDeflateRatio);
-            break;
-        case 32773:
-            page.MinBytes = CeilDiv(raw, kPackBitsRatio);
-            break;
-        default:
+        case TiffFloor::Ratio:
+            page.MinBytes = CeilDiv(raw, coding->ratio);
             break;
     }
     return page;
+}
+
+// A JPEG 2000 code stream from its start: the picture of its image and tile size segment, and
+// the fewest bytes its tiles take (each tile a tile-part header and its start of data, each of
+// its packets a byte) as the coding style segment sets their packets.
+std::optional<TDeclaredPicture> Jpeg2000CodeStream(const Reader& r, uint64_t at) {
+    if (!r.Matches(at, "\xFF\x4F\xFF\x51") || !r.Has(at, 44)) {
+        return std::nullopt;
+    }
+    const uint64_t sizLength = r.Be(at + 4, 2);
+    const uint64_t xSize = r.Be(at + 8, 4);
+    const uint64_t ySize = r.Be(at + 12, 4);
+    const uint64_t xOffset = r.Be(at + 16, 4);
+    const uint64_t yOffset = r.Be(at + 20, 4);
+    const uint64_t xTile = r.Be(at + 24, 4);
+    const uint64_t yTile = r.Be(at + 28, 4);
+    const uint64_t xTileOffset = r.Be(at + 32, 4);
+    const uint64_t yTileOffset = r.Be(at + 36, 4);
+    const uint64_t components = r.Be(at + 40, 2);
+    if (xSize <= xOffset || ySize <= yOffset || xTile == 0 || yTile == 0 || components == 0 ||
+        xTileOffset > xOffset || yTileOffset > yOffset) {
+        return std::nullopt;
+    }
+    TDeclaredPicture picture = Picture(xSize - xOffset, ySize - yOffset, 0);
+    picture.Samples = static_cast<uint32_t>(components);
+    uint32_t bits = 0;
+    for (uint64_t c = 0; c < components && r.Has(at + 42 + 3 * c, 1); ++c) {
+        bits =
+            std::max<uint32_t>(bits, static_cast<uint32_t>((r.Le(at + 42 + 3 * c, 1) & 0x7F) + 1));
+    }
+    picture.BitsPerSample = bits;
+    // The main header's coding style: decomposition levels and quality layers.
+    uint64_t levels = 0;
+    uint64_t layers = 1;
+    uint64_t pos = at + 2 + 2 + sizLength;
+    while (r.Has(pos, 4) && r.Le(pos, 1) == 0xFF) {
+        const uint64_t marker = r.Le(pos + 1, 1);
+        if (marker == 0x90 || marker == 0x93 || marker == 0xD9) {
+            break;  // the first tile, or the end
+        }
+        const uint64_t length = r.Be(pos + 2, 2);
+        if (marker == 0x52 && r.Has(pos, 10)) {
+            layers = std::max<uint64_t>(r.Be(pos + 6, 2), 1);
+            levels = r.Le(pos + 9, 1);
+            break;
+        }
+        pos += 2 + length;
+    }
+    const uint64_t tiles =
+        SaturatingMul(CeilDiv(xSize - xTileOffset, xTile), CeilDiv(ySize - yTileOffset, yTile));
+    const uint64_t packets = SaturatingMul(SaturatingMul(components, levels + 1), layers);
+    picture.MinBytes =
+        SaturatingAdd(at + 4 + sizLength, SaturatingMul(tiles, SaturatingAdd(14, packets)));
+    return picture;
 }
 
 }  // namespace
@@ -277,7 +387,11 @@ TDeclaredPictures ProbePng(std::span<const uint8_t> bytes) {
     }
     // Each row is a filter byte and the samples, all of it deflated.
     const uint64_t raw = SaturatingMul(height, 1 + RowBytes(width, depth * channels));
-    return {{width, height, SaturatingAdd(33, CeilDiv(raw, kDeflateRatio))}};
+    TDeclaredPicture picture =
+        Picture(width, height, SaturatingAdd(33, CeilDiv(raw, kDeflateRatio)));
+    picture.Samples = static_cast<uint32_t>(channels);
+    picture.BitsPerSample = static_cast<uint32_t>(depth);
+    return {picture};
 }
 
 TDeclaredPictures ProbeGif(std::span<const uint8_t> bytes) {
@@ -317,7 +431,7 @@ TDeclaredPictures ProbeGif(std::span<const uint8_t> bytes) {
             const uint64_t canvasWidth = std::max(screenWidth, left + width);
             const uint64_t canvasHeight = std::max(screenHeight, top + height);
             const uint64_t painted = frames.empty() ? canvasWidth * canvasHeight : width * height;
-            frames.push_back({canvasWidth, canvasHeight, CeilDiv(painted, kLzwRatio)});
+            frames.push_back(Picture(canvasWidth, canvasHeight, CeilDiv(painted, kLzwRatio)));
             const auto next = SkipSubBlocks(r, pos, ignored);
             if (!next) {
                 break;
@@ -344,8 +458,8 @@ TDeclaredPictures ProbeIco(std::span<const uint8_t> bytes) {
             break;
         }
         // The directory's sizes say 0 for 256 and need not match the picture's own header.
-        TDeclaredPicture picture{r.Le(entry, 1) == 0 ? 256 : r.Le(entry, 1),
-                                 r.Le(entry + 1, 1) == 0 ? 256 : r.Le(entry + 1, 1), 0};
+        TDeclaredPicture picture = Picture(r.Le(entry, 1) == 0 ? 256 : r.Le(entry, 1),
+                                           r.Le(entry + 1, 1) == 0 ? 256 : r.Le(entry + 1, 1), 0);
         const uint64_t size = r.Le(entry + 8, 4);
         const uint64_t offset = r.Le(entry + 12, 4);
         if (r.Has(offset, size)) {
@@ -391,7 +505,9 @@ TDeclaredPictures ProbePsd(std::span<const uint8_t> bytes) {
         return {};
     }
     const uint64_t channels = r.Be(12, 2);
-    TDeclaredPicture picture{r.Be(18, 4), r.Be(14, 4), 0};
+    TDeclaredPicture picture = Picture(r.Be(18, 4), r.Be(14, 4), 0);
+    picture.Samples = static_cast<uint32_t>(channels);
+    picture.BitsPerSample = static_cast<uint32_t>(r.Be(22, 2));
     const uint64_t row = RowBytes(picture.Width, r.Be(22, 2));
     const uint64_t rows = SaturatingMul(channels, picture.Height);
     const uint64_t raw = SaturatingMul(row, rows);
@@ -432,7 +548,7 @@ TDeclaredPictures ProbeTga(std::span<const uint8_t> bytes) {
         return {};
     }
     const uint64_t type = r.Le(2, 1);
-    TDeclaredPicture picture{r.Le(12, 2), r.Le(14, 2), 0};
+    TDeclaredPicture picture = Picture(r.Le(12, 2), r.Le(14, 2), 0);
     const uint64_t pixelBytes = CeilDiv(r.Le(16, 1), 8);
     const uint64_t colorMap = r.Le(1, 1) == 1 ? r.Le(5, 2) * CeilDiv(r.Le(7, 1), 8) : 0;
     const uint64_t header = 18 + r.Le(0, 1) + colorMap;
@@ -466,7 +582,7 @@ TDeclaredPictures ProbePcx(std::span<const uint8_t> bytes) {
     if (xMax < xMin || yMax < yMin) {
         return {};
     }
-    TDeclaredPicture picture{xMax - xMin + 1, yMax - yMin + 1, 0};
+    TDeclaredPicture picture = Picture(xMax - xMin + 1, yMax - yMin + 1, 0);
     const uint64_t raw = r.Le(65, 1) * r.Le(66, 2) * picture.Height;
     // A run is a count byte and a value byte and stands for at most 63 bytes.
     picture.MinBytes = 128 + (r.Le(2, 1) == 1 ? CeilDiv(raw * 2, 63) : raw);
@@ -488,41 +604,51 @@ TDeclaredPictures ProbeJpeg(std::span<const uint8_t> bytes) {
 
 TDeclaredPictures ProbeJpeg2000(std::span<const uint8_t> bytes) {
     const Reader r(bytes);
-    // A bare code stream: start of code stream, then the image and tile size segment.
-    if (r.Matches(0, "\xFF\x4F\xFF\x51") && r.Has(0, 24)) {
-        const uint64_t xSize = r.Be(8, 4);
-        const uint64_t ySize = r.Be(12, 4);
-        const uint64_t xOffset = r.Be(16, 4);
-        const uint64_t yOffset = r.Be(20, 4);
-        if (xSize <= xOffset || ySize <= yOffset) {
-            return {};
-        }
-        return {{xSize - xOffset, ySize - yOffset, 0}};
+    if (const auto stream = Jpeg2000CodeStream(r, 0)) {
+        return {*stream};
     }
-    // A JP2 file: boxes, the header box holding the image header box.
+    // A JP2 file: boxes, the header box holding the image header box, the code stream box
+    // holding the code stream.
+    std::optional<TDeclaredPicture> header;
     uint64_t pos = 0;
     uint64_t end = r.Size();
+    uint64_t headerEnd = 0;
     while (r.Has(pos, 8)) {
         uint64_t length = r.Be(pos, 4);
-        uint64_t header = 8;
+        uint64_t boxHeader = 8;
         if (length == 1) {
             length = r.Be(pos + 8, 8);
-            header = 16;
+            boxHeader = 16;
         } else if (length == 0) {
             length = end - pos;
         }
-        if (length < header || !r.Has(pos, length) || pos + length > end) {
-            return {};
+        if (length < boxHeader || !r.Has(pos, length) || pos + length > end) {
+            break;
         }
         if (r.Matches(pos + 4, "jp2h")) {
-            end = pos + length;  // look inside the header box only
-            pos += header;
+            headerEnd = pos + length;
+            pos += boxHeader;  // look inside the header box
             continue;
         }
-        if (r.Matches(pos + 4, "ihdr") && length >= header + 8) {
-            return {{r.Be(pos + header + 4, 4), r.Be(pos + header, 4), 0}};
+        if (r.Matches(pos + 4, "ihdr") && length >= boxHeader + 11 && !header) {
+            header = Picture(r.Be(pos + boxHeader + 4, 4), r.Be(pos + boxHeader, 4), 0);
+            header->Samples = static_cast<uint32_t>(r.Be(pos + boxHeader + 8, 2));
+            header->BitsPerSample =
+                static_cast<uint32_t>((r.Le(pos + boxHeader + 10, 1) & 0x7F) + 1);
+        }
+        if (r.Matches(pos + 4, "jp2c")) {
+            if (auto stream = Jpeg2000CodeStream(r, pos + boxHeader)) {
+                return {*stream};
+            }
+            break;
         }
         pos += length;
+        if (pos == headerEnd) {
+            headerEnd = 0;
+        }
+    }
+    if (header) {
+        return {*header};
     }
     return {};
 }
@@ -531,6 +657,9 @@ std::optional<std::string> DeclaredBytesProblem(const TDeclaredPictures& picture
                                                 uint64_t fileBytes) {
     uint64_t needed = 0;
     for (const TDeclaredPicture& picture : pictures) {
+        if (!picture.Damage.empty()) {
+            return picture.Damage;
+        }
         needed = SaturatingAdd(needed, picture.MinBytes);
     }
     if (needed <= fileBytes) {

@@ -89,6 +89,16 @@ bool IsArithmeticFrame(int m) {
     return m >= 0xC9;
 }
 
+// Progressive frames: spectral selection and successive approximation refine every coefficient
+// over many scans.
+bool IsProgressiveFrame(int m) {
+    return m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
+}
+
+// Bytes a decoder holds for each 8 x 8 block of a component whose coefficients it keeps: 64
+// coefficients of two bytes.
+constexpr uint64_t kCoefficientBlockBytes = 128;
+
 uint64_t CeilDiv(uint64_t a, uint64_t b) {
     return a / b + (a % b != 0);
 }
@@ -107,11 +117,13 @@ TDeclaredPicture FramePicture(Window& w, uint64_t segment, uint64_t length, int 
             return frame;  // the file ends inside the frame header
         }
     }
+    frame.BitsPerSample = static_cast<uint32_t>(field[0]);
     frame.Height = static_cast<uint64_t>(field[1] << 8 | field[2]);
     frame.Width = static_cast<uint64_t>(field[3] << 8 | field[4]);
     const int components = field[5];
-    if (components <= 0 || length < 8 + 3 * static_cast<uint64_t>(components) ||
-        IsArithmeticFrame(marker) || frame.Width == 0 || frame.Height == 0) {
+    frame.Samples = static_cast<uint32_t>(components);
+    if (components <= 0 || length < 8 + 3 * static_cast<uint64_t>(components) || frame.Width == 0 ||
+        frame.Height == 0) {
         return frame;
     }
     std::vector<std::pair<int, int>> sampling;
@@ -134,11 +146,39 @@ TDeclaredPicture FramePicture(Window& w, uint64_t segment, uint64_t length, int 
         const uint64_t height = CeilDiv(frame.Height * static_cast<uint64_t>(v), vMax);
         blocks += CeilDiv(width, 8) * CeilDiv(height, 8);
     }
-    frame.MinBytes = segment + CeilDiv(blocks, 8);
+    if (IsProgressiveFrame(marker)) {
+        frame.CodingBytes = blocks * kCoefficientBlockBytes;
+    }
+    if (!IsArithmeticFrame(marker)) {
+        frame.MinBytes = segment + CeilDiv(blocks, 8);
+    }
     return frame;
 }
 
+// More scans than a frame's components and spectral bands can use come from a damaged or
+// hostile file: each scan is a pass over the whole picture.
+void CheckScans(TJpegLayout& layout) {
+    if (layout.Frame && layout.Frame->Samples > 0 &&
+        layout.Scans > JpegScanLimit(static_cast<int>(layout.Frame->Samples))) {
+        layout.Frame->Damage = "it holds " + std::to_string(layout.Scans) +
+                               " scans, more than its " + std::to_string(layout.Frame->Samples) +
+                               " components can use";
+    }
+}
+
 }  // namespace
+
+int JpegScanLimit(int components) {
+    return 3 * 64 * std::max(components, 1);
+}
+
+uint64_t JpegDecodeBytes(const TDeclaredPicture& frame, int denominator) {
+    const uint64_t d = static_cast<uint64_t>(std::max(denominator, 1));
+    const uint64_t pixels = SaturatingMul(CeilDiv(frame.Width, d), CeilDiv(frame.Height, d));
+    const uint64_t pixelBytes = SaturatingMul(pixels, kJpegDecodeBytesPerPixel);
+    return pixelBytes + frame.CodingBytes < pixelBytes ? UINT64_MAX
+                                                       : pixelBytes + frame.CodingBytes;
+}
 
 std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t size,
                                           bool untilFirstScan) {
@@ -160,6 +200,7 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
         if (marker == kJpegEoi) {
             layout.End = pos + 2;
             layout.HasEnd = true;
+            CheckScans(layout);
             return layout;
         }
         if (IsJpegStandaloneMarker(marker)) {
@@ -177,6 +218,7 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
         if (marker != kJpegSos) {
             continue;
         }
+        ++layout.Scans;
         if (layout.FirstScanEnd == 0 && pos <= w.Size()) {
             layout.FirstScanEnd = pos;
             if (untilFirstScan) {
@@ -202,6 +244,7 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
         }
     }
     layout.End = w.Size();
+    CheckScans(layout);
     return layout;
 }
 

@@ -27,9 +27,22 @@ struct TJpegLayout {
     uint64_t FirstScanEnd = 0;
     // The first frame header's picture; its MinBytes count from the start of the data and allow
     // one bit for each 8 x 8 block of each component, which no Huffman-coded scan goes below
-    // (arithmetic-coded frames set no floor). Empty when no frame header was found.
+    // (arithmetic-coded frames set no floor). Its Samples are the frame's components, its
+    // CodingBytes the coefficients a progressive decode keeps, its Damage set when the data holds
+    // more scans than JpegScanLimit. Empty when no frame header was found.
     std::optional<TDeclaredPicture> Frame;
+    // The scans of the first image (of the data read, with untilFirstScan).
+    int Scans = 0;
 };
+
+// The most scans a frame of this many components can use: each component's 64 coefficients
+// in bands of their own, each refined a couple of times. Real files hold a dozen.
+int JpegScanLimit(int components);
+
+// The bytes a decode of the frame holds at 1/denominator of its size: its output pixels, at
+// most four bytes each, and the coefficients a progressive frame keeps whatever the scale.
+inline constexpr uint64_t kJpegDecodeBytesPerPixel = 4;
+uint64_t JpegDecodeBytes(const TDeclaredPicture& frame, int denominator);
 
 // Nothing when the first 150 bytes hold no start of image. With untilFirstScan the walk stops
 // after the first scan's header: End and HasEnd are then those of the data read so far.

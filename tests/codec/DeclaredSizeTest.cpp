@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "codec/ImageCodec.h"
+#include "codec/Thumbnail.h"
 #include "metadata/ImageParams.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "tests/metadata/JpegTestFiles.h"
+#include "tests/support/ChildPeak.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {
@@ -162,14 +165,22 @@ std::string Pcx() {
     return h;
 }
 
-// A JPEG 2000 code stream of 20000 x 20000 pixels: past the cap.
-std::string Jpeg2000() {
+// A JPEG 2000 code stream of one 8-bit component: its size and tile size segment, a coding
+// style segment of five decomposition levels and one layer, and its end; no tile.
+std::string Jpeg2000(uint32_t side, uint32_t tile) {
     std::string j("\xFF\x4F\xFF\x51", 4);
-    j += std::string(60, '\0');
+    j += std::string(41, '\0');
     PutBe(j, 4, 41, 2);
-    PutBe(j, 8, 20000, 4);
-    PutBe(j, 12, 20000, 4);
-    return j;
+    PutBe(j, 8, side, 4);
+    PutBe(j, 12, side, 4);
+    PutBe(j, 24, tile, 4);
+    PutBe(j, 28, tile, 4);
+    PutBe(j, 40, 1, 2);
+    j[42] = 7;
+    j[43] = 1;
+    j[44] = 1;
+    std::string cod("\xFF\x52\x00\x0C\x00\x00\x00\x01\x00\x05\x04\x04\x00\x00", 14);
+    return j + cod + std::string(40, '\0') + std::string("\xFF\xD9", 2);
 }
 
 TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecoding) {
@@ -198,7 +209,7 @@ TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecod
         {"frame.jpg",
          test::WithFrameSize(test::Text(test::PlainJpeg(test::Gradient(12, 8))), kSide, kSide),
          false, "damaged"},
-        {"huge.jp2", Jpeg2000(), false, "too large"},
+        {"huge.jp2", Jpeg2000(20000, 20000), false, "too large"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -218,6 +229,251 @@ TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecod
             EXPECT_NE(message.find(row.problem), std::string::npos) << message;
         }
     }
+}
+
+// A GIF of `frames` frames on a canvas of side x side: the first paints the whole canvas, each
+// of the others one pixel. Its LZW data hold only literal codes of nine bits, a clear code
+// before the table would widen them.
+std::string AnimatedGif(uint32_t side, int frames) {
+    std::string g = "GIF89a";
+    g += std::string(7, '\0');
+    PutLe(g, 6, side, 2);
+    PutLe(g, 8, side, 2);
+    g[10] = static_cast<char>(0x80 | 7);  // a global table of 256 colours
+    g += std::string(3 * 256, '\x40');
+    const auto frame = [&](uint32_t left, uint32_t width, uint32_t height) {
+        std::string d(10, '\0');
+        d[0] = 0x2C;
+        PutLe(d, 1, left, 2);
+        PutLe(d, 5, width, 2);
+        PutLe(d, 7, height, 2);
+        g += d;
+        g += '\x08';
+        std::string data;
+        uint32_t bits = 0;
+        int held = 0;
+        const auto code = [&](uint32_t c) {
+            bits |= c << held;
+            held += 9;
+            while (held >= 8) {
+                data += static_cast<char>(bits & 0xFF);
+                bits >>= 8;
+                held -= 8;
+            }
+        };
+        const uint64_t pixels = uint64_t{width} * height;
+        for (uint64_t i = 0; i < pixels; ++i) {
+            if (i % 250 == 0) {
+                code(256);
+            }
+            code(static_cast<uint32_t>(i % 7));
+        }
+        code(257);
+        if (held > 0) {
+            data += static_cast<char>(bits & 0xFF);
+        }
+        for (size_t at = 0; at < data.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, data.size() - at);
+            g += static_cast<char>(n);
+            g += data.substr(at, n);
+        }
+        g += '\0';
+    };
+    frame(0, side, side);
+    for (int i = 1; i < frames; ++i) {
+        frame(static_cast<uint32_t>(i) % side, 1, 1);
+    }
+    return g + ";";
+}
+
+// A valid 8-bit RLE BMP of side x side pixels of one colour: each row runs of 255 pixels, then
+// the end of the row.
+std::string RleBmp(uint32_t side) {
+    std::string row;
+    for (uint32_t done = 0; done < side; done += 255) {
+        row += static_cast<char>(std::min<uint32_t>(255, side - done));
+        row += '\x01';
+    }
+    row += std::string("\x00\x00", 2);
+    std::string pixels;
+    for (uint32_t y = 0; y < side; ++y) {
+        pixels += row;
+    }
+    pixels += std::string("\x00\x01", 2);
+    std::string h(54 + 1024, '\0');
+    h[0] = 'B';
+    h[1] = 'M';
+    PutLe(h, 2, h.size() + pixels.size(), 4);
+    PutLe(h, 10, h.size(), 4);
+    PutLe(h, 14, 40, 4);
+    PutLe(h, 18, side, 4);
+    PutLe(h, 22, side, 4);
+    PutLe(h, 26, 1, 2);
+    PutLe(h, 28, 8, 2);
+    PutLe(h, 30, 1, 4);
+    PutLe(h, 34, pixels.size(), 4);
+    PutLe(h, 46, 256, 4);
+    return h + pixels;
+}
+
+// A valid 16-bit RGB PNG of side x side black pixels, its rows deflated one at a time.
+std::string DeepPng(uint32_t side) {
+    std::string ihdr("IHDR", 4);
+    ihdr += std::string(13, '\0');
+    PutBe(ihdr, 4, side, 4);
+    PutBe(ihdr, 8, side, 4);
+    ihdr[12] = 16;
+    ihdr[13] = 2;
+    z_stream z{};
+    deflateInit(&z, 9);
+    const std::string row(1 + size_t{side} * 6, '\0');
+    std::string idat("IDAT", 4);
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        int status = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0 || (last && status != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk(ihdr) + Chunk(idat) +
+           Chunk(std::string("IEND", 4));
+}
+
+enum class Load { One, All, Thumbnail };
+
+// Each file is loaded in a child whose decode budget is 512 MB: it is refused with its message,
+// or loads, and the child's peak memory stays far below what the file claims.
+TEST(DeclaredSizeTest, HostileFilesAreRefusedOrLoadedWithinTheDecodeBudget) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        Load load;
+        const char* outcome;  // what the refusal says, or "loaded N"
+    } rows[] = {
+        {"flat.j2k", Jpeg2000(10000, 10000), Load::One, "is too large to open here: it needs "},
+        {"tiles.j2k", Jpeg2000(10000, 1), Load::One, "damaged"},
+        {"zstd.tif", Tiff({kSide}, 50000), Load::One, "damaged"},
+        {"lzma.tif", Tiff({kSide}, 34925), Load::All, "damaged"},
+        {"unknown.tif", Tiff({64}, 12345), Load::One, "compression 12345 is none we read"},
+        {"scans.jpg", test::ProgressiveWithScans(600), Load::Thumbnail, "scans, more than its 3"},
+        {"coefficients.jpg", test::ProgressiveClaiming(14000, 650000), Load::Thumbnail,
+         "is too large to open here: it needs "},
+        {"frames.gif", AnimatedGif(1000, 200), Load::All, "is too large to open here: it needs "},
+        {"small-frames.gif", AnimatedGif(200, 200), Load::All, "loaded 200"},
+        // Valid pictures within the pixel cap whose decodes would take gigabytes.
+        {"rle.bmp", RleBmp(10000), Load::One, "is too large to open here: it needs 1145 MB."},
+        {"deep.png", DeepPng(6000), Load::One, "is too large to open here: it needs 550 MB."},
+        {"deep.ico", Ico({DeepPng(6000)}), Load::All,
+         "is too large to open here: it needs 550 MB."},
+        {"progressive.jpg", test::ProgressiveWithScans(0), Load::Thumbnail, "loaded 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.File(row.name);
+        test::WriteFileBytes(path, row.bytes);
+        const test::ChildOutcome outcome = test::RunInChild([&](std::string& report) {
+            SetDecodeBudgetBytes(uint64_t{512} << 20);
+            try {
+                size_t pictures = 1;
+                TImageParams params;
+                switch (row.load) {
+                    case Load::One:
+                        LoadImageFile(path, params);
+                        break;
+                    case Load::All:
+                        pictures = LoadAllImagesFile(path).size();
+                        break;
+                    case Load::Thumbnail:
+                        LoadThumbnailFile(path, 120, params);
+                        break;
+                }
+                report = "loaded " + std::to_string(pictures);
+                return 0;
+            } catch (const Error& e) {
+                report = e.what();
+                return 1;
+            }
+        });
+        EXPECT_LT(outcome.peakMb, 1024);
+        EXPECT_NE(outcome.report.find(row.outcome), std::string::npos) << outcome.report;
+        if (outcome.exitCode == 1) {
+            EXPECT_NE(outcome.report.find(path), std::string::npos) << outcome.report;
+        }
+    }
+}
+
+// A refusal for memory says how much the file needs; what fits the budget is decoded.
+TEST(DeclaredSizeTest, TheBudgetDecidesAndTheMessageNamesTheNeed) {
+    test::TempDir dir;
+    const std::string path = dir.File("frames.gif");
+    test::WriteFileBytes(path, AnimatedGif(300, 20));
+    // 20 frames kept at four bytes a pixel (7,200,000 bytes) and Qt's canvas, the frame it
+    // paints and their conversion at work (1,080,000 bytes).
+    SetDecodeBudgetBytes(8'279'999);
+    try {
+        LoadAllImagesFile(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const TooLargeToOpen& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "\"" + path + "\" is too large to open here: it needs 8 MB.");
+    }
+    SetDecodeBudgetBytes(8'280'000);
+    EXPECT_EQ(LoadAllImagesFile(path).size(), 20u);
+    EXPECT_EQ(AdmittedDecodeBytes(), 0u);
+    SetDecodeBudgetBytes(0);
+}
+
+// A decode that runs past the time its size allows is given up with a message naming the file:
+// here every decode is given a few nanoseconds.
+TEST(DeclaredSizeTest, ADecodePastItsTimeIsGivenUp) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        Load load;
+    } rows[] = {
+        {"progressive.jpg", test::ProgressiveWithScans(0), Load::Thumbnail},
+        {"baseline.jpg", test::Text(test::PlainJpeg(test::Gradient(640, 480))), Load::One},
+        {"frames.gif", AnimatedGif(64, 20), Load::All},
+    };
+    SetDecodeTimeScale(1e-9);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.File(row.name);
+        test::WriteFileBytes(path, row.bytes);
+        try {
+            TImageParams params;
+            switch (row.load) {
+                case Load::One:
+                    LoadImageFile(path, params);
+                    break;
+                case Load::All:
+                    LoadAllImagesFile(path);
+                    break;
+                case Load::Thumbnail:
+                    LoadThumbnailFile(path, 120, params);
+                    break;
+            }
+            ADD_FAILURE() << "loaded";
+        } catch (const TookTooLong& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "\"" + path + "\" took too long to open: it was given up after ", 0),
+                      0u)
+                << e.what();
+        }
+        EXPECT_EQ(AdmittedDecodeBytes(), 0u);
+    }
+    SetDecodeTimeScale(0);
+    TImageParams params;
+    EXPECT_EQ(LoadImageFile(dir.File("baseline.jpg"), params).Width(), 640);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "codec/QtBitmap.h"
 #include "dialogs/InfoForm.h"
 #include "dialogs/SaveDialogForm.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/bitmap/ImageBitmap.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/TempDir.h"
@@ -308,6 +309,12 @@ TEST_F(AddImagesTest, EveryReadableFileIsAddedAndTheOthersReportedTogether) {
              return path;
          },
          ""},
+        {"a picture that needs more memory than decoding may take",
+         [](AddImagesTest& t) {
+             SetDecodeBudgetBytes(16 << 20);
+             return t.Png("vast.png", {2000, 2000});
+         },
+         "is too large to open here: it needs 46 MB."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -331,6 +338,7 @@ TEST_F(AddImagesTest, EveryReadableFileIsAddedAndTheOthersReportedTogether) {
         ExpectCompleted(2, {60, 120});
         EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 3.0);
         program.reset();
+        SetDecodeBudgetBytes(0);
     }
     // A single file that cannot be read is reported by its own message.
     Start();

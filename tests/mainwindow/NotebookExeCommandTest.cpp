@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QLocale>
 #include <QTimer>
 #include <cstring>
 
@@ -41,11 +42,13 @@ protected:
     }
 
     // The editor's folder with stand-in pieces whose lengths are not multiples of 1024.
-    void PlacePieces(bool stub, bool viewer) {
+    void PlacePieces(bool stub, bool viewer, bool runtime = true) {
         if (stub)
             WriteFileBytes(programs.File(kStubProgramName), stubBytes);
         if (viewer)
             WriteFileBytes(programs.File(kViewerProgramName), viewerBytes);
+        if (runtime)
+            WriteFileBytes(programs.File(kRuntimePackName), runtimeBytes);
     }
 
     // Nothing of the command's staging is left under the cache root.
@@ -63,9 +66,11 @@ protected:
     ScopedNotifier notifierScope{messages};
     const std::string stubBytes = ElfStandIn(1033, 's', "STUB-END");
     const std::string viewerBytes = ElfStandIn(3010, 'v', "VIEWER-END");
+    const std::string runtimeBytes = std::string(1500, 'r') + "RUNTIME-END";
 };
 
-TEST_F(NotebookExeCommandTest, JoinsStubPackedNotebookAndViewerAndPacksWhatSaveNotebookPacks) {
+TEST_F(NotebookExeCommandTest,
+       JoinsStubPackedNotebookViewerAndRuntimeAndPacksWhatSaveNotebookPacks) {
     PlacePieces(true, true);
     const std::string exe = out.File("Book.exe");
     form().Exe->ExeMode = 1;
@@ -75,7 +80,12 @@ TEST_F(NotebookExeCommandTest, JoinsStubPackedNotebookAndViewerAndPacksWhatSaveN
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(form().Exe->ExeMode, 0);
     EXPECT_FALSE(program->InfoForm->isVisible());
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Book.exe"));
+    // The status bar names the executable and tells its size.
+    const qint64 written = static_cast<qint64>(ReadFileBytes(exe).size());
+    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(),
+              QStringLiteral("Book.exe (%1)")
+                  .arg(QLocale::system().formattedDataSize(written, 1,
+                                                           QLocale::DataSizeTraditionalFormat)));
     // The window keeps what it last showed: the command's own texts, the bar at its end.
     EXPECT_EQ(program->InfoForm->Label1->text(), QStringLiteral("Create Notebook executable file"));
     EXPECT_EQ(program->InfoForm->Label2->text(), QStringLiteral("Book.exe"));
@@ -94,8 +104,13 @@ TEST_F(NotebookExeCommandTest, JoinsStubPackedNotebookAndViewerAndPacksWhatSaveN
     ASSERT_GT(k, 0);
     const int32_t v = LengthAt(bytes, s + 4 + static_cast<size_t>(k));
     EXPECT_EQ(v, static_cast<int32_t>(viewerBytes.size()));
-    EXPECT_EQ(bytes.size(), s + 8 + static_cast<size_t>(k) + static_cast<size_t>(v));
-    EXPECT_EQ(bytes.substr(s + 8 + static_cast<size_t>(k)), viewerBytes);
+    const size_t viewerAt = s + 8 + static_cast<size_t>(k);
+    EXPECT_EQ(bytes.substr(viewerAt, viewerBytes.size()), viewerBytes);
+    const int32_t r = LengthAt(bytes, viewerAt + viewerBytes.size());
+    EXPECT_EQ(r, static_cast<int32_t>(runtimeBytes.size()));
+    EXPECT_EQ(bytes.size(),
+              s + 12 + static_cast<size_t>(k) + static_cast<size_t>(v) + static_cast<size_t>(r));
+    EXPECT_EQ(bytes.substr(viewerAt + viewerBytes.size() + 4), runtimeBytes);
 
     // The packed notebook: the four entries of a notebook file, the images in the inner pack.
     TempDir unpacked;
@@ -123,12 +138,14 @@ TEST_F(NotebookExeCommandTest, AMissingPieceShowsItsMessageAndWritesNothing) {
         const char* what;
         bool stub;
         bool viewer;
+        bool runtime;
         const char* message;
     };
     const Row rows[] = {
-        {"no stub", false, true, "Not find Stubrun.exe"},
-        {"no viewer", true, false, "Not find Kelvo_Notebook_Viewer.exe"},
-        {"neither", false, false, "Not find Stubrun.exe"},
+        {"no stub", false, true, true, "Not find Stubrun.exe"},
+        {"no viewer", true, false, true, "Not find Kelvo_Notebook_Viewer.exe"},
+        {"no runtime", true, true, false, "Not find Kelvo_Notebook_Runtime.pack"},
+        {"neither", false, false, false, "Not find Stubrun.exe"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -137,6 +154,8 @@ TEST_F(NotebookExeCommandTest, AMissingPieceShowsItsMessageAndWritesNothing) {
             WriteFileBytes(JoinPath(folder.Path(), kStubProgramName), stubBytes);
         if (row.viewer)
             WriteFileBytes(JoinPath(folder.Path(), kViewerProgramName), viewerBytes);
+        if (row.runtime)
+            WriteFileBytes(JoinPath(folder.Path(), kRuntimePackName), runtimeBytes);
         const std::string fresh = out.File(std::string(row.what) + ".exe");
         const std::string existing = out.File(std::string(row.what) + "-old.exe");
         WriteFileBytes(existing, "an earlier build");

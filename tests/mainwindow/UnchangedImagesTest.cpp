@@ -131,6 +131,7 @@ protected:
     std::vector<std::string> CreateExe(const std::string& name) {
         WriteFileBytes(programs.File(kStubProgramName), stubBytes);
         WriteFileBytes(programs.File(kViewerProgramName), ElfStandIn(2000, 'v', "VIEWER-END"));
+        WriteFileBytes(programs.File(kRuntimePackName), "stand-in runtime");
         const std::string exe = dir.File(name);
         form().BuildNotebookExe(exe, programs.Path());
         EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();

@@ -84,6 +84,38 @@ inline std::string WithFrameSize(std::string jpeg, uint16_t width, uint16_t heig
     return jpeg;
 }
 
+// A progressive JPEG with its frame header changed to state another size, and comment segments
+// after the frame header that give it the bytes its blocks need.
+inline std::string ProgressiveClaiming(uint16_t side, size_t padding) {
+    std::string jpeg = Text(PlainJpeg(Gradient(64, 48), 2, true));
+    const size_t sof = jpeg.find("\xFF\xC2");
+    jpeg[sof + 5] = static_cast<char>(side >> 8);
+    jpeg[sof + 6] = static_cast<char>(side & 0xFF);
+    jpeg[sof + 7] = static_cast<char>(side >> 8);
+    jpeg[sof + 8] = static_cast<char>(side & 0xFF);
+    const size_t after =
+        sof + 2 +
+        ((static_cast<uint8_t>(jpeg[sof + 2]) << 8) | static_cast<uint8_t>(jpeg[sof + 3]));
+    std::string comments;
+    for (size_t done = 0; done < padding; done += 65000) {
+        comments += std::string("\xFF\xFE", 2) + static_cast<char>((65002 >> 8) & 0xFF) +
+                    static_cast<char>(65002 & 0xFF) + std::string(65000, 'c');
+    }
+    return jpeg.insert(after, comments);
+}
+
+// A progressive JPEG whose last scan is repeated `copies` more times.
+inline std::string ProgressiveWithScans(int copies) {
+    const std::string jpeg = Text(PlainJpeg(Gradient(64, 48), 2, true));
+    const size_t last = jpeg.rfind("\xFF\xDA");
+    const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last);
+    std::string out = jpeg.substr(0, jpeg.size() - 2);
+    for (int i = 0; i < copies; ++i) {
+        out += scan;
+    }
+    return out + std::string("\xFF\xD9", 2);
+}
+
 inline std::string SegmentBytes(const Segment& s) {
     const size_t length = s.payload.size() + 2;
     std::string out = {'\xFF', static_cast<char>(s.marker), static_cast<char>(length >> 8),

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "notebook/NotebookImageFile.h"
 #include "notebook/NotebookOpen.h"
+#include "notebook/NotebookSave.h"
+#include "notebook/NotebookSurvey.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "tests/metadata/JpegTestFiles.h"
@@ -79,8 +83,9 @@ struct Row {
     const char* what;
     std::string bytes;
     bool opens;
-    size_t images = 0;           // when it opens
-    size_t annotationBytes = 0;  // when it opens
+    size_t images = 0;                        // when it opens
+    size_t annotationBytes = 0;               // when it opens
+    const char* refusal = "it is damaged (";  // when it does not
 };
 
 TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing) {
@@ -104,6 +109,23 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
                                  static_cast<int32_t>(noise.size()),
                                  test::ZlibCompressLevel(noise, 0));
     }
+    // Each entry below the bomb floor of one entry; together a gigabyte from a few hundred KB.
+    const std::string zeros = test::ZlibFlood('\0', 63 * kMiB);
+    std::vector<std::string> zeroEntries;
+    for (int n = 1; n <= 16; ++n) {
+        zeroEntries.push_back(PackBytes()
+                                  .EntryWithStream(std::to_string(n) + "_Image.jpg",
+                                                   static_cast<int32_t>(63 * kMiB), zeros)
+                                  .Bytes());
+    }
+    const std::string zeroImages = ImagePack(zeroEntries);
+    // Each states 14000 x 14000 pixels; the same bytes eight times pack to little.
+    const std::string progressive = test::ProgressiveClaiming(14000, 650000);
+    std::vector<std::string> progressiveEntries;
+    for (int n = 1; n <= 8; ++n) {
+        progressiveEntries.push_back(ImageEntry(n, progressive));
+    }
+    const std::string progressiveImages = ImagePack(progressiveEntries);
     PackBytes innerExtra;
     innerExtra.EntryWithStream("notes.txt", static_cast<int32_t>(noise.size()),
                                test::ZlibCompressLevel(noise, 0));
@@ -169,6 +191,15 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
          Notebook(oneImage, names, notes, annotation, giants, 4), false},
         {"extra entries nobody reads", Notebook(oneImage, names, notes, annotation, moderate, 3),
          true, 1},
+        {"sixteen image entries of 63 MiB of zeros", Notebook(zeroImages, names, notes, annotation),
+         false},
+        {"eight progressive pictures whose coefficients pass the budget",
+         Notebook(progressiveImages, names, notes, annotation), false, 0, 0,
+         "image 1 is too large to open here: it needs "},
+        {"progressive pictures of more scans than they can use",
+         Notebook(ImagePack({ImageEntry(1, test::ProgressiveWithScans(600))}), names, notes,
+                  annotation),
+         false, 0, 0, "image 1 is damaged (it holds "},
         {"an image pack with other entries",
          Notebook(ImagePack({ImageEntry(1, jpeg)}, innerExtra, 1), names, notes, annotation), true,
          1},
@@ -181,6 +212,7 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
         SCOPED_TRACE(row.what);
         test::WriteFileBytes(path, row.bytes);
         const test::ChildOutcome outcome = test::RunInChild([&](std::string& report) {
+            SetDecodeBudgetBytes(uint64_t{512} << 20);
             try {
                 const NotebookTexts texts = OpenNotebookFile(
                     path, "book.kvb",
@@ -202,7 +234,8 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
                                           std::to_string(row.annotationBytes));
         } else {
             EXPECT_EQ(outcome.exitCode, 1) << outcome.report;
-            EXPECT_EQ(outcome.report.rfind("Cannot open notebook \"book.kvb\": it is damaged (", 0),
+            EXPECT_EQ(outcome.report.rfind(
+                          std::string("Cannot open notebook \"book.kvb\": ") + row.refusal, 0),
                       0u)
                 << outcome.report;
         }
@@ -232,6 +265,132 @@ TEST(HostileNotebookTest, ANotebookLargerThanTheFreeSpaceOfTheCacheIsRefusedBefo
             << message;
     }
     EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+// Entries that each fit the cache's disk but together do not are refused before any is written:
+// the free space is asked once, before the staging holds a file.
+TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten) {
+    const std::string jpeg = Jpeg();
+    const std::string padded =
+        PackBytes()
+            .EntryWithStream("1_Image.jpg", static_cast<int32_t>(jpeg.size() + 24 * kMiB),
+                             test::ZlibFlood('\0', 24 * kMiB, true, jpeg))
+            .Bytes();
+    std::string second = padded;
+    second[4] = '2';
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path,
+                         Notebook(ImagePack({padded, second}), Text("Names.txt", "a\r\nb\r\n"),
+                                  Text("Notes.txt", "\r\n"), Text("Annotation.txt", "\r\n")));
+    int asked = 0;
+    // Room beside the reserve for either image, not for both.
+    const auto freeSpace = [&](const std::string& folder) {
+        ++asked;
+        const std::set<std::string> staged = test::FolderNames(folder);
+        EXPECT_EQ(staged.count("notebook") + staged.count("images"), 0u);
+        return kCacheReserveBytes + 40 * kMiB;
+    };
+    try {
+        StageNotebookFile(path, std::string(kEditorStagingPrefix), std::nullopt, freeSpace);
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(
+            message.find("has too little free space for it (it needs 48.2 MB and only 72.0 MB are "
+                         "free, 32.0 MB of which stay in reserve)"),
+            std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+// A noisy picture whose JPEG file takes about 12 KB.
+std::string NoisyJpeg() {
+    TImageBitmap bitmap(128, 128, TPixelFormat::Rgb24);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < bitmap.SizeBytes(); ++i) {
+        state = state * 1103515245 + 12345;
+        bitmap.Data()[i] = static_cast<uint8_t>(state >> 16);
+    }
+    return test::Text(test::PlainJpeg(bitmap));
+}
+
+// Thousands of copies of one picture pack into an image pack that inflates far more than 50
+// times its packed bytes and past one entry's bomb floor: the notebook the editor wrote opens.
+TEST(HostileNotebookTest, ANotebookOfThousandsOfCopiesOfOnePictureOpensAgain) {
+    constexpr int kCopies = 6000;
+    const std::string jpeg = NoisyJpeg();
+    ASSERT_GT(jpeg.size() * kCopies, size_t{64} << 20);
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("copies.kvb");
+    NotebookContent content;
+    content.imageCount = kCopies;
+    content.writeImage = [&](int, const std::string& image) { test::WriteFileBytes(image, jpeg); };
+    content.names.assign(kCopies, "copy");
+    content.notes.assign(kCopies, "");
+    SaveNotebookFile(path, content, nullptr);
+
+    const test::ChildOutcome outcome = test::RunInChild([&](std::string& report) {
+        SetDecodeBudgetBytes(uint64_t{512} << 20);
+        try {
+            const NotebookTexts texts = OpenNotebookFile(
+                path, "copies.kvb",
+                [](int, const std::string& image) { ReadNotebookJpeg(image, 120); }, nullptr);
+            report = std::to_string(texts.names.size());
+            return 0;
+        } catch (const Error& e) {
+            report = e.what();
+            return 1;
+        }
+    });
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.report;
+    EXPECT_EQ(outcome.report, std::to_string(kCopies));
+    EXPECT_LT(outcome.peakMb, kPeakLimitMb);
+    EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+// An image the decode budget refuses, or that takes longer than its size allows, stops the open
+// with a message about the notebook and the image's place, never about the staged file.
+TEST(HostileNotebookTest, AnImageTooLargeOrTooSlowToOpenIsNamedByItsPlace) {
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path,
+                         Notebook(ImagePack({ImageEntry(1, Jpeg()), ImageEntry(2, NoisyJpeg())}),
+                                  Text("Names.txt", "a\r\nb\r\n"), Text("Notes.txt", "\r\n"),
+                                  Text("Annotation.txt", "\r\n")));
+    const struct {
+        const char* what;
+        uint64_t budget;
+        double timeScale;
+        const char* message;
+    } rows[] = {
+        {"a budget below the second image's need", 60000, 0,
+         "Cannot open notebook \"book.kvb\": image 2 is too large to open here: it needs 1 MB."},
+        {"no time at all", 0, 1e-9,
+         "Cannot open notebook \"book.kvb\": image 1 took too long to open: it was given up "
+         "after "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetDecodeBudgetBytes(row.budget);
+        SetDecodeTimeScale(row.timeScale);
+        try {
+            OpenNotebookFile(
+                path, "book.kvb",
+                [](int, const std::string& image) { ReadNotebookJpeg(image, 120); }, nullptr);
+            ADD_FAILURE() << "opened";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();
+        }
+        EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+    }
+    SetDecodeBudgetBytes(0);
+    SetDecodeTimeScale(0);
 }
 
 }  // namespace

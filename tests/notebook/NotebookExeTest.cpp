@@ -62,6 +62,7 @@ struct Inputs {
     std::string staging = dir.File("staging");
     std::string stub = JoinPath(program, kStubProgramName);
     std::string viewer = JoinPath(program, kViewerProgramName);
+    std::string runtime = JoinPath(program, kRuntimePackName);
     std::string kvt = JoinPath(staging, kPackedNotebookName);
     std::string output = dir.File("out/My notebook.exe");
 
@@ -71,6 +72,7 @@ struct Inputs {
         mkdir(dir.File("out").c_str(), 0755);
         test::WriteFileBytes(stub, Pattern(stubSize, 1));
         test::WriteFileBytes(viewer, Pattern(3000, 2));
+        test::WriteFileBytes(runtime, Pattern(700, 4));
         const std::string names = JoinPath(staging, "Names.txt");
         const std::string notes = JoinPath(staging, "Notes.txt");
         test::WriteFileBytes(names, "First\r\nSecond\r\n");
@@ -79,20 +81,23 @@ struct Inputs {
     }
 };
 
-TEST(NotebookExeTest, JoinLaysOutStubLengthNotebookLengthViewer) {
+TEST(NotebookExeTest, JoinLaysOutStubLengthNotebookLengthViewerLengthRuntime) {
     ScopedUmask mask(022);
     for (size_t stubSize : {0u, 1023u, 1024u, 1025u}) {
         SCOPED_TRACE(stubSize);
         Inputs p(stubSize);
-        JoinNotebookExe(p.stub, p.kvt, p.viewer, p.output);
+        const uint64_t written = JoinNotebookExe(p.stub, p.kvt, p.viewer, p.runtime, p.output);
 
         const std::string stub = test::ReadFileBytes(p.stub);
         const std::string kvt = test::ReadFileBytes(p.kvt);
         const std::string viewer = test::ReadFileBytes(p.viewer);
+        const std::string runtime = test::ReadFileBytes(p.runtime);
         const std::string out = test::ReadFileBytes(p.output);
-        ASSERT_EQ(out.size(), stubSize + 8 + kvt.size() + viewer.size());
+        ASSERT_EQ(out.size(), stubSize + 12 + kvt.size() + viewer.size() + runtime.size());
+        EXPECT_EQ(written, out.size());
         EXPECT_EQ(out, stub + LittleEndian32(static_cast<uint32_t>(kvt.size())) + kvt +
-                           LittleEndian32(static_cast<uint32_t>(viewer.size())) + viewer);
+                           LittleEndian32(static_cast<uint32_t>(viewer.size())) + viewer +
+                           LittleEndian32(static_cast<uint32_t>(runtime.size())) + runtime);
         EXPECT_EQ(ModeOf(p.output), 0755u);
         EXPECT_EQ(test::FolderNames(p.dir.File("out")), std::set<std::string>{"My notebook.exe"});
 
@@ -118,14 +123,14 @@ TEST(NotebookExeTest, AnExistingOutputIsReplacedWholeOrNotAtAll) {
 
     // A join that fails leaves the old output as it was, and no temporary file.
     unlink(p.viewer.c_str());
-    EXPECT_THROW(JoinNotebookExe(p.stub, p.kvt, p.viewer, p.output), Error);
+    EXPECT_THROW(JoinNotebookExe(p.stub, p.kvt, p.viewer, p.runtime, p.output), Error);
     EXPECT_EQ(test::ReadFileBytes(p.output), "old notebook executable");
     EXPECT_EQ(test::FolderNames(p.dir.File("out")), std::set<std::string>{"My notebook.exe"});
 
     test::WriteFileBytes(p.viewer, "viewer");
-    JoinNotebookExe(p.stub, p.kvt, p.viewer, p.output);
+    JoinNotebookExe(p.stub, p.kvt, p.viewer, p.runtime, p.output);
     EXPECT_EQ(test::ReadFileBytes(p.output).size(),
-              1025 + 8 + test::ReadFileBytes(p.kvt).size() + 6);
+              1025 + 12 + test::ReadFileBytes(p.kvt).size() + 6 + 700);
     EXPECT_EQ(ModeOf(p.output), 0755u);
     EXPECT_EQ(test::ReadFileBytes(oldName), "old notebook executable");
     EXPECT_EQ(test::FolderNames(p.dir.File("out")), std::set<std::string>{"My notebook.exe"});
@@ -139,6 +144,7 @@ TEST(NotebookExeTest, RefusesAnOutputThatIsOneOfItsInputs) {
         {"the stub", [](Inputs& p) { return p.stub; }},
         {"the viewer", [](Inputs& p) { return p.viewer; }},
         {"the packed notebook", [](Inputs& p) { return p.kvt; }},
+        {"the runtime pack", [](Inputs& p) { return p.runtime; }},
         {"the stub through a dot folder",
          [](Inputs& p) { return p.program + "/./" + kStubProgramName; }},
         {"a link to the stub",
@@ -163,7 +169,7 @@ TEST(NotebookExeTest, RefusesAnOutputThatIsOneOfItsInputs) {
         const std::string kvt = test::ReadFileBytes(p.kvt);
         const std::set<std::string> before = test::FolderNames(p.dir.File("out"));
         try {
-            JoinNotebookExe(p.stub, p.kvt, p.viewer, output);
+            JoinNotebookExe(p.stub, p.kvt, p.viewer, p.runtime, output);
             ADD_FAILURE() << "not refused";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find(output), std::string::npos) << e.what();
@@ -173,7 +179,7 @@ TEST(NotebookExeTest, RefusesAnOutputThatIsOneOfItsInputs) {
         EXPECT_EQ(test::ReadFileBytes(p.kvt), kvt);
         EXPECT_EQ(test::FolderNames(p.dir.File("out")), before);
         EXPECT_EQ(test::FolderNames(p.program),
-                  (std::set<std::string>{kStubProgramName, kViewerProgramName}));
+                  (std::set<std::string>{kStubProgramName, kViewerProgramName, kRuntimePackName}));
     }
 }
 
@@ -196,13 +202,16 @@ TEST(NotebookExeTest, RefusesInputsItCannotJoin) {
          "2 GiB or more"},
         {"viewer of 4 GiB and 5 bytes",
          [](Inputs& p) { truncate(p.viewer.c_str(), 0x100000005LL); }, "2 GiB or more"},
+        {"runtime of 2 GiB", [](Inputs& p) { truncate(p.runtime.c_str(), 0x80000000LL); },
+         "2 GiB or more"},
+        {"missing runtime", [](Inputs& p) { unlink(p.runtime.c_str()); }, kRuntimePackName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Inputs p;
         c.spoil(p);
         try {
-            JoinNotebookExe(p.stub, p.kvt, p.viewer, p.output);
+            JoinNotebookExe(p.stub, p.kvt, p.viewer, p.runtime, p.output);
             ADD_FAILURE() << "not refused";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -215,7 +224,7 @@ TEST(NotebookExeTest, FindInputsNamesTheFirstMissingOne) {
     struct Case {
         const char* name;
         std::function<void(Inputs&)> spoil;
-        const char* message;  // nullptr: all three are found
+        const char* message;  // nullptr: all four are found
     } cases[] = {
         {"all there", [](Inputs&) {}, nullptr},
         {"no stub", [](Inputs& p) { unlink(p.stub.c_str()); }, "Not find Stubrun.exe"},
@@ -228,6 +237,14 @@ TEST(NotebookExeTest, FindInputsNamesTheFirstMissingOne) {
         {"no packed notebook", [](Inputs& p) { unlink(p.kvt.c_str()); },
          "Not find CompNotebook.kvt"},
         {"no viewer", [](Inputs& p) { unlink(p.viewer.c_str()); },
+         "Not find Kelvo_Notebook_Viewer.exe"},
+        {"no runtime pack", [](Inputs& p) { unlink(p.runtime.c_str()); },
+         "Not find Kelvo_Notebook_Runtime.pack"},
+        {"no viewer and no runtime pack",
+         [](Inputs& p) {
+             unlink(p.viewer.c_str());
+             unlink(p.runtime.c_str());
+         },
          "Not find Kelvo_Notebook_Viewer.exe"},
         {"nothing there",
          [](Inputs& p) {
@@ -255,6 +272,7 @@ TEST(NotebookExeTest, FindInputsNamesTheFirstMissingOne) {
             EXPECT_EQ(found->stub, p.stub);
             EXPECT_EQ(found->notebook, p.kvt);
             EXPECT_EQ(found->viewer, p.viewer);
+            EXPECT_EQ(found->runtime, p.runtime);
             EXPECT_TRUE(recorder.messages.empty());
         } else {
             EXPECT_FALSE(found.has_value());

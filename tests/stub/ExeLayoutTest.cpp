@@ -56,34 +56,46 @@ std::string Length(uint32_t value) {
     return bytes;
 }
 
-// What the editor joins behind the program: K, the notebook, V, the viewer.
-std::string Payload(size_t notebookSize, size_t viewerSize) {
+// What the editor joins behind the program: K, the notebook, V, the viewer, R, its runtime.
+std::string Payload(size_t notebookSize, size_t viewerSize, size_t runtimeSize = 1) {
     return Length(static_cast<uint32_t>(notebookSize)) + std::string(notebookSize, 'k') +
-           Length(static_cast<uint32_t>(viewerSize)) + std::string(viewerSize, 'v');
+           Length(static_cast<uint32_t>(viewerSize)) + std::string(viewerSize, 'v') +
+           Length(static_cast<uint32_t>(runtimeSize)) + std::string(runtimeSize, 'r');
 }
 
-TEST(ExeLayoutTest, FindsTheNotebookAndTheViewerOrRefusesTheFile) {
+TEST(ExeLayoutTest, FindsTheNotebookTheViewerAndItsRuntimeOrRefusesTheFile) {
     const std::string elf64 = ElfProgram({});
     const std::string elf32 = ElfProgram({.elfClass = 1, .shoff = 1000 - 5 * 40, .shentsize = 40});
     const std::string elf64be = ElfProgram({.bigEndian = true});
-    const std::string good = elf64 + Payload(10, 20);
+    const std::string good = elf64 + Payload(10, 20, 5);
     struct Case {
         const char* name;
         std::string bytes;
         std::optional<NotebookExeLayout> layout;  // nullopt: refused
         const char* message = "";
     } cases[] = {
-        {"64-bit program", good, NotebookExeLayout{1000, 1004, 10, 1018, 20}},
-        {"32-bit program", elf32 + Payload(10, 20), NotebookExeLayout{1000, 1004, 10, 1018, 20}},
-        {"big-endian program", elf64be + Payload(3, 1), NotebookExeLayout{1000, 1004, 3, 1011, 1}},
-        {"empty notebook and viewer", elf64 + Payload(0, 0),
-         NotebookExeLayout{1000, 1004, 0, 1008, 0}},
+        {"64-bit program", good, NotebookExeLayout{1000, 1004, 10, 1018, 20, 1042, 5}},
+        {"32-bit program", elf32 + Payload(10, 20, 5),
+         NotebookExeLayout{1000, 1004, 10, 1018, 20, 1042, 5}},
+        {"big-endian program", elf64be + Payload(3, 1, 2),
+         NotebookExeLayout{1000, 1004, 3, 1011, 1, 1016, 2}},
+        {"empty notebook, viewer and runtime", elf64 + Payload(0, 0, 0),
+         NotebookExeLayout{1000, 1004, 0, 1008, 0, 1012, 0}},
         {"the program alone", elf64, std::nullopt, "holds no notebook"},
         {"truncated by one byte", good.substr(0, good.size() - 1), std::nullopt,
          "runs past the end"},
         {"the viewer's length cut off",
          elf64 + Length(10) + std::string(10, 'k') + std::string("\1\0", 2), std::nullopt,
          "ends inside the length of the viewer"},
+        {"the runtime's length cut off",
+         elf64 + Length(10) + std::string(10, 'k') + Length(2) + "vv" + std::string("\1\0", 2),
+         std::nullopt, "ends inside the length of the viewer's runtime"},
+        {"the runtime missing altogether",
+         elf64 + Length(10) + std::string(10, 'k') + Length(2) + "vv", std::nullopt,
+         "ends inside the length of the viewer's runtime"},
+        {"a runtime longer than the file",
+         elf64 + Payload(10, 20, 5).substr(0, 38) + Length(6) + "rrrrr", std::nullopt,
+         "runs past the end"},
         {"padded by one byte", good + "x", std::nullopt, "their lengths add up to"},
         {"padded by a block", good + std::string(4096, '\0'), std::nullopt,
          "their lengths add up to"},
@@ -125,6 +137,8 @@ TEST(ExeLayoutTest, FindsTheNotebookAndTheViewerOrRefusesTheFile) {
             EXPECT_EQ(layout.notebookSize, c.layout->notebookSize);
             EXPECT_EQ(layout.viewerOffset, c.layout->viewerOffset);
             EXPECT_EQ(layout.viewerSize, c.layout->viewerSize);
+            EXPECT_EQ(layout.runtimeOffset, c.layout->runtimeOffset);
+            EXPECT_EQ(layout.runtimeSize, c.layout->runtimeSize);
         } else {
             try {
                 ReadNotebookExeLayout(fd.Get(), path);

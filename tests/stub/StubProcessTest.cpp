@@ -1,6 +1,7 @@
 // Runs the real stub at the head of notebook executables joined by the editor's join, with a
-// shell script standing in for the viewer. The script records what it was given and then does
-// what KN_TEST_MODE asks: exit with a code, die by a signal, wait for a signal, or leave files.
+// shell script standing in for the viewer and small runtime packs made by the build's packer. The
+// script records what it was given and then does what KN_TEST_MODE asks: exit with a code, die by a
+// signal, wait for a signal, or leave files.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -44,11 +46,24 @@ rec="$KN_TEST_RECORD"
   echo "programmode=$(stat -c %a "$0")"
   echo "foldermode=$(stat -c %a "$(dirname "$0")")"
   echo "stagingmode=$(stat -c %a "$KELVO_NOTEBOOK_STAGING")"
+  echo "runtime=$KELVO_NOTEBOOK_RUNTIME"
+  for v in LD_LIBRARY_PATH QT_PLUGIN_PATH FONTCONFIG_FILE MAGICK_CODER_MODULE_PATH; do
+    eval "[ -n \"\${$v+set}\" ] && echo \"$v=\$$v\""
+    eval "[ -n \"\${KELVO_NOTEBOOK_USER_$v+set}\" ] && echo \"user-$v=\$KELVO_NOTEBOOK_USER_$v\""
+  done
 } > "$rec/env.txt"
+[ -n "$KELVO_NOTEBOOK_RUNTIME" ] && cat "$KELVO_NOTEBOOK_RUNTIME/lib/libstandin.so.1" > "$rec/runtime-lib.txt"
 ls -A "$KELVO_NOTEBOOK_STAGING" > "$rec/staging.txt"
 cp "$KELVO_NOTEBOOK_STAGING/CompNotebook.kvt" "$rec/seen.kvt"
 case "$KN_TEST_MODE" in
   exit*) exit "${KN_TEST_MODE#exit}" ;;
+  abort)
+    echo "qt.qpa.xcb: could not connect to display :57" >&2
+    echo "Available platform plugins are: offscreen, xcb." >&2
+    kill -ABRT $$ ;;
+  noload)
+    echo "$0: error while loading shared libraries: libQt6Widgets.so.6: cannot open shared object file" >&2
+    exit 127 ;;
   kill) kill -KILL $$ ;;
   leave)
     echo x > "$(dirname "$0")/left-behind"
@@ -86,6 +101,38 @@ private:
     std::string path_;
 };
 
+// A runtime pack made by the build's packer from the given files ({name in the pack, content}),
+// claiming the C library version given.
+std::string MakeRuntimePack(const std::string& folder, const std::string& id,
+                            const std::vector<std::pair<std::string, std::string>>& files,
+                            const std::string& libc = "2.0") {
+    const std::string list = JoinPath(folder, "runtime-" + id.substr(0, 8) + ".list");
+    std::string text = id + "\t" + libc + "\n";
+    int n = 0;
+    for (const auto& [name, content] : files) {
+        const std::string source = JoinPath(folder, "runtime-file-" + std::to_string(n++));
+        test::WriteFileBytes(source, content);
+        text += name + "\t" + source + "\t600\n";
+    }
+    test::WriteFileBytes(list, text);
+    const std::string pack = JoinPath(folder, "runtime-" + id.substr(0, 8) + ".pack");
+    const std::string command =
+        std::string("'") + KN_RUNTIME_PACKER + "' '" + pack + "' '" + list + "' 3 2>&1";
+    EXPECT_EQ(test::CommandOutput(command), "") << command;
+    return pack;
+}
+
+// The pack's name of the packs most tests use, and of a second build.
+const std::string kRuntimeId(64, 'a');
+const std::string kOtherRuntimeId(64, 'b');
+
+// The files of the stand-in runtime: the stand-in viewer reads the first.
+const std::vector<std::pair<std::string, std::string>> kRuntimeFiles = {
+    {"lib/libstandin.so.1", "stand-in library"},
+    {"plugins/platforms/libstandin.so", std::string(70000, 'p')},
+    {"fonts/fonts.conf", "<fontconfig/>"},
+};
+
 int ExitCodeOf(int status) {
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -96,6 +143,7 @@ class NotebookExeRun {
 public:
     // viewer: the program joined as the viewer; the recording script when empty.
     explicit NotebookExeRun(std::string viewer = {}) {
+        runtimePack = MakeRuntimePack(work.File(""), kRuntimeId, kRuntimeFiles);
         mkdir(record.c_str(), 0700);
         if (viewer.empty()) {
             viewer = work.File("viewer.sh");
@@ -107,7 +155,7 @@ public:
         const std::string kvt = work.File("CompNotebook.kvt");
         PackFiles({names}, kvt);
         kvtBytes = test::ReadFileBytes(kvt);
-        JoinNotebookExe(KN_STUB_PROGRAM, kvt, viewer, exe);
+        JoinNotebookExe(KN_STUB_PROGRAM, kvt, viewer, runtimePack, exe);
     }
 
     // Starts a notebook executable with the cache home in the work folder and the viewer's mode.
@@ -116,12 +164,18 @@ public:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("XDG_CACHE_HOME=", 0) != 0 && entry.rfind("KN_TEST_", 0) != 0 &&
-                entry.rfind("KELVO_NOTEBOOK_STAGING=", 0) != 0 &&
-                (pathFirst.empty() || entry.rfind("PATH=", 0) != 0)) {
+            bool keep = entry.rfind("XDG_CACHE_HOME=", 0) != 0 && entry.rfind("KN_TEST_", 0) != 0 &&
+                        entry.rfind("KELVO_NOTEBOOK_", 0) != 0 &&
+                        (pathFirst.empty() || entry.rfind("PATH=", 0) != 0);
+            // The session's display and the variables the stub sets come from the test alone.
+            for (const char* name :
+                 {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "LD_LIBRARY_PATH=",
+                  "QT_PLUGIN_PATH=", "FONTCONFIG_FILE=", "MAGICK_CODER_MODULE_PATH="})
+                keep = keep && entry.rfind(name, 0) != 0;
+            if (keep)
                 env.push_back(entry);
-            }
         }
+        env.insert(env.end(), session.begin(), session.end());
         if (!pathFirst.empty()) {
             const char* path = std::getenv("PATH");
             env.push_back("PATH=" + pathFirst + ":" + (path ? path : "/usr/bin:/bin"));
@@ -193,9 +247,24 @@ public:
 
     std::string Errors() const { return test::ReadFileBytes(errorsPath); }
 
-    // What the stub left in the cache root.
+    // What the stub left in the cache root besides the shared runtime folders, which stay.
     std::set<std::string> CacheRootEntries() const {
-        return test::FolderNames(JoinPath(cacheHome, "kelvonotebook"));
+        std::set<std::string> names;
+        for (const std::string& name : test::FolderNames(JoinPath(cacheHome, "kelvonotebook"))) {
+            if (name.rfind("KelvoNotebook_Runtime_", 0) != 0)
+                names.insert(name);
+        }
+        return names;
+    }
+
+    // The runtime folders in the cache root.
+    std::set<std::string> RuntimeFolders() const {
+        std::set<std::string> names;
+        for (const std::string& name : test::FolderNames(JoinPath(cacheHome, "kelvonotebook"))) {
+            if (name.rfind("KelvoNotebook_Runtime_", 0) == 0)
+                names.insert(name);
+        }
+        return names;
     }
 
     WorkDir work;
@@ -204,8 +273,11 @@ public:
     std::string errorsPath = work.File("errors.txt");
     std::string exe = work.File("My notebook.exe");
     std::string kvtBytes;
+    std::string runtimePack;
     // A folder searched before the PATH the tests were given, when set.
     std::string pathFirst;
+    // The session the executable starts in: by default Qt's offscreen platform and no display.
+    std::vector<std::string> session{"QT_QPA_PLATFORM=offscreen"};
 };
 
 // Every notebook executable carries the stub, and the machine that runs it may lack the C++ run
@@ -233,7 +305,8 @@ TEST(StubProcessTest, TheStubNeedsOnlyTheCLibrary) {
 
     struct stat st;
     ASSERT_EQ(stat(KN_STUB_PROGRAM, &st), 0);
-    EXPECT_LT(st.st_size, 256 * 1024);
+    // It carries the zstd decoder that unpacks the viewer's runtime.
+    EXPECT_LT(st.st_size, 512 * 1024);
 }
 
 TEST(StubProcessTest, RunsTheViewerOnTheStagedNotebookAndRemovesItsFolders) {
@@ -425,7 +498,7 @@ TEST(StubProcessTest, AViewerThatCannotStartIsReportedAndCleanedUp) {
                                                  7) +
                                          std::string(100, '\0'));
     const std::string kvt = run.work.File("CompNotebook.kvt");
-    JoinNotebookExe(KN_STUB_PROGRAM, kvt, notProgram, run.exe);
+    JoinNotebookExe(KN_STUB_PROGRAM, kvt, notProgram, run.runtimePack, run.exe);
 
     EXPECT_EQ(run.Run("exit0"), 1);
     EXPECT_NE(run.Errors().find("Cannot start the viewer"), std::string::npos) << run.Errors();
@@ -456,6 +529,202 @@ TEST(StubProcessTest, AViewerStartedDirectlyLoadsNothingAndStays) {
     EXPECT_EQ(seen.at("performed"), "0");
     EXPECT_EQ(seen.at("program-left"), "1");
     EXPECT_TRUE(test::PathExists(KN_STANDIN_VIEWER));
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+off_t SizeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// The stub unpacks the runtime into a shared folder named by the pack, points the viewer at it
+// with the user's own values passed on beside, and every executable of the same build reuses it.
+TEST(StubProcessTest, TheRuntimeIsUnpackedOnceSharedByTheBuildAndNamedToTheViewer) {
+    NotebookExeRun run;
+    run.session.push_back("LD_LIBRARY_PATH=/user/lib");
+    run.session.push_back("QT_PLUGIN_PATH=");
+    ASSERT_EQ(run.Run("exit0"), 0) << run.Errors();
+
+    const std::string root = JoinPath(run.cacheHome, "kelvonotebook");
+    const std::string runtime = JoinPath(root, "KelvoNotebook_Runtime_" + kRuntimeId);
+    const auto env = run.ViewerEnvironment();
+    EXPECT_EQ(env.at("runtime"), runtime);
+    EXPECT_EQ(env.at("LD_LIBRARY_PATH"), runtime + "/lib:/user/lib");
+    EXPECT_EQ(env.at("user-LD_LIBRARY_PATH"), "/user/lib");
+    EXPECT_EQ(env.at("QT_PLUGIN_PATH"), runtime + "/plugins");
+    EXPECT_EQ(env.at("user-QT_PLUGIN_PATH"), "");
+    EXPECT_EQ(env.at("FONTCONFIG_FILE"), runtime + "/fonts/fonts.conf");
+    EXPECT_FALSE(env.count("user-FONTCONFIG_FILE"));
+    EXPECT_EQ(env.at("MAGICK_CODER_MODULE_PATH"), runtime + "/magick");
+    EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "runtime-lib.txt")), "stand-in library");
+
+    // The runtime stays, unlocked, beside nothing else; the private folders are gone.
+    EXPECT_EQ(run.RuntimeFolders(), std::set<std::string>{FileNameOf(runtime)});
+    EXPECT_TRUE(run.CacheRootEntries().empty());
+    EXPECT_EQ(test::FolderNames(runtime),
+              (std::set<std::string>{".lock", ".manifest", "fonts", "lib", "plugins"}));
+    struct stat st;
+    ASSERT_EQ(lstat(runtime.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    for (const auto& [name, content] : kRuntimeFiles)
+        EXPECT_EQ(test::ReadFileBytes(JoinPath(runtime, name)), content) << name;
+    EXPECT_FALSE(LockHeld(runtime));
+
+    // A second executable of the same build, another notebook, uses the same files.
+    const std::string library = JoinPath(runtime, "lib/libstandin.so.1");
+    const ino_t unpacked = InodeOf(library);
+    const std::string names = run.work.File("Names.txt");
+    test::WriteFileBytes(names, "Other\r\n");
+    const std::string kvt = run.work.File("Other.kvt");
+    PackFiles({names}, kvt);
+    const std::string second = run.work.File("Second.exe");
+    JoinNotebookExe(KN_STUB_PROGRAM, kvt, run.work.File("viewer.sh"), run.runtimePack, second);
+    EXPECT_EQ(NotebookExeRun::Wait(run.Start(second, "exit0")), 0) << run.Errors();
+    EXPECT_EQ(InodeOf(library), unpacked);
+    EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "seen.kvt")), test::ReadFileBytes(kvt));
+    EXPECT_EQ(run.RuntimeFolders(), std::set<std::string>{FileNameOf(runtime)});
+    EXPECT_TRUE(run.CacheRootEntries().empty());
+
+    // A runtime damaged since is not used: it is unpacked again, and the damaged copy swept.
+    const std::string plugin = JoinPath(runtime, "plugins/platforms/libstandin.so");
+    ASSERT_EQ(truncate(plugin.c_str(), 10), 0);
+    EXPECT_EQ(run.Run("exit0"), 0) << run.Errors();
+    EXPECT_EQ(SizeOf(plugin), 70000);
+    EXPECT_NE(InodeOf(library), unpacked);
+    EXPECT_EQ(run.Run("exit0"), 0) << run.Errors();
+    EXPECT_TRUE(run.CacheRootEntries().empty());
+
+    // Another build's executable gets a runtime folder of its own.
+    const std::string otherPack = MakeRuntimePack(run.work.File(""), kOtherRuntimeId,
+                                                  {{"lib/libstandin.so.1", "other build"}});
+    const std::string third = run.work.File("Third.exe");
+    JoinNotebookExe(KN_STUB_PROGRAM, kvt, run.work.File("viewer.sh"), otherPack, third);
+    EXPECT_EQ(NotebookExeRun::Wait(run.Start(third, "exit0")), 0) << run.Errors();
+    EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "runtime-lib.txt")), "other build");
+    EXPECT_EQ(
+        run.RuntimeFolders(),
+        (std::set<std::string>{FileNameOf(runtime), "KelvoNotebook_Runtime_" + kOtherRuntimeId}));
+}
+
+// A runtime folder nobody has used for thirty days goes at the next start; one in use stays.
+TEST(StubProcessTest, RuntimesUnusedForThirtyDaysAreSwept) {
+    NotebookExeRun run;
+    const std::string root = JoinPath(run.cacheHome, "kelvonotebook");
+    mkdir(run.cacheHome.c_str(), 0700);
+    mkdir(root.c_str(), 0700);
+    const auto makeRuntime = [&](char letter, int daysAgo) {
+        const std::string folder =
+            JoinPath(root, "KelvoNotebook_Runtime_" + std::string(64, letter));
+        mkdir(folder.c_str(), 0700);
+        mkdir(JoinPath(folder, "lib").c_str(), 0700);
+        test::WriteFileBytes(JoinPath(folder, "lib/libold.so"), "old");
+        const std::string lock = JoinPath(folder, ".lock");
+        test::WriteFileBytes(lock, "");
+        const time_t when = time(nullptr) - static_cast<time_t>(daysAgo) * 24 * 60 * 60;
+        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        utimensat(AT_FDCWD, lock.c_str(), times, 0);
+        return folder;
+    };
+    const std::string old = makeRuntime('1', 31);
+    const std::string recent = makeRuntime('2', 29);
+    const std::string held = makeRuntime('3', 45);
+    const int lock = open(JoinPath(held, ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_SH), 0);
+
+    EXPECT_EQ(run.Run("exit0"), 0) << run.Errors();
+    close(lock);
+    EXPECT_FALSE(test::PathExists(old));
+    EXPECT_TRUE(test::PathExists(recent));
+    EXPECT_TRUE(test::PathExists(held));
+    EXPECT_EQ(run.RuntimeFolders(), (std::set<std::string>{FileNameOf(recent), FileNameOf(held),
+                                                           "KelvoNotebook_Runtime_" + kRuntimeId}));
+}
+
+// Each reason the viewer cannot run is told in plain words, on stderr and, with a display, in a
+// window of the desktop's message tool; nothing is left in the cache but a whole runtime.
+TEST(StubProcessTest, WhenTheViewerCannotRunTheUserIsToldWhyAndNothingIsLeft) {
+    constexpr char kMessageTool[] =
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$KN_TEST_RECORD/window.txt\"\n";
+    struct Row {
+        const char* name;
+        std::function<void(NotebookExeRun&)> setUp;
+        const char* mode;
+        int exitCode;
+        const char* message;
+        bool display;
+        bool runtimeStays;
+    };
+    const auto rejoinWith = [](NotebookExeRun& run, const std::string& pack) {
+        JoinNotebookExe(KN_STUB_PROGRAM, run.work.File("CompNotebook.kvt"),
+                        run.work.File("viewer.sh"), pack, run.exe);
+    };
+    const Row rows[] = {
+        {"a C library older than the build's",
+         [&](NotebookExeRun& run) {
+             rejoinWith(run, MakeRuntimePack(run.work.File(""), kRuntimeId, kRuntimeFiles, "99.0"));
+         },
+         "exit0", 1, "its viewer needs the GNU C library 99.0 or newer", true, false},
+        {"no display", [](NotebookExeRun& run) { run.session.clear(); }, "exit0", 1,
+         "no desktop display was found", false, false},
+        {"a damaged runtime pack",
+         [](NotebookExeRun& run) {
+             std::string bytes = test::ReadFileBytes(run.exe);
+             const size_t pack = test::ReadFileBytes(run.runtimePack).size();
+             for (size_t i = 0; i < 8; ++i)
+                 bytes[bytes.size() - pack + 88 + 12 + i] ^= 0x5A;
+             test::WriteFileBytes(run.exe, bytes);
+         },
+         "exit0", 1, "is damaged: the viewer's runtime it carries", true, false},
+        {"a runtime pack cut short",
+         [&](NotebookExeRun& run) {
+             const std::string pack = test::ReadFileBytes(run.runtimePack);
+             const std::string cut = run.work.File("cut.pack");
+             test::WriteFileBytes(cut, pack.substr(0, pack.size() - 10));
+             rejoinWith(run, cut);
+         },
+         "exit0", 1, "is damaged: the viewer's runtime it carries", true, false},
+        {"no runtime pack at all",
+         [&](NotebookExeRun& run) {
+             const std::string other = run.work.File("other.pack");
+             test::WriteFileBytes(other, std::string(200, 'x'));
+             rejoinWith(run, other);
+         },
+         "exit0", 1, "is not a runtime pack", true, false},
+        {"a viewer the system cannot load", [](NotebookExeRun&) {}, "noload", 127,
+         "the system could not load its viewer (", true, true},
+        {"a viewer that finds no display it can use", [](NotebookExeRun&) {}, "abort",
+         128 + SIGABRT, "its viewer stopped (qt.qpa.xcb: could not connect to display :57).", true,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NotebookExeRun run;
+        test::TempDir tools;
+        const std::string tool = JoinPath(tools.Path(), "zenity");
+        test::WriteFileBytes(tool, kMessageTool);
+        chmod(tool.c_str(), 0755);
+        run.pathFirst = tools.Path();
+        run.session.push_back("DISPLAY=:57");
+        row.setUp(run);
+
+        EXPECT_EQ(run.Run(row.mode), row.exitCode);
+        const std::string errors = run.Errors();
+        EXPECT_NE(errors.find(row.message), std::string::npos) << errors;
+        const std::string window = JoinPath(run.record, "window.txt");
+        if (row.display) {
+            const std::string shown = test::ReadFileBytes(window);
+            EXPECT_NE(shown.find(row.message), std::string::npos) << shown;
+            EXPECT_EQ(shown.rfind("--error\n", 0), 0u) << shown;
+        } else {
+            EXPECT_FALSE(test::PathExists(window));
+        }
+        EXPECT_TRUE(run.CacheRootEntries().empty());
+        EXPECT_EQ(run.RuntimeFolders().size(), row.runtimeStays ? 1u : 0u);
+    }
 }
 
 }  // namespace

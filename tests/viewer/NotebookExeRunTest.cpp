@@ -203,7 +203,7 @@ TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNoth
         [&] {
             seen.clear();
             for (const std::string& name : FolderEntries(cacheRoot)) {
-                if (!StartsWith(name, "images."))
+                if (!StartsWith(name, "images.") && !StartsWith(name, kRuntimeFolderPrefix))
                     seen.push_back(name);
             }
             return seen.size() == 1 && StartsWith(seen.front(), kViewerFolderPrefix);
@@ -223,7 +223,10 @@ TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNoth
     EXPECT_EQ(WaitExit(pid), 0) << ReadFileBytes(errors);
     EXPECT_FALSE(PathExists(JoinPath(viewerFolder, kViewerProgramName)));
     EXPECT_FALSE(PathExists(viewerFolder));
-    EXPECT_EQ(FolderEntries(cacheRoot), std::vector<std::string>{});
+    // The viewer's runtime, unpacked from the executable, stays for the next one.
+    const std::vector<std::string> left = FolderEntries(cacheRoot);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(StartsWith(left.front(), kRuntimeFolderPrefix)) << left.front();
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ protected:
         const std::string stub = ElfStandIn(400, 's', "stand-in stub");
         WriteFileBytes(programs.File(kStubProgramName), stub);
         WriteFileBytes(programs.File(kViewerProgramName), ElfStandIn(400, 'v', "stand-in viewer"));
+        WriteFileBytes(programs.File(kRuntimePackName), "stand-in runtime");
         const std::string exe = programs.File("Book.exe");
         form.BuildNotebookExe(exe, programs.Path());
         EXPECT_TRUE(recorder.errors.empty());

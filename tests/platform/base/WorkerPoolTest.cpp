@@ -165,5 +165,30 @@ TEST(WorkerPoolTest, SeveralThreadsWorkAtOnce) {
     EXPECT_EQ(WorkerPool(0).Threads(), WorkerPool::HardwareThreads());
 }
 
+// While the oldest job runs, the caller is called back on its own thread now and then (a window
+// keeps itself drawn so); a job that is done when its turn comes is taken without it.
+TEST(WorkerPoolTest, TheCallerIsCalledBackWhileItWaitsForTheOldestJob) {
+    WorkerPool pool(2);
+    std::atomic<int> calls{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<int> taken;
+    ForEachInOrder(
+        pool, 2, 2,
+        [&](size_t i) {
+            // The first job ends only once the caller was called back twice.
+            while (i == 0 && calls < 2) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return static_cast<int>(i);
+        },
+        [&](size_t, const auto& outcome) { taken.push_back(outcome()); }, {},
+        [&] {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            ++calls;
+        });
+    EXPECT_EQ(taken, (std::vector<int>{0, 1}));
+    EXPECT_GE(calls.load(), 2);
+}
+
 }  // namespace
 }  // namespace kn
