@@ -12,7 +12,7 @@
 // Then the editor's peak memory while it opens the notebook of the 100 photos and one of about
 // 1 GB, each in a child process of its own: the images stay on disk, so it must not grow with the
 // notebook.
-// Goals: save at most 1.0 x the two pigz passes, open at most 0.8 x the inflates and decodes, peak
+// Goals: save at most 0.8 x the two pigz passes, open at most 0.8 x the inflates and decodes, peak
 // memory of opening the 1 GB notebook under 300 MB.
 #include <QApplication>
 #include <cstdio>
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
                               }}});
     kn::bench::ReportRatio({.what = "Save Notebook, 100 photos",
                             .peerName = "2 x pigz -9 -p" + std::to_string(threads),
-                            .goalRatio = 1.0},
+                            .goalRatio = 0.8},
                            saving);
 
     const std::string outer = folder.File("outer");

@@ -181,6 +181,13 @@ std::vector<uint8_t> EncodeImage(const TImageBitmap& bitmap, TImageFormat format
     if (bitmap.Empty()) {
         throw Error("Cannot save \"" + name + "\": the picture is empty");
     }
+    // Formats without alpha get the picture as it looks on white: the colours stored under
+    // transparent pixels are often black or anything at all.
+    if (bitmap.HasAlpha() && !FormatHoldsAlpha(format)) {
+        TImageBitmap flat = bitmap.Clone();
+        FlattenOnWhite(flat);
+        return EncodeImage(flat, format, params, name);
+    }
     const TImageFormatRow* row = ImageFormatRowOf(format);
     switch (row != nullptr ? row->Writer : TImageCodecKind::None) {
         case TImageCodecKind::Qt:

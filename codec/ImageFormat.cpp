@@ -36,7 +36,7 @@ const std::array<TImageFormatRow, 12> kImageFormats = {{
      kDialogs},
     {TImageFormat::Tga, "TGA", kMagick, kMagick, 9, "TARGA Image (*.tga)", ".tga",
      TSaveOptions::None, kDialogs},
-    {TImageFormat::Tiff, "TIFF", kQt, kTiff, -1, "TIFF Image (*.tif)", ".tif", TSaveOptions::None,
+    {TImageFormat::Tiff, "TIFF", kQt, kTiff, 10, "TIFF Image (*.tif)", ".tif", TSaveOptions::None,
      kDialogs},
     {TImageFormat::Pcx, "PCX", kMagick, kMagick, 11, "Paint Brush Image (*.pcx)", ".pcx",
      TSaveOptions::None, kDialogs},
@@ -57,7 +57,7 @@ const std::array<TImageExtensionRow, 21> kImageExtensions = {{
     {".j2k", TImageFormat::Jpeg2000, kEvery}, {".jpc", TImageFormat::Jpeg2000, kEvery},
     {".j2c", TImageFormat::Jpeg2000, kEvery}, {".png", TImageFormat::Png, kEvery},
     {".gif", TImageFormat::Gif, kEvery},      {".ico", TImageFormat::Ico, kImageDialogList},
-    {".tif", TImageFormat::Tiff, 0},          {".tiff", TImageFormat::Tiff, 0},
+    {".tif", TImageFormat::Tiff, kDialogs},   {".tiff", TImageFormat::Tiff, kDialogs},
     {".psd", TImageFormat::Psd, kEvery},      {".pcx", TImageFormat::Pcx, kEvery},
     {".tga", TImageFormat::Tga, kEvery},      {".wmf", TImageFormat::Wmf, kEvery},
     {".emf", TImageFormat::Emf, kEvery},
@@ -133,6 +133,18 @@ TImageFormat ImageFormatOfPath(std::string_view path) {
         return TImageFormat::Unknown;
     }
     return ImageFormatOfExtension(name.substr(dot));
+}
+
+bool FormatHoldsAlpha(TImageFormat format) {
+    switch (format) {
+        case TImageFormat::Png:
+        case TImageFormat::Ico:
+        case TImageFormat::Tiff:
+        case TImageFormat::Tga:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool IsWritableFormat(TImageFormat format) {

@@ -76,8 +76,9 @@ struct TImageExtensionRow {
 
 // Every extension of the formats. ".dib" is a bitmap file with its header, so it goes through
 // the BMP codec; the editor's dialog lists ".ico" and not ".dib", so it and the drop list each
-// reach one format the other does not; the viewer's dialog lists neither; ".jfif", ".tif" and
-// ".tiff" are read but in no list.
+// reach one format the other does not; the viewer's dialog lists neither; ".jfif" is read but in
+// no list. Both dialogs list ".tif" and ".tiff", which they write: a file a save could replace is
+// always in view.
 extern const std::array<TImageExtensionRow, 21> kImageExtensions;
 
 // The extensions a list takes, in the table's order.
@@ -103,6 +104,10 @@ const TImageExtensionRow* ImageExtensionRowOf(std::string_view extension);
 
 // Whether the codec layer writes the format (BMP, JPEG, PNG, GIF, TGA, TIFF, PCX and ICO).
 bool IsWritableFormat(TImageFormat format);
+
+// Whether our writer of the format keeps an alpha channel (PNG, icons, TIFF, TGA). A picture
+// with alpha saved in any other format is laid over white first.
+bool FormatHoldsAlpha(TImageFormat format);
 
 // A short name for messages ("PNG", "JPEG 2000", ...).
 // What a load says when a decoder library cannot read a file: the library's own words are for

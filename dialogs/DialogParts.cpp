@@ -1,8 +1,12 @@
 #include "dialogs/DialogParts.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "widgets/Colors.h"
+#include "widgets/ElideText.h"
 #include "widgets/Glyphs.h"
 
 namespace kn {
@@ -10,6 +14,7 @@ namespace {
 
 const QColor kFaceTint(255, 240, 225);
 const QColor kLabelColor(60, 30, 0);
+constexpr int kTextLeft = 16 + 4;  // a row's name starts right of its icon
 
 }  // namespace
 
@@ -37,9 +42,11 @@ TCaptionParts MakeCaptionPanel(QWidget* face, int width, const QColor& captionCo
     return {panel, exit, new TCaptionDrag(panel)};
 }
 
-QLabel* MakeDialogLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
-                        Qt::Alignment alignment) {
-    auto* label = new QLabel(text, parent);
+namespace {
+
+QLabel* StyleDialogLabel(QLabel* label, const char* name, const QString& text, const QRect& place,
+                         Qt::Alignment alignment) {
+    label->setText(text);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
     label->setAlignment(alignment);
@@ -48,6 +55,19 @@ QLabel* MakeDialogLabel(QWidget* parent, const char* name, const QString& text, 
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, kLabelColor);
     label->setPalette(colours);
+    return label;
+}
+
+}  // namespace
+
+QLabel* MakeDialogLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
+                        Qt::Alignment alignment) {
+    return StyleDialogLabel(new QLabel(parent), name, text, place, alignment);
+}
+
+TElidedLabel* MakeElidedLabel(QWidget* parent, const char* name, const QRect& place) {
+    auto* label = new TElidedLabel(parent);
+    StyleDialogLabel(label, name, QString(), place, Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 
@@ -99,9 +119,25 @@ void TIconRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawPixmap(option.rect.left() + 2, option.rect.top(), (*icons_)[icon]);
     painter->setPen(selected ? colours.highlightedText().color() : colours.text().color());
     painter->setFont(option.font);
-    painter->drawText(option.rect.adjusted(16 + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      name);
+    painter->drawText(option.rect.adjusted(kTextLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      ShownName(name, option.font, option.rect.width()));
     painter->restore();
+}
+
+QString TIconRowDelegate::ShownName(const QString& name, const QFont& font, int rowWidth) {
+    return ElideAtEnd(name, QFontMetrics(font), rowWidth - kTextLeft);
+}
+
+bool TIconRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString name = index.data(Qt::DisplayRole).toString();
+    if (ShownName(name, option.font, option.rect.width()) != name)
+        QToolTip::showText(event->globalPos(), name, view);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 QSize TIconRowDelegate::sizeHint(const QStyleOptionViewItem& option,

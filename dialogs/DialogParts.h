@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "widgets/CaptionDrag.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
 
@@ -31,6 +32,9 @@ TCaptionParts MakeCaptionPanel(QWidget* face, int width, const QColor& captionCo
 
 QLabel* MakeDialogLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
                         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// The same for a label that shows names and paths of any length: cut with "…", whole in its
+// tooltip.
+TElidedLabel* MakeElidedLabel(QWidget* parent, const char* name, const QRect& place);
 TSpeedButton* MakeTextButton(QWidget* parent, const char* name, const QString& caption,
                              const QRect& place);
 TSpeedButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& hint,
@@ -48,6 +52,13 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A row that does not show its whole name has it as its tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The name as a row `rowWidth` pixels wide shows it in `font`: cut at its end with "…"
+    // where it does not fit beside the icon.
+    static QString ShownName(const QString& name, const QFont& font, int rowWidth);
 
 private:
     const std::vector<QPixmap>* icons_;

@@ -1,9 +1,12 @@
 #include "dialogs/DirectoryDialogForm.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QShowEvent>
 
 #include "dialogs/DialogParts.h"
+#include "dialogs/NewFolder.h"
+#include "platform/base/Error.h"
 #include "platform/base/Notifier.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
@@ -95,9 +98,15 @@ void TDirectoryDialogForm::bt_CreateFolderClick() {
         ShowMessage("Choose a folder first.");
         return;
     }
-    DirectoryPath = WithTrailingSlash(DirectoryPath) + Edit1->text();
-    // A name the file system refuses creates nothing and reports nothing: the tree stays.
-    QDir().mkpath(DirectoryPath);
+    QString made;
+    try {
+        made = CreateChildFolder(DirectoryPath, Edit1->text(), MakeDirectory);
+    } catch (const Error& e) {
+        // The tree and the chosen folder stay as they were.
+        ShowMessage(e.what());
+        return;
+    }
+    DirectoryPath = made;
     browsing_ = true;
     DirectTree->Refresh();
     DirectTree->BrowseTo(DirectoryPath);
@@ -108,6 +117,11 @@ void TDirectoryDialogForm::bt_OkClick() {
     // Confirming no folder would let the caller write where the user never chose.
     if (DirectoryPath.isEmpty()) {
         ShowMessage("Choose a folder first.");
+        return;
+    }
+    // A remembered folder may have been removed since; the caller's write would only fail.
+    if (!QFileInfo(DirectoryPath).isDir()) {
+        ShowMessage("The folder \"" + DirectoryPath.toStdString() + "\" no longer exists.");
         return;
     }
     done(1);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <QLabel>
 #include <QLineEdit>
+
+#include "dialogs/NewFolder.h"
 
 #include "widgets/CaptionDrag.h"
 #include "widgets/FramelessForm.h"
@@ -13,7 +16,9 @@ namespace kn {
 
 // The folder picker: the user picks a folder in the tree or creates one, and confirms it with Ok
 // (modal result 1); Cancel and the exit button give 2. The chosen folder travels in and out in
-// DirectoryPath, which the caller sets before showing the picker. Created once and kept for the
+// DirectoryPath, which the caller sets before showing the picker. Create Folder makes one folder
+// inside the chosen one and says why when it cannot; Ok with a folder that no longer exists says
+// so and keeps the picker open. Created once and kept for the
 // run; each showing starts from the caller's folder with "My New Folder" in the name box.
 class TDirectoryDialogForm : public TFramelessForm {
     Q_OBJECT
@@ -34,6 +39,8 @@ public:
     // mouse or the keyboard) and by Create Folder.
     QString DirectoryPath;
     TCaptionDrag* Drag;  // DragActive, DragX, DragY
+    // How Create Folder makes its folder (tests give failures the file system would).
+    TMakeDirectory MakeDirectory = ::mkdir;
 
 public slots:
     void FormShow();

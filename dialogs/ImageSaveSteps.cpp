@@ -18,10 +18,16 @@ TImageBitmap WithTransparentColor(const TImageBitmap& picture, TRGB color) {
 void WriteImageAs(const std::string& path, const TImageBitmap& picture,
                   const TImageSaveChoice& choice, TImageParams& record,
                   const TImageParams* source) {
+    // Every format's record says upright (TIFF writes tag 274 from it).
+    if (choice.Format != TImageFormat::Jpeg && record.Orientation > 1)
+        record.SetOrientation(1);
     switch (choice.Format) {
         case TImageFormat::Jpeg:
             if (source)
                 record.CopyAllFrom(*source);
+            // The picture comes upright: the tag must not turn it again.
+            if (record.Orientation > 1)
+                record.SetOrientation(1);
             record.JpegQuality = choice.JpegQuality;
             record.JpegProgressive = choice.JpegProgressive;
             record.HasExif = true;

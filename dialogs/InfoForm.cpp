@@ -6,15 +6,15 @@
 #include <QWindow>
 
 #include "widgets/Colors.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Panel.h"
 
 namespace kn {
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, int fontHeight,
+QLabel* MakeLabel(QLabel* label, const QString& name, const QRect& place, int fontHeight,
                   Qt::Alignment alignment) {
-    auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(place);
     label->setFont(CaptionFont(fontHeight, true));
@@ -40,10 +40,11 @@ TInfoForm::TInfoForm(QWidget* parent)
     Background->setGeometry(1, 1, 304, 105);
     Background->SetWallpaper(WallpaperTile(QColor(255, 240, 225)));
 
-    Label1 =
-        MakeLabel(Background, QStringLiteral("Label1"), QRect(0, 0, 304, 25), 16, Qt::AlignCenter);
-    Label2 = MakeLabel(Background, QStringLiteral("Label2"), QRect(0, 25, 304, 15), 13,
-                       Qt::AlignHCenter | Qt::AlignTop);
+    Label1 = MakeLabel(new QLabel(Background), QStringLiteral("Label1"), QRect(0, 0, 304, 25), 16,
+                       Qt::AlignCenter);
+    // The file a command works on: a long name is cut with "…", whole in the tooltip.
+    Label2 = MakeLabel(new TElidedLabel(Background), QStringLiteral("Label2"),
+                       QRect(0, 25, 304, 15), 13, Qt::AlignHCenter | Qt::AlignTop);
 
     ProgressBar1 = new TSmoothProgressBar(Background, QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(31, 63, 241, 17);

@@ -1,5 +1,7 @@
 #include "dialogs/OpenSaveGeneralForm.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +10,9 @@
 
 #include "dialogs/DialogParts.h"
 #include "dialogs/FileListing.h"
+#include "dialogs/NewFolder.h"
 #include "notebook/NotebookListing.h"
+#include "platform/base/ErrorGuard.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
 #include "widgets/Colors.h"
@@ -51,7 +55,7 @@ TOpenSaveGeneralForm::TOpenSaveGeneralForm(QWidget* parent)
     Panel2 = MakeEmptyListPanel(Face, QRect(267, 125, 217, 81));
 
     Label5 = MakeDialogLabel(Face, "Label5", QStringLiteral("Path:"), QRect(8, 292, 30, 15));
-    Label4 = MakeDialogLabel(Face, "Label4", QString(), QRect(40, 292, 457, 15));
+    Label4 = MakeElidedLabel(Face, "Label4", QRect(40, 292, 457, 15));
 
     Edit1 = new QLineEdit(Face);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -236,12 +240,13 @@ void TOpenSaveGeneralForm::bt_CreateFolderClick() {
     const QString folder = ExplorerTree1->SelectedPath();
     if (folder.isEmpty())
         return;
-    const QString created = WithTrailingSlash(folder) + Edit1->text();
-    // As with the image file dialog: a name the file system refuses creates nothing, and the
-    // tree then does not move.
-    QDir().mkpath(created);
-    ExplorerTree1->Refresh();
-    ExplorerTree1->BrowseTo(created);
+    // As with the image file dialog: one folder inside the chosen one, or a message saying why
+    // not, and the tree then does not move.
+    RunGuarded([&] {
+        const QString created = CreateChildFolder(folder, Edit1->text(), ::mkdir);
+        ExplorerTree1->Refresh();
+        ExplorerTree1->BrowseTo(created);
+    });
 }
 
 void TOpenSaveGeneralForm::bt_DeleteFileClick() {

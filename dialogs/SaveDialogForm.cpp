@@ -1,5 +1,7 @@
 #include "dialogs/SaveDialogForm.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,9 +14,11 @@
 #include "dialogs/FileListing.h"
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/ImageSaveSteps.h"
+#include "dialogs/NewFolder.h"
 #include "dialogs/PreviewImage.h"
 #include "dialogs/TransparentForm.h"
 #include "notebook/NotebookListing.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Notifier.h"
@@ -79,7 +83,7 @@ TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
     bt_Exit = caption.Exit;
     Drag = caption.Drag;
 
-    // Indices 0, 1 and 10 are not used by the listing.
+    // Indices 0 and 1 are not used by the listing.
     ImageList2 = {MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
                   MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
                   MakeFileTypeIcon(QStringLiteral("B"), QColor(40, 90, 170)),
@@ -90,7 +94,7 @@ TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
                   MakeFileTypeIcon(QStringLiteral("M"), QColor(110, 110, 40)),
                   MakeFileTypeIcon(QStringLiteral("PS"), QColor(20, 60, 120)),
                   MakeFileTypeIcon(QStringLiteral("T"), QColor(170, 40, 40)),
-                  MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
+                  MakeFileTypeIcon(QStringLiteral("TF"), QColor(120, 70, 30)),
                   MakeFileTypeIcon(QStringLiteral("PC"), QColor(90, 90, 90))};
 
     BuildBrowser();
@@ -101,7 +105,7 @@ TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
 
 void TSaveDialogForm::BuildBrowser() {
     Label5 = MakeDialogLabel(Face, "Label5", QStringLiteral("Path:"), QRect(8, 32, 28, 15));
-    Label4 = MakeDialogLabel(Face, "Label4", QString(), QRect(36, 32, 601, 15));
+    Label4 = MakeElidedLabel(Face, "Label4", QRect(36, 32, 601, 15));
     Label2 =
         MakeDialogLabel(Face, "Label2", QStringLiteral("Disks & Folders:"), QRect(8, 48, 200, 15));
     Label3 = MakeDialogLabel(Face, "Label3", QStringLiteral("Images:"), QRect(256, 48, 100, 15));
@@ -119,7 +123,7 @@ void TSaveDialogForm::BuildBrowser() {
     Panel2 = MakeEmptyListPanel(Face, QRect(268, 145, 217, 81));
 
     FileImage = MakePreview(Face, "FileImage", QRect(504, 64, 129, 125), setup_.ImageBackground);
-    Label10 = MakeDialogLabel(Face, "Label10", QString(), QRect(504, 196, 129, 15));
+    Label10 = MakeElidedLabel(Face, "Label10", QRect(504, 196, 129, 15));
     Label6 = MakeDialogLabel(Face, "Label6", QString(), QRect(504, 212, 129, 15));
     Label11 = MakeDialogLabel(Face, "Label11", QString(), QRect(504, 228, 129, 15));
     Label11->setVisible(setup_.ShowsFileSize);
@@ -430,17 +434,41 @@ bool TSaveDialogForm::WriteOnSave() {
         default:
             break;
     }
-    return RunGuarded([&] {
-        const std::string name = (SaveName + SaveExt).toStdString();
-        if (!IsBareFileName(name))
-            throw Error("Cannot save \"" + name +
-                        "\": a file name cannot hold \"/\", \"\\\" or NUL");
-        if (choice.Transparent && TransparentForm)
-            TransparentForm->Pick(SavingImage->Image(), PickedColor);
-        choice.PickedColor = PickedColor;
-        WriteImageAs(target.toStdString(), BitmapFromQImage(SavingImage->Image()), choice,
-                     SavingImage->IOParams(), imageRecord_.get());
-    });
+    bool written = false;
+    RunGuarded([&] { written = WriteChosen(target, choice); });
+    return written;
+}
+
+bool TSaveDialogForm::WriteChosen(const QString& target, TImageSaveChoice& choice) {
+    const std::string name = (SaveName + SaveExt).toStdString();
+    if (!IsBareFileName(name))
+        throw Error("Cannot save \"" + name + "\": a file name cannot hold \"/\", \"\\\" or NUL");
+    // Read-only targets and names too long are refused before any question.
+    AtomicFile::CheckTarget(target.toStdString());
+    if (!ReplaceAgreed(target))
+        return false;
+    // A format without alpha gets the picture as it looks on white, and the colour picked is
+    // one of that picture's (a GIF's transparent colour is then found in the file).
+    TImageBitmap picture = BitmapFromQImage(SavingImage->Image());
+    if (picture.HasAlpha() && !FormatHoldsAlpha(choice.Format))
+        FlattenOnWhite(picture);
+    // Closing the picker without a click is a cancel: nothing is written.
+    if (choice.Transparent && TransparentForm &&
+        !TransparentForm->Pick(QImageFromBitmap(picture), PickedColor))
+        return false;
+    choice.PickedColor = PickedColor;
+    WriteImageAs(target.toStdString(), picture, choice, SavingImage->IOParams(),
+                 imageRecord_.get());
+    return true;
+}
+
+bool TSaveDialogForm::ReplaceAgreed(const QString& target) {
+    // A folder of that name is no file to replace: the write says so.
+    const std::string path = target.toStdString();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return true;
+    return AskYesNo("\"" + FileNameOf(path) + "\" already exists. Replace it?");
 }
 
 QStringList TSaveDialogForm::SelectedPaths() const {
@@ -471,10 +499,12 @@ void TSaveDialogForm::bt_CreateFolderClick() {
     const QString folder = ExplorerTree1->SelectedPath();
     if (folder.isEmpty())
         return;
-    SaveFolder = WithTrailingSlash(folder) + Edit1->text();
-    QDir().mkpath(SaveFolder);
-    ExplorerTree1->Refresh();
-    ExplorerTree1->BrowseTo(SaveFolder);
+    // A name that makes no folder (or one outside the chosen folder) leaves the tree as it is.
+    RunGuarded([&] {
+        SaveFolder = CreateChildFolder(folder, Edit1->text(), ::mkdir);
+        ExplorerTree1->Refresh();
+        ExplorerTree1->BrowseTo(SaveFolder);
+    });
 }
 
 void TSaveDialogForm::ComboBox1Click(int index) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec/ImageFormat.h"
+#include "dialogs/ImageSaveSteps.h"
 #include "dialogs/NameKeyFilter.h"
 #include "metadata/CodecSettings.h"
 #include "metadata/ImageParams.h"
@@ -55,7 +56,8 @@ public:
 
     // What the callers set before showing the dialog.
     void SetUpOpenMode();
-    // `image` is the picture to be saved (without alpha channel) and `record` the selected
+    // `image` is the picture to be saved (an alpha channel is kept by the formats that hold one)
+    // and `record` the selected
     // image's record, whose metadata a JPEG file gets. Each image starts from a fresh record of
     // the view (codec defaults, no metadata), so nothing of an earlier image reaches the file.
     void SetUpSaveMode(const QImage& image, const TImageParams* record = nullptr);
@@ -138,6 +140,11 @@ private:
     void BuildSaveHalf();
     void Relist(int wantedRow);
     bool WriteOnSave();
+    // The write once the folder and name are known; false when the user declined (an existing
+    // file not to be replaced, the colour picker closed). Raises kn::Error.
+    bool WriteChosen(const QString& target, TImageSaveChoice& choice);
+    // Asks before an existing file is replaced; true when nothing stands there or Yes.
+    bool ReplaceAgreed(const QString& target);
 
     const TSaveDialogSetup setup_;
     bool saveMode_ = false;

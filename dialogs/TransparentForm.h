@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QRect>
+#include <QSize>
 
 #include "metadata/CodecSettings.h"
 #include "widgets/FramelessForm.h"
@@ -10,18 +12,30 @@
 
 namespace kn {
 
-// The transparent-colour picker of image saving: the image to be saved, scaled to 370 pixels
-// high with every shown pixel one of the image's, under a strip that asks for a click. A press
-// with any button takes the colour of the pixel under the pointer; the release closes the picker.
-// It stands at the centre of the desktop and is as wide as the shown image.
+// Where the transparent-colour picker puts its parts for one picture on one screen.
+struct TTransparentLayout {
+    QSize Shown;   // the picture as shown, every pixel one of the image's
+    QSize Client;  // the window inside its border: the strip over the shown picture
+    QRect Window;  // the whole window on the screen, border included
+};
+
+// The picture is shown 370 pixels high, smaller where the screen's work area `available` cannot
+// hold it (never less than one pixel a side); the window is at least `minWidth` wide so that its
+// instruction reads whole, never wider than the work area, and stands at the work area's centre.
+TTransparentLayout TransparentPickerLayout(QSize image, const QRect& available, int minWidth);
+
+// The transparent-colour picker of image saving: the image to be saved, scaled to fit the screen,
+// under a strip that asks for a click. A press with any button on the picture takes the colour of
+// the image pixel under the pointer; the release then closes the picker.
 class TTransparentForm : public TFramelessForm {
     Q_OBJECT
 public:
     explicit TTransparentForm(QWidget* parent = nullptr);
 
-    // Shows `image` and waits until the picker closes. A press sets `picked` to the colour of
-    // the pressed pixel; closing without one (Esc) leaves it as it was.
-    void Pick(const QImage& image, TRGB& picked);
+    // Shows `image` and waits until the picker closes. True when a press on the picture set
+    // `picked` to its pixel's colour; closing without one (Esc, the window closed) is a cancel
+    // and leaves `picked` as it was.
+    bool Pick(const QImage& image, TRGB& picked);
 
     TPanel* PanelFill1;
     QLabel* Label1;
@@ -36,6 +50,8 @@ protected:
 
 private:
     TRGB* picked_ = nullptr;
+    bool pressed_ = false;
+    QImage source_;  // the image whose pixels a press reads
 };
 
 }  // namespace kn

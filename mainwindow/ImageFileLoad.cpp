@@ -7,6 +7,7 @@
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/WorkerPool.h"
+#include "platform/bitmap/Geometry.h"
 #include "widgets/CodecDecode.h"
 #include "widgets/ThumbReduce.h"
 
@@ -24,6 +25,10 @@ bool LoadsOnAnyThread(const std::string& path) {
 
 }  // namespace
 
+QSize UprightSize(int width, int height, int orientation) {
+    return OrientationSwapsSides(orientation) ? QSize(height, width) : QSize(width, height);
+}
+
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
                                                   TEncodedImageCache& cache) {
     const TImageFormat format = ImageFormatOfPath(path);
@@ -34,10 +39,11 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     if (format == TImageFormat::Jpeg) {
         TPreparedImage one;
         one.Params = std::make_unique<TImageParams>();
-        const TImageBitmap thumbnail =
-            LoadThumbnailBytes(bytes, format, path, thumbBox, *one.Params);
+        TImageBitmap thumbnail = LoadThumbnailBytes(bytes, format, path, thumbBox, *one.Params);
+        const int orientation = one.Params->Orientation;
+        ApplyExifOrientation(thumbnail, orientation);
         one.Thumbnail = QImageFromBitmap(thumbnail);
-        one.Size = QSize(one.Params->Width, one.Params->Height);
+        one.Size = UprightSize(one.Params->Width, one.Params->Height, orientation);
         out.push_back(std::move(one));
     } else {
         // Every picture is held until its thumbnail is made: the load is admitted for all of them.
@@ -46,10 +52,13 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
         const DecodeAdmission admitted(CheckDeclaredPictures(bytes, format, path, request).Bytes);
         for (TLoadedImage& picture : LoadAllImagesBytes(bytes, format, path)) {
             TPreparedImage one;
-            one.Size = QSize(picture.Bitmap.Width(), picture.Bitmap.Height());
-            // Reduced as decoded, and converted for the strip once.
-            one.Thumbnail =
-                QImageFromBitmap(ReduceToThumbnail(std::move(picture.Bitmap), thumbBox, thumbBox));
+            const int orientation = picture.Params->Orientation;
+            one.Size = UprightSize(picture.Bitmap.Width(), picture.Bitmap.Height(), orientation);
+            // Reduced as decoded, turned upright, and converted for the strip once.
+            TImageBitmap thumbnail =
+                ReduceToThumbnail(std::move(picture.Bitmap), thumbBox, thumbBox);
+            ApplyExifOrientation(thumbnail, orientation);
+            one.Thumbnail = QImageFromBitmap(thumbnail);
             one.Params = std::move(picture.Params);
             out.push_back(std::move(one));
         }
@@ -59,7 +68,13 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
             throw Error("Cannot load \"" + path + "\": it holds an empty picture");
     }
     // The copy is made only once the file decoded, so a file that fails leaves none behind.
-    const std::shared_ptr<TCachedImageFile> copy = cache.Store(bytes);
+    std::shared_ptr<TCachedImageFile> copy;
+    try {
+        copy = cache.Store(bytes);
+    } catch (const CacheFull& full) {
+        // The user's file is fine; what is missing is room for the program's own copy of it.
+        throw Error("\"" + path + "\" could not be added: " + full.what() + ".");
+    }
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].Copy = copy;
         out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));

@@ -24,11 +24,16 @@ struct TPreparedImage {
     TDecodeFunction Decode;
 };
 
+// The size of a picture as the user sees it: width and height swapped by the EXIF Orientations
+// that turn it a quarter (5 to 8).
+QSize UprightSize(int width, int height, int orientation);
+
 // Every picture of the file at `path` (a GIF's frames, an icon's sizes, a TIFF's pages), each
 // decoded once: a JPEG at libjpeg's reduced scale for its thumbnail, other formats in full. The
 // file is read once and its bytes copied into `cache`, from which the full pixels are decoded
-// when asked for. Raises kn::Error naming the file when it cannot be read or decoded; nothing
-// is returned then.
+// when asked for. Thumbnails, sizes and full pixels are upright by the record's EXIF Orientation;
+// the record and the bytes keep the tag as stored. Raises kn::Error naming the file when it cannot
+// be read or decoded; nothing is returned then.
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
                                                   TEncodedImageCache& cache);
 

@@ -104,14 +104,14 @@ bool IsFolder(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
-// The files a command could not read, reported together once it has added all the others: one
+// The files a command could not add, reported together once it has added all the others: one
 // message, each file with its reason.
 void ReportUnreadFiles(const std::vector<std::string>& reasons) {
     if (reasons.empty())
         return;
     if (reasons.size() == 1)
         throw Error(reasons.front());
-    std::string message = std::to_string(reasons.size()) + " files could not be read:";
+    std::string message = std::to_string(reasons.size()) + " files could not be added:";
     for (const std::string& reason : reasons)
         message += "\n" + reason;
     throw Error(message);

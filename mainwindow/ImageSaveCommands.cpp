@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "codec/ImageFormat.h"
 #include "dialogs/InfoForm.h"
 #include "mainwindow/ImageStore.h"
 #include "mainwindow/NotebookImages.h"
@@ -15,6 +16,17 @@
 namespace kn {
 namespace {
 
+// Every extension of the format table: the one a name ends with is not kept in its file's name.
+const std::vector<std::string_view>& ImageExtensions() {
+    static const std::vector<std::string_view> extensions = [] {
+        std::vector<std::string_view> all;
+        for (const TImageExtensionRow& row : kImageExtensions)
+            all.push_back(row.Extension);
+        return all;
+    }();
+    return extensions;
+}
+
 bool NameTaken(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -23,7 +35,7 @@ bool NameTaken(const std::string& path) {
 // Writes one image into the folder under the first free name of its stem.
 std::string SaveOneImage(const TImageStore& store, int index, const std::string& folder,
                          const TSaveAllWriter& write) {
-    const std::string stem = SaveAllStem(store.Name(index).toStdString());
+    const std::string stem = SaveAllStem(store.Name(index).toStdString(), ImageExtensions());
     // The name the file is expected to get: the one its errors name.
     const std::string expected =
         JoinPath(folder, FirstFreeSaveAllName(stem, [&](const std::string& name) {

@@ -23,8 +23,9 @@ void TImageSavingController::SaveImageAs() {
     TImageView* preview = form_.Preview->ImageView1;
     if (preview->IsEmpty() || index < 0 || !form_.SaveDialogForm)
         return;
-    // The picture as a plain bitmap copy: an alpha channel of the image is not carried over.
-    const QImage picture = form_.Images->FullImage(index).convertToFormat(QImage::Format_RGB888);
+    // The picture with its alpha channel, if it has one: formats that hold alpha keep it, the
+    // others lay it over white when they write.
+    const QImage picture = form_.Images->FullImage(index);
     form_.SaveDialogForm->SetUpSaveMode(picture, &preview->IOParams());
     form_.SaveDialogForm->exec();
 }

@@ -14,7 +14,7 @@ class TImageSavingController {
 public:
     explicit TImageSavingController(TMainForm& form) : form_(form) {}
 
-    // The selected image, without alpha channel, goes into the image file dialog in save mode
+    // The selected image, with its alpha channel, goes into the image file dialog in save mode
     // with the preview's record; the dialog writes the file as it closes with Save. Nothing
     // happens while the preview is empty.
     void SaveImageAs();

@@ -1,6 +1,8 @@
 #include "mainwindow/MetadataCommands.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "codec/QtBitmap.h"
@@ -15,6 +17,8 @@
 #include "metadata/JpegWriter.h"
 #include "metadata/XmpTwins.h"
 #include "platform/base/Error.h"
+#include "platform/bitmap/Geometry.h"
+#include "platform/bitmap/Resample.h"
 #include "widgets/ImageView.h"
 #include "widgets/StringGrid.h"
 
@@ -107,6 +111,23 @@ void ClearExif(const TMetadataCommandParts& parts) {
     parts.Refresh(index);
 }
 
+namespace {
+
+// Turns a thumbnail made of the upright picture back as the picture is stored, at the width it
+// was made.
+void StoreAsThePictureIs(TImageBitmap& thumbnail, int orientation) {
+    const int width = thumbnail.Width();
+    UndoExifOrientation(thumbnail, orientation);
+    if (OrientationSwapsSides(orientation)) {
+        const int64_t height = int64_t{width} * thumbnail.Height() / thumbnail.Width();
+        thumbnail = Resample(
+            thumbnail, width,
+            static_cast<int>(std::clamp<int64_t>(height, 1, TImageBitmap::kMaxSide)), rfTriangle);
+    }
+}
+
+}  // namespace
+
 void SaveExifChanges(const TMetadataCommandParts& parts) {
     const int index = SelectedImage(parts);
     if (index < 0)
@@ -118,8 +139,13 @@ void SaveExifChanges(const TMetadataCommandParts& parts) {
                      preview);
     // An image that had no EXIF gets an EXIF segment when it is next saved as JPEG.
     preview.HasExif = true;
-    if (parts.AddThumbnail)
+    if (parts.AddThumbnail) {
         preview.MakeExifThumbnail();
+        // Made of the picture as shown (upright by the Orientation it was stored with); kept as
+        // the picture is stored, which is how readers expect an EXIF thumbnail.
+        if (preview.ExifThumbnail && !preview.ExifThumbnail->Empty())
+            StoreAsThePictureIs(*preview.ExifThumbnail, parts.Images.Params(index).Orientation);
+    }
     parts.Images.SetParams(index, preview);
     parts.Refresh(index);
 }

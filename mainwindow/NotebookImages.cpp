@@ -6,10 +6,12 @@
 #include "codec/JpegRoute.h"
 #include "codec/QtBitmap.h"
 #include "codec/Thumbnail.h"
+#include "mainwindow/ImageFileLoad.h"
 #include "metadata/JpegWriter.h"
 #include "notebook/NotebookImageFile.h"
 #include "notebook/NotebookOpen.h"
 #include "platform/base/Error.h"
+#include "platform/bitmap/Geometry.h"
 
 namespace kn {
 namespace {
@@ -24,8 +26,11 @@ TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox,
                                  TEncodedImageCache& cache) {
     TNotebookJpeg jpeg = ReadNotebookJpeg(path, thumbnailBox);
     TNotebookImage image;
+    // Shown upright; the stored bytes and the record keep their Orientation.
+    const int orientation = jpeg.Params->Orientation;
+    ApplyExifOrientation(jpeg.Thumbnail, orientation);
     image.thumbnail = QImageFromBitmap(jpeg.Thumbnail);
-    image.size = QSize(jpeg.Params->Width, jpeg.Params->Height);
+    image.size = UprightSize(jpeg.Params->Width, jpeg.Params->Height, orientation);
     if (image.thumbnail.isNull() || image.size.isEmpty())
         throw NotebookImageDamaged("it holds no picture");
     image.jpegLength = jpeg.JpegLength;
@@ -36,7 +41,9 @@ TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox,
 
 QImage DecodeJpegBytes(const QByteArray& encoded) {
     TImageParams params;
-    return QImageFromBitmap(DecodeJpegImage(BytesOf(encoded), "notebook image", params));
+    TImageBitmap picture = DecodeJpegImage(BytesOf(encoded), "notebook image", params);
+    ApplyExifOrientation(picture, params.Orientation);
+    return QImageFromBitmap(picture);
 }
 
 bool IsJpegData(std::span<const uint8_t> bytes) {
@@ -64,6 +71,9 @@ void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink
         return;
     }
     try {
+        // The pixels are upright already: a tag saying otherwise would turn them again.
+        if (params.Orientation > 1)
+            params.SetOrientation(1);
         SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
     } catch (const Error& e) {
         throw Error("Cannot save \"" + name + "\": " + e.what());

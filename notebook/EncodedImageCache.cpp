@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <limits>
 #include <vector>
@@ -14,6 +15,27 @@
 #include "platform/base/Error.h"
 
 namespace kn {
+
+namespace {
+
+uint64_t StatvfsFreeBytes(const std::string& folder) {
+    struct statvfs st;
+    if (::statvfs(folder.c_str(), &st) != 0)
+        return std::numeric_limits<uint64_t>::max();  // unknown: the write itself will tell
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+std::string NoRoomText() {
+    return "there is no room left in the cache folder \"" + CacheRootPath() + "\"";
+}
+
+}  // namespace
+
+void TEncodedImageCache::ThrowWriteError(const std::string& path, int error) const {
+    if (error == ENOSPC || error == EDQUOT)
+        throw CacheFull(NoRoomText());
+    ThrowSystemError("Cannot write the image copy", path, error);
+}
 
 TCachedImageFile::~TCachedImageFile() {
     ::unlink(path_.c_str());
@@ -105,13 +127,17 @@ std::shared_ptr<TCachedImageFile> TEncodedImageCache::Adopt(const std::string& p
     if (::close(out) != 0 && error == 0)
         error = errno;
     if (error != 0)
-        ThrowSystemError("Cannot write the image copy", target, error);
+        ThrowWriteError(target, error);
     ::unlink(path.c_str());
     return file;
 }
 
 std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint8_t> bytes) {
     const std::string path = NextPath();
+    // Refused before a byte is written: a copy cut short is of no use.
+    const std::string folder = FolderOf(path);
+    if ((freeSpace_ ? freeSpace_(folder) : StatvfsFreeBytes(folder)) < bytes.size())
+        throw CacheFull(NoRoomText());
     // A cache file needs no sync: it does not outlive the program.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -125,12 +151,12 @@ std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
-            ThrowSystemError("Cannot write the image copy", path, error);
+            ThrowWriteError(path, error);
         }
         done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0)
-        ThrowSystemError("Cannot write the image copy", path, errno);
+        ThrowWriteError(path, errno);
     return file;
 }
 

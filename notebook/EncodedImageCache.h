@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -8,9 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 
 namespace kn {
+
+// Raised when the cache's disk has no room left for a copy. what() says so and names the cache
+// folder: 'there is no room left in the cache folder "<cache root>"'.
+class CacheFull : public Error {
+public:
+    using Error::Error;
+};
 
 // One encoded image kept in the cache; its file goes when the last holder lets it go.
 class TCachedImageFile {
@@ -41,14 +50,26 @@ public:
     TEncodedImageCache(const TEncodedImageCache&) = delete;
     TEncodedImageCache& operator=(const TEncodedImageCache&) = delete;
 
+    // Writes a copy of the bytes. Raises CacheFull, leaving no file behind, when the cache's disk
+    // has fewer bytes free than the copy needs or fills up while it is written; kn::Error for any
+    // other failure.
     std::shared_ptr<TCachedImageFile> Store(std::span<const uint8_t> bytes);
     // Takes the file at `path` (a staged file of this program, under the cache root too) into
     // the cache by renaming it, so nothing of it is copied; it is copied in pieces where the
     // rename cannot be done. Raises kn::Error; the file at `path` is then left where it was.
     std::shared_ptr<TCachedImageFile> Adopt(const std::string& path);
 
+    // How the free bytes of the cache's disk are found: statvfs(3) unless set (tests make the
+    // disk look full with it).
+    void SetFreeSpace(std::function<uint64_t(const std::string& folder)> freeSpace) {
+        freeSpace_ = std::move(freeSpace);
+    }
+
 private:
     std::string NextPath();
+    [[noreturn]] void ThrowWriteError(const std::string& path, int error) const;
+
+    std::function<uint64_t(const std::string& folder)> freeSpace_;
 
     std::mutex mutex_;  // over the folder and the numbering
     std::optional<PrivateFolder> folder_;

@@ -12,7 +12,7 @@ namespace kn {
 // The notebook container format. All integers are little-endian signed 32-bit numbers:
 //   entry count
 //   per entry: name length, name (Windows-1251, no folder part), uncompressed size,
-//              one zlib stream of the contents (level 9, window bits 15, memory level 8)
+//              one zlib stream of the contents (level 9, 32 KB window: header 0x78 0xDA)
 // No compressed length is stored: an entry ends where its zlib stream ends.
 
 // Writes a pack with one entry per path, in list order, each named by the path's last element.
@@ -22,14 +22,19 @@ namespace kn {
 // no Windows-1251 form, a file of 2 GiB or more (before anything is written) and a file that
 // changes its length while it is packed. The files are compressed on one pool of threads for the
 // whole pack, every core busy however large or small they are, with memory bounded whatever
-// the pack holds; each entry is still one zlib stream.
+// the pack holds: each whole (by libdeflate) or in pieces (by zlib), as DeflatesWhole chooses;
+// each entry is one zlib stream either way.
 //
 // prepare, when given, is called with a file's index on the calling thread just before that file
 // is read, and may write it there: the threads compress the files before it meanwhile. A file
 // written so is checked when its turn comes instead of before the pack is begun.
+//
+// beforeCommit, when given, is called with the pack's size once it is written whole, before it
+// is renamed over packPath; raising there leaves an existing file as it was.
 using PrepareFile = std::function<void(size_t index)>;
+using BeforeCommit = std::function<void(uint64_t packBytes)>;
 void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
-               const PrepareFile& prepare = {});
+               const PrepareFile& prepare = {}, const BeforeCommit& beforeCommit = {});
 
 // What UnpackFiles does with one entry, decided from its name before any of its data is
 // inflated.
@@ -82,9 +87,10 @@ private:
 };
 
 // Creates each entry of a pack as a file of its stored name inside folder, replacing a file (or
-// a symbolic link, which is never followed) of that name. A count of 0 or less unpacks nothing.
-// Raises PackError naming the pack and the problem for a pack that cannot be read, an entry
-// name that is not a bare file name, a name or size outside what the pack can hold, a stream
+// a symbolic link, which is never followed) of that name. An entry of up to 32 MB is inflated
+// whole into memory by libdeflate, a larger one streamed through zlib. A count of 0 or less unpacks
+// nothing. Raises PackError naming the pack and the problem for a pack that cannot be read, an
+// entry name that is not a bare file name, a name or size outside what the pack can hold, a stream
 // that is damaged or does not decode to exactly its stored size, an entry that breaks its rule
 // or is a bomb, and an entry larger than the free space of the folder's file system (checked
 // before it is written); the file of that entry is then not created, and the entries before it

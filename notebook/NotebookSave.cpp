@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "notebook/FilePack.h"
+#include "notebook/NotebookSurvey.h"
 #include "notebook/PackLayout.h"
 #include "notebook/StagingText.h"
 #include "platform/base/AtomicFile.h"
@@ -111,20 +112,37 @@ void StageAndPack(const std::string& notebookPath, const NotebookContent& conten
     // The image before it has been read whole by then: it goes at once, which spares the disk a
     // copy of every image and keeps the freeing of its blocks off the end of the pass.
     const std::string imagePack = staging.File(kImagePackName);
+    uint64_t inflatedBytes = 0;  // what opening the notebook will inflate, entry by entry
     PackFiles(images, imagePack, [&](size_t i) {
         step(static_cast<int>(i));
         if (i > 0) {
+            inflatedBytes += static_cast<uint64_t>(FileSize(images[i - 1]));
             unlink(images[i - 1].c_str());
         }
         content.writeImage(static_cast<int>(i), images[i]);
     });
+    inflatedBytes += static_cast<uint64_t>(FileSize(images.back()));
     unlink(images.back().c_str());
     step(position + 1);
 
     const std::vector<std::string> entries = {imagePack, names, notes, annotation};
     CheckEntrySizes(notebookPath, entries, options);
     step(position + 3);
-    PackFiles(entries, notebookPath);
+    for (const std::string& path : entries) {
+        inflatedBytes += static_cast<uint64_t>(FileSize(path));
+    }
+    // Many copies of one small image deflate to almost nothing in the notebook's second pass:
+    // such a file would be taken for a bomb when opened, so it is not written at all and the
+    // file that was there stays.
+    PackFiles(entries, notebookPath, {}, [&](uint64_t packBytes) {
+        if (InflatesLikeABomb(inflatedBytes, packBytes)) {
+            Refuse(notebookPath,
+                   "its images repeat one another so much that it would inflate to more than " +
+                       std::to_string(kBombRatio) +
+                       " times its size, which opening refuses as damaged; remove the repeated "
+                       "images and save again");
+        }
+    });
 }
 
 }  // namespace

@@ -143,8 +143,7 @@ public:
     void Inflated(size_t bytes) {
         result_.inflatedBytes += bytes;
         const uint64_t total = result_.inflatedBytes;
-        if (total > static_cast<uint64_t>(kNotebookBombFloorBytes) &&
-            total > static_cast<uint64_t>(kBombRatio) * static_cast<uint64_t>(packedBytes_)) {
+        if (InflatesLikeABomb(total, static_cast<uint64_t>(packedBytes_))) {
             Damaged(path_, "its entries inflate to more than " + std::to_string(kBombRatio) +
                                " times its " + std::to_string(packedBytes_) + " bytes");
         }

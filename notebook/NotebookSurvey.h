@@ -14,6 +14,13 @@ namespace kn {
 
 // A notebook may inflate past this only within kBombRatio times its own bytes.
 inline constexpr int64_t kNotebookBombFloorBytes = int64_t{256} << 20;
+// Whether a notebook of packedBytes whose entries (those of its image pack included) inflate to
+// inflatedBytes in all is taken for a bomb. Opening refuses such a notebook and saving never
+// writes one.
+constexpr bool InflatesLikeABomb(uint64_t inflatedBytes, uint64_t packedBytes) {
+    return inflatedBytes > static_cast<uint64_t>(kNotebookBombFloorBytes) &&
+           inflatedBytes > static_cast<uint64_t>(kBombRatio) * packedBytes;
+}
 // Room left free on the cache's disk beside what a notebook unpacks.
 inline constexpr uint64_t kCacheReserveBytes = uint64_t{32} << 20;
 

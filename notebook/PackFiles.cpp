@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 struct Source {
     std::string path;
     std::string storedName;  // Windows-1251
+    int64_t size = -1;       // -1: not known before the file's turn
 };
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& problem) {
@@ -50,12 +52,14 @@ std::vector<Source> CheckSources(const std::vector<std::string>& paths, bool wri
     std::vector<Source> sources;
     sources.reserve(paths.size());
     for (const std::string& path : paths) {
+        int64_t size = -1;
         if (written) {
             struct stat st;
             if (stat(path.c_str(), &st) != 0) {
                 ThrowSystemError("Cannot open", path, errno);
             }
             CheckKind(path, st);
+            size = st.st_size;
         }
         const std::string name = FileNameOf(path);
         const auto stored = Utf8ToCp1251(name);
@@ -66,7 +70,7 @@ std::vector<Source> CheckSources(const std::vector<std::string>& paths, bool wri
         if (stored->size() > static_cast<size_t>(pack::kMaxNameLength)) {
             Refuse(path, "its name is longer than 255 characters");
         }
-        sources.push_back({path, *stored});
+        sources.push_back({path, *stored, size});
     }
     return sources;
 }
@@ -101,8 +105,21 @@ void ReadExactly(int fd, const std::string& path, unsigned char* data, size_t si
     }
 }
 
-// Hands the entry's fields and contents to the deflater, which writes them in order.
-void AppendEntry(PooledDeflater& deflater, const Source& source) {
+// The entries that may be larger than a piece: those the deflater may be given whole, one to
+// each of its workers.
+size_t LargeEntries(const std::vector<Source>& sources) {
+    size_t count = 0;
+    for (const Source& source : sources) {
+        if (source.size < 0 || source.size > static_cast<int64_t>(kDeflatePieceSize)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Hands the entry's fields and contents to the deflater, which writes them in order: whole or
+// in pieces, as DeflatesWhole chooses.
+void AppendEntry(PooledDeflater& deflater, const Source& source, size_t largeEntries) {
     const std::string& path = source.path;
     // O_NONBLOCK: a FIFO swapped in after the check must not hang the open.
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -124,11 +141,13 @@ void AppendEntry(PooledDeflater& deflater, const Source& source) {
 
     // Exactly the recorded size is compressed: a file that changes meanwhile is refused rather
     // than packed with a size that does not match its stream.
+    const int64_t pieceSize = DeflatesWhole(size, largeEntries, deflater.Threads())
+                                  ? size
+                                  : static_cast<int64_t>(kDeflatePieceSize);
     int64_t left = size;
     do {
         std::vector<unsigned char> piece = deflater.TakeBuffer();
-        piece.resize(left < static_cast<int64_t>(kDeflatePieceSize) ? static_cast<size_t>(left)
-                                                                    : kDeflatePieceSize);
+        piece.resize(static_cast<size_t>(std::min(left, pieceSize)));
         ReadExactly(fd.Get(), path, piece.data(), piece.size());
         left -= static_cast<int64_t>(piece.size());
         deflater.Add(std::move(piece), left == 0);
@@ -150,7 +169,7 @@ void AppendEntry(PooledDeflater& deflater, const Source& source) {
 }  // namespace
 
 void PackFiles(const std::vector<std::string>& paths, const std::string& packPath,
-               const PrepareFile& prepare) {
+               const PrepareFile& prepare, const BeforeCommit& beforeCommit) {
     if (paths.empty()) {
         return;
     }
@@ -160,16 +179,20 @@ void PackFiles(const std::vector<std::string>& paths, const std::string& packPat
     WriteInt32(pack, static_cast<int32_t>(sources.size()));
     // One pool for the whole pack: the pieces of every file are queued back to back.
     PooledDeflater deflater([&pack](const unsigned char* data, size_t n) { pack.Write(data, n); });
+    const size_t largeEntries = LargeEntries(sources);
     try {
         for (size_t i = 0; i < sources.size(); ++i) {
             if (prepare) {
                 prepare(i);
             }
-            AppendEntry(deflater, sources[i]);
+            AppendEntry(deflater, sources[i], largeEntries);
         }
         deflater.Finish();
     } catch (const PooledDeflater::Failure& e) {
         Refuse(sources.at(e.Stream()).path, e.what());
+    }
+    if (beforeCommit) {
+        beforeCommit(pack.Size());
     }
     pack.Commit();
 }

@@ -9,6 +9,7 @@
 #include <future>
 #include <string>
 
+#include "notebook/WholeZlib.h"
 #include "platform/base/WorkerPool.h"
 
 namespace kn {
@@ -28,11 +29,16 @@ constexpr unsigned kMaxTasksInFlight = 16;
 // tiny files does not make one task of each.
 constexpr size_t kMaxBatchedStreams = 256;
 constexpr size_t kSpareBuffers = 4;
+// Buffers larger than two pieces (of whole streams) are freed once written rather than kept: a
+// kept one would mostly be too small for the next stream, and would be replaced at once.
+constexpr size_t kMaxSpareCapacity = 2 * kDeflatePieceSize + 4096;
+// The input bytes of whole streams larger than a piece in flight at once, beyond the first.
+constexpr size_t kMaxWholeBytesInFlight = size_t{256} << 20;
 constexpr unsigned char kHeader[2] = {0x78, 0xDA};
 
 std::atomic<PieceFault> g_fault{nullptr};
 
-// One piece of a stream, or a whole small stream.
+// One piece of a stream, or a whole stream.
 struct Segment {
     std::string head;  // written before the stream, with its first piece
     std::vector<unsigned char> in;
@@ -41,20 +47,39 @@ struct Segment {
     size_t stream = 0;  // of the stream
     bool first = false;
     bool last = false;
-    // Set by the worker.
+    // Set by the worker: for a whole stream (first and last), the zlib stream itself; for a
+    // piece, its raw deflate data and the Adler-32 of its input.
     std::vector<unsigned char> out;
     uLong adler = 0;
+
+    bool Whole() const { return first && last; }
 };
 
-// What one worker compresses at a time: one piece of a large stream, or several small streams.
+// What one worker compresses at a time: one piece of a stream, one whole stream larger than a
+// piece, or several small whole streams.
 struct Task {
     std::vector<Segment> segments;
     size_t bytes = 0;
+    bool large = false;  // a whole stream larger than a piece
     std::future<void> done;
     // Set by the worker when a segment failed.
     std::string problem;
     size_t failedStream = 0;
 };
+
+// A whole stream into segment.out (its room reserved by the caller's thread) with the worker's
+// own libdeflate compressor.
+std::string CompressWhole(Segment& segment) {
+    thread_local WholeDeflater deflater;
+    segment.out.resize(WholeDeflater::Bound(segment.in.size()));
+    const size_t n = deflater.Compress(segment.in.data(), segment.in.size(), segment.out.data(),
+                                       segment.out.size());
+    if (n == 0) {
+        return "the libdeflate compressor failed";
+    }
+    segment.out.resize(n);
+    return {};
+}
 
 // A worker's own raw deflate stream, reused for every piece it compresses.
 class RawDeflate {
@@ -116,16 +141,21 @@ private:
     bool ok_ = false;
 };
 
-// Runs on a worker: every segment of the task, in order, with the worker's own compressor.
-void CompressTask(Task& task) {
+// A piece into segment.out with the worker's own zlib stream, made when it first needs one.
+std::string CompressPiece(Segment& segment) {
     thread_local RawDeflate deflater;
+    return deflater.Compress(segment);
+}
+
+// Runs on a worker: every segment of the task, in order, with the worker's own compressors.
+void CompressTask(Task& task) {
     for (Segment& segment : task.segments) {
         std::string problem;
         try {
             if (const PieceFault fault = g_fault.load()) {
                 fault(segment.index);
             }
-            problem = deflater.Compress(segment);
+            problem = segment.Whole() ? CompressWhole(segment) : CompressPiece(segment);
         } catch (const std::exception& e) {
             problem = e.what();
         } catch (...) {
@@ -144,8 +174,12 @@ void CompressTask(Task& task) {
 struct PooledDeflater::State {
     Deflater::Sink sink;
     size_t maxInFlight = 0;
+    size_t maxLargeInFlight = 0;
     std::deque<std::unique_ptr<Task>> inFlight;  // given to the pool, in order
-    std::unique_ptr<Task> batch;                 // small streams not yet given
+    // The tasks of inFlight that hold a whole stream larger than a piece, and their input.
+    size_t largeInFlight = 0;
+    size_t largeBytesInFlight = 0;
+    std::unique_ptr<Task> batch;  // small streams not yet given
     std::vector<std::vector<unsigned char>> spare;
 
     // The stream being handed over.
@@ -165,6 +199,10 @@ struct PooledDeflater::State {
     void Give(std::unique_ptr<Task> task) {
         Task* work = task.get();
         task->done = pool->Run([work] { CompressTask(*work); });
+        if (task->large) {
+            ++largeInFlight;
+            largeBytesInFlight += task->bytes;
+        }
         inFlight.push_back(std::move(task));
     }
 
@@ -178,7 +216,7 @@ struct PooledDeflater::State {
     // workers do not allocate anew for every piece (each thread's allocator would keep what
     // was freed). A few spare ones are enough: the others are in flight.
     void Keep(std::vector<unsigned char> buffer) {
-        if (spare.size() < kSpareBuffers) {
+        if (spare.size() < kSpareBuffers && buffer.capacity() <= kMaxSpareCapacity) {
             buffer.clear();
             spare.push_back(std::move(buffer));
         }
@@ -197,6 +235,10 @@ struct PooledDeflater::State {
     void WriteOldest() {
         std::unique_ptr<Task> task = std::move(inFlight.front());
         inFlight.pop_front();
+        if (task->large) {
+            --largeInFlight;
+            largeBytesInFlight -= task->bytes;
+        }
         task->done.get();
         if (!task->problem.empty()) {
             broken = true;
@@ -204,11 +246,17 @@ struct PooledDeflater::State {
                                           task->failedStream);
         }
         for (Segment& segment : task->segments) {
+            if (segment.first && !segment.head.empty()) {
+                sink(reinterpret_cast<const unsigned char*>(segment.head.data()),
+                     segment.head.size());
+            }
+            if (segment.Whole()) {
+                sink(segment.out.data(), segment.out.size());
+                Keep(std::move(segment.in));
+                Keep(std::move(segment.out));
+                continue;
+            }
             if (segment.first) {
-                if (!segment.head.empty()) {
-                    sink(reinterpret_cast<const unsigned char*>(segment.head.data()),
-                         segment.head.size());
-                }
                 sink(kHeader, sizeof kHeader);
                 adler = 1;
             }
@@ -231,6 +279,16 @@ struct PooledDeflater::State {
             WriteOldest();
         }
     }
+
+    // Makes room for the next task: at most maxInFlight tasks in flight with it, and of the
+    // large whole streams at most maxLargeInFlight (and beyond the first, kMaxWholeBytesInFlight
+    // of input): one per worker with the one the caller reads next.
+    void WriteWhileFull() {
+        while (inFlight.size() >= maxInFlight || largeInFlight > maxLargeInFlight ||
+               (largeInFlight > 1 && largeBytesInFlight > kMaxWholeBytesInFlight)) {
+            WriteOldest();
+        }
+    }
 };
 
 PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads)
@@ -243,6 +301,13 @@ PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads)
     state_->pool = std::make_unique<WorkerPool>(threads);
     state_->maxInFlight =
         std::min<size_t>(state_->pool->Threads() * kTasksPerWorker, kMaxTasksInFlight);
+    // With the one being read, one large whole stream per worker; with one worker, it reads the
+    // next while it compresses one.
+    state_->maxLargeInFlight = std::max(1u, state_->pool->Threads() - 1);
+}
+
+unsigned PooledDeflater::Threads() const {
+    return state_->pool->Threads();
 }
 
 PooledDeflater::~PooledDeflater() = default;
@@ -269,9 +334,11 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
     if (s.broken || !s.inStream) {
         throw Failure("compression failed: no stream was begun", stream);
     }
-    if (in.size() > kDeflatePieceSize) {
-        throw Failure("compression failed: a piece larger than " +
-                          std::to_string(kDeflatePieceSize) + " bytes",
+    const bool whole = s.firstPiece && last;
+    const size_t limit = whole ? kWholeStreamLimit : kDeflatePieceSize;
+    if (in.size() > limit) {
+        throw Failure("compression failed: a " + std::string(whole ? "stream" : "piece") +
+                          " larger than " + std::to_string(limit) + " bytes",
                       stream);
     }
     Segment segment;
@@ -286,6 +353,11 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
     }
     segment.in = std::move(in);
     segment.out = s.Spare();
+    if (whole) {
+        // Taken here, not on the worker: a buffer is then freed to the allocator that made it,
+        // which gives it to the next one, rather than left with a worker's own.
+        segment.out.reserve(WholeDeflater::Bound(segment.in.size()));
+    }
     s.firstPiece = false;
     s.inStream = !last;
 
@@ -300,7 +372,7 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
     }
 
     const size_t bytes = segment.in.size();
-    if (segment.first && segment.last) {
+    if (whole && bytes <= kDeflatePieceSize) {
         if (!s.batch) {
             s.batch = std::make_unique<Task>();
         }
@@ -314,9 +386,10 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
         auto task = std::make_unique<Task>();
         task->segments.push_back(std::move(segment));
         task->bytes = bytes;
+        task->large = whole;
         s.Give(std::move(task));
     }
-    s.WriteWhileMoreThan(s.maxInFlight - 1);
+    s.WriteWhileFull();
 }
 
 void PooledDeflater::Finish() {
@@ -326,6 +399,16 @@ void PooledDeflater::Finish() {
     }
     s.GiveBatch();
     s.WriteWhileMoreThan(0);
+}
+
+bool DeflatesWhole(int64_t size, size_t largeEntries, unsigned threads) {
+    if (size <= static_cast<int64_t>(kDeflatePieceSize)) {
+        return true;
+    }
+    if (size > static_cast<int64_t>(kWholeStreamLimit)) {
+        return false;
+    }
+    return largeEntries * 2 >= threads;
 }
 
 void SetPieceFaultForTesting(PieceFault fault) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "notebook/FilePack.h"
 #include "notebook/PackLayout.h"
 #include "notebook/UniqueFd.h"
+#include "notebook/WholeZlib.h"
 #include "notebook/ZStream.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
@@ -44,6 +47,18 @@ std::string Megabytes(uint64_t bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
     return text;
+}
+
+// Entries up to this size are inflated whole, into one buffer, by libdeflate; larger ones are
+// streamed through zlib. Below the bomb floor, so that no whole entry needs the bomb check.
+constexpr int64_t kWholeInflateLimit = int64_t{32} << 20;
+static_assert(kWholeInflateLimit <= kBombFloorBytes);
+
+// The compressed bytes read ahead for an entry inflated whole: its size and a margin that every
+// stream a deflate compressor writes stays within (stored blocks add 5 bytes per 64 KB). A
+// stream longer than that is a valid oddity (empty blocks, say); it is streamed instead.
+size_t WholeInputBudget(int64_t size) {
+    return static_cast<size_t>(size + size / 256 + 4096);
 }
 
 uint64_t FreeBytes(const std::string& folder) {
@@ -85,6 +100,37 @@ public:
     }
 
     void Consume(size_t n) { begin_ += n; }
+
+    // At least min(n, what is left of the pack) unread bytes in one piece, read as needed.
+    std::pair<const unsigned char*, size_t> PeekAtLeast(size_t n) {
+        const int64_t left = Remaining();
+        n = std::min<size_t>(n, left > 0 ? static_cast<size_t>(left) : 0);
+        if (end_ - begin_ >= n) {
+            return {buffer_.data() + begin_, end_ - begin_};
+        }
+        std::copy(buffer_.begin() + static_cast<ptrdiff_t>(begin_),
+                  buffer_.begin() + static_cast<ptrdiff_t>(end_), buffer_.begin());
+        end_ -= begin_;
+        begin_ = 0;
+        if (buffer_.size() < n) {
+            buffer_.resize(n);
+        }
+        while (end_ < n) {
+            const ssize_t got = read(fd_.Get(), buffer_.data() + end_, buffer_.size() - end_);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path_, errno);
+            }
+            if (got == 0) {
+                break;
+            }
+            end_ += static_cast<size_t>(got);
+            readSoFar_ += got;
+        }
+        return {buffer_.data(), end_};
+    }
 
     int32_t ReadInt32(const std::string& what) {
         unsigned char field[pack::kFieldSize];
@@ -307,10 +353,44 @@ private:
         file.Commit();
     }
 
+    // An entry of up to kWholeInflateLimit bytes decoded whole by libdeflate, as Decode does;
+    // false, with nothing read or written, when libdeflate does not take it whole (a damaged
+    // stream among them): Decode then streams it with zlib, which tells what is wrong.
+    bool DecodeWhole(EntryFile* file, int32_t size, const std::string& named,
+                     const EntryRule& rule) {
+        if (size > kWholeInflateLimit) {
+            return false;
+        }
+        const auto n = static_cast<size_t>(size);
+        auto [in, available] = reader_.PeekAtLeast(WholeInputBudget(size));
+        if (wholeCapacity_ < n) {
+            // Not filled with zeros: only the pages the decoder writes are touched.
+            whole_.reset(new unsigned char[n]);
+            wholeCapacity_ = n;
+        }
+        const std::optional<size_t> used = wholeInflater_.Inflate(in, available, whole_.get(), n);
+        if (!used) {
+            return false;
+        }
+        LineMeter lines(rule.maxLineLength);
+        if (!lines.Take(whole_.get(), n)) {
+            refuse_(named + " holds a line longer than " + std::to_string(rule.maxLineLength) +
+                    " bytes");
+        }
+        reader_.Consume(*used);
+        if (file) {
+            file->Write(whole_.get(), n);
+        }
+        return true;
+    }
+
     // Decodes the zlib stream at the reader's position through its Adler-32 value, writing
     // exactly `size` bytes into file (or nowhere); the reader is left at the first byte after
     // the stream.
     void Decode(EntryFile* file, int32_t size, const std::string& named, const EntryRule& rule) {
+        if (DecodeWhole(file, size, named, rule)) {
+            return;
+        }
         inflater_.Reset();
         LineMeter lines(rule.maxLineLength);
         int64_t written = 0;
@@ -362,6 +442,9 @@ private:
     UniqueFd folderFd_;
     Inflater inflater_;
     std::vector<unsigned char> output_ = std::vector<unsigned char>(pack::kChunkSize);
+    WholeInflater wholeInflater_;
+    std::unique_ptr<unsigned char[]> whole_;
+    size_t wholeCapacity_ = 0;
 };
 
 }  // namespace

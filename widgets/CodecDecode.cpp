@@ -5,6 +5,7 @@
 
 #include "codec/ImageCodec.h"
 #include "codec/QtBitmap.h"
+#include "platform/bitmap/Geometry.h"
 
 namespace kn {
 
@@ -14,7 +15,11 @@ TDecodeFunction CodecDecodeFunction(TImageFormat format, std::string name, int32
         scratch.SetLoadIndex(index);
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.constData()),
                                              static_cast<size_t>(encoded.size()));
-        return QImageFromBitmap(LoadImageBytes(bytes, format, name, scratch));
+        // The pixels leave here as the user sees them: upright by the file's EXIF Orientation,
+        // whose tag stays in the stored bytes.
+        TImageBitmap picture = LoadImageBytes(bytes, format, name, scratch);
+        ApplyExifOrientation(picture, scratch.Orientation);
+        return QImageFromBitmap(picture);
     };
 }
 

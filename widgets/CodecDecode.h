@@ -10,7 +10,8 @@ namespace kn {
 
 // The decode function the image store keeps with an image that came from a file: the codec
 // layer decodes the stored bytes in the file's format (its record is filled and thrown away;
-// the store keeps the record made when the file was added). `name` names the image in errors;
+// the store keeps the record made when the file was added), and the picture is turned upright
+// by the EXIF Orientation the bytes carry. `name` names the image in errors;
 // `index` is the picture's place in a file of several (a GIF's frame, an icon's size).
 TDecodeFunction CodecDecodeFunction(TImageFormat format, std::string name, int32_t index = 0);
 

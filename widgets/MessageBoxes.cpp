@@ -1,42 +1,93 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace kn {
+namespace {
+
+constexpr int kLongestUnbroken = 32;
+constexpr QChar kBreak(0x200B);  // zero-width space
+
+// Room the box's icon, margins and frame take beside its text.
+constexpr int kBesideText = 120;
+
+}  // namespace
+
+QString WrappableText(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        out += c;
+        if (c.isSpace()) {
+            run = 0;
+            continue;
+        }
+        ++run;
+        // Never between the halves of a character outside the basic plane.
+        const bool split = c.isHighSurrogate();
+        if (!split && (c == QLatin1Char('/') || run >= kLongestUnbroken)) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QMessageBox::Icon icon, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) {
+    auto box =
+        std::make_unique<QMessageBox>(icon, QApplication::applicationDisplayName(),
+                                      WrappableText(text), buttons, QApplication::activeWindow());
+    box->setDefaultButton(defaultButton);
+    box->setTextFormat(Qt::PlainText);
+    const QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const int room = screen->availableGeometry().width();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            label->setWordWrap(true);
+            label->setMaximumWidth(std::max(room - kBesideText, 100));
+        }
+        box->setMaximumWidth(room);
+    }
+    return box;
+}
 
 TMessageBoxes::TMessageBoxes() : reporter_(*this), notifier_(*this) {}
 
 TMessageBoxes::~TMessageBoxes() = default;
 
 void TMessageBoxes::ReportError(const std::string& message) {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                          QString::fromStdString(message));
+    MakeMessageBox(QMessageBox::Critical, QString::fromStdString(message), QMessageBox::Ok,
+                   QMessageBox::Ok)
+        ->exec();
 }
 
 void TMessageBoxes::ShowMessage(const std::string& text) {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                             QString::fromStdString(text));
+    MakeMessageBox(QMessageBox::Information, QString::fromStdString(text), QMessageBox::Ok,
+                   QMessageBox::Ok)
+        ->exec();
 }
 
 bool TMessageBoxes::AskYesNo(const std::string& question) {
-    return QMessageBox::question(
-               QApplication::activeWindow(), QApplication::applicationDisplayName(),
-               QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
-               QMessageBox::No) == QMessageBox::Yes;
+    return MakeMessageBox(QMessageBox::Question, QString::fromStdString(question),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               ->exec() == QMessageBox::Yes;
 }
 
 TSaveAnswer TMessageBoxes::AskSaveChanges(const std::string& question) {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
-                    QString::fromStdString(question),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                    QApplication::activeWindow());
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(
+        QMessageBox::Question, QString::fromStdString(question),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     // The desktop's theme may call the button "Discard" or "Close without Saving".
-    box.button(QMessageBox::Discard)->setText(QStringLiteral("Don't Save"));
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    box->button(QMessageBox::Discard)->setText(QStringLiteral("Don't Save"));
+    box->setEscapeButton(QMessageBox::Cancel);
+    switch (box->exec()) {
         case QMessageBox::Save:
             return TSaveAnswer::Save;
         case QMessageBox::Discard:

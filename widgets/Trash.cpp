@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "platform/base/ErrorGuard.h"
+#include "widgets/MessageBoxes.h"
 
 namespace kn {
 namespace {
@@ -17,9 +18,9 @@ public:
         const QString question =
             QStringLiteral("Are you sure you want to move \"%1\" to the Trash?")
                 .arg(QFileInfo(path).fileName());
-        return QMessageBox::question(
-                   QApplication::activeWindow(), QApplication::applicationDisplayName(), question,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+        return MakeMessageBox(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes)
+                   ->exec() == QMessageBox::Yes;
     }
 };
 

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     QTextDocument document;
     QFont font(QStringLiteral("Carlito"));
     font.setPointSizeF(11);
+    // Without shaping no ligature glyphs are drawn: each letter stays its own glyph, so the text
+    // layer holds every word as written ("title", not "ti" joined into one unknown glyph).
+    font.setStyleStrategy(QFont::PreferNoShaping);
     document.setDefaultFont(font);
     document.setMarkdown(QString::fromUtf8(source.readAll()), QTextDocument::MarkdownDialectGitHub);
 

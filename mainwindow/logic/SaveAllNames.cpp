@@ -1,9 +1,12 @@
 #include "mainwindow/logic/SaveAllNames.h"
 
+#include <cctype>
+
 namespace kn {
 namespace {
 
 constexpr size_t kMaxFileName = 255;
+constexpr std::string_view kDefaultStem = "NotebookImage";
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
@@ -23,25 +26,36 @@ std::string_view CutAtCharacter(std::string_view text, size_t size) {
     return text.substr(0, size);
 }
 
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+    if (text.size() < end.size())
+        return false;
+    const std::string_view tail = text.substr(text.size() - end.size());
+    for (size_t i = 0; i < end.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i])) !=
+            std::tolower(static_cast<unsigned char>(end[i])))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::string SaveAllStem(std::string_view name) {
-    if (name.empty())
-        return "NotebookImage";
-    const size_t point = name.find_last_of('.');
-    if (point != std::string_view::npos) {
-        bool separatorAfter = false;
-        for (char c : name.substr(point))
-            separatorAfter = separatorAfter || IsSeparator(c);
-        if (!separatorAfter)
-            name = name.substr(0, point);
-    }
+std::string SaveAllStem(std::string_view name, const std::vector<std::string_view>& extensions) {
     std::string stem(name);
     for (char& c : stem) {
         if (IsUnsafe(c))
             c = '_';
     }
-    return stem;
+    for (std::string_view extension : extensions) {
+        if (EndsWithIgnoringCase(stem, extension)) {
+            stem.resize(stem.size() - extension.size());
+            break;
+        }
+    }
+    // A leading point would hide the file; a name of points alone names nothing.
+    const size_t first = stem.find_first_not_of('.');
+    stem.erase(0, first == std::string::npos ? stem.size() : first);
+    return stem.empty() ? std::string(kDefaultStem) : stem;
 }
 
 std::string SaveAllFileName(std::string_view stem, int n) {

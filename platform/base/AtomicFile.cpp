@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -104,8 +105,16 @@ AtomicFile::AtomicFile(std::string target, mode_t mode, bool forceMode)
 
 void AtomicFile::CheckTarget(const std::string& target) {
     struct stat st;
-    if (lstat(target.c_str(), &st) != 0)
+    if (lstat(target.c_str(), &st) != 0) {
+        // Said before anything is made: the system's own words would name a replacement that
+        // was never going to happen.
+        const int err = errno;
+        if (err == ENAMETOOLONG && FileNameOf(target).size() > NAME_MAX)
+            throw Error("\"" + FileNameOf(target) + "\" is too long for a file name.");
+        if (err == ENAMETOOLONG)
+            ThrowSystemError("Cannot write", target, err);
         return;
+    }
     if (S_ISDIR(st.st_mode))
         throw Error("Cannot write \"" + target + "\": it is a folder");
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)

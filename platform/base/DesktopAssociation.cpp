@@ -170,6 +170,36 @@ std::string MimePackage(const std::string& extension) {
     return xml;
 }
 
+// GLib checks the first word of an Exec line before it expands its field codes, so a "%" there
+// (correctly written "%%") names a program that does not exist, and the entry is dropped.
+bool StartableByDesktops(const std::string& path) {
+    return path.find('%') == std::string::npos;
+}
+
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// The program the desktop entry starts: the program itself, or, where desktops cannot start it by
+// its path, a launcher script in the data home that starts it.
+std::string DesktopStartable(const std::string& programPath, const std::string& data) {
+    if (StartableByDesktops(programPath))
+        return programPath;
+    const std::string launcher = LauncherPath(data);
+    MakeFolders(FolderOf(launcher));
+    AtomicFile file(launcher, 0755, true);
+    file.Write(LauncherScript(programPath));
+    file.Commit();
+    return launcher;
+}
+
 std::string DesktopEntry(const std::string& extension, const std::string& programPath) {
     std::string entry = "[Desktop Entry]\n";
     entry += "Type=Application\n";
@@ -262,6 +292,10 @@ std::string UserDataHome() {
 
 std::string UserConfigHome() {
     return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string LauncherPath(const std::string& dataHome) {
+    return JoinPath(dataHome, std::string(kProgramId) + "/" + kProgramId + "-launcher");
 }
 
 std::string AssociatedMimeType(const std::string& extension) {
@@ -363,11 +397,22 @@ std::string WithDefaultApplication(const std::string& mimeAppsList, const std::s
     return text;
 }
 
+std::string LauncherScript(const std::string& programPath) {
+    return "#!/bin/sh\n# Starts Kelvo Notebook for the desktop, whose entries cannot name its "
+           "path.\n"
+           "exec " +
+           ShellQuoted(programPath) + " \"$@\"\n";
+}
+
 void AssociateExtension(const std::string& extension, const std::string& programPath,
                         const std::vector<AssociationIcon>& icons) {
     CheckExtension(extension);
     CheckDesktopText(programPath);
     const std::string data = UserDataHome();
+    // Refused before anything is written: a data home GLib's desktops cannot start from.
+    if (!StartableByDesktops(programPath) && !StartableByDesktops(LauncherPath(data)))
+        throw Error("Cannot associate notebook files: the folder \"" + data +
+                    "\" holds \"%\", which desktops cannot start a program from");
     const std::string config = UserConfigHome();
     const std::string type = AssociatedMimeType(extension);
     const std::string typeIcon = TypeIconName(extension);
@@ -383,7 +428,8 @@ void AssociateExtension(const std::string& extension, const std::string& program
     }
     const std::string applications = JoinPath(data, "applications");
     const std::string desktopId = std::string(kProgramId) + ".desktop";
-    WriteWholeFile(JoinPath(applications, desktopId), DesktopEntry(extension, programPath));
+    WriteWholeFile(JoinPath(applications, desktopId),
+                   DesktopEntry(extension, DesktopStartable(programPath, data)));
 
     const std::string mimeApps = ThroughLink(JoinPath(config, "mimeapps.list"));
     WriteWholeFile(mimeApps, WithDefaultApplication(ReadUserFile(mimeApps), type, desktopId));

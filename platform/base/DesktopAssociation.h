@@ -37,6 +37,9 @@ std::string WithDefaultApplication(const std::string& mimeAppsList, const std::s
 //   <data>/icons/hicolor/<n>x<n>/apps/kelvonotebook.png  the program's icon, one per size
 //   <data>/icons/hicolor/<n>x<n>/mimetypes/application-x-<extension>file.png  the type's icon
 //   <data>/applications/kelvonotebook.desktop            the program, opening one file
+//   <data>/kelvonotebook/kelvonotebook-launcher          only where the program's path holds
+//                                                        "%": the entry starts the program
+//                                                        through it (see LauncherPath)
 //   <config>/mimeapps.list                               the program as the type's default
 //                                                        (when it is a link, the file it names)
 // then runs update-mime-database and update-desktop-database on those folders; that they are
@@ -46,6 +49,14 @@ std::string WithDefaultApplication(const std::string& mimeAppsList, const std::s
 // written before it stay.
 void AssociateExtension(const std::string& extension, const std::string& programPath,
                         const std::vector<AssociationIcon>& icons);
+
+// The launcher script AssociateExtension writes where the program's path holds "%", which
+// GLib-based desktops cannot start from a desktop entry:
+// "<data>/kelvonotebook/kelvonotebook-launcher", which starts the program with its arguments. A
+// data home that holds "%" itself is refused.
+std::string LauncherPath(const std::string& dataHome);
+// The shell script that starts the program with the arguments it is given.
+std::string LauncherScript(const std::string& programPath);
 
 // The MIME type that AssociateExtension declares: "application/x-<extension>file".
 std::string AssociatedMimeType(const std::string& extension);

@@ -118,4 +118,12 @@ void ApplyExifOrientation(TImageBitmap& bitmap, int orientation) {
     }
 }
 
+void UndoExifOrientation(TImageBitmap& bitmap, int orientation) {
+    ApplyExifOrientation(bitmap, orientation == 6 ? 8 : orientation == 8 ? 6 : orientation);
+}
+
+bool OrientationSwapsSides(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
 }  // namespace kn

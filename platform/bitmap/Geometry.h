@@ -20,4 +20,11 @@ void Transverse(TImageBitmap& bitmap);        // mirror across the top-right to 
 // counter-clockwise; 1 and every other value leave it as it is.
 void ApplyExifOrientation(TImageBitmap& bitmap, int orientation);
 
+// The other way round: an upright picture back as a file with that Orientation stores it (6 and 8
+// swap; the mirrors, the half turn and the diagonal mirrors undo themselves).
+void UndoExifOrientation(TImageBitmap& bitmap, int orientation);
+
+// Whether turning a picture upright by that Orientation swaps its width and height (5 to 8).
+bool OrientationSwapsSides(int orientation);
+
 }  // namespace kn

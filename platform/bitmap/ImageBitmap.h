@@ -85,4 +85,8 @@ private:
 // drops the alpha channel and keeps the colours as stored.
 void ConvertPixelFormat(TImageBitmap& bitmap, TPixelFormat format);
 
+// Lays an Rgba32 bitmap over white and makes it Rgb24: what a viewer shows of a transparent
+// picture on a white page. Rgb24 bitmaps stay as they are.
+void FlattenOnWhite(TImageBitmap& bitmap);
+
 }  // namespace kn

@@ -59,6 +59,15 @@ TEST(ImageFormatTest, TheFormatTableHoldsTogether) {
                 << row->Name;
         }
     }
+    // A dialog lists the files of every format it writes: a file its save could replace is in
+    // view.
+    for (TImageFileList dialog : {kImageDialogList, kViewerDialogList}) {
+        for (const TImageFormatRow* row : SaveFormats(dialog)) {
+            const TImageExtensionRow* extension = ImageExtensionRowOf(row->SaveExtension);
+            ASSERT_NE(extension, nullptr) << row->Name;
+            EXPECT_NE(extension->Lists & dialog, 0) << row->Name;
+        }
+    }
     const std::vector<const TImageFormatRow*>& saved = SaveFormats();
     ASSERT_EQ(saved.size(), 8u);
     EXPECT_EQ(saved[1]->Options, TSaveOptions::Jpeg);
@@ -72,7 +81,7 @@ TEST(ImageFormatTest, TheViewersDialogHasTheEditorsListsWithoutIcons) {
     std::vector<std::string_view> editorListed = ImageExtensionsOf(kImageDialogList);
     std::erase(editorListed, ".ico");
     EXPECT_EQ(ImageExtensionsOf(kViewerDialogList), editorListed);
-    EXPECT_EQ(ImageExtensionsOf(kViewerDialogList).size(), 16u);
+    EXPECT_EQ(ImageExtensionsOf(kViewerDialogList).size(), 18u);
 
     std::vector<const TImageFormatRow*> editorOffered = SaveFormats(kImageDialogList);
     editorOffered.pop_back();

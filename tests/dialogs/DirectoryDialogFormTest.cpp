@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
+#include <cerrno>
 #include <memory>
 
 #include "platform/base/Notifier.h"
@@ -130,17 +132,79 @@ TEST_F(DirectoryDialogFormTest, NoFolderChosenIsRefused) {
     EXPECT_EQ(messages.messages.size(), 3u);
 }
 
-// A name the file system refuses makes nothing; the composed path is what Ok then gives, and the
-// caller's write there fails and says so.
-TEST_F(DirectoryDialogFormTest, ARefusedNameMakesNothingAndTheTreeStays) {
-    QDir().mkdir(Q(dir.File("F")));
-    test::WriteFileBytes(dir.File("F/file"), "x");
-    ShowAt(Q(dir.File("F")));
-    form->Edit1->setText(QStringLiteral("file/inside"));
-    QTest::mouseClick(form->bt_CreateFolder, Qt::LeftButton);
-    EXPECT_EQ(form->DirectTree->SelectedPath(), Q(dir.File("F")));
-    EXPECT_EQ(form->DirectoryPath, Q(dir.File("F/file/inside")));
-    EXPECT_TRUE(messages.messages.empty());
+// Create Folder makes one folder inside the chosen one, or says why it cannot and leaves the
+// tree and the chosen folder as they were: a path never reaches outside the chosen folder.
+TEST_F(DirectoryDialogFormTest, CreateFolderMakesOneFolderInsideOrSaysWhyNot) {
+    const std::string parent = dir.File("a/b/F");
+    ASSERT_TRUE(QDir().mkpath(Q(parent)));
+    QDir().mkdir(Q(parent + "/Old"));
+    test::WriteFileBytes(parent + "/file", "x");
+    const std::string refused = "a folder name cannot be empty, \".\" or \"..\", nor hold \"/\"";
+    const auto denied = [](const char*, mode_t) {
+        errno = EACCES;
+        return -1;
+    };
+    const struct {
+        const char* name;
+        bool deny;
+        std::string message;  // empty: made, or taken as it stands
+    } rows[] = {
+        {"Holiday", false, ""},
+        {"Old", false, ""},
+        {"Mr. Smith's 50% off", false, ""},
+        {"../../escape", false, "Cannot create folder \"../../escape\": " + refused},
+        {"sub/inside", false, "Cannot create folder \"sub/inside\": " + refused},
+        {"..", false, "Cannot create folder \"..\": " + refused},
+        {".", false, "Cannot create folder \".\": " + refused},
+        {"", false, "Cannot create folder \"\": " + refused},
+        {"file", false, "Cannot create folder \"file\": File exists"},
+        {"new", true, "Cannot create folder \"new\": Permission denied"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.messages.clear();
+        form->MakeDirectory = row.deny ? TMakeDirectory(denied) : TMakeDirectory(::mkdir);
+        ShowAt(Q(parent));
+        form->Edit1->setText(QString::fromUtf8(row.name));
+        QTest::mouseClick(form->bt_CreateFolder, Qt::LeftButton);
+        if (row.message.empty()) {
+            EXPECT_TRUE(messages.messages.empty()) << messages.messages.front();
+            const QString made = Q(parent + "/" + row.name);
+            EXPECT_TRUE(QFileInfo(made).isDir());
+            EXPECT_EQ(form->DirectoryPath, made);
+            EXPECT_EQ(form->DirectTree->SelectedPath(), made);
+        } else {
+            EXPECT_EQ(messages.messages, std::vector<std::string>{row.message});
+            EXPECT_EQ(form->DirectoryPath, Q(parent)) << "the chosen folder stays";
+            EXPECT_EQ(form->DirectTree->SelectedPath(), Q(parent));
+        }
+        form->hide();
+    }
+    // Nothing was made outside the chosen folder.
+    EXPECT_EQ(test::FolderEntries(dir.File("a")), std::vector<std::string>{"b"});
+    EXPECT_EQ(test::FolderEntries(dir.File("a/b")), std::vector<std::string>{"F"});
+    EXPECT_EQ(test::FolderEntries(parent),
+              (std::vector<std::string>{"Holiday", "Mr. Smith's 50% off", "Old", "file"}));
+}
+
+// A remembered folder removed since (or removed while the picker is open) is not confirmed: Ok
+// says so and the picker stays open.
+TEST_F(DirectoryDialogFormTest, OkWithAFolderThatNoLongerExistsSaysSoAndStaysOpen) {
+    const std::string gone = dir.File("gone");
+    const std::string removed = dir.File("removed");
+    QDir().mkdir(Q(removed));
+    for (const std::string& path : {gone, removed}) {
+        SCOPED_TRACE(path);
+        messages.messages.clear();
+        ShowAt(Q(path));
+        QDir().rmdir(Q(removed));
+        QTest::mouseClick(form->bt_Ok, Qt::LeftButton);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->result(), 0);
+        EXPECT_EQ(messages.messages,
+                  std::vector<std::string>{"The folder \"" + path + "\" no longer exists."});
+        form->hide();
+    }
 }
 
 TEST_F(DirectoryDialogFormTest, LooksAsDesignedAndIsDraggedByItsCaption) {

@@ -36,12 +36,12 @@ TEST(FileListingTest, ImageIconsByExtension) {
         {"a.bmp", 2},      {"PHOTO.JPG", 3}, {"b.jpeg", 3}, {"c.jpe", 3},   {"d.jif", 3},
         {"e.jp2", 3},      {"f.J2K", 3},     {"g.jpc", 3},  {"h.j2c", 3},   {"i.png", 4},
         {"j.gif", 5},      {"k.ico", 6},     {"l.emf", 7},  {"m.WMF", 7},   {"n.psd", 8},
-        {"o.tga", 9},      {"p.pcx", 11},    {"q.tif", -1}, {"r.tiff", -1}, {"jpg", -1},
+        {"o.tga", 9},      {"p.pcx", 11},    {"q.tif", 10}, {"r.TIFF", 10}, {"jpg", -1},
         {"s.jpg.txt", -1}, {"t.txt.jpg", 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ImageIconIndex(QString::fromLatin1(c.name)), c.icon) << c.name;
-    EXPECT_EQ(ImageExtensionsOf(kImageDialogList).size(), 17u);
+    EXPECT_EQ(ImageExtensionsOf(kImageDialogList).size(), 19u);
 }
 
 }  // namespace

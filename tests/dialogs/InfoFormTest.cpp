@@ -10,6 +10,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
 #include "tests/support/Recorders.h"
+#include "widgets/ElidedLabel.h"
 
 namespace kn {
 namespace {
@@ -24,6 +25,27 @@ TEST(InfoFormTest, IsAStayOnTopWindowWithItsLabelsAndBar) {
     EXPECT_EQ(form.ProgressBar1->BarColor(), QColor(159, 80, 0));
     EXPECT_EQ(form.Label1->font().family(), "Carlito");
     EXPECT_EQ(form.Label1->font().pixelSize(), 16);
+}
+
+// The file a command works on is shown whole when it fits and cut with "…" otherwise, whole in
+// its tooltip.
+TEST(InfoFormTest, ALongFileNameIsCutWithAnEllipsis) {
+    TInfoForm form;
+    auto* label = qobject_cast<TElidedLabel*>(form.Label2);
+    ASSERT_NE(label, nullptr);
+    const struct {
+        QString name;
+        bool cut;
+    } rows[] = {{QStringLiteral("Trip.kvb"), false},
+                {QStringLiteral("Holiday photos from the Eifel with the whole family in the "
+                                "summer of 2024, the last days.kvb"),
+                 true}};
+    for (const auto& row : rows) {
+        label->setText(row.name);
+        EXPECT_EQ(label->text(), row.name);
+        EXPECT_EQ(label->ShownText().endsWith(QChar(0x2026)), row.cut);
+        EXPECT_EQ(label->ToolTipText(), row.cut ? row.name : QString());
+    }
 }
 
 // A command keeps the window thread busy after it shows the window, so the window must be on

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <memory>
 
@@ -311,11 +312,30 @@ TEST_F(OpenSaveGeneralFormTest, CreateFolderMakesTheFolderAndBrowsesToIt) {
     EXPECT_EQ(form->ListBox1->count(), 0);
     EXPECT_TRUE(form->Panel2->isVisible());
 
-    // A name the file system refuses creates nothing and the tree stays.
+    // A name that makes no folder inside the chosen one (a path, a name a file holds) creates
+    // nothing, says why, and the tree stays.
     test::WriteFileBytes(dir.File("New Trip/blocker"), "x");
-    form->Edit1->setText(QStringLiteral("blocker/inner"));
-    form->bt_CreateFolder->click();
-    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("New Trip")));
+    test::ErrorRecorder recorder;
+    ScopedErrorReporter errors(recorder);
+    const struct {
+        const char* name;
+        const char* reason;
+    } rows[] = {{"blocker/inner", "a folder name cannot be"},
+                {"../../escape", "a folder name cannot be"},
+                {"blocker", "File exists"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        recorder.errors.clear();
+        form->Edit1->setText(QString::fromUtf8(row.name));
+        form->bt_CreateFolder->click();
+        EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("New Trip")));
+        ASSERT_EQ(recorder.errors.size(), 1u);
+        EXPECT_EQ(
+            recorder.errors[0].find("Cannot create folder \"" + std::string(row.name) + "\": "), 0u)
+            << recorder.errors[0];
+        EXPECT_NE(recorder.errors[0].find(row.reason), std::string::npos) << recorder.errors[0];
+    }
+    EXPECT_FALSE(QFileInfo::exists(Q(dir.File("../escape"))));
 }
 
 TEST_F(OpenSaveGeneralFormTest, LooksAsDesignedAndIsDraggedByItsCaption) {

@@ -1,14 +1,22 @@
 #include "dialogs/SaveDialogForm.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
+#include <functional>
 #include <memory>
 
+#include "dialogs/DialogParts.h"
 #include "dialogs/ImageFileTypes.h"
+#include "dialogs/TransparentForm.h"
+#include "platform/base/Notifier.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {
@@ -38,7 +46,7 @@ protected:
     std::unique_ptr<TSaveDialogForm> form;
 };
 
-TEST_F(SaveDialogFormTest, ListsTheSeventeenExtensionsWithTheirIcons) {
+TEST_F(SaveDialogFormTest, ListsTheNineteenExtensionsWithTheirIcons) {
     test::WriteImage(dir.File("a.bmp"), 7, 5);
     for (const char* name :
          {"PHOTO.JPG", "b.jpeg", "c.jpe", "d.jif",  "e.jp2", "f.j2k",      "g.jpc",
@@ -49,14 +57,16 @@ TEST_F(SaveDialogFormTest, ListsTheSeventeenExtensionsWithTheirIcons) {
     form->SetUpOpenMode();
     ShowOn(dir.Path());
 
-    const QStringList expected = {"a.bmp", "b.jpeg", "c.jpe", "d.jif", "e.jp2",    "f.j2k",
-                                  "g.jpc", "h.j2c",  "i.png", "j.gif", "k.ico",    "l.emf",
-                                  "m.wmf", "n.psd",  "o.tga", "p.pcx", "PHOTO.JPG"};
+    // TIFF files are listed: the dialog writes them, so one it could replace is always in view.
+    const QStringList expected = {"a.bmp", "b.jpeg",    "c.jpe", "d.jif", "e.jp2",
+                                  "f.j2k", "g.jpc",     "h.j2c", "i.png", "j.gif",
+                                  "k.ico", "l.emf",     "m.wmf", "n.psd", "o.tga",
+                                  "p.pcx", "PHOTO.JPG", "q.tif", "r.tiff"};
     EXPECT_EQ(Rows(form->ListBox1), expected);
-    EXPECT_EQ(form->FilesCount, 17);
-    EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: 17"));
-    const std::vector<int> icons = {2, 3, 3, 3, 3, 3, 3, 3, 4, 5, 6, 7, 7, 8, 9, 11, 3};
-    for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(form->FilesCount, 19);
+    EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: 19"));
+    const std::vector<int> icons = {2, 3, 3, 3, 3, 3, 3, 3, 4, 5, 6, 7, 7, 8, 9, 11, 3, 10, 10};
+    for (int i = 0; i < 19; ++i)
         EXPECT_EQ(ImageIconIndex(expected[i]), icons[i]) << expected[i].toStdString();
     EXPECT_EQ(form->ImageList2.size(), 12u);
 
@@ -214,12 +224,22 @@ TEST_F(SaveDialogFormTest, CreateFolderBrowsesToTheNewEmptyFolder) {
     test::WriteImage(dir.File("a.png"), 2, 2);
     form->SetUpOpenMode();
     ShowOn(dir.Path());
-    form->Edit1->setText(QStringLiteral("Holiday/Day 1"));  // no key filter here
+    form->Edit1->setText(QStringLiteral("Day 1"));
     form->bt_CreateFolder->click();
-    EXPECT_EQ(form->SaveFolder, Q(dir.File("Holiday/Day 1")));
-    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Holiday/Day 1")));
+    EXPECT_EQ(form->SaveFolder, Q(dir.File("Day 1")));
+    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Day 1")));
     EXPECT_TRUE(form->Panel2->isVisible());
-    EXPECT_EQ(form->Label4->text(), Q(dir.File("Holiday/Day 1/")));
+    EXPECT_EQ(form->Label4->text(), Q(dir.File("Day 1/")));
+    EXPECT_TRUE(recorder.errors.empty());
+
+    // One folder name only (no key filter here): a path is refused and the tree stays.
+    form->Edit1->setText(QStringLiteral("../escape"));
+    form->bt_CreateFolder->click();
+    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Day 1")));
+    EXPECT_FALSE(QFileInfo::exists(Q(dir.File("escape"))));
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors[0].find("Cannot create folder \"../escape\""), 0u)
+        << recorder.errors[0];
 }
 
 // Each showing reads the folders again, keeping the chosen folder: one made since the last use
@@ -326,6 +346,168 @@ TEST_F(SaveDialogFormTest, LooksAsDesignedAndIsDraggedByItsCaption) {
     EXPECT_EQ(form->pos(), start + QPoint(-10, 18));
     QTest::mouseRelease(form->DrawPanel, Qt::LeftButton, {}, QPoint(90, 30));
     EXPECT_EQ(form->Drag->DragActive, 0);
+}
+
+// What stands where the file goes decides whether the user is asked: an existing file is
+// replaced only after Yes, No keeps the dialog open with the old file as it was; what cannot
+// be replaced is refused without a question.
+TEST_F(SaveDialogFormTest, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
+    test::MessageRecorder messages;
+    ScopedNotifier notifierScope(messages);
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    enum Stands { Nothing, File, ReadOnly, Folder };
+    const std::string longName(300, 'n');
+    const struct {
+        const char* what;
+        std::string name;
+        Stands stands;
+        bool answer;
+        bool asked;
+        bool written;
+        std::string error;
+    } rows[] = {
+        {"a new name", "fresh", Nothing, false, false, true, ""},
+        {"an existing file, No", "taken", File, false, true, false, ""},
+        {"an existing file, Yes", "taken", File, true, true, true, ""},
+        {"a read-only file", "locked", ReadOnly, true, false, false,
+         "\"locked.bmp\" is read-only."},
+        {"a folder of that name", "folder", Folder, true, false, false, "it is a folder"},
+        {"a name too long", longName, Nothing, true, false, false,
+         "\"" + longName + ".bmp\" is too long for a file name."},
+    };
+    ShowOn(dir.Path());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = dir.File(row.name + ".bmp");
+        if (row.stands == File || row.stands == ReadOnly)
+            test::WriteFileBytes(path, "the user's own file");
+        if (row.stands == ReadOnly)
+            ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        if (row.stands == Folder)
+            ASSERT_TRUE(QDir().mkdir(Q(path)));
+        messages.questions.clear();
+        messages.answer = row.answer;
+        recorder.errors.clear();
+        form->SetUpSaveMode(picture);
+        form->setResult(0);
+        form->show();
+        form->ComboBox2->setCurrentIndex(0);
+        form->Edit2->setText(Q(row.name));
+        form->bt_SaveImage->click();
+
+        if (row.asked)
+            EXPECT_EQ(
+                messages.questions,
+                (std::vector<std::string>{"\"" + row.name + ".bmp\" already exists. Replace it?"}));
+        else
+            EXPECT_TRUE(messages.questions.empty());
+        EXPECT_EQ(form->isVisible(), !row.written) << "a save that did not happen keeps the dialog";
+        if (row.written) {
+            EXPECT_EQ(QImage(Q(path)).size(), QSize(30, 20));
+        } else if (row.stands == File || row.stands == ReadOnly) {
+            EXPECT_EQ(test::ReadFileBytes(path), "the user's own file");
+        }
+        if (row.error.empty()) {
+            EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+        } else {
+            ASSERT_EQ(recorder.errors.size(), 1u);
+            EXPECT_NE(recorder.errors[0].find(row.error), std::string::npos) << recorder.errors[0];
+        }
+        form->hide();
+    }
+}
+
+// Closing the colour picker without a click cancels the save: nothing is written and the
+// dialog stays open; a click writes the picked colour as transparent.
+TEST_F(SaveDialogFormTest, ClosingTheColourPickerWritesNothing) {
+    TTransparentForm picker;
+    form->TransparentForm = &picker;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.setPixel(x, y, qRgb(255, 255, 255));
+    ShowOn(dir.Path());
+    const struct {
+        const char* what;
+        std::function<void()> answer;
+        bool written;
+    } rows[] = {
+        {"Esc", [&] { QTest::keyClick(&picker, Qt::Key_Escape); }, false},
+        {"closed", [&] { picker.close(); }, false},
+        {"a click on the white half",
+         [&] {
+             QTest::mousePress(picker.TransparentImage, Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(picker.TransparentImage, Qt::LeftButton, {}, QPoint(5, 5));
+         },
+         true},
+    };
+    const std::string path = dir.File("clear.png");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        form->SetUpSaveMode(picture);
+        form->setResult(0);
+        form->show();
+        form->ComboBox2->setCurrentIndex(2);
+        form->cb_SaveTransparentPNG->setChecked(true);
+        form->Edit2->setText(QStringLiteral("clear"));
+        test::DialogAnswer answer(picker, row.answer);
+        form->bt_SaveImage->click();
+        EXPECT_EQ(QFile::exists(Q(path)), row.written);
+        EXPECT_EQ(form->isVisible(), !row.written);
+        EXPECT_TRUE(recorder.errors.empty());
+    }
+    const QImage back(Q(path));
+    ASSERT_TRUE(back.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(back.pixel(3, 3)), 0);
+    EXPECT_EQ(back.pixel(30, 3), qRgb(0, 0, 255));
+}
+
+// Names and paths longer than their label or row are cut with "…" and shown whole in the
+// tooltip; those that fit are shown as they are, without a tooltip.
+TEST_F(SaveDialogFormTest, LongNamesAreCutWithAnEllipsisAndWholeInTheirTooltip) {
+    const QString longName =
+        QStringLiteral("Holiday photo from the Eifel with the whole family in August 2024.png");
+    const std::string folder = dir.File(std::string(150, 'W'));
+    ASSERT_TRUE(QDir().mkdir(Q(folder)));
+    test::WriteImage(folder + "/" + longName.toStdString(), 3, 2);
+    test::WriteImage(folder + "/b.png", 3, 2);
+    ShowOn(folder);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(Rows(form->ListBox1), (QStringList{"b.png", longName}));
+
+    const struct {
+        int row;
+        QString name;
+        bool cut;
+    } rows[] = {{0, QStringLiteral("b.png"), false}, {1, longName, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        form->ListBox1->setCurrentRow(row.row);
+        auto* name = qobject_cast<TElidedLabel*>(form->Label10);
+        auto* path = qobject_cast<TElidedLabel*>(form->Label4);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(name->text(), row.name);
+        EXPECT_EQ(name->ShownText().endsWith(QChar(0x2026)), row.cut)
+            << name->ShownText().toStdString();
+        EXPECT_EQ(name->ToolTipText(), row.cut ? row.name : QString());
+        EXPECT_EQ(path->text(), Q(folder + "/") + row.name);
+        EXPECT_TRUE(path->ShownText().endsWith(QChar(0x2026)));
+        EXPECT_EQ(path->ToolTipText(), path->text());
+
+        const QRect rect = form->ListBox1->visualItemRect(form->ListBox1->item(row.row));
+        const QString shown =
+            TIconRowDelegate::ShownName(row.name, form->ListBox1->font(), rect.width());
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), row.cut) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(form->ListBox1->font()).horizontalAdvance(shown), rect.width() - 20);
+        QHelpEvent tip(QEvent::ToolTip, rect.center(),
+                       form->ListBox1->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(form->ListBox1->viewport(), &tip);
+        EXPECT_EQ(QToolTip::text(), row.cut ? row.name : QString());
+        QToolTip::hideText();
+    }
 }
 
 }  // namespace

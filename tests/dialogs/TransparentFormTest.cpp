@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 #include <set>
 
@@ -58,7 +59,7 @@ TEST(TransparentFormTest, ShowsTheImageAtItsHeightAndAPressPicksThePixelsColour)
         EXPECT_TRUE(form.isVisible()) << "the release closes, not the press";
         QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, QPoint(50, 200));
     });
-    form.Pick(picture, picked);
+    EXPECT_TRUE(form.Pick(picture, picked));
     EXPECT_TRUE(answered);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(picked, (TRGB{255, 255, 255}));
@@ -68,29 +69,97 @@ TEST(TransparentFormTest, ShowsTheImageAtItsHeightAndAPressPicksThePixelsColour)
         QTest::mousePress(form.TransparentImage, Qt::RightButton, {}, QPoint(700, 10));
         QTest::mouseRelease(form.TransparentImage, Qt::RightButton, {}, QPoint(700, 10));
     });
-    form.Pick(picture, picked);
+    EXPECT_TRUE(form.Pick(picture, picked));
     EXPECT_EQ(picked, (TRGB{30, 20, 10}));
 
-    // Closed without a press: the previous colour stays.
+    // Closed without a press: a cancel, and the previous colour stays.
     test::DialogAnswer escape(form, [&] { QTest::keyClick(&form, Qt::Key_Escape); });
-    form.Pick(picture, picked);
+    EXPECT_FALSE(form.Pick(picture, picked));
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(picked, (TRGB{30, 20, 10}));
 }
 
-TEST(TransparentFormTest, ANarrowImageGivesANarrowPickerAndAPressBesideItReadsNothing) {
+// A narrow picture keeps the window wide enough for its instruction; a press beside the picture
+// reads nothing and its release does not close the picker.
+TEST(TransparentFormTest, ANarrowImageKeepsTheInstructionWholeAndAPressBesideItReadsNothing) {
     TTransparentForm form;
     QImage tall(10, 740, QImage::Format_RGB32);
     tall.fill(qRgb(0, 200, 0));
     TRGB picked{1, 2, 3};
+    bool stayedOpen = false;
     test::DialogAnswer answer(form, [&] {
         EXPECT_EQ(form.TransparentImage->Image().size(), QSize(5, 370));
-        EXPECT_EQ(form.ClientSize(), QSize(5, 403));
-        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, QPoint(2, 380));
-        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, QPoint(2, 380));
+        const int instruction = form.Label1->fontMetrics().horizontalAdvance(form.Label1->text());
+        EXPECT_GT(form.ClientSize().width(), instruction) << "the instruction reads whole";
+        EXPECT_EQ(form.ClientSize().height(), 403);
+        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, QPoint(40, 10));
+        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, QPoint(40, 10));
+        stayedOpen = form.isVisible();
+        // The picture stands in the middle of the wider view.
+        const QRectF placed = form.TransparentImage->ShownRect();
+        EXPECT_EQ(placed.size(), QSizeF(5, 370));
+        EXPECT_NEAR(placed.center().x(), form.TransparentImage->width() / 2.0, 1);
+        const QPoint on(static_cast<int>(placed.left()) + 2, 300);
+        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, on);
+        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, on);
     });
-    form.Pick(tall, picked);
-    EXPECT_EQ(picked, (TRGB{1, 2, 3}));
+    EXPECT_TRUE(form.Pick(tall, picked));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(picked, (TRGB{0, 200, 0}));
+}
+
+// The picture fits the screen's work area, the window stands inside it, and a point of the
+// shown picture maps back to the image pixel under it.
+TEST(TransparentFormTest, ThePickerFitsTheScreenWhateverThePicturesShape) {
+    const QRect screen(0, 0, 1600, 1000);
+    const int minWidth = 320;
+    const struct {
+        QSize image;
+        QSize shown;
+        QSize client;
+    } rows[] = {
+        {{200, 100}, {740, 370}, {740, 403}},
+        {{9000, 600}, {1598, 107}, {1598, 140}},  // a panorama: as wide as the screen allows
+        {{60, 1200}, {19, 370}, {320, 403}},      // a strip: the instruction keeps its width
+        {{1, 1}, {370, 370}, {370, 403}},
+        {{100000, 1}, {1598, 1}, {1598, 34}},
+        {{1, 100000}, {1, 370}, {320, 403}},
+        {{4000, 4000}, {370, 370}, {370, 403}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.image.width());
+        const TTransparentLayout layout = TransparentPickerLayout(row.image, screen, minWidth);
+        EXPECT_EQ(layout.Shown, row.shown);
+        EXPECT_EQ(layout.Client, row.client);
+        EXPECT_EQ(layout.Window.size(), row.client + QSize(2, 2));
+        EXPECT_TRUE(screen.contains(layout.Window)) << "the whole window is on the screen";
+        EXPECT_EQ(layout.Window.center().x(), screen.center().x());
+    }
+    // A work area that does not start at the origin (a panel at the left) holds the window.
+    const QRect shifted(200, 40, 1400, 960);
+    const TTransparentLayout wide = TransparentPickerLayout(QSize(9000, 600), shifted, minWidth);
+    EXPECT_TRUE(shifted.contains(wide.Window));
+    EXPECT_EQ(wide.Shown.width(), 1398);
+
+    // The real picker on this screen: a panorama is shown whole and a click on its far right
+    // reads the image's far right.
+    TTransparentForm form;
+    QImage panorama(9000, 600, QImage::Format_RGB32);
+    panorama.fill(qRgb(10, 10, 10));
+    for (int y = 0; y < 600; ++y)
+        for (int x = 8990; x < 9000; ++x)
+            panorama.setPixel(x, y, qRgb(250, 0, 0));
+    TRGB picked;
+    test::DialogAnswer answer(form, [&] {
+        const QRect available = form.screen()->availableGeometry();
+        EXPECT_TRUE(available.contains(form.frameGeometry())) << form.frameGeometry().x();
+        const QImage& shown = form.TransparentImage->Image();
+        const QPoint last(shown.width() - 1, shown.height() / 2);
+        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, last);
+        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, last);
+    });
+    EXPECT_TRUE(form.Pick(panorama, picked));
+    EXPECT_EQ(picked, (TRGB{0, 0, 250}));
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The help document that the build makes beside the editor, read by poppler's tools.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "mainwindow/ShellCommands.h"
 #include "platform/base/Paths.h"
 #include "tests/support/CommandOutput.h"
@@ -28,6 +33,40 @@ TEST(HelpDocumentTest, IsAPdfBesideTheEditorThatCoversEveryCommand) {
           "kelvonotebook/", "Temporary"}) {
         EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
     }
+}
+
+// The words of a text: runs of letters of any script (numbers, marks and Markdown aside).
+std::set<std::string> WordsOf(const std::string& utf8) {
+    std::set<std::string> words;
+    QString word;
+    for (const QChar c : QString::fromStdString(utf8)) {
+        if (c.isLetter()) {
+            word += c;
+        } else if (!c.isLowSurrogate() && !word.isEmpty()) {
+            words.insert(word.toStdString());
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.insert(word.toStdString());
+    return words;
+}
+
+// Every word of the guide's text can be found (and copied) in the PDF: no letters are lost to
+// ligature glyphs that carry no text ("ti" in "title", "tt" in "button", "fi" in "file").
+TEST(HelpDocumentTest, TheTextLayerHoldsEveryWordOfTheGuide) {
+    const std::string document = JoinPath(FolderOf(KN_EDITOR_PROGRAM), kHelpDocumentName);
+    const std::set<std::string> written = WordsOf(ReadFileBytes(KN_HELP_SOURCE));
+    const std::set<std::string> found =
+        WordsOf(CommandOutput("pdftotext -enc UTF-8 '" + document + "' - 2>/dev/null"));
+    ASSERT_GT(written.size(), 300u);
+    for (const char* word : {"title", "button", "file", "printing", "position", "options"})
+        EXPECT_EQ(written.count(word), 1u) << "the guide uses " << word;
+    std::vector<std::string> missing;
+    for (const std::string& word : written)
+        if (found.count(word) == 0)
+            missing.push_back(word);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " words missing, first: " << missing.front();
 }
 
 }  // namespace

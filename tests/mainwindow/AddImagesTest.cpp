@@ -14,6 +14,7 @@
 #include "dialogs/InfoForm.h"
 #include "dialogs/SaveDialogForm.h"
 #include "platform/base/DecodeBudget.h"
+#include "platform/base/Paths.h"
 #include "platform/bitmap/ImageBitmap.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/TempDir.h"
@@ -327,7 +328,7 @@ TEST_F(AddImagesTest, EveryReadableFileIsAddedAndTheOthersReportedTogether) {
 
         ASSERT_EQ(errors.errors.size(), 1u);
         const std::string& message = errors.errors[0];
-        EXPECT_NE(message.find("2 files could not be read"), std::string::npos) << message;
+        EXPECT_NE(message.find("2 files could not be added"), std::string::npos) << message;
         EXPECT_NE(message.find(bad), std::string::npos) << message;
         EXPECT_NE(message.find(row.reason), std::string::npos) << message;
         EXPECT_NE(message.find(alsoBad), std::string::npos) << message;
@@ -346,7 +347,7 @@ TEST_F(AddImagesTest, EveryReadableFileIsAddedAndTheOthersReportedTogether) {
     const std::string broken = Garbage("broken.bmp");
     Add({broken, Png("fine.png")});
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_EQ(errors.errors[0].find("files could not be read"), std::string::npos);
+    EXPECT_EQ(errors.errors[0].find("files could not be added"), std::string::npos);
     EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
     EXPECT_EQ(Names(), (std::vector<QString>{"fine.png"}));
     ExpectInStep(1);
@@ -402,7 +403,7 @@ TEST_F(AddImagesTest, ManyFilesComeInTheirOrderWithTheFailuresInTheirPlaces) {
                 << names[k].toStdString();
         ASSERT_EQ(errors.errors.size(), 1u);
         const std::string& message = errors.errors[0];
-        EXPECT_NE(message.find(std::to_string(bad.size()) + " files could not be read"),
+        EXPECT_NE(message.find(std::to_string(bad.size()) + " files could not be added"),
                   std::string::npos)
             << message;
         size_t at = 0;
@@ -645,6 +646,55 @@ TEST_F(AddImagesTest, PasteAppendsTheClipboardImage) {
     EXPECT_EQ(form().Images->FullImage(2).size(), QSize(400, 100));
     EXPECT_EQ(form().Images->FullImage(2).pixelColor(10, 10).rgb(), QColor(0, 0, 255).rgb());
     EXPECT_TRUE(errors.errors.empty());
+}
+
+// The image copies in the cache folder.
+size_t CachedCopies() {
+    size_t copies = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(CacheRootPath(), error))
+        copies += entry.path().extension() == ".img" ? 1 : 0;
+    return copies;
+}
+
+// When the cache's disk has no room for the program's copy of a file, the file is named as not
+// added, for that reason, and nothing of it stays: no image, no copy, no piece of one.
+TEST_F(AddImagesTest, AFullCacheNamesTheUsersFileAndAddsNothingOfIt) {
+    const struct {
+        const char* what;
+        uint64_t room;  // bytes free on the cache's disk
+        std::vector<QString> added;
+    } rows[] = {
+        {"no room at all", 100, {}},
+        {"room for the small file", 20000, {"small.png"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Start();
+        errors.errors.clear();
+        form().ImageCache.SetFreeSpace([room = row.room](const std::string&) { return room; });
+        const std::string first = Png("small.png");
+        const std::string second = Bmp("large.bmp", {300, 200});
+        ASSERT_LT(std::filesystem::file_size(first), 20000u);
+        ASSERT_GT(std::filesystem::file_size(second), 20000u);
+        Add({first, second});
+
+        const std::string full =
+            "there is no room left in the cache folder \"" + CacheRootPath() + "\".";
+        const auto notAdded = [&](const std::string& path) {
+            return "\"" + path + "\" could not be added: " + full;
+        };
+        ASSERT_EQ(errors.errors.size(), 1u);
+        if (row.added.empty())
+            EXPECT_EQ(errors.errors[0],
+                      "2 files could not be added:\n" + notAdded(first) + "\n" + notAdded(second));
+        else
+            EXPECT_EQ(errors.errors[0], notAdded(second));
+        EXPECT_EQ(Names(), row.added);
+        ExpectInStep(static_cast<int>(row.added.size()));
+        EXPECT_EQ(CachedCopies(), row.added.size()) << "no copy of a file not added";
+        program.reset();
+    }
 }
 
 }  // namespace

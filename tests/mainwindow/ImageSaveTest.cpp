@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <array>
+#include <cstdlib>
 #include <functional>
 
 #include "codec/ImageCodec.h"
@@ -107,6 +109,17 @@ std::pair<int, int> PngFacts(const std::string& bytes) {
 // The pixels as ImageMagick reads them: 8-bit red, green, blue.
 std::string MagickPixels(const std::string& path) {
     return CommandOutput(std::string(kConvert) + " '" + path + "' -depth 8 rgb:- 2>/dev/null");
+}
+
+// One pixel as ImageMagick reads it: red, green, blue and alpha, 8 bits each.
+std::array<int, 4> MagickPixel(const std::string& path, int x, int y) {
+    const std::string raw = CommandOutput(
+        std::string(kConvert) + " '" + path + "[0]' -alpha on -crop 1x1+" + std::to_string(x) +
+        "+" + std::to_string(y) + " +repage -depth 8 rgba:- 2>/dev/null");
+    if (raw.size() != 4)
+        return {-1, -1, -1, -1};
+    return {static_cast<uint8_t>(raw[0]), static_cast<uint8_t>(raw[1]),
+            static_cast<uint8_t>(raw[2]), static_cast<uint8_t>(raw[3])};
 }
 
 std::string RgbBytes(const QImage& image) {
@@ -319,6 +332,27 @@ TEST_F(ImageSaveTest, GifMarksThePickedColourTransparentAndCanBeInterlaced) {
     EXPECT_FALSE(plain.interlaced);
 }
 
+// A GIF of a transparent picture: the picker shows the picture laid over white, and a click on
+// its transparent part makes exactly that part transparent in the file.
+TEST_F(ImageSaveTest, AGifOfATransparentPictureTakesThePickedColourOfWhatItShows) {
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x)
+            picture.setPixelColor(x, y, QColor(0, 0, 0));
+    AddPng("clear.png", picture);
+    const auto pick = PickAt(QPoint(5, 5));
+    SaveImageAs(out.File("out"), QStringLiteral("clear"), kGif,
+                [](TSaveDialogForm& d) { d.cb_GIFTransparent->setChecked(true); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const GifFacts facts = ReadGifFacts(ReadFileBytes(OutFile("clear.gif")));
+    EXPECT_TRUE(facts.transparent);
+    EXPECT_EQ(facts.transparentEntry & 0xFFFFFF, 0xFFFFFFu) << "white, as the picker showed it";
+    EXPECT_EQ(MagickPixel(OutFile("clear.gif"), 5, 5)[3], 0);
+    EXPECT_EQ(MagickPixel(OutFile("clear.gif"), 30, 5), (std::array<int, 4>{0, 0, 0, 255}))
+        << "the black half stays black";
+}
+
 TEST_F(ImageSaveTest, AnIconOfALargeImageIsScaledToFitKeepingItsShape) {
     AddPng("wide.png", PhotoWithWhite(1000, 600));
     const auto pick = PickAt(QPoint(20, 185));
@@ -349,6 +383,152 @@ TEST_F(ImageSaveTest, BitmapTargaTiffAndPaintbrushKeepEveryPixel) {
         ASSERT_TRUE(errors.errors.empty()) << c.file << ": " << errors.errors.front();
         EXPECT_EQ(MagickPixels(OutFile(c.file)), RgbBytes(picture)) << c.file;
     }
+}
+
+// A transparent picture keeps its alpha in the formats that hold it; the others show it laid
+// over white, as a viewer shows it on a white page (the colours stored under transparent
+// pixels are black here, which is what came out before).
+TEST_F(ImageSaveTest, AlphaIsKeptWhereTheFormatHoldsItAndLaidOverWhiteElsewhere) {
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 20; x < 40; ++x)
+            picture.setPixelColor(x, y, QColor(0, 0, 255));
+        for (int x = 10; x < 20; ++x)
+            picture.setPixelColor(x, y, QColor(255, 0, 0, 128));
+    }
+    AddPng("clear.png", picture);
+    const struct {
+        int format;
+        const char* file;
+        bool alpha;
+        int tolerance;
+    } rows[] = {{kPng, "a.png", true, 0},  {kIco, "a.ico", true, 0},  {kTiff, "a.tif", true, 0},
+                {kTga, "a.tga", true, 0},  {kBmp, "a.bmp", false, 0}, {kJpeg, "a.jpg", false, 12},
+                {kGif, "a.gif", false, 0}, {kPcx, "a.pcx", false, 0}};
+    const auto near = [](const std::array<int, 4>& got, std::array<int, 4> want, int tolerance) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(got[i] - want[i]) > tolerance)
+                return false;
+        return true;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        SaveImageAs(out.File("out"), QStringLiteral("a"), row.format);
+        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+        const std::string path = OutFile(row.file);
+        const std::array<int, 4> clear = MagickPixel(path, 2, 2);
+        const std::array<int, 4> half = MagickPixel(path, 15, 10);
+        const std::array<int, 4> blue = MagickPixel(path, 30, 10);
+        if (row.alpha) {
+            EXPECT_EQ(clear[3], 0) << "transparent stays transparent";
+            EXPECT_TRUE(near(half, {255, 0, 0, 128}, 1)) << half[0] << " " << half[3];
+        } else {
+            EXPECT_TRUE(near(clear, {255, 255, 255, 255}, row.tolerance))
+                << clear[0] << " " << clear[1] << " " << clear[2];
+            // GIF's palette may pick a neighbouring colour for the blend.
+            EXPECT_TRUE(near(half, {255, 127, 127, 255}, row.tolerance + 8))
+                << half[0] << " " << half[1] << " " << half[2];
+        }
+        EXPECT_TRUE(near(blue, {0, 0, 255, 255}, row.tolerance)) << blue[2];
+    }
+}
+
+// A picture of four coloured quarters (red, green / blue, yellow), whose turns and mirrors all
+// look different.
+TImageBitmap Quarters(int width, int height) {
+    TImageBitmap b(width, height, TPixelFormat::Rgb24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2, low = y >= height / 2;
+            b.SetPixel(x, y,
+                       !low ? (right ? TRgba{0, 200, 0, 255} : TRgba{220, 0, 0, 255})
+                            : (right ? TRgba{230, 230, 0, 255} : TRgba{0, 0, 220, 255}));
+        }
+    return b;
+}
+
+// The colours at the centres of the four quarters of a picture given as 8-bit RGB rows, each
+// rounded to its strongest channels so that JPEG noise and resampling do not matter.
+std::string QuarterColours(const std::string& rgb, int width, int height) {
+    std::string out;
+    for (const auto& [fx, fy] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+        const size_t at = (size_t(height * fy / 4) * width + width * fx / 4) * 3;
+        if (at + 3 > rgb.size())
+            return "short";
+        for (int c = 0; c < 3; ++c)
+            out += static_cast<uint8_t>(rgb[at + c]) > 128 ? '1' : '0';
+        out += ' ';
+    }
+    return out;
+}
+
+std::string QuarterColours(const QImage& image) {
+    return QuarterColours(RgbBytes(image), image.width(), image.height());
+}
+
+// As ImageMagick turns the file upright by its Orientation: its size and quarter colours.
+std::pair<std::string, std::string> MagickUpright(const std::string& path) {
+    const std::string size = CommandOutput(std::string(kConvert) + " '" + path +
+                                           "[0]' -auto-orient -format %wx%h info: 2>/dev/null");
+    const size_t x = size.find('x');
+    if (x == std::string::npos)
+        return {size, ""};
+    const std::string rgb = CommandOutput(std::string(kConvert) + " '" + path +
+                                          "[0]' -auto-orient -depth 8 rgb:- 2>/dev/null");
+    return {size, QuarterColours(rgb, std::stoi(size.substr(0, x)), std::stoi(size.substr(x + 1)))};
+}
+
+std::string OrientationTag(const std::string& path) {
+    return CommandOutput("exiftool -q -q -n -s3 -Orientation '" + path + "' 2>/dev/null");
+}
+
+// Every EXIF Orientation is turned upright where the picture is shown (strip, preview, the size
+// in the status bar) and written (Save Image As in each format: upright pixels, Orientation 1
+// where the format carries it), as ImageMagick's auto-orient turns the file; the stored bytes
+// and the record keep the tag, and the preview's turn turns what is seen.
+TEST_F(ImageSaveTest, PicturesStandUprightByTheirExifOrientation) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string source = files.File("o" + std::to_string(orientation) + ".jpg");
+        const std::vector<uint8_t> jpeg = PlainJpeg(Quarters(64, 32));
+        WriteFileBytes(source, std::string(jpeg.begin(), jpeg.end()));
+        ASSERT_EQ(CommandOutput("exiftool -q -q -overwrite_original -n -Orientation=" +
+                                std::to_string(orientation) + " '" + source + "' 2>&1"),
+                  "");
+        const std::string stored = ReadFileBytes(source);
+        const auto [size, upright] = MagickUpright(source);
+        ASSERT_EQ(upright.size(), 16u) << size;
+        Add({source});
+        const int index = form().Images->Count() - 1;
+
+        const QSize seen = form().Images->ImageSize(index);
+        EXPECT_EQ(std::to_string(seen.width()) + "x" + std::to_string(seen.height()), size);
+        EXPECT_EQ(QuarterColours(form().Images->FullImage(index)), upright);
+        EXPECT_EQ(QuarterColours(form().Images->Thumbnail(index)), upright);
+        EXPECT_EQ(QuarterColours(form().Preview->ImageView1->Image()), upright);
+        EXPECT_EQ(form().Images->Params(index).Orientation, orientation);
+        const QByteArray kept = form().Images->Encoded(index);
+        EXPECT_EQ(std::string(kept.constData(), kept.size()), stored) << "the stored bytes";
+
+        for (const auto& [format, file] :
+             {std::pair{kPng, "up.png"}, {kJpeg, "up.jpg"}, {kTiff, "up.tif"}, {kBmp, "up.bmp"}}) {
+            SCOPED_TRACE(file);
+            QFile::remove(Q(OutFile(file)));
+            SaveImageAs(out.File("out"), QStringLiteral("up"), format);
+            ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+            EXPECT_EQ(MagickUpright(OutFile(file)), std::make_pair(size, upright));
+            const std::string tag = OrientationTag(OutFile(file));
+            EXPECT_TRUE(tag.empty() || tag == "1\n") << tag;
+        }
+        // The JPEG keeps its EXIF block, now saying upright.
+        EXPECT_EQ(OrientationTag(OutFile("up.jpg")), "1\n");
+    }
+    // A quarter turn of the preview turns the upright picture.
+    form().bt_RotateRightClick();
+    const QImage turned = form().Preview->ImageView1->Image();
+    const QSize seen = form().Images->ImageSize(form().Images->Count() - 1);
+    EXPECT_EQ(turned.size(), seen.transposed());
 }
 
 // A TIFF carries the metadata of the record the dialog writes with: never that of an image saved
@@ -465,6 +645,31 @@ protected:
     QString pickerOpenedAt;
 };
 
+// Save All keeps a JPEG's data and its Orientation as stored; a picture it encodes anew (here
+// a TIFF with Orientation 6) is written upright and says Orientation 1.
+TEST_F(SaveAllTest, AnImageEncodedAnewIsWrittenUpright) {
+    const std::string jpeg = files.File("side.jpg");
+    const std::vector<uint8_t> bytes = PlainJpeg(Quarters(64, 32));
+    WriteFileBytes(jpeg, std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(CommandOutput("exiftool -q -q -overwrite_original -n -Orientation=6 '" + jpeg + "'"),
+              "");
+    const std::string tiff = files.File("side.tif");
+    ASSERT_EQ(
+        CommandOutput(std::string(kConvert) + " '" + jpeg + "' -compress none '" + tiff + "' 2>&1"),
+        "");
+    ASSERT_EQ(OrientationTag(tiff), "6\n");
+    Add({jpeg, tiff});
+    Name(0, QStringLiteral("kept"));
+    Name(1, QStringLiteral("anew"));
+    SaveAll(out.File("out"));
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const auto upright = MagickUpright(jpeg);
+    EXPECT_EQ(OrientationTag(OutFile("kept.jpg")), "6\n");
+    EXPECT_EQ(MagickUpright(OutFile("kept.jpg")), upright);
+    EXPECT_EQ(OrientationTag(OutFile("anew.jpg")), "1\n");
+    EXPECT_EQ(MagickUpright(OutFile("anew.jpg")), upright);
+}
+
 TEST_F(SaveAllTest, NamesFromTheImagesNumberedWhereTakenAndTheFolderKept) {
     const std::string jpeg = RichJpeg("rich.jpg");
     Add({jpeg, PngFile("a.png", PhotoWithWhite(64, 48)), jpeg});
@@ -521,17 +726,22 @@ TEST_F(SaveAllTest, JpegImagesAreCopiedWithoutReencoding) {
 // Image names cannot lead a file out of the chosen folder.
 TEST_F(SaveAllTest, EveryFileLandsInsideTheChosenFolder) {
     const std::string png = PngFile("a.png", PhotoWithWhite(16, 12));
-    Add({png, png, png, png});
+    Add({png, png, png, png, png, png, png, png});
     Name(0, QStringLiteral("../x"));
     Name(1, QStringLiteral("a/b"));
     Name(2, QString::fromStdString(std::string("c\0d", 3)));
     Name(3, QString(300, QLatin1Char('n')));
+    Name(4, QStringLiteral("."));
+    Name(5, QStringLiteral(".hidden"));
+    Name(6, QStringLiteral("Mr. Smith"));
+    Name(7, QStringLiteral("IMG_0001.JPG"));
     SaveAll(out.File("out"));
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"out"});
     const std::vector<std::string> written = FolderEntries(out.File("out"));
-    EXPECT_EQ(written, (std::vector<std::string>{".._x.jpg", "a_b.jpg", "c_d.jpg",
-                                                 std::string(251, 'n') + ".jpg"}));
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           "IMG_0001.jpg", "Mr. Smith.jpg", "NotebookImage.jpg", "_x.jpg",
+                           "a_b.jpg", "c_d.jpg", "hidden.jpg", std::string(251, 'n') + ".jpg"}));
 }
 
 TEST_F(SaveAllTest, NothingHappensWithoutImagesOrWhenThePickerIsCancelled) {

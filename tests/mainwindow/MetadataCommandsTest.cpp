@@ -496,6 +496,24 @@ TEST_F(MetadataCommandsTest, SaveChangesMakesTheThumbnailWhenTicked) {
     EXPECT_EQ(Exiftool(SavedImage(images, 2), "-Make -ThumbnailLength"), "Make: NoThumb\n");
 }
 
+// The new EXIF thumbnail of a photo stored on its side (Orientation 6) is kept as the picture is
+// stored, and shown upright like the picture.
+TEST_F(MetadataCommandsTest, TheNewThumbnailOfASidewaysPhotoIsStoredAsThePictureIs) {
+    if (!HaveExiftool())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    Add({Jpeg("side.jpg", "-Orientation#=6", 400, 300)});
+    ClickThumbnail(0);
+    ASSERT_EQ(form().Preview->ImageView1->Image().size(), QSize(300, 400)) << "shown upright";
+    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const TImageParams& record = Records(0);
+    ASSERT_TRUE(record.ExifThumbnail);
+    EXPECT_EQ(record.ExifThumbnail->Width(), 160);
+    EXPECT_EQ(record.ExifThumbnail->Height(), 120);
+    EXPECT_EQ(record.Orientation, 6);
+    EXPECT_EQ(form().Selection->ThumbImage->Image().size(), QSize(120, 160));
+}
+
 // A number row that holds no number stops EXIF Save Changes before anything is stored: an error
 // box names the text, the three records stay as they were and the grid keeps what was typed.
 TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {

@@ -289,6 +289,35 @@ TEST_F(NotebookCommandsTest, JpegCompressedDataIsKeptThroughThreeCycles) {
     EXPECT_EQ(form().Images->FullImage(2).size(), QSize(50, 40));
 }
 
+// A portrait photo (Orientation 6, stored 64 x 40 on its side) keeps its stored data and its tag
+// through a save; opened again, it is shown upright.
+TEST_F(NotebookCommandsTest, APortraitPhotoIsKeptAsStoredAndShownUprightWhenOpened) {
+    const std::string photo = dir.File("portrait.jpg");
+    const std::vector<uint8_t> jpeg = PlainJpeg(Gradient(64, 40));
+    WriteFileBytes(photo, std::string(jpeg.begin(), jpeg.end()));
+    ASSERT_EQ(CommandOutput("exiftool -q -q -overwrite_original -n -Orientation=6 '" + photo + "'"),
+              "");
+    AddJpeg(photo, QStringLiteral("portrait"));
+    const std::string notebook = dir.File("portrait.kvb");
+    Guarded([&] { form().SaveNotebookTo(notebook); });
+    Guarded([&] { form().OpenNotebook(notebook); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const std::string stored = ImagesOf(notebook).at("1_Image.jpg");
+    EXPECT_EQ(ScanData(stored), ScanData(ReadFileBytes(photo)));
+    const std::string copy = dir.File("copy.jpg");
+    WriteFileBytes(copy, stored);
+    EXPECT_EQ(CommandOutput("exiftool -q -q -n -s3 -Orientation '" + copy + "'"), "6\n");
+    EXPECT_EQ(form().Images->ImageSize(0), QSize(40, 64));
+    const QImage shown = form().Images->FullImage(0);
+    ASSERT_EQ(shown.size(), QSize(40, 64));
+    // Stored red grows to the right, green down: upright (a quarter turn clockwise), red grows
+    // downward and green to the left.
+    EXPECT_GT(shown.pixelColor(20, 60).red(), shown.pixelColor(20, 3).red() + 150);
+    EXPECT_GT(shown.pixelColor(3, 32).green(), shown.pixelColor(36, 32).green() + 150);
+    const QImage thumb = form().Images->Thumbnail(0);
+    EXPECT_LT(thumb.width(), thumb.height());
+}
+
 // Camera files often carry bytes after their JPEG data. An opened notebook keeps its images in
 // the image cache and reads only their JPEG data to show them; a save copies them whole.
 TEST_F(NotebookCommandsTest, BytesBehindAnImagesJpegDataStayOnDiskAndAreSavedAgain) {

@@ -1,8 +1,11 @@
 // Print Image from the main window: the print preview gets the image the preview shows.
 #include <QPainter>
+#include <cstdlib>
 
 #include "dialogs/PrintForm.h"
 #include "tests/mainwindow/StoreFixture.h"
+#include "tests/support/CommandOutput.h"
+#include "tests/support/TempDir.h"
 
 namespace kn::test {
 namespace {
@@ -67,6 +70,40 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
     // The main window's own images are not turned.
     EXPECT_EQ(form().Strip->ThumbView2->Bitmap(0).size(), QSize(300, 200));
     EXPECT_TRUE(errors.errors.empty());
+}
+
+// A portrait photo stored on its side (EXIF Orientation 8) is printed upright.
+TEST_F(PrintImageTest, APhotoIsPrintedUprightByItsOrientation) {
+    Start();
+    TempDir files;
+    QImage halves(300, 200, QImage::Format_RGB32);
+    halves.fill(kRightHalf);
+    QPainter(&halves).fillRect(0, 0, 150, 200, kLeftHalf);
+    const std::string photo = files.File("side.jpg");
+    ASSERT_TRUE(halves.save(QString::fromStdString(photo), "PNG"));  // made a JPEG below
+    ASSERT_EQ(CommandOutput("/usr/bin/convert-im6.q16 png:'" + photo + "' -quality 95 jpg:'" +
+                            photo + "' && exiftool -q -q -overwrite_original -n -Orientation=8 '" +
+                            photo + "' 2>&1"),
+              "");
+    RunGuarded([&] { form().AddImageFiles({photo}); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    int shown = 0;
+    WhenShown(printForm(), [&] {
+        ++shown;
+        // Orientation 8 turns the stored picture a quarter counter-clockwise: its left half
+        // comes to the bottom.
+        const QImage held = printForm().ThumbView2->Bitmap(0);
+        EXPECT_EQ(held.size(), QSize(200, 300));
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+        };
+        EXPECT_TRUE(near(held.pixelColor(100, 10), kRightHalf));
+        EXPECT_TRUE(near(held.pixelColor(100, 290), kLeftHalf));
+        printForm().bt_Cancel->click();
+    });
+    ByMenuButton();
+    QTest::qWait(10);
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(PrintImageTest, AnEmptyPreviewOpensNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <random>
 #include <string>
@@ -49,7 +50,9 @@ std::vector<std::string> WriteFiles(const std::string& folder, const Files& file
     return paths;
 }
 
-TEST(FilePackTest, PackIsTheFormatByteForByte) {
+// The fields byte for byte; each entry's data one zlib stream of level 9 that zlib decodes to
+// the file's bytes (the compressor's own choices inside the stream are not pinned).
+TEST(FilePackTest, PackIsTheFormatFieldByField) {
     test::TempDir dir;
     const std::string contents = Text(5000);
     const auto paths = WriteFiles(dir.File("src"), {{"Фото 1.jpg", contents}, {"empty.txt", ""}});
@@ -58,16 +61,23 @@ TEST(FilePackTest, PackIsTheFormatByteForByte) {
     const std::string pack = test::ReadFileBytes(packPath);
 
     const std::string cp1251Name = "\xD4\xEE\xF2\xEE 1.jpg";
-    EXPECT_EQ(
-        pack,
-        test::PackBytes().Int32(2).Entry(cp1251Name, contents).Entry("empty.txt", "").Bytes());
+    const std::vector<test::PackedEntry> entries = test::PackedEntries(pack);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(test::IsZlibStreamOf(entries[0].stream, contents));
+    EXPECT_TRUE(test::IsZlibStreamOf(entries[1].stream, ""));
+    // Nothing but the fields and the two streams, in this order.
+    EXPECT_EQ(pack, test::PackBytes()
+                        .Int32(2)
+                        .EntryWithStream(cp1251Name, 5000, entries[0].stream)
+                        .EntryWithStream("empty.txt", 0, entries[1].stream)
+                        .Bytes());
     ASSERT_GT(pack.size(), 24u);
     EXPECT_EQ(pack.substr(0, 8), std::string("\x02\x00\x00\x00\x0A\x00\x00\x00", 8));
     EXPECT_EQ(pack.substr(8, 10), cp1251Name);
     EXPECT_EQ(pack.substr(18, 6), std::string("\x88\x13\x00\x00\x78\xDA", 6));  // 5000
-    // The last entry: name, size 0 and the 8-byte stream of no data.
+    // The last entry: name, size 0 and a stream of no data.
     const std::string tail = std::string("\x09\x00\x00\x00", 4) + "empty.txt" +
-                             std::string("\x00\x00\x00\x00\x78\xDA\x03\x00\x00\x00\x00\x01", 12);
+                             std::string("\x00\x00\x00\x00", 4) + entries[1].stream;
     EXPECT_EQ(pack.substr(pack.size() - tail.size()), tail);
 }
 
@@ -105,6 +115,58 @@ TEST(FilePackTest, UnpackGivesBackEveryFileByteForByte) {
         }
         EXPECT_EQ(test::FolderNames(out), names);
         EXPECT_EQ(test::FolderNames(dir.Path()), (std::set<std::string>{"book.kvb", "out", "src"}));
+    }
+}
+
+// Streams as any zlib writer makes them, our own before and the Windows program's among them:
+// each unpacks to exactly its bytes, whole or streamed, and the entry after it is found where
+// its stream ends, also when the entry is read through without being written.
+TEST(FilePackTest, StreamsOfEveryWriterUnpackToTheirBytes) {
+    const std::string photo = Noise(2500000, 6) + Text(300000);
+    const std::string text = Text(20000);
+    const std::string large = Text((size_t{33} << 20) + 5);
+    const struct {
+        const char* what;
+        const std::string& contents;
+        std::string stream;
+    } cases[] = {
+        {"zlib at level 9, one call", photo, test::ZlibCompress(photo)},
+        {"zlib at level 1", text, test::ZlibCompressLevel(text, 1)},
+        {"stored blocks only", photo, test::ZlibCompressLevel(photo, 0)},
+        {"pieces of 1 MiB, each ended by a sync flush", photo,
+         test::ZlibInPieces(photo, size_t{1} << 20, Z_SYNC_FLUSH)},
+        {"pieces of 64 KB, each ended by a full flush", photo,
+         test::ZlibInPieces(photo, size_t{64} << 10, Z_FULL_FLUSH)},
+        {"empty blocks making the stream far longer than its bytes", text,
+         test::ZlibInPieces(text, 16, Z_SYNC_FLUSH, 9, 20)},
+        {"an entry too large to be read whole", large, test::ZlibCompressLevel(large, 1)},
+    };
+    for (const auto& c : cases) {
+        for (const bool written : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (written ? "" : ", read through"));
+            test::TempDir dir;
+            const std::string packPath = dir.File("book.kvb");
+            test::WriteFileBytes(
+                packPath,
+                test::PackBytes()
+                    .Int32(2)
+                    .EntryWithStream("a.bin", static_cast<int32_t>(c.contents.size()), c.stream)
+                    .Entry("after.txt", "the entry after it")
+                    .Bytes());
+            const std::string out = dir.File("out");
+            mkdir(out.c_str(), 0700);
+            UnpackOptions options;
+            options.ruleFor = [written](const std::string& name) {
+                return EntryRule{written || name != "a.bin"};
+            };
+            UnpackFiles(packPath, out, options);
+            EXPECT_EQ(test::ReadFileBytes(JoinPath(out, "after.txt")), "the entry after it");
+            if (written) {
+                EXPECT_TRUE(test::ReadFileBytes(JoinPath(out, "a.bin")) == c.contents);
+            } else {
+                EXPECT_FALSE(test::PathExists(JoinPath(out, "a.bin")));
+            }
+        }
     }
 }
 

@@ -353,6 +353,34 @@ TEST(HostileNotebookTest, ANotebookOfThousandsOfCopiesOfOnePictureOpensAgain) {
     EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
 }
 
+// Twice as many copies would inflate past the whole notebook's bomb rule: saving refuses to write
+// a notebook that opening would refuse, and the file that was there stays as it was.
+TEST(HostileNotebookTest, ANotebookThatOpeningWouldRefuseIsNeverWritten) {
+    constexpr int kCopies = 12000;
+    const std::string jpeg = NoisyJpeg();
+    ASSERT_GT(2 * jpeg.size() * kCopies, size_t{256} << 20);
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("copies.kvb");
+    test::WriteFileBytes(path, "the notebook saved before");
+    NotebookContent content;
+    content.imageCount = kCopies;
+    content.writeImage = [&](int, const std::string& image) { test::WriteFileBytes(image, jpeg); };
+    content.names.assign(kCopies, "copy");
+    content.notes.assign(kCopies, "");
+    try {
+        SaveNotebookFile(path, content, nullptr);
+        ADD_FAILURE() << "the save went through";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("its images repeat one another so much"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(test::ReadFileBytes(path), "the notebook saved before");
+    EXPECT_EQ(test::FolderNames(dir.Path()), (std::set<std::string>{"copies.kvb"}));
+    EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
 // An image the decode budget refuses, or that takes longer than its size allows, stops the open
 // with a message about the notebook and the image's place, never about the staged file.
 TEST(HostileNotebookTest, AnImageTooLargeOrTooSlowToOpenIsNamedByItsPlace) {

@@ -25,6 +25,76 @@ std::string ZlibCompressLevel(std::string_view data, int level) {
     return std::string(reinterpret_cast<const char*>(out.data()), size);
 }
 
+::testing::AssertionResult IsZlibStreamOf(std::string_view stream, std::string_view contents) {
+    if (stream.size() < 6 || stream.substr(0, 2) != "\x78\xDA") {
+        return ::testing::AssertionFailure() << "no zlib header 0x78 0xDA";
+    }
+    const uLong adler =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(contents.data()),
+                static_cast<uInt>(contents.size()));
+    const std::string_view trailer = stream.substr(stream.size() - 4);
+    for (int i = 0; i < 4; ++i) {
+        if (static_cast<unsigned char>(trailer[static_cast<size_t>(i)]) !=
+            ((adler >> (24 - 8 * i)) & 0xFF)) {
+            return ::testing::AssertionFailure() << "the last four bytes are not the Adler-32";
+        }
+    }
+    // One byte of room more than the contents: a stream that decodes to more is caught.
+    std::string plain(contents.size() + 1, '\0');
+    uLongf plainSize = plain.size();
+    uLong used = stream.size();
+    const int status = uncompress2(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                                   reinterpret_cast<const Bytef*>(stream.data()), &used);
+    if (status != Z_OK) {
+        return ::testing::AssertionFailure() << "zlib refuses it (" << status << ")";
+    }
+    if (used != stream.size()) {
+        return ::testing::AssertionFailure()
+               << "zlib's stream ends after " << used << " of " << stream.size() << " bytes";
+    }
+    plain.resize(plainSize);
+    if (plain != contents) {
+        return ::testing::AssertionFailure()
+               << "zlib decodes " << plain.size() << " bytes other than the " << contents.size()
+               << " given";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string ZlibInPieces(std::string_view contents, size_t piece, int flush, int level,
+                         int emptyFlushes) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::string out;
+    std::vector<Bytef> buffer(deflateBound(&z, piece) + 64);
+    const auto run = [&](const char* data, size_t size, int mode) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z.avail_in = static_cast<uInt>(size);
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            if (deflate(&z, mode) == Z_STREAM_ERROR) {
+                throw std::runtime_error("deflate failed");
+            }
+            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    for (size_t at = 0; at < contents.size(); at += piece) {
+        const size_t n = std::min(piece, contents.size() - at);
+        run(contents.data() + at, n, flush);
+        // After a flush the stream ends on a byte boundary, where an empty stored block fits
+        // (zlib itself writes no second one for a flush without input).
+        for (int i = 0; i < emptyFlushes; ++i) {
+            out.append("\x00\x00\x00\xFF\xFF", 5);
+        }
+    }
+    run(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
 std::string Noise(size_t size, uint64_t seed) {
     std::mt19937_64 random(seed);
     std::string bytes(size, '\0');

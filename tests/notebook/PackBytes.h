@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -13,6 +15,17 @@ namespace kn::test {
 // an independent maker of the streams a pack holds.
 std::string ZlibCompress(std::string_view data);
 std::string ZlibCompressLevel(std::string_view data, int level);
+
+// What every stream a pack holds must be, whichever compressor made it: one zlib stream with
+// the header 0x78 0xDA (level 9) and the Adler-32 of `contents` as its last four bytes, which
+// zlib alone decodes to exactly `contents`, ending exactly where `stream` ends.
+::testing::AssertionResult IsZlibStreamOf(std::string_view stream, std::string_view contents);
+
+// A zlib stream of `contents` made as a compressor of pieces makes it: deflate at `level`, the
+// stream flushed with `flush` (Z_SYNC_FLUSH or Z_FULL_FLUSH) after every `piece` bytes, and
+// `emptyFlushes` further empty stored blocks, as more flushes write them, after each piece.
+std::string ZlibInPieces(std::string_view contents, size_t piece, int flush, int level = 9,
+                         int emptyFlushes = 0);
 
 // Bytes that deflate cannot shrink, like the data of a JPEG file.
 std::string Noise(size_t size, uint64_t seed);

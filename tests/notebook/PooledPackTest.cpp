@@ -69,10 +69,10 @@ std::string PigzInflate(const test::TempDir& dir, const std::string& stream) {
     return test::CommandOutput("pigz -dz -c < '" + path + "'");
 }
 
-// One pack of entries at the edges of a piece, a large one and many small ones between them, all
-// on one pool: each entry is its own zlib stream (0x78 0xDA, its Adler-32) that zlib, pigz and
-// our reader decode to exactly its bytes; an entry of less than a piece is the very stream of
-// zlib's one-call compression.
+// One pack of entries at the edges of a piece, photo-sized ones (enough of them to be compressed
+// whole, by libdeflate), one past the whole-stream limit (in pieces, by zlib) and many small ones
+// between them, all on one pool: each entry is its own zlib stream (0x78 0xDA, its Adler-32) that
+// zlib, pigz and our reader decode to exactly its bytes.
 TEST(PooledPackTest, EveryEntryInflatesToItsBytesWithZlibAndWithPigz) {
     ASSERT_FALSE(test::CommandOutput("command -v pigz").empty()) << "pigz (make setup installs it)";
     test::TempDir dir;
@@ -91,6 +91,11 @@ TEST(PooledPackTest, EveryEntryInflatesToItsBytesWithZlibAndWithPigz) {
         addSmallFiles(static_cast<int>(k));
         files.emplace_back(std::to_string(k) + "_Image.jpg",
                            Mixed(sizes[k], static_cast<unsigned>(k)));
+    }
+    for (int j = 0; j < 12; ++j) {
+        files.emplace_back(
+            "photo" + std::to_string(j) + ".jpg",
+            Mixed(kPiece + 1 + static_cast<size_t>(j) * 150001, static_cast<unsigned>(100 + j)));
     }
     addSmallFiles(99);
     std::vector<std::string> paths;
@@ -111,10 +116,7 @@ TEST(PooledPackTest, EveryEntryInflatesToItsBytesWithZlibAndWithPigz) {
         SCOPED_TRACE(name + ", " + std::to_string(contents.size()) + " bytes");
         EXPECT_EQ(entries[i].name, name);
         EXPECT_TRUE(entries[i].contents == contents) << "zlib";
-        EXPECT_EQ(entries[i].stream.substr(0, 2), "\x78\xDA");
-        if (contents.size() < kPiece) {
-            EXPECT_TRUE(entries[i].stream == test::ZlibCompress(contents));
-        }
+        EXPECT_TRUE(test::IsZlibStreamOf(entries[i].stream, contents));
         EXPECT_TRUE(PigzInflate(dir, entries[i].stream) == contents) << "pigz -dz";
         EXPECT_TRUE(test::ReadFileBytes(JoinPath(out, name)) == contents) << "UnpackFiles";
     }
@@ -138,21 +140,8 @@ TEST(PooledPackTest, LargeEntriesAreOneZlibStreamThatBothReadersDecode) {
             PackFiles({dir.File("a.bin")}, dir.File("book.kvb"));
             const std::string pack = test::ReadFileBytes(dir.File("book.kvb"));
 
-            const std::string stream = OnlyStream(pack);
-            EXPECT_EQ(stream.substr(0, 2), "\x78\xDA");
-            if (s.size < kPiece) {
-                EXPECT_EQ(stream, test::ZlibCompress(contents));
-            }
             // Plain zlib decodes it whole, its Adler-32 checked, with nothing left over.
-            std::string plain(s.size + 1, '\0');
-            uLongf plainSize = plain.size();
-            uLong used = stream.size();
-            ASSERT_EQ(uncompress2(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
-                                  reinterpret_cast<const Bytef*>(stream.data()), &used),
-                      Z_OK);
-            EXPECT_EQ(used, stream.size());
-            plain.resize(plainSize);
-            EXPECT_TRUE(plain == contents);
+            EXPECT_TRUE(test::IsZlibStreamOf(OnlyStream(pack), contents));
 
             const std::string out = dir.File("out");
             mkdir(out.c_str(), 0700);
@@ -314,38 +303,142 @@ TEST(PooledPackTest, AFailedPieceIsAnErrorAndKeepsTheOldPack) {
     }
 }
 
-// The compressor on its own, with any number of workers, gives the same stream.
-TEST(PooledPackTest, TheStreamDoesNotDependOnTheNumberOfWorkers) {
-    const std::string contents = Text(5 * kPiece + 99);
+// The streams of one pool, each handed over whole or in pieces, as they were given.
+struct GivenStream {
+    std::string contents;
+    bool whole;
+};
+
+// A head no compressed stream holds by chance.
+std::string Head(size_t index) {
+    return "\n[head of stream " + std::to_string(index) + " of the pool]\n";
+}
+
+// What the pool writes for the streams, each after its head.
+std::string PoolOutput(const std::vector<GivenStream>& streams, unsigned threads) {
+    std::string out;
+    PooledDeflater deflater(
+        [&out](const unsigned char* data, size_t n) {
+            out.append(reinterpret_cast<const char*>(data), n);
+        },
+        threads);
+    for (size_t i = 0; i < streams.size(); ++i) {
+        const std::string& contents = streams[i].contents;
+        deflater.BeginStream(Head(i));
+        const size_t step = streams[i].whole ? std::max<size_t>(contents.size(), 1) : kPiece;
+        size_t at = 0;
+        do {
+            const size_t n = std::min(step, contents.size() - at);
+            std::vector<unsigned char> piece = deflater.TakeBuffer();
+            piece.assign(contents.begin() + at, contents.begin() + at + n);
+            at += n;
+            deflater.Add(std::move(piece), at == contents.size());
+        } while (at < contents.size());
+    }
+    deflater.Finish();
+    return out;
+}
+
+// The compressor on its own, with any number of workers, gives the same streams: whole ones
+// (libdeflate) of every size up to the limit, batched small ones and ones in pieces (zlib), each
+// one zlib stream of its bytes after its head.
+TEST(PooledPackTest, TheStreamsDoNotDependOnTheNumberOfWorkers) {
+    const std::vector<GivenStream> streams = {
+        {Text(5 * kPiece + 99), false},
+        {"", true},
+        {Text(3000), true},
+        {Noise(kPiece, 1), true},
+        {Mixed(3 * kPiece + 7, 2), true},
+        {Noise(200, 3), true},
+        {Mixed(2 * kPiece, 4), false},
+        {Mixed(kWholeStreamLimit, 5), true},
+        {Text(kPiece + 1), true},
+    };
     std::string first;
     for (const unsigned threads : {1u, 2u, 5u}) {
         SCOPED_TRACE(threads);
-        std::string stream;
-        {
-            PooledDeflater deflater(
-                [&stream](const unsigned char* data, size_t n) {
-                    stream.append(reinterpret_cast<const char*>(data), n);
-                },
-                threads);
-            deflater.BeginStream({});
-            for (size_t at = 0; at < contents.size(); at += kPiece) {
-                const size_t n = std::min(kPiece, contents.size() - at);
-                std::vector<unsigned char> piece = deflater.TakeBuffer();
-                piece.assign(contents.begin() + at, contents.begin() + at + n);
-                deflater.Add(std::move(piece), at + n == contents.size());
-            }
-            deflater.Finish();
-        }
+        const std::string out = PoolOutput(streams, threads);
         if (first.empty()) {
-            first = stream;
+            first = out;
         }
-        EXPECT_TRUE(stream == first);
-        std::string plain(contents.size(), '\0');
-        uLongf plainSize = plain.size();
-        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
-                             reinterpret_cast<const Bytef*>(stream.data()), stream.size()),
-                  Z_OK);
-        EXPECT_TRUE(plain == contents);
+        EXPECT_TRUE(out == first);
+        size_t at = 0;
+        for (size_t i = 0; i < streams.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::string head = Head(i);
+            ASSERT_EQ(out.compare(at, head.size(), head), 0);
+            at += head.size();
+            const size_t next = i + 1 < streams.size() ? out.find(Head(i + 1), at) : out.size();
+            ASSERT_NE(next, std::string::npos);
+            EXPECT_TRUE(test::IsZlibStreamOf(std::string_view(out).substr(at, next - at),
+                                             streams[i].contents));
+            at = next;
+        }
+    }
+}
+
+// Streams larger than a piece handed over whole are held in memory: with the one the caller reads
+// next, no more than one per worker (two with a single worker, so that it has the next at hand).
+TEST(PooledPackTest, AtMostOneLargeWholeStreamPerWorkerIsHeld) {
+    const std::string contents = Text(kPiece + 4096);
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        size_t written = 0;
+        size_t mostHeld = 0;
+        PooledDeflater deflater(
+            [&written](const unsigned char* data, size_t n) { written += n == 1 && *data == '#'; },
+            threads);
+        for (size_t i = 0; i < 6 * threads + 4; ++i) {
+            deflater.BeginStream("#");
+            std::vector<unsigned char> whole(contents.begin(), contents.end());
+            deflater.Add(std::move(whole), true);
+            mostHeld = std::max(mostHeld, i + 1 - written);
+        }
+        deflater.Finish();
+        EXPECT_EQ(written, 6 * threads + 4);
+        EXPECT_LE(mostHeld, std::max(1u, threads - 1));
+    }
+}
+
+TEST(PooledPackTest, AWholeStreamPastTheLimitOrAPieceTooLargeIsRefused) {
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        PooledDeflater deflater([](const unsigned char*, size_t) {}, 2);
+        deflater.BeginStream({});
+        std::vector<unsigned char> bytes((whole ? kWholeStreamLimit : kPiece) + 1, 'x');
+        EXPECT_THROW(deflater.Add(std::move(bytes), whole), PooledDeflater::Failure);
+    }
+}
+
+// The one choice of engine: whole (libdeflate) for an entry of one piece, and for one up to the
+// limit when the pack holds large entries for at least half the workers; in pieces (zlib)
+// otherwise, a lone large entry among them.
+TEST(PooledPackTest, EntriesAreCompressedWholeWhenThereAreEnoughOfThemForTheWorkers) {
+    constexpr auto kLimit = static_cast<int64_t>(kWholeStreamLimit);
+    constexpr auto kOnePiece = static_cast<int64_t>(kPiece);
+    const struct {
+        int64_t size;
+        size_t largeEntries;
+        unsigned threads;
+        bool whole;
+    } cases[] = {
+        {0, 0, 8, true},
+        {kOnePiece, 1, 8, true},
+        {kOnePiece + 1, 1, 8, false},
+        {kOnePiece + 1, 3, 8, false},
+        {kOnePiece + 1, 4, 8, true},
+        {5 << 20, 100, 8, true},
+        {kLimit, 100, 8, true},
+        {kLimit + 1, 100, 8, false},
+        {5 << 20, 1, 2, true},
+        {5 << 20, 1, 1, true},
+        {5 << 20, 7, 16, false},
+        {5 << 20, 8, 16, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, " + std::to_string(c.largeEntries) +
+                     " large entries, " + std::to_string(c.threads) + " threads");
+        EXPECT_EQ(DeflatesWhole(c.size, c.largeEntries, c.threads), c.whole);
     }
 }
 

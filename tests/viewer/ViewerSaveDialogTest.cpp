@@ -53,7 +53,7 @@ TEST_F(ViewerSaveDialogTest, ListsTheEditorsExtensionsButIcons) {
           "g.jpc", "h.j2c",     "i.png",  "j.gif", "k.ico", "K.ICO2", "l.emf",
           "m.wmf", "n.psd",     "o.tga",  "p.pcx", "q.tif", "r.dib"},
          {"a.bmp", "b.jpeg", "c.jpe", "d.jif", "e.jp2", "f.j2k", "g.jpc", "h.j2c", "i.png", "j.gif",
-          "l.emf", "m.wmf", "n.psd", "o.tga", "p.pcx", "PHOTO.JPG"}},
+          "l.emf", "m.wmf", "n.psd", "o.tga", "p.pcx", "PHOTO.JPG", "q.tif"}},
     };
     for (const Row& row : rows) {
         TempDir folder;

@@ -249,6 +249,78 @@ TEST_F(AssociateTest, TheIndexesAreRebuiltAndADesktopFindsTheType) {
     }
 }
 
+// The text as one word of the shell.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// GLib's desktops (asked through gio) take the entry as the type's default whatever the
+// program's path holds; a path with "%" is started through a launcher in the data home, which
+// passes the file on. A data home with "%" cannot hold such a launcher: refused, nothing written.
+TEST_F(AssociateTest, GlibDesktopsStartTheProgramWhateverItsPathHolds) {
+    if (CommandOutput("command -v gio").empty())
+        GTEST_SKIP() << "gio is not installed";
+    const struct {
+        const char* folder;
+        bool launcher;
+    } rows[] = {
+        {"bin dir", false},
+        {"it's \"quoted\" $HOME `x`", false},
+        {"100% sure", true},
+        {"%f %u", true},
+    };
+    const std::string env = "HOME='" + home.Home() + "' XDG_DATA_HOME='" + UserDataHome() +
+                            "' XDG_CONFIG_HOME='" + UserConfigHome() + "' ";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = JoinPath(home.Home(), row.folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string program = JoinPath(folder, "kelvonotebook");
+        const std::string seen = JoinPath(home.Home(), "arguments");
+        WriteFileBytes(program, "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" + seen + "'\n");
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+        unlink(LauncherPath(UserDataHome()).c_str());
+
+        AssociateExtension("kvb", program, icons);
+        const std::string gio = CommandOutput(env + "gio mime application/x-kvbfile 2>&1");
+        // The quotes around the type depend on the locale.
+        const std::string firstLine = gio.substr(0, gio.find('\n'));
+        EXPECT_TRUE(firstLine.starts_with("Default application for ") &&
+                    (firstLine.ends_with("x-kvbfile?: kelvonotebook.desktop") ||
+                     firstLine.ends_with("x-kvbfile”: kelvonotebook.desktop")))
+            << gio;
+        const std::vector<std::string> exec =
+            SplitExec(KeyValue(ReadFileBytes(Data("applications/kelvonotebook.desktop")), "Exec"));
+        ASSERT_EQ(exec.size(), 2u);
+        EXPECT_EQ(exec[0], row.launcher ? LauncherPath(UserDataHome()) : program);
+        EXPECT_EQ(PathExists(LauncherPath(UserDataHome())), row.launcher);
+        // What the entry starts reaches the program with the file, spaces and all.
+        unlink(seen.c_str());
+        EXPECT_EQ(CommandOutput(Quoted(exec[0]) + " '/tmp/my trip.kvb' 2>&1"), "");
+        EXPECT_EQ(ReadFileBytes(seen), program + "|/tmp/my trip.kvb|");
+    }
+}
+
+TEST(DesktopAssociationTest, ADataHomeWithAPercentSignCannotHoldTheLauncher) {
+    ScopedUserHome home;
+    const std::string data = JoinPath(home.Home(), "data 100%");
+    ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+    try {
+        AssociateExtension("kvb", "/srv/50% off/kelvonotebook", {});
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot associate notebook files: the folder \"" + data +
+                      "\" holds \"%\", which desktops cannot start a program from");
+    }
+    EXPECT_FALSE(PathExists(data));
+    // A program path without one needs no launcher there.
+    EXPECT_NO_THROW(AssociateExtension("kvb", "/srv/plain/kelvonotebook", {}));
+}
+
 TEST_F(AssociateTest, AMimeappsListThatIsALinkStaysALink) {
     TempDir dotfiles;
     const std::string kept = dotfiles.File("mimeapps.list");

@@ -91,6 +91,19 @@ TEST(GeometryTest, ExifOrientationTurnsThePictureUpright) {
     }
 }
 
+// Undoing an Orientation gives back the stored picture, and the sides swap exactly for 5 to 8.
+TEST(GeometryTest, UndoingAnOrientationGivesTheStoredPictureBack) {
+    const TImageBitmap stored = Numbered(3, 2, TPixelFormat::Rgba32);
+    for (int orientation = 0; orientation <= 9; ++orientation) {
+        TImageBitmap bitmap = stored.Clone();
+        ApplyExifOrientation(bitmap, orientation);
+        EXPECT_EQ(bitmap.Width() != stored.Width(), OrientationSwapsSides(orientation))
+            << orientation;
+        UndoExifOrientation(bitmap, orientation);
+        EXPECT_EQ(PixelMap(bitmap), PixelMap(stored)) << "orientation " << orientation;
+    }
+}
+
 // Pictures larger than the blocks the turns work in, of odd sizes, against the definition of
 // each operation pixel by pixel.
 TEST(GeometryTest, LargePicturesTurnPixelForPixel) {

@@ -121,5 +121,30 @@ TEST(ImageBitmapTest, FormatConversionKeepsColours) {
     EXPECT_EQ(bitmap.PixelAt(1, 0), (TRgba{250, 251, 252, 255}));
 }
 
+// Alpha over white: opaque pixels keep their colour, clear ones become white, and the rest
+// blend, rounded to nearest; a bitmap without alpha is left as it is.
+TEST(ImageBitmapTest, FlattenOnWhiteLaysThePictureOverWhite) {
+    const struct {
+        TRgba in;
+        TRgba out;
+    } rows[] = {
+        {{10, 20, 30, 255}, {10, 20, 30, 255}},    {{10, 20, 30, 0}, {255, 255, 255, 255}},
+        {{0, 0, 0, 0}, {255, 255, 255, 255}},      {{255, 0, 0, 128}, {255, 127, 127, 255}},
+        {{0, 100, 200, 51}, {204, 224, 244, 255}},
+    };
+    TImageBitmap bitmap(static_cast<int>(std::size(rows)), 1, TPixelFormat::Rgba32);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        bitmap.SetPixel(static_cast<int>(i), 0, rows[i].in);
+    FlattenOnWhite(bitmap);
+    EXPECT_FALSE(bitmap.HasAlpha());
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(bitmap.PixelAt(static_cast<int>(i), 0), rows[i].out) << i;
+
+    TImageBitmap opaque(2, 1, TPixelFormat::Rgb24);
+    opaque.SetPixel(0, 0, {1, 2, 3, 255});
+    FlattenOnWhite(opaque);
+    EXPECT_EQ(opaque.PixelAt(0, 0), (TRgba{1, 2, 3, 255}));
+}
+
 }  // namespace
 }  // namespace kn

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+namespace kn {
+
+// zlib streams of whole buffers made and read by libdeflate, which is more than twice as fast
+// as zlib at level 9 on photo data and reads about twice as fast, but only takes a buffer at
+// once: no stream is cut into pieces or fed bit by bit. Each object serves one thread at a time.
+
+// Compresses a whole buffer at level 9 into one zlib stream: the header 0x78 0xDA, the deflate
+// data, the Adler-32 of the input; any zlib reader decodes it.
+class WholeDeflater {
+public:
+    WholeDeflater();
+    ~WholeDeflater();
+    WholeDeflater(const WholeDeflater&) = delete;
+    WholeDeflater& operator=(const WholeDeflater&) = delete;
+
+    // The most bytes the stream of `size` input bytes can take.
+    static size_t Bound(size_t size);
+    // Writes the stream of in into out, which holds Bound(inSize) bytes; returns its length.
+    size_t Compress(const unsigned char* in, size_t inSize, unsigned char* out,
+                    size_t outSize) const;
+
+private:
+    struct Compressor;
+    std::unique_ptr<Compressor> compressor_;
+};
+
+// Decodes one zlib stream (window up to 32 KB, no preset dictionary) into a buffer of the exact
+// size it must decode to.
+class WholeInflater {
+public:
+    WholeInflater();
+    ~WholeInflater();
+    WholeInflater(const WholeInflater&) = delete;
+    WholeInflater& operator=(const WholeInflater&) = delete;
+
+    // The input bytes of the stream when it begins in `in`, ends within its inSize bytes, has a
+    // right Adler-32 and decodes to exactly outSize bytes (written to out); nothing otherwise,
+    // with no word on why: a caller that must say what is wrong reads the stream again with
+    // zlib.
+    std::optional<size_t> Inflate(const unsigned char* in, size_t inSize, unsigned char* out,
+                                  size_t outSize) const;
+
+private:
+    struct Decompressor;
+    std::unique_ptr<Decompressor> decompressor_;
+};
+
+}  // namespace kn
