@@ -35,8 +35,10 @@ struct SaveOptions {
 // a private folder of their own (removed on every way out), the images are packed into
 // "CompImage.spt", and the four files are packed into notebookPath. The notebook file is
 // written through a temporary file and renamed over an existing one, so a save that fails
-// leaves the old notebook as it was. A line break inside a name, a note or the annotation is
-// written as a space, so that every item stays on its own line.
+// leaves the old notebook as it was. Only the notebook file is flushed to the disk, once, before
+// it is renamed: the staged files are deleted moments after they are written. A line break
+// inside a name, a note or the annotation is written as a space, so that every item stays on its
+// own line.
 // progress (may be null) shows "Save Notebook" over the file's name with the bar at 0 of
 // imageCount + 3, then each image's index as it is staged, + 1 after the text files, + 3 after
 // the image pack; it is closed on every way out.
