@@ -1,9 +1,14 @@
 #include "mainwindow/ImageFileLoad.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 #include "codec/DeclaredCheck.h"
 #include "codec/ImageCodec.h"
 #include "codec/QtBitmap.h"
 #include "codec/Thumbnail.h"
+#include "notebook/UniqueFd.h"
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/WorkerPool.h"
@@ -34,7 +39,11 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     const TImageFormat format = ImageFormatOfPath(path);
     if (format == TImageFormat::Unknown)
         throw Error("Cannot load \"" + path + "\": its extension names no image format we know");
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    // Kept open so that the private copy is made from this very file, by the kernel.
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid())
+        ThrowSystemError("Cannot open", path, errno);
+    const std::vector<uint8_t> bytes = ReadWholeOpenFile(file.Get(), path);
     std::vector<TPreparedImage> out;
     if (format == TImageFormat::Jpeg) {
         TPreparedImage one;
@@ -70,7 +79,7 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     // The copy is made only once the file decoded, so a file that fails leaves none behind.
     std::shared_ptr<TCachedImageFile> copy;
     try {
-        copy = cache.Store(bytes);
+        copy = cache.Store(bytes, file.Get());
     } catch (const CacheFull& full) {
         // The user's file is fine; what is missing is room for the program's own copy of it.
         throw Error("\"" + path + "\" could not be added: " + full.what() + ".");
