@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <future>
+#include <new>
 
 #include "codec/DeclaredCheck.h"
 #include "codec/ImageCodec.h"
@@ -35,7 +37,7 @@ QSize UprightSize(int width, int height, int orientation) {
 }
 
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
-                                                  TEncodedImageCache& cache) {
+                                                  TEncodedImageCache& cache, bool decodeLast) {
     const TImageFormat format = ImageFormatOfPath(path);
     if (format == TImageFormat::Unknown)
         throw Error("Cannot load \"" + path + "\": its extension names no image format we know");
@@ -88,6 +90,18 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
         out[i].Copy = copy;
         out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));
     }
+    if (decodeLast) {
+        try {
+            // The same decoder of the same bytes as a later decode: the same pixels.
+            out.back().Full = out.back().Decode(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+            out.back().Full.detach();  // the pixels must not refer to the bytes read here
+        } catch (const Error&) {
+            out.back().Full = QImage();
+        } catch (const std::bad_alloc&) {
+            out.back().Full = QImage();
+        }
+    }
     return out;
 }
 
@@ -102,14 +116,29 @@ void LoadImageFilesInOrder(
     if (showWaiting) {
         waiting = [&] { showWaiting(next); };
     }
+    // The last file is posted before all others, so that its full decode, the longest job of
+    // the command, runs alongside the thumbnails instead of after them; it is taken in its
+    // turn.
+    const size_t last = paths.size() - 1;
+    const bool lastAhead = !paths.empty() && LoadsOnAnyThread(paths[last]);
+    std::future<std::vector<TPreparedImage>> lastLoad;
+    if (lastAhead) {
+        lastLoad = pool.Run([&paths, last, thumbBox, &cache] {
+            return LoadImageFileForStore(paths[last], thumbBox, cache, true);
+        });
+    }
     ForEachInOrder(
         pool, paths.size(), kLoadsPerThread * pool.Threads(),
-        [&](size_t i) { return LoadImageFileForStore(paths[i], thumbBox, cache); },
+        [&](size_t i) {
+            if (lastAhead && i == last)
+                return lastLoad.get();
+            return LoadImageFileForStore(paths[i], thumbBox, cache);
+        },
         [&](size_t i, const auto& outcome) {
             next = i + 1;
             take(i, outcome);
         },
-        [&](size_t i) { return !LoadsOnAnyThread(paths[i]); }, waiting);
+        [&](size_t i) { return (lastAhead && i == last) || !LoadsOnAnyThread(paths[i]); }, waiting);
 }
 
 }  // namespace kn
