@@ -118,7 +118,8 @@ void LoadImageFilesInOrder(
     }
     // The last file is posted before all others, so that its full decode, the longest job of
     // the command, runs alongside the thumbnails instead of after them; it is taken in its
-    // turn.
+    // turn. Tasks start in the order they are posted, so the job that waits for it finds it
+    // running or done, even on a pool of one thread.
     const size_t last = paths.size() - 1;
     const bool lastAhead = !paths.empty() && LoadsOnAnyThread(paths[last]);
     std::future<std::vector<TPreparedImage>> lastLoad;
@@ -138,7 +139,7 @@ void LoadImageFilesInOrder(
             next = i + 1;
             take(i, outcome);
         },
-        [&](size_t i) { return (lastAhead && i == last) || !LoadsOnAnyThread(paths[i]); }, waiting);
+        [&](size_t i) { return !LoadsOnAnyThread(paths[i]); }, waiting);
 }
 
 }  // namespace kn
