@@ -1,9 +1,9 @@
-// Add Image(s) of 200 camera photos in a headless editor, next to libjpeg-turbo decoding the same
+// Add Image(s) of 100 camera photos in a headless editor, next to libjpeg-turbo decoding the same
 // files at the same 1/8 scale that the strip's thumbnails are decoded at, on a pool of the same
-// number of threads, in the same run; best of several runs taking turns. Adding also reads each
+// number of threads, in the same run; the medians of rounds taken in turns. Adding also reads each
 // photo's metadata, makes its thumbnail, keeps a private copy of the file and shows the last
 // photo in the preview. Then the peak memory of the command, in a child process of its own.
-// Goals: at most 1.3 x the decodes; peak memory under 1 GB.
+// Goals: at most 1.2 x the decodes; peak memory under 1 GB.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +21,7 @@
 
 namespace {
 
-constexpr int kImages = 200;
-constexpr int kRuns = 3;
+constexpr int kImages = 100;
 
 void AddAll(kn::TMainForm& form, const std::vector<std::string>& files) {
     form.AddImageFiles(files);
@@ -37,7 +36,7 @@ void AddAll(kn::TMainForm& form, const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
     const kn::PrivateFolder folder = kn::bench::EditorBenchFolder("kn-bench-add-images");
     const unsigned threads = kn::bench::BenchThreads();
-    const std::vector<std::string> files = kn::bench::WriteCameraPhotos(folder.Path(), kImages);
+    const std::vector<std::string> files = kn::bench::CameraPhotos(kImages);
     std::printf("Add Image(s) of %d camera photos (12 MP, quality 92), %.0f MB, %u threads\n",
                 kImages, kn::bench::Megabytes(kn::bench::TotalBytes(files)), threads);
 
@@ -51,13 +50,15 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     kn::TEditorProgram program({});
     kn::TMainForm& form = *program.MainForm;
-    const std::vector<double> adding = kn::bench::BestTakingTurns(
-        kRuns, {{[&] { AddAll(form, files); }, [&] { form.ImageList->ClearAll(); }},
-                {[&] { kn::bench::EighthDecodes(files, threads); }}});
-    kn::bench::ReportRatio("Add Image(s), 200 photos", adding[0],
-                           std::to_string(threads) + " x 1/8 decodes", adding[1], 1.3);
-    std::printf("    (%.2f ms per image; the decodes %.2f ms)\n", 1000 * adding[0] / kImages,
-                1000 * adding[1] / kImages);
-    kn::bench::ReportLimit("peak memory, adding 200 photos", peak, 1024, "MB");
+    const kn::bench::Rounds adding =
+        kn::bench::TakeTurns({{[&] { AddAll(form, files); }, [&] { form.ImageList->ClearAll(); }},
+                              {[&] { kn::bench::EighthDecodes(files, threads); }}});
+    kn::bench::ReportRatio({.what = "Add Image(s), 100 photos",
+                            .peerName = std::to_string(threads) + " x 1/8 decodes",
+                            .goalRatio = 1.2},
+                           adding);
+    std::printf("    (%.2f ms per image; the decodes %.2f ms)\n", 1000 * adding.Median(0) / kImages,
+                1000 * adding.Median(1) / kImages);
+    kn::bench::ReportLimit("peak memory, adding 100 photos", peak, 1024, "MB");
     return 0;
 }

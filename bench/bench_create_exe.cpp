@@ -1,8 +1,8 @@
 // Create EXE of a notebook of 100 camera photos in a headless editor, next to what it must do at
-// least, in the same run: Save Notebook of the same notebook, then a plain copy of the bytes of the
-// executable (the stub, the packed notebook and the viewer) into a file flushed to disk, as the
-// executable is. Best of several runs taking turns.
-// Goal: Create EXE at most 1.1 x that save and copy.
+// least, in the same run: Save Notebook of the same notebook, then a plain copy of the viewer
+// program into a file flushed to disk, as the executable is (the executable is the stub, the
+// packed notebook and the viewer). The medians of rounds taken in turns.
+// Goal: Create EXE at most 1.05 x that save and copy.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +20,13 @@
 namespace {
 
 constexpr int kPhotos = 100;
-constexpr int kRuns = 3;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const kn::PrivateFolder folder = kn::bench::EditorBenchFolder("kn-bench-create-exe");
     const std::string programs = kn::FolderOf(KN_STUB_PROGRAM);
-    const std::vector<std::string> photos = kn::bench::WriteCameraPhotos(folder.Path(), kPhotos);
+    const std::vector<std::string> photos = kn::bench::CameraPhotos(kPhotos);
     std::printf("Create EXE of %d camera photos (12 MP, quality 92), %.0f MB, %u threads\n",
                 kPhotos, kn::bench::Megabytes(kn::bench::TotalBytes(photos)),
                 kn::bench::BenchThreads());
@@ -40,14 +39,18 @@ int main(int argc, char** argv) {
     const std::string exe = folder.File("book.exe");
     const std::string kvb = folder.File("book.kvb");
     const std::string copy = folder.File("copy.exe");
-    const std::vector<double> best =
-        kn::bench::BestTakingTurns(kRuns, {{[&] { form.BuildNotebookExe(exe, programs); }}, {[&] {
-                                               form.SaveNotebookTo(kvb);
-                                               kn::bench::PlainCopy({exe}, copy);
-                                           }}});
-    kn::bench::ReportRatio("Create EXE, 100 photos", best[0], "save + copy of the executable",
-                           best[1], 1.1);
-    std::printf("    (executable %.0f MB)\n",
-                kn::bench::Megabytes(std::filesystem::file_size(exe)));
+    const std::string viewer = kn::JoinPath(programs, "Kelvo_Notebook_Viewer.exe");
+    const kn::bench::Rounds rounds =
+        kn::bench::TakeTurns({{[&] { form.BuildNotebookExe(exe, programs); }}, {[&] {
+                                  form.SaveNotebookTo(kvb);
+                                  kn::bench::PlainCopy({viewer}, copy);
+                              }}});
+    kn::bench::ReportRatio({.what = "Create EXE, 100 photos",
+                            .peerName = "save + copy of the viewer",
+                            .goalRatio = 1.05},
+                           rounds);
+    std::printf("    (executable %.0f MB, viewer %.1f MB)\n",
+                kn::bench::Megabytes(std::filesystem::file_size(exe)),
+                kn::bench::Megabytes(std::filesystem::file_size(viewer)));
     return 0;
 }

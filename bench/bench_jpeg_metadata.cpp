@@ -1,13 +1,13 @@
-// Reading the EXIF, GPS, IPTC and XMP of camera-like JPEG files (textured 12-megapixel pictures
-// at quality 92 with a full EXIF block and a thumbnail, made here) in params-only mode, next to
-// libexiv2's readMetadata on the same files in the same run; then the same pictures with the
-// metadata of real camera files (maker notes, GPS, lens tags, thumbnails, IPTC, XMP), metadata
-// that our writer did not make. Our reader hands the EXIF thumbnail over as pixels, so the peer
+// Reading the EXIF, GPS, IPTC and XMP of camera JPEG files (the pictures of the benchmarks' camera
+// photos, 12 megapixels, saved here at quality 92 with a full EXIF block and a thumbnail) in
+// params-only mode, next to libexiv2's readMetadata on the same files in the same run; then the
+// camera photos as they are, with the metadata of real camera files (maker notes, GPS, lens tags,
+// thumbnails, IPTC, XMP), metadata that our writer did not make. The medians of rounds taken in
+// turns. Our reader hands the EXIF thumbnail over as pixels, so the peer
 // decodes the thumbnail exiv2 finds with libjpeg-turbo. Goal: ours no slower than the peer.
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/CameraMetadata.h"
+#include "bench/support/CameraPhotos.h"
 #include "bench/support/Figures.h"
 #include "bench/support/Peers.h"
 #include "codec/ImageCodec.h"
@@ -24,39 +25,16 @@
 #include "metadata/JpegWriter.h"
 #include "metadata/ThumbnailJpeg.h"
 #include "metadata/TiffThumbnail.h"
-#include "platform/base/AtomicFile.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/Resample.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 4;
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kReadsPerRound = 20;
 constexpr int kRounds = 15;
-
-// A picture with texture at every scale, so it compresses like a photograph.
-kn::TImageBitmap Texture(uint64_t seed) {
-    kn::TImageBitmap b(kWidth, kHeight, kn::TPixelFormat::Rgb24);
-    uint64_t s = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (int y = 0; y < kHeight; ++y) {
-        uint8_t* row = b.Row(y);
-        for (int x = 0; x < kWidth; ++x) {
-            s ^= s << 13;
-            s ^= s >> 7;
-            s ^= s << 17;
-            const int noise = static_cast<int>(s & 31) - 16;
-            const int wave = ((x / 37 + y / 23) & 7) * 12;
-            row[3 * x] = static_cast<uint8_t>(std::clamp(x * 255 / kWidth + noise, 0, 255));
-            row[3 * x + 1] = static_cast<uint8_t>(std::clamp(y * 255 / kHeight + wave, 0, 255));
-            row[3 * x + 2] = static_cast<uint8_t>(std::clamp(128 + noise * 3 - wave, 0, 255));
-        }
-    }
-    return b;
-}
 
 void FillCameraRecord(kn::TImageParams& p, int index) {
     p.JpegQuality = 92;
@@ -124,24 +102,6 @@ void ReadParamsOnly(const std::string& path, kn::TImageParams& params) {
     kn::LoadJpegFile(path, nullptr, params, progress, options);
 }
 
-// The fastest round of each contender, in seconds per read. The contenders take turns, so a
-// busy machine slows them alike.
-std::vector<double> BestPerRead(const std::vector<std::function<void()>>& rounds, int reads) {
-    std::vector<double> best(rounds.size(), 1e30);
-    for (int i = 0; i < kRounds; ++i) {
-        for (size_t k = 0; k < rounds.size(); ++k) {
-            const auto start = Clock::now();
-            rounds[k]();
-            best[k] =
-                std::min(best[k], std::chrono::duration<double>(Clock::now() - start).count());
-        }
-    }
-    for (double& b : best) {
-        b /= reads;
-    }
-    return best;
-}
-
 }  // namespace
 
 int main() {
@@ -149,9 +109,11 @@ int main() {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
                                    "kn-bench-jpeg");
+    const std::vector<std::string> photos = kn::bench::CameraPhotos(kFiles);
     std::vector<std::string> files;
     for (int i = 0; i < kFiles; ++i) {
-        const kn::TImageBitmap picture = Texture(static_cast<uint64_t>(i));
+        kn::TImageParams loaded;
+        const kn::TImageBitmap picture = kn::LoadImageFile(photos[static_cast<size_t>(i)], loaded);
         kn::TImageParams params;
         FillCameraRecord(params, i);
         params.ExifThumbnail =
@@ -210,39 +172,42 @@ int main() {
             }
         }
     };
-    const std::vector<double> best =
-        BestPerRead({oursRound(files), exiv2Round(files), thumbnailRound}, kReadsPerRound * kFiles);
-    const double ours = best[0];
-    const double exiv2 = best[1];
-    const double thumbnail = best[2];
+    const kn::bench::Rounds rounds =
+        kn::bench::TakeTurns({{oursRound(files)}, {exiv2Round(files)}, {thumbnailRound}}, kRounds);
+    const double perRead = 1e6 / (kReadsPerRound * kFiles);
+    const double ours = rounds.Median(0) * perRead;
+    const double exiv2 = rounds.Median(1) * perRead;
+    const double thumbnail = rounds.Median(2) * perRead;
 
     std::printf("params-only metadata read of a 12-megapixel camera JPEG (%d files)\n", kFiles);
-    std::printf("  ours : %8.1f us per file\n", ours * 1e6);
-    std::printf("    of which the EXIF thumbnail's decode: %8.1f us\n", thumbnail * 1e6);
-    std::printf("  exiv2 and the thumbnail's decode: %8.1f us per file\n", exiv2 * 1e6);
-    kn::bench::ReportRatio("metadata read, our camera EXIF", ours * 1e6,
-                           "exiv2 readMetadata + thumbnail decode", exiv2 * 1e6, 1.0, "us");
+    std::printf("  ours : %8.1f us per file\n", ours);
+    std::printf("    of which the EXIF thumbnail's decode: %8.1f us\n", thumbnail);
+    std::printf("  exiv2 and the thumbnail's decode: %8.1f us per file\n", exiv2);
+    kn::bench::ReportRatio({.what = "metadata read, our camera EXIF",
+                            .peerName = "exiv2 readMetadata + thumbnail decode",
+                            .goalRatio = 1.0,
+                            .unit = "us",
+                            .scale = perRead},
+                           rounds);
     std::printf("    [checksum %zu]\n", checksum);
 
     // The same pictures with the metadata of real camera files.
-    std::vector<std::string> cameraFiles;
-    for (int i = 0; i < kn::bench::kCameraMetadataCount; ++i) {
-        const std::vector<uint8_t> bytes = kn::bench::WithCameraMetadata(
-            kn::ReadWholeFile(files[static_cast<size_t>(i % kFiles)]), i);
-        cameraFiles.push_back(folder.File("metadata" + std::to_string(i) + ".jpg"));
-        kn::AtomicFile out(cameraFiles.back());
-        out.Write(bytes.data(), bytes.size());
-        out.Commit();
-    }
-    const std::vector<double> camera =
-        BestPerRead({oursRound(cameraFiles), exiv2Round(cameraFiles)},
-                    kReadsPerRound * kn::bench::kCameraMetadataCount);
-    std::printf("the same pictures with the metadata of %d real camera files\n",
+    const std::vector<std::string> cameraFiles =
+        kn::bench::CameraPhotos(kn::bench::kCameraMetadataCount);
+    const kn::bench::Rounds camera =
+        kn::bench::TakeTurns({{oursRound(cameraFiles)}, {exiv2Round(cameraFiles)}}, kRounds);
+    const double perCameraRead = 1e6 / (kReadsPerRound * kn::bench::kCameraMetadataCount);
+    std::printf("camera photos with the metadata of %d real camera files\n",
                 kn::bench::kCameraMetadataCount);
-    std::printf("  ours : %8.1f us per file\n", camera[0] * 1e6);
-    std::printf("  exiv2 and the thumbnail's decode: %8.1f us per file\n", camera[1] * 1e6);
-    kn::bench::ReportRatio("metadata read, real cameras' metadata", camera[0] * 1e6,
-                           "exiv2 readMetadata + thumbnail decode", camera[1] * 1e6, 1.0, "us");
+    std::printf("  ours : %8.1f us per file\n", camera.Median(0) * perCameraRead);
+    std::printf("  exiv2 and the thumbnail's decode: %8.1f us per file\n",
+                camera.Median(1) * perCameraRead);
+    kn::bench::ReportRatio({.what = "metadata read, real cameras' metadata",
+                            .peerName = "exiv2 readMetadata + thumbnail decode",
+                            .goalRatio = 1.0,
+                            .unit = "us",
+                            .scale = perCameraRead},
+                           camera);
     std::printf("    [checksum %zu]\n", checksum);
     return 0;
 }

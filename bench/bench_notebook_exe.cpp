@@ -1,7 +1,7 @@
 // Joining a notebook executable and starting one (the stub writing the notebook and the viewer
-// out), next to a plain copy of the same bytes, and the peak memory of the join. Prints its
-// figures; goals: each at most 1.2 x the plain copy, peak memory of joining a 200 MB notebook under
-// 16 MB.
+// out), next to a plain copy of the same bytes, the medians of rounds taken in turns, and the
+// peak memory of the join. Prints its figures; goals: each at most 1.2 x the plain copy, peak
+// memory of joining a 200 MB notebook under 16 MB.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -10,10 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +25,8 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr size_t kNotebookSize = 200u << 20;
 constexpr size_t kViewerSize = 20u << 20;
-constexpr int kRounds = 3;
 
 void Fail(const char* what) {
     std::perror(what);
@@ -75,16 +70,6 @@ void PlainCopy(const std::vector<std::string>& from, const std::string& to, bool
     if (sync)
         fsync(out);
     close(out);
-}
-
-double Best(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
 }
 
 void RunProgram(const std::string& program, const std::string& cacheHome) {
@@ -142,29 +127,32 @@ int main(int argc, char** argv) {
     const double idlePeak = kn::bench::ChildPeakMb([] {});
     // Taking turns, each writing a new file: replacing a file costs the freeing of its blocks,
     // which would fall on whichever run found an earlier output in place.
-    const std::vector<double> joining = kn::bench::BestTakingTurns(
-        kRounds, {{[&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", runtime, exe); },
-                   [&] { unlink(exe.c_str()); }},
-                  {[&] {
-                       PlainCopy({stub, kvt, viewer + ".pad", runtime}, copy, true);
-                   },
-                   [&] { unlink(copy.c_str()); }}});
-    const double joinSeconds = joining[0];
-    const double copySeconds = joining[1];
+    const kn::bench::Rounds joining = kn::bench::TakeTurns(
+        {{[&] { kn::JoinNotebookExe(stub, kvt, viewer + ".pad", runtime, exe); },
+          [&] { unlink(exe.c_str()); }},
+         {[&] {
+              PlainCopy({stub, kvt, viewer + ".pad", runtime}, copy, true);
+          },
+          [&] { unlink(copy.c_str()); }}});
 
     // A runnable executable of the same size: the script viewer, padded inside the notebook.
     kn::JoinNotebookExe(stub, kvt, viewer, runtime, exe);
-    const double runSeconds = Best([&] { RunProgram(exe, cacheHome); });
-    const double copyOutSeconds = Best([&] { PlainCopy({kvt, viewer}, copy, false); });
+    const kn::bench::Rounds starting =
+        kn::bench::TakeTurns({{[&] { RunProgram(exe, cacheHome); }}, {[&] {
+                                  PlainCopy({kvt, viewer}, copy, false);
+                              }}});
 
     const double mb = (kNotebookSize + kViewerSize) / 1048576.0;
     std::printf("a notebook executable of %.0f MB\n", mb);
-    kn::bench::ReportRatio("join a 220 MB executable", joinSeconds, "plain copy", copySeconds, 1.2);
+    kn::bench::ReportRatio(
+        {.what = "join a 220 MB executable", .peerName = "plain copy", .goalRatio = 1.2}, joining);
     kn::bench::ReportLimit("peak memory of the join", joinPeak, 16, "MB");
     std::printf("    (an idle child %.1f MB)\n", idlePeak);
     // The notebook and the viewer written out and run, the folders removed.
-    kn::bench::ReportRatio("start a 200 MB notebook executable", runSeconds,
-                           "plain copy of its parts", copyOutSeconds, 1.2);
+    kn::bench::ReportRatio({.what = "start a 200 MB notebook executable",
+                            .peerName = "plain copy of its parts",
+                            .goalRatio = 1.2},
+                           starting);
     kn::RemoveTree(folder);
     return 0;
 }

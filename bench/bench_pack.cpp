@@ -1,11 +1,11 @@
 // Packing and unpacking 100 camera photos next to the plain tools doing the same work on the same
 // bytes with the same threads in the same run: PackFiles against `pigz -9 -p<threads> -z` of the
 // photos' bytes (its output flushed to disk like our pack), UnpackFiles against plain zlib
-// inflating the same pack into the same files. Best of several runs, taking turns. Then the peak
+// inflating the same pack into the same files. The medians of rounds taken in turns. Then the peak
 // memory of packing, which must stay bounded whatever the pack holds: the 100 photos, and one
 // 500 MB file of photo bytes. Last, the rate of one core compressing photos whole at level 9
 // with each of the two engines the packer uses, libdeflate (photos) and zlib (the pieces of
-// large entries), on the same photos.
+// large entries), on the same photos: a figure of our own two ways, apart from the peers'.
 // Goals: pack at most 0.6 x pigz, unpack at most 1.1 x inflate, peak memory under 64 MB, one
 // core's libdeflate at least twice as fast as its zlib.
 #include <sys/stat.h>
@@ -29,11 +29,9 @@
 namespace {
 
 constexpr int kPhotos = 100;
-constexpr int kRuns = 6;
 constexpr uint64_t kLargeBytes = uint64_t{500} << 20;
 // Photos compressed on one core for the engines' rates: distinct pictures, about 20 MB.
 constexpr size_t kRatePhotos = 10;
-constexpr int kRateRuns = 3;
 
 void FreshFolder(const std::string& path) {
     std::filesystem::remove_all(path);
@@ -58,8 +56,7 @@ void ReportEngineRates(const std::vector<std::string>& photos) {
     std::vector<unsigned char> out;
     size_t wholeOut = 0;
     size_t streamOut = 0;
-    const std::vector<double> best = kn::bench::BestTakingTurns(
-        kRateRuns,
+    const kn::bench::Rounds rounds = kn::bench::TakeTurns(
         {{[&] {
              wholeOut = 0;
              for (const auto& photo : bytes) {
@@ -74,9 +71,14 @@ void ReportEngineRates(const std::vector<std::string>& photos) {
                                  [&](const unsigned char*, size_t n) { streamOut += n; });
              }
          }}});
-    kn::bench::ReportRate("one core, photos at level 9: libdeflate",
-                          kn::bench::Megabytes(total) / best[0], "zlib",
-                          kn::bench::Megabytes(total) / best[1], 0.5);
+    kn::bench::ReportRatio({.what = "one core, photos at level 9: libdeflate",
+                            .peerName = "zlib",
+                            .goalRatio = 0.5,
+                            .against = kn::bench::Against::Ourselves},
+                           rounds);
+    std::printf("    (libdeflate %.0f MB/s, zlib %.0f MB/s)\n",
+                kn::bench::Megabytes(total) / rounds.Median(0),
+                kn::bench::Megabytes(total) / rounds.Median(1));
     std::printf("    (%.1f MB of photos; libdeflate writes %.4f of them, zlib %.4f)\n",
                 kn::bench::Megabytes(total), static_cast<double>(wholeOut) / total,
                 static_cast<double>(streamOut) / total);
@@ -87,7 +89,7 @@ void ReportEngineRates(const std::vector<std::string>& photos) {
 int main() {
     const kn::PrivateFolder folder(std::filesystem::temp_directory_path().string(),
                                    "kn-bench-pack");
-    const std::vector<std::string> photos = kn::bench::WriteCameraPhotos(folder.Path(), kPhotos);
+    const std::vector<std::string> photos = kn::bench::CameraPhotos(kPhotos);
     const uint64_t bytes = kn::bench::TotalBytes(photos);
     const unsigned threads = kn::bench::BenchThreads();
     const std::string together = folder.File("photos.bin");
@@ -118,20 +120,23 @@ int main() {
     const double largePeak = kn::bench::ChildPeakMb([&] { kn::PackFiles({large}, pack); });
     std::filesystem::remove(large);
 
-    const std::vector<double> packing =
-        kn::bench::BestTakingTurns(kRuns, {{[&] { kn::PackFiles(photos, pack); }},
-                                           {[&] { kn::bench::Pigz(together, pigzOut, threads); }}});
-    kn::bench::ReportRatio("pack 100 photos", packing[0], "pigz -9 -p" + std::to_string(threads),
-                           packing[1], 0.6);
+    const kn::bench::Rounds packing =
+        kn::bench::TakeTurns({{[&] { kn::PackFiles(photos, pack); }},
+                              {[&] { kn::bench::Pigz(together, pigzOut, threads); }}});
+    kn::bench::ReportRatio({.what = "pack 100 photos",
+                            .peerName = "pigz -9 -p" + std::to_string(threads),
+                            .goalRatio = 0.6},
+                           packing);
     std::printf("    (%.0f MB/s; pack %.1f MB, pigz %.1f MB)\n",
-                kn::bench::Megabytes(bytes) / packing[0],
+                kn::bench::Megabytes(bytes) / packing.Median(0),
                 kn::bench::Megabytes(std::filesystem::file_size(pack)),
                 kn::bench::Megabytes(std::filesystem::file_size(pigzOut)));
 
-    const std::vector<double> unpacking = kn::bench::BestTakingTurns(
-        kRuns, {{[&] { kn::UnpackFiles(pack, ours); }, [&] { FreshFolder(ours); }},
-                {[&] { kn::bench::PlainUnpack(pack, plain); }, [&] { FreshFolder(plain); }}});
-    kn::bench::ReportRatio("unpack 100 photos", unpacking[0], "zlib inflate", unpacking[1], 1.1);
+    const kn::bench::Rounds unpacking = kn::bench::TakeTurns(
+        {{[&] { kn::UnpackFiles(pack, ours); }, [&] { FreshFolder(ours); }},
+         {[&] { kn::bench::PlainUnpack(pack, plain); }, [&] { FreshFolder(plain); }}});
+    kn::bench::ReportRatio(
+        {.what = "unpack 100 photos", .peerName = "zlib inflate", .goalRatio = 1.1}, unpacking);
 
     kn::bench::ReportLimit("peak memory, packing 100 photos", manyPeak, 64, "MB");
     kn::bench::ReportLimit("peak memory, packing one 500 MB file", largePeak, 64, "MB");

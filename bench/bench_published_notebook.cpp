@@ -3,8 +3,9 @@
 // 30 MB); the first start of a 100-photo executable, which unpacks the runtime, and the second,
 // which reuses it, against a start without a runtime as the stub made it before: the notebook and
 // the viewer written out and the viewer run on the system's libraries (goals: the second start
-// at most 1.2 x that, the first at most 2 s more). A start ends when the viewer has loaded every
-// image. Then what each file of the runtime costs in the pack (each compressed alone at the
+// at most 1.2 x that, the first at most 2 s more; the medians of rounds of the three starts in
+// turns, in the table of our figures against ourselves). A start ends when the viewer has loaded
+// every image. Then what each file of the runtime costs in the pack (each compressed alone at the
 // pack's level, so the figures add up to a little more than the pack).
 #include <fcntl.h>
 #include <spawn.h>
@@ -39,7 +40,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 3;
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -209,9 +209,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::string exe100;
     for (const int count : {5, 100}) {
-        const std::string photos = folder.File("photos" + std::to_string(count));
-        std::filesystem::create_directory(photos);
-        const auto files = kn::bench::WriteCameraPhotos(photos, count);
+        const auto files = kn::bench::CameraPhotos(count);
         kn::TEditorProgram editor({});
         editor.MainForm->AddImageFiles(files);
         const std::string exe = folder.File("book" + std::to_string(count) + ".exe");
@@ -259,20 +257,32 @@ int main(int argc, char** argv) {
                 kn::RemoveTree(kn::JoinPath(cacheRoot, name));
         }
     };
-    double today = 1e30, first = 1e30, second = 1e30;
-    for (int round = 0; round < kRounds; ++round) {
-        today = std::min(today, TimeToLoaded(before, cacheRoot, 100));
-        removeRuntimes();
-        first = std::min(first, TimeToLoaded([&] { return Spawn(exe100, {}); }, cacheRoot, 100));
-        second = std::min(second, TimeToLoaded([&] { return Spawn(exe100, {}); }, cacheRoot, 100));
-        // What the ended viewers left goes before the next round.
-        kn::SweepStaleFolders(cacheRoot);
-    }
-    kn::bench::ReportRatio("second start, 100 photos", second, "start without a runtime", today,
-                           1.2);
+    // Rounds of the three starts in turns; what the ended viewers left goes before each round,
+    // the runtime before each first start.
+    const kn::bench::Rounds starts = kn::bench::TakeTurnsTimed(
+        {[&] {
+             kn::SweepStaleFolders(cacheRoot);
+             return TimeToLoaded(before, cacheRoot, 100);
+         },
+         [&] {
+             removeRuntimes();
+             return TimeToLoaded([&] { return Spawn(exe100, {}); }, cacheRoot, 100);
+         },
+         [&] { return TimeToLoaded([&] { return Spawn(exe100, {}); }, cacheRoot, 100); }});
+    kn::SweepStaleFolders(cacheRoot);
+    const double today = starts.Median(0);
+    const double first = starts.Median(1);
+    const double second = starts.Median(2);
+    kn::bench::ReportRatio({.what = "second start, 100 photos",
+                            .peerName = "start without a runtime",
+                            .goalRatio = 1.2,
+                            .against = kn::bench::Against::Ourselves,
+                            .ours = 2,
+                            .peer = 0},
+                           starts);
     kn::bench::ReportLimit("first start less a start without a runtime", first - today, 2, "s");
-    std::printf("    (first start %.2f s, second %.2f s, without a runtime %.2f s)\n", first,
-                second, today);
+    std::printf("    (medians: first start %.2f s, second %.2f s, without a runtime %.2f s)\n",
+                first, second, today);
 
     ReportRuntimeCosts(kn::JoinPath(programs, "Kelvo_Notebook_Runtime.list"), packSize);
     return 0;

@@ -6,14 +6,17 @@
 
 namespace kn::bench {
 
-// Camera photos for the benchmarks: 12-megapixel JPEG files (4000 x 3000, quality 92) of a
-// photo-like picture with fine grain, each with the EXIF block of a real camera and the IPTC, XMP
-// and ICC segments of a photo library, about 2 MB each like a camera's. A few distinct pictures
-// are made; the other files are copies of them under their own names (every file is compressed
-// and decoded on its own, so a copy costs what its original does). Returns the paths, named
-// "<prefix><1000 + i>.jpg" in folder.
-std::vector<std::string> WriteCameraPhotos(const std::string& folder, int count,
-                                           const std::string& prefix = "IMG_");
+// Camera photos for the benchmarks, made from real photographs (the nature photographs of the
+// MATE desktop backgrounds, a Debian package that make setup installs) as a 12-megapixel camera
+// writes them: a 4:3 window of a photograph (its place, size and side varied from file to file,
+// so that no two files show the same picture) scaled to 4000 x 3000, with the fine grain of a
+// camera's sensor, saved at JPEG quality 92 with the EXIF block of a real camera file and the
+// IPTC, XMP and ICC segments of a photo library's file; about 2.5 MB each like a camera's.
+//
+// They are made once and kept in the benchmark build folder, so that later runs take them as
+// they are. Returns the paths of the first `count` of them, "IMG_<1000 + i>.jpg". Exits the
+// benchmark when the photographs are not installed.
+std::vector<std::string> CameraPhotos(int count);
 
 uint64_t TotalBytes(const std::vector<std::string>& paths);
 
