@@ -1,5 +1,8 @@
 #include "codec/ImageCodec.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QString>
 #include <cerrno>
 #include <cstdio>
@@ -83,26 +86,41 @@ void CheckFormatKnown(TImageFormat format, const std::string& name, const char* 
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         ThrowSystemError("Cannot open", path, errno);
     }
+    const std::unique_ptr<const int, void (*)(const int*)> closer(
+        &fd, [](const int* f) { ::close(*f); });
+    return ReadWholeOpenFile(fd, path);
+}
+
+std::vector<uint8_t> ReadWholeOpenFile(int fd, const std::string& path) {
     std::vector<uint8_t> bytes;
+    // The size the file has now sizes the buffer; a file that grows meanwhile is still read whole.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (st.st_size > kMaxFileBytes) {
+            throw Error("Cannot load \"" + path + "\": the file is too large");
+        }
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    }
     uint8_t chunk[1 << 16];
     for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-        if (n > 0) {
-            if (static_cast<int64_t>(bytes.size() + n) > kMaxFileBytes) {
-                throw Error("Cannot load \"" + path + "\": the file is too large");
-            }
-            bytes.insert(bytes.end(), chunk, chunk + n);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        if (n < sizeof chunk) {
-            if (std::ferror(file.get())) {
-                ThrowSystemError("Cannot read", path, errno ? errno : EIO);
-            }
+        if (n < 0) {
+            ThrowSystemError("Cannot read", path, errno);
+        }
+        if (n == 0) {
             break;
         }
+        if (static_cast<int64_t>(bytes.size()) + n > kMaxFileBytes) {
+            throw Error("Cannot load \"" + path + "\": the file is too large");
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
     }
     return bytes;
 }

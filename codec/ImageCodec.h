@@ -62,5 +62,8 @@ void SaveImageStream(QIODevice& device, TImageFormat format, const TImageBitmap&
 
 // The whole content of a file. Raises kn::Error naming the file.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// The content of the open file `fd` from its current offset to its end; `path` names it in errors.
+// Raises kn::Error naming the file.
+std::vector<uint8_t> ReadWholeOpenFile(int fd, const std::string& path);
 
 }  // namespace kn

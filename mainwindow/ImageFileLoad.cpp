@@ -1,9 +1,16 @@
 #include "mainwindow/ImageFileLoad.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <future>
+#include <new>
+
 #include "codec/DeclaredCheck.h"
 #include "codec/ImageCodec.h"
 #include "codec/QtBitmap.h"
 #include "codec/Thumbnail.h"
+#include "notebook/UniqueFd.h"
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/WorkerPool.h"
@@ -30,11 +37,15 @@ QSize UprightSize(int width, int height, int orientation) {
 }
 
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
-                                                  TEncodedImageCache& cache) {
+                                                  TEncodedImageCache& cache, bool decodeLast) {
     const TImageFormat format = ImageFormatOfPath(path);
     if (format == TImageFormat::Unknown)
         throw Error("Cannot load \"" + path + "\": its extension names no image format we know");
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    // Kept open so that the private copy is made from this very file, by the kernel.
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid())
+        ThrowSystemError("Cannot open", path, errno);
+    const std::vector<uint8_t> bytes = ReadWholeOpenFile(file.Get(), path);
     std::vector<TPreparedImage> out;
     if (format == TImageFormat::Jpeg) {
         TPreparedImage one;
@@ -70,7 +81,7 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     // The copy is made only once the file decoded, so a file that fails leaves none behind.
     std::shared_ptr<TCachedImageFile> copy;
     try {
-        copy = cache.Store(bytes);
+        copy = cache.Store(bytes, file.Get());
     } catch (const CacheFull& full) {
         // The user's file is fine; what is missing is room for the program's own copy of it.
         throw Error("\"" + path + "\" could not be added: " + full.what() + ".");
@@ -78,6 +89,18 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].Copy = copy;
         out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));
+    }
+    if (decodeLast) {
+        try {
+            // The same decoder of the same bytes as a later decode: the same pixels.
+            out.back().Full = out.back().Decode(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+            out.back().Full.detach();  // the pixels must not refer to the bytes read here
+        } catch (const Error&) {
+            out.back().Full = QImage();
+        } catch (const std::bad_alloc&) {
+            out.back().Full = QImage();
+        }
     }
     return out;
 }
@@ -93,9 +116,25 @@ void LoadImageFilesInOrder(
     if (showWaiting) {
         waiting = [&] { showWaiting(next); };
     }
+    // The last file is posted before all others, so that its full decode, the longest job of
+    // the command, runs alongside the thumbnails instead of after them; it is taken in its
+    // turn. Tasks start in the order they are posted, so the job that waits for it finds it
+    // running or done, even on a pool of one thread.
+    const size_t last = paths.size() - 1;
+    const bool lastAhead = !paths.empty() && LoadsOnAnyThread(paths[last]);
+    std::future<std::vector<TPreparedImage>> lastLoad;
+    if (lastAhead) {
+        lastLoad = pool.Run([&paths, last, thumbBox, &cache] {
+            return LoadImageFileForStore(paths[last], thumbBox, cache, true);
+        });
+    }
     ForEachInOrder(
         pool, paths.size(), kLoadsPerThread * pool.Threads(),
-        [&](size_t i) { return LoadImageFileForStore(paths[i], thumbBox, cache); },
+        [&](size_t i) {
+            if (lastAhead && i == last)
+                return lastLoad.get();
+            return LoadImageFileForStore(paths[i], thumbBox, cache);
+        },
         [&](size_t i, const auto& outcome) {
             next = i + 1;
             take(i, outcome);

@@ -22,6 +22,8 @@ struct TPreparedImage {
     std::unique_ptr<TImageParams> Params;
     std::shared_ptr<const TCachedImageFile> Copy;
     TDecodeFunction Decode;
+    // The full pixels Decode makes of the copy, when they were decoded with the thumbnail.
+    QImage Full;
 };
 
 // The size of a picture as the user sees it: width and height swapped by the EXIF Orientations
@@ -34,8 +36,11 @@ QSize UprightSize(int width, int height, int orientation);
 // when asked for. Thumbnails, sizes and full pixels are upright by the record's EXIF Orientation;
 // the record and the bytes keep the tag as stored. Raises kn::Error naming the file when it cannot
 // be read or decoded; nothing is returned then.
+// With `decodeLast`, the last picture's full pixels are decoded too (left out when that decode
+// fails: it is then tried again, and its error reported, when they are asked for).
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
-                                                  TEncodedImageCache& cache);
+                                                  TEncodedImageCache& cache,
+                                                  bool decodeLast = false);
 
 // What loading one file gave: its pictures, or (called) the error that stopped it raised.
 using TPreparedOutcome = std::function<std::vector<TPreparedImage>()>;
@@ -45,7 +50,8 @@ using TPreparedOutcome = std::function<std::vector<TPreparedImage>()>;
 // file's outcome handed to take(index, outcome) on the calling thread, in the order of the
 // files, as soon as it and every file before it are loaded. showWaiting(index), when given, is
 // called first with the file about to be waited for, and then now and then while it is decoded,
-// on the calling thread.
+// on the calling thread. The last file, whose last picture is the one shown once the command
+// ends, is loaded first with its full pixels (decodeLast), while the pool makes the others.
 void LoadImageFilesInOrder(
     const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
     const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take,

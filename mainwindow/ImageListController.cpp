@@ -302,7 +302,7 @@ void TImageListController::AppendPictures(const std::string& path,
     form_.Strip->ThumbView2->DeselectAll();
     for (TPreparedImage& picture : pictures)
         form_.Images->AppendCopy(std::move(picture.Copy), std::move(picture.Decode), picture.Size,
-                                 picture.Thumbnail, *picture.Params, name);
+                                 picture.Thumbnail, *picture.Params, name, picture.Full);
 }
 
 // An image without an EXIF block gets a reset record with one, its thumbnail made from the

@@ -70,10 +70,11 @@ int TImageStore::AppendEncoded(const QByteArray& encoded, TDecodeFunction decode
 
 int TImageStore::AppendCopy(std::shared_ptr<const TCachedImageFile> copy, TDecodeFunction decode,
                             QSize size, const QImage& thumbnail, const TImageParams& params,
-                            const QString& name) {
+                            const QString& name, const QImage& decoded) {
     CheckPrepared(thumbnail, size, name);
     const TEncodedSource source = TEncodedSource::CopyOf(std::move(copy));
-    pixels_.AddEncoded(notebook_.NextId(), thumbnail, size, BytesOf(source), std::move(decode));
+    pixels_.AddEncoded(notebook_.NextId(), thumbnail, size, BytesOf(source), std::move(decode),
+                       decoded);
     return Append(source, params, name);
 }
 

@@ -35,9 +35,11 @@ public:
     // 120 x 120), `size` the full image's size. The caption is `name`, the note empty.
     int AppendEncoded(const QByteArray& encoded, TDecodeFunction decode, QSize size,
                       const QImage& thumbnail, const TImageParams& params, const QString& name);
-    // The same with the encoded bytes in a private copy of the file the image was added from.
+    // The same with the encoded bytes in a private copy of the file the image was added from;
+    // `decoded`, when given, is what `decode` made of them already.
     int AppendCopy(std::shared_ptr<const TCachedImageFile> copy, TDecodeFunction decode, QSize size,
-                   const QImage& thumbnail, const TImageParams& params, const QString& name);
+                   const QImage& thumbnail, const TImageParams& params, const QString& name,
+                   const QImage& decoded = QImage());
     // The same with the encoded image in a file of the image cache whose first `imageLength`
     // bytes are the image: only they are read to decode it, and a save copies the whole file in
     // pieces (bytes behind the image stay on disk).

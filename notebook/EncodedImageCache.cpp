@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -132,18 +133,21 @@ std::shared_ptr<TCachedImageFile> TEncodedImageCache::Adopt(const std::string& p
     return file;
 }
 
-std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint8_t> bytes) {
+std::pair<std::string, int> TEncodedImageCache::CreateCopy(uint64_t size) {
     const std::string path = NextPath();
     // Refused before a byte is written: a copy cut short is of no use.
     const std::string folder = FolderOf(path);
-    if ((freeSpace_ ? freeSpace_(folder) : StatvfsFreeBytes(folder)) < bytes.size())
+    if ((freeSpace_ ? freeSpace_(folder) : StatvfsFreeBytes(folder)) < size)
         throw CacheFull(NoRoomText());
     // A cache file needs no sync: it does not outlive the program.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         ThrowSystemError("Cannot create the image copy", path, errno);
-    auto file = std::make_shared<TCachedImageFile>(path);
-    size_t done = 0;
+    return {path, fd};
+}
+
+void TEncodedImageCache::WriteRest(const std::string& path, int fd, std::span<const uint8_t> bytes,
+                                   size_t done) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
@@ -157,6 +161,47 @@ std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint
     }
     if (::close(fd) != 0)
         ThrowWriteError(path, errno);
+}
+
+std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint8_t> bytes) {
+    const auto [path, fd] = CreateCopy(bytes.size());
+    auto file = std::make_shared<TCachedImageFile>(path);
+    WriteRest(path, fd, bytes, 0);
+    return file;
+}
+
+std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint8_t> bytes,
+                                                            int source) {
+    const auto [path, fd] = CreateCopy(bytes.size());
+    auto file = std::make_shared<TCachedImageFile>(path);
+    // The kernel copies file to file without the bytes passing through the program; on a
+    // file system that shares blocks it copies nothing at all. Where it cannot (another file
+    // system on an older kernel, a source that is no regular file, a file cut short since it
+    // was read), the rest is written from the bytes read.
+    off_t offset = 0;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t want = bytes.size() - done;
+        const ssize_t n = copyRange_ ? copyRange_(source, &offset, fd, want)
+                                     : ::copy_file_range(source, &offset, fd, nullptr, want, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) {
+            const int error = errno;
+            ::close(fd);
+            ThrowWriteError(path, error);
+        }
+        if (n <= 0)
+            break;  // not supported here, or the source ended early: memory has the rest
+        done += static_cast<size_t>(std::min<size_t>(static_cast<size_t>(n), want));
+    }
+    // The write continues where the kernel's copy ended: the file offset of `fd` is there.
+    if (done < bytes.size() && ::lseek(fd, static_cast<off_t>(done), SEEK_SET) < 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowWriteError(path, error);
+    }
+    WriteRest(path, fd, bytes, done);
     return file;
 }
 

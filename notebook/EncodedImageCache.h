@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Error.h"
@@ -54,6 +56,11 @@ public:
     // has fewer bytes free than the copy needs or fills up while it is written; kn::Error for any
     // other failure.
     std::shared_ptr<TCachedImageFile> Store(std::span<const uint8_t> bytes);
+    // The same copy of `bytes`, which were read from the start of the open file `source`: the
+    // kernel copies them from that file (copy_file_range(2), which shares the blocks where the
+    // file system can), and whatever it cannot copy is written from `bytes`. The copy holds
+    // exactly bytes.size() bytes. Raises as Store does.
+    std::shared_ptr<TCachedImageFile> Store(std::span<const uint8_t> bytes, int source);
     // Takes the file at `path` (a staged file of this program, under the cache root too) into
     // the cache by renaming it, so nothing of it is copied; it is copied in pieces where the
     // rename cannot be done. Raises kn::Error; the file at `path` is then left where it was.
@@ -65,11 +72,21 @@ public:
         freeSpace_ = std::move(freeSpace);
     }
 
+    // The kernel's copy between two files, with copy_file_range(2)'s arguments and result, unless
+    // set (tests make it fail or stop short to see the bytes written from memory instead).
+    using TCopyRange = std::function<ssize_t(int in, off_t* inOffset, int out, size_t length)>;
+    void SetCopyRange(TCopyRange copyRange) { copyRange_ = std::move(copyRange); }
+
 private:
     std::string NextPath();
+    // Creates the copy's file after checking the disk has room for `size` bytes.
+    std::pair<std::string, int> CreateCopy(uint64_t size);
+    // Writes bytes[done..] into `fd` from memory; closes `fd` and raises on failure.
+    void WriteRest(const std::string& path, int fd, std::span<const uint8_t> bytes, size_t done);
     [[noreturn]] void ThrowWriteError(const std::string& path, int error) const;
 
     std::function<uint64_t(const std::string& folder)> freeSpace_;
+    TCopyRange copyRange_;
 
     std::mutex mutex_;  // over the folder and the numbering
     std::optional<PrivateFolder> folder_;

@@ -16,7 +16,7 @@ void TImagePixels::AddPixels(Key key, const QImage& image, const QImage& thumbna
 }
 
 void TImagePixels::AddEncoded(Key key, const QImage& thumbnail, QSize size, TReadBytes source,
-                              TDecodeFunction decode) {
+                              TDecodeFunction decode, const QImage& decoded) {
     if (!source || !decode)
         throw Error("An encoded image without its source or decoder cannot be stored");
     Image& added = images_[key];
@@ -26,6 +26,10 @@ void TImagePixels::AddEncoded(Key key, const QImage& thumbnail, QSize size, TRea
     added.source = std::move(source);
     added.decode = std::move(decode);
     decoded_.remove(key);
+    if (!decoded.isNull()) {
+        added.full = decoded;
+        KeepDecoded(key);
+    }
 }
 
 void TImagePixels::Remove(Key key) {
@@ -66,12 +70,17 @@ QImage TImagePixels::Full(Key key) const {
         image.full = image.decode(image.source());
     if (image.full.isNull())
         throw Error("The stored image could not be decoded");
+    KeepDecoded(key);
+    return image.full;
+}
+
+void TImagePixels::KeepDecoded(Key key) const {
+    decoded_.remove(key);
     decoded_.push_front(key);
     while (decoded_.size() > 1 && DecodedBytes() > decodeBudget_) {
         images_.at(decoded_.back()).full = QImage();
         decoded_.pop_back();
     }
-    return image.full;
 }
 
 qint64 TImagePixels::DecodedBytes() const {

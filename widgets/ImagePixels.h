@@ -33,9 +33,11 @@ public:
     void AddPixels(Key key, const QImage& image, const QImage& thumbnail);
     // An encoded image whose thumbnail and size are known already: its bytes are fetched from
     // `source` and turned into pixels through `decode` when the full pixels are asked for.
+    // `decoded`, when given, holds the full pixels `decode` made of the same bytes already: they
+    // are kept as if decoded here (within the budget, dropped and decoded again like any other).
     // Raises kn::Error, adding nothing, without a source or decoder.
     void AddEncoded(Key key, const QImage& thumbnail, QSize size, TReadBytes source,
-                    TDecodeFunction decode);
+                    TDecodeFunction decode, const QImage& decoded = QImage());
     void Remove(Key key);
     void Clear();
     int Count() const { return static_cast<int>(images_.size()); }
@@ -61,6 +63,9 @@ private:
         QImage full;  // given, or decoded on demand
     };
     Image& At(Key key) const;
+    // Counts the image's decoded pixels as the latest used and drops the least recently used
+    // others past the budget.
+    void KeepDecoded(Key key) const;
 
     mutable std::unordered_map<Key, Image> images_;
     qint64 decodeBudget_ = qint64{512} << 20;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "codec/ImageCodec.h"
+#include "codec/ImageFormat.h"
 #include "codec/QtBitmap.h"
 #include "dialogs/InfoForm.h"
 #include "dialogs/SaveDialogForm.h"
@@ -18,6 +19,7 @@
 #include "platform/bitmap/ImageBitmap.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/TempDir.h"
+#include "widgets/CodecDecode.h"
 
 namespace kn::test {
 namespace {
@@ -287,6 +289,79 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
 // A file that cannot be read does not stop the command: every other file is added, the bar
 // follows all of them, and one message at the end names each file that was not added with its
 // reason; what was added is complete and in step, and the progress window is gone.
+// The picture shown once the command ends (the last file's) is decoded with the thumbnails; it
+// is the picture a decode of the file gives, upright and in full, whatever file comes last.
+TEST_F(AddImagesTest, ThePreviewAfterAddingShowsTheLastPictureInFullAndUpright) {
+    const auto sideways = [this](const std::string& name) {
+        const std::string path = files.File(name);
+        TImageParams params;
+        params.HasExif = true;
+        QImage picture = Filled(640, 480, QColor(200, 40, 40));
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 100; ++x)
+                picture.setPixelColor(x, y, QColor(20, 40, 220));
+        SaveImageFile(path, BitmapFromQImage(picture), params);
+        EXPECT_EQ(QProcess::execute("exiftool", {"-q", "-overwrite_original", "-Orientation#=6",
+                                                 QString::fromStdString(path)}),
+                  0);
+        return path;
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::string> (*files)(AddImagesTest&, const std::string& sideways);
+        QSize shown;
+    };
+    const Row rows[] = {
+        {"a photo on its side after others",
+         [](AddImagesTest& t, const std::string& side) {
+             return std::vector<std::string>{t.Png("a.png"), t.CameraJpeg("b.jpg"), side};
+         },
+         {480, 640}},
+        {"the photo alone",
+         [](AddImagesTest&, const std::string& side) { return std::vector<std::string>{side}; },
+         {480, 640}},
+        {"a GIF's frames last",
+         [](AddImagesTest& t, const std::string&) {
+             return std::vector<std::string>{t.CameraJpeg("c.jpg"), t.ThreeFrameGif("d.gif")};
+         },
+         {40, 30}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Start();
+        errors.errors.clear();
+        const std::vector<std::string> paths = row.files(*this, sideways("side.jpg"));
+        const QByteArray last = QByteArray::fromStdString(ReadFileBytes(paths.back()));
+        Add(paths);
+        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+        const int count = form().Images->Count();
+        const QImage shown = form().Preview->ImageView1->Image();
+        EXPECT_EQ(shown.size(), row.shown);
+        EXPECT_EQ(form().Images->ImageSize(count - 1), row.shown);
+        const TImageFormat format = ImageFormatOfPath(paths.back());
+        const int32_t frame = format == TImageFormat::Gif ? 2 : 0;
+        EXPECT_EQ(shown, CodecDecodeFunction(format, paths.back(), frame)(last))
+            << "the same pixels as a decode of the file";
+        EXPECT_EQ(form().Images->FullImage(count - 1), shown);
+        program.reset();
+    }
+}
+
+// A last picture whose full pixels need more memory than decoding may take is still added by
+// its thumbnail; the preview's decode is refused as any decode of it is.
+TEST_F(AddImagesTest, ALastPictureTooLargeToDecodeInFullIsAddedAndItsDecodeRefusedWhenShown) {
+    Start();
+    errors.errors.clear();
+    SetDecodeBudgetBytes(600 << 10);  // the 1/8 decode of 640 x 480 fits, the full one does not
+    Add({Png("small.png", {20, 20}), CameraJpeg("photo.jpg")});
+    EXPECT_EQ(form().Images->Count(), 2);
+    EXPECT_EQ(form().Images->ImageSize(1), QSize(640, 480));
+    EXPECT_THROW(form().Images->FullImage(1), TooLargeToOpen);
+    SetDecodeBudgetBytes(0);
+    EXPECT_EQ(form().Images->FullImage(1).size(), QSize(640, 480)) << "decoded once it fits";
+    program.reset();
+}
+
 TEST_F(AddImagesTest, EveryReadableFileIsAddedAndTheOthersReportedTogether) {
     struct Row {
         const char* name;

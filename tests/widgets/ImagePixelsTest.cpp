@@ -97,5 +97,32 @@ TEST(ImagePixelsTest, PreparedImagesDecodeThroughTheirOwnFunction) {
     EXPECT_EQ(pixels.Count(), 2);
 }
 
+TEST(ImagePixelsTest, PixelsDecodedAheadAreShownWithoutADecodeAndKeptWithinTheBudget) {
+    TImagePixels pixels;
+    int calls = 0;
+    const QImage picture = Filled(40, 30, Qt::green);
+    const QByteArray bytes = PngBytes(picture);
+    const auto decode = [&](const QByteArray& encoded) {
+        ++calls;
+        return QImage::fromData(encoded, "PNG");
+    };
+    const QImage ahead = QImage::fromData(bytes, "PNG");
+    const qint64 one = ahead.sizeInBytes();
+    pixels.SetDecodeBudget(one);
+    pixels.AddEncoded(
+        1, Filled(4, 3, Qt::green), picture.size(), [bytes] { return bytes; }, decode, ahead);
+    EXPECT_EQ(pixels.DecodedBytes(), one) << "counted as decoded";
+    EXPECT_EQ(pixels.Full(1), ahead);
+    EXPECT_EQ(calls, 0) << "no second decode of what was decoded ahead";
+
+    // Pixels decoded ahead make room like any other: the older one goes and comes back.
+    pixels.AddEncoded(
+        2, Filled(4, 3, Qt::green), picture.size(), [bytes] { return bytes; }, decode, ahead);
+    EXPECT_EQ(pixels.DecodedBytes(), one);
+    EXPECT_EQ(pixels.Full(1), ahead);
+    EXPECT_EQ(calls, 1) << "dropped for the budget, decoded again when asked for";
+    EXPECT_EQ(pixels.DecodedBytes(), one);
+}
+
 }  // namespace
 }  // namespace kn
