@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/base/CodePage.h"
+
 namespace kn {
 
 namespace {
@@ -33,32 +35,10 @@ bool IsLow(char16_t c) {
 }
 
 // The code point of the UTF-8 sequence at the front of `text`, and its length; U+FFFD and 1 for
-// a byte that starts no valid sequence (overlong forms and surrogates included).
+// a byte that starts no valid sequence.
 std::pair<char32_t, size_t> DecodeUtf8(std::string_view text) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(0);
-    if (lead < 0x80)
-        return {lead, 1};
-    size_t length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, least = 0x10000;
-    } else {
-        return {0xFFFD, 1};
-    }
-    if (text.size() < length)
-        return {0xFFFD, 1};
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {0xFFFD, 1};
-        c = c << 6 | (byte(i) & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    const auto [c, length] = DecodeUtf8At(text, 0);
+    if (length == 0)
         return {0xFFFD, 1};
     return {c, length};
 }

@@ -18,6 +18,24 @@
 namespace kn {
 namespace {
 
+// Writes all of [data, data + size) to fd, at `offset` when it is not negative, else at the file's
+// position; interrupted calls are tried again. Raises kn::Error naming target.
+void WriteFully(int fd, const unsigned char* data, size_t size, off_t offset,
+                const std::string& target) {
+    while (size > 0) {
+        const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowSystemError("Cannot write", target, errno);
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+        if (offset >= 0)
+            offset += n;
+    }
+}
+
 constexpr size_t kBufferSize = 1 << 16;
 constexpr std::string_view kSaveMarker = ".kelvo-save-";
 constexpr size_t kRandomPart = 6;  // mkostemp's XXXXXX
@@ -150,31 +168,11 @@ void AtomicFile::Write(const void* data, size_t size) {
         buffer_.insert(buffer_.end(), bytes, bytes + size);
         return;
     }
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemError("Cannot write", target_, errno);
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
+    WriteFully(fd_, bytes, size, -1, target_);
 }
 
 void AtomicFile::Flush() {
-    const unsigned char* p = buffer_.data();
-    size_t left = buffer_.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemError("Cannot write", target_, errno);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    WriteFully(fd_, buffer_.data(), buffer_.size(), -1, target_);
     buffer_.clear();
 }
 
@@ -192,18 +190,8 @@ void AtomicFile::WriteAt(unsigned long long offset, const void* data, size_t siz
     if (offset > written_ || written_ - offset < size)
         throw Error("Cannot write \"" + target_ + "\": a change past what was written");
     Flush();
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemError("Cannot write", target_, errno);
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<unsigned long long>(n);
-    }
+    WriteFully(fd_, static_cast<const unsigned char*>(data), size, static_cast<off_t>(offset),
+               target_);
 }
 
 void AtomicFile::Commit() {

@@ -55,14 +55,11 @@ std::string DecodeAnsiText(std::string_view bytes) {
     return Cp1251ToUtf8(bytes);
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at `i`, or 0 when none starts there.
-size_t Utf8SequenceAt(std::string_view bytes, size_t i) {
+std::pair<char32_t, size_t> DecodeUtf8At(std::string_view bytes, size_t i) {
     const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char lead = at(i);
     if (lead < 0x80)
-        return 1;
+        return {lead, 1};
     size_t length = 0;
     char32_t c = 0;
     char32_t least = 0;
@@ -73,18 +70,25 @@ size_t Utf8SequenceAt(std::string_view bytes, size_t i) {
     } else if ((lead & 0xF8) == 0xF0) {
         length = 4, c = lead & 0x07, least = 0x10000;
     } else {
-        return 0;
+        return {0, 0};
     }
     if (bytes.size() - i < length)
-        return 0;
+        return {0, 0};
     for (size_t k = 1; k < length; ++k) {
         if ((at(i + k) & 0xC0) != 0x80)
-            return 0;
+            return {0, 0};
         c = c << 6 | (at(i + k) & 0x3F);
     }
     if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
+        return {0, 0};
+    return {c, length};
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `i`, or 0 when none starts there.
+size_t Utf8SequenceAt(std::string_view bytes, size_t i) {
+    return DecodeUtf8At(bytes, i).second;
 }
 
 }  // namespace
