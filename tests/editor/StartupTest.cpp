@@ -45,45 +45,44 @@ TEST_F(StartupTest, CreatesItsEightWindowsOnceInOrder) {
 TEST_F(StartupTest, TheNotebookDialogListsExecutablesWhileExeModeIsOne) {
     Start();
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".kvb");
-    form().Exe->ExeMode = 1;
+    parts().Held.ExeMode() = 1;
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".exe");
-    form().Exe->ExeMode = 0;
+    parts().Held.ExeMode() = 0;
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".kvb");
 }
 
 TEST_F(StartupTest, WindowSetUpLeavesHeadersIptcNamesAndNoEditing) {
     Start();
-    for (TStringGrid* grid : {form().Selection->StringGrid1, form().Selection->StringGrid2,
-                              form().Selection->StringGrid3}) {
+    for (TStringGrid* grid :
+         {parts().Info.StringGrid1(), parts().Info.StringGrid2(), parts().Info.StringGrid3()}) {
         EXPECT_EQ(grid->Cells(0, 0), "Property name");
         EXPECT_EQ(grid->Cells(1, 0), "Value");
         EXPECT_FALSE(grid->CellEditing()) << grid->objectName().toStdString();
         EXPECT_EQ(grid->Cells(1, 1), "");
     }
-    EXPECT_EQ(form().Selection->StringGrid1->RowCount(), 48);
-    EXPECT_EQ(form().Selection->StringGrid2->RowCount(), 32);
-    EXPECT_EQ(form().Selection->StringGrid3->RowCount(), 39);
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 1), "Object name");
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 6),
+    EXPECT_EQ(parts().Info.StringGrid1()->RowCount(), 48);
+    EXPECT_EQ(parts().Info.StringGrid2()->RowCount(), 32);
+    EXPECT_EQ(parts().Info.StringGrid3()->RowCount(), 39);
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 1), "Object name");
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 6),
               QString::fromUtf8("Time Created (HHMMSS\u00B1HHMM)"));
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 31), "Image Type");
-    EXPECT_EQ(form().Selection->StringGrid1->Cells(0, 1), "")
-        << "EXIF labels come with a selection";
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 31), "Image Type");
+    EXPECT_EQ(parts().Info.StringGrid1()->Cells(0, 1), "") << "EXIF labels come with a selection";
 
-    EXPECT_EQ(form().Selection->PageControl1->currentIndex(), 0);
-    EXPECT_EQ(form().Selection->PageControl1->tabText(3), "Add Notes");
-    EXPECT_TRUE(form().MetadataEditing->cb_AddThumbnail->isChecked());
-    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
-    EXPECT_TRUE(form().Preview->ImageView1->IsEmpty());
-    EXPECT_EQ(form().Preview->ZoomLabel->text(), "Zoom:");
-    EXPECT_EQ(form().Notes->ed_Annotation->maxLength(), 50);
+    EXPECT_EQ(parts().Info.PageControl1()->currentIndex(), 0);
+    EXPECT_EQ(parts().Info.PageControl1()->tabText(3), "Add Notes");
+    EXPECT_TRUE(parts().Info.cb_AddThumbnail()->isChecked());
+    EXPECT_TRUE(parts().Info.ThumbImage()->IsEmpty());
+    EXPECT_TRUE(parts().Preview.ImageView1()->IsEmpty());
+    EXPECT_EQ(parts().Preview.ZoomLabel()->text(), "Zoom:");
+    EXPECT_EQ(parts().Notes.ed_Annotation()->maxLength(), 50);
     EXPECT_TRUE(form().Notebook.Notes().empty());
-    EXPECT_EQ(form().Exe->ExeMode, 0);
+    EXPECT_EQ(parts().Held.ExeMode(), 0);
 
-    TThumbView& strip = *form().Strip->ThumbView1;
+    TThumbView& strip = *parts().Strip.ThumbView1();
     EXPECT_EQ(strip.StoreType(), TStoreType::istThumb);
-    EXPECT_EQ(form().Strip->ThumbView2->StoreType(), TStoreType::istNormal);
-    EXPECT_FALSE(form().Strip->ThumbView2->isVisible());
+    EXPECT_EQ(parts().Strip.ThumbView2()->StoreType(), TStoreType::istNormal);
+    EXPECT_FALSE(parts().Strip.ThumbView2()->isVisible());
     EXPECT_EQ(strip.SelectionColor(), QColor(0, 128, 64));
     EXPECT_FALSE(strip.CellBackground());
     EXPECT_EQ(strip.TopTextFont().family(), "Carlito");
@@ -96,13 +95,13 @@ TEST_F(StartupTest, WindowSetUpLeavesHeadersIptcNamesAndNoEditing) {
     EXPECT_EQ(strip.Layout().gridWidth, -1);
 
     const std::vector<QWidget*> hiddenAtStart = {
-        form().Frame->ButtonsPanel, form().Frame->AlbumPanel,    form().Frame->ImagesPanel,
-        form().Preview->ImageView1, form().ImageList->pn_Rename, form().Strip->bt_Down,
-        form().Strip->bt_App};
+        parts().Frame.ButtonsPanel(), parts().Frame.AlbumPanel(), parts().Frame.ImagesPanel(),
+        parts().Preview.ImageView1(), parts().Rename.pn_Rename(), parts().Strip.bt_Down(),
+        parts().Strip.bt_App()};
     for (QWidget* hidden : hiddenAtStart)
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-    EXPECT_FALSE(form().Strip->TimerDown->isActive());
-    EXPECT_EQ(form().Strip->TimerDown->interval(), 75);
+    EXPECT_FALSE(parts().Strip.TimerDown()->isActive());
+    EXPECT_EQ(parts().Strip.TimerDown()->interval(), 75);
 }
 
 TEST_F(StartupTest, CommandLineOpensOnlyTheFirstPathOnceAfterTheStartTimer) {
@@ -130,8 +129,8 @@ TEST_F(StartupTest, CommandLineOpensOnlyTheFirstPathOnceAfterTheStartTimer) {
                     throw Error("Cannot open \"" + path + "\": No such file or directory");
             };
         });
-        EXPECT_EQ(form().StartTimer->interval(), 1000);
-        EXPECT_EQ(form().StartTimer->isActive(), !c.arguments.empty());
+        EXPECT_EQ(parts().StartTimer()->interval(), 1000);
+        EXPECT_EQ(parts().StartTimer()->isActive(), !c.arguments.empty());
         EXPECT_TRUE(opened.empty()) << "nothing opens before the timer fires";
         if (!c.arguments.empty()) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 3000));
@@ -139,12 +138,12 @@ TEST_F(StartupTest, CommandLineOpensOnlyTheFirstPathOnceAfterTheStartTimer) {
         QTest::qWait(1300);  // a second period: the timer must not fire again
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(errors.errors.size(), c.errorCount);
-        EXPECT_FALSE(form().StartTimer->isActive());
+        EXPECT_FALSE(parts().StartTimer()->isActive());
         EXPECT_TRUE(form().isVisible()) << "the program goes on";
         // The window shows once per run: showing it again does not arm the timer again.
         form().hide();
         form().show();
-        EXPECT_FALSE(form().StartTimer->isActive());
+        EXPECT_FALSE(parts().StartTimer()->isActive());
         program.reset();
     }
 }
@@ -155,10 +154,9 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsWithoutQuestions) {
     for (const char* note : notes) {
         QImage picture(30, 20, QImage::Format_RGB32);
         picture.fill(Qt::gray);
-        form().Notebook.SetNote(form().Images->AppendPixels(picture, TImageParams(), "photo"),
-                                note);
+        form().Notebook.SetNote(store().AppendPixels(picture, TImageParams(), "photo"), note);
     }
-    QTest::mouseClick(form().Frame->bt_Exit, Qt::LeftButton);
+    QTest::mouseClick(parts().Frame.bt_Exit(), Qt::LeftButton);
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"", "", ""}));
     EXPECT_FALSE(form().acceptDrops());
@@ -167,13 +165,13 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsWithoutQuestions) {
 
 TEST_F(StartupTest, StripCaptionsAndTheProgressWindowPlace) {
     Start();
-    TThumbView& strip = *form().Strip->ThumbView1;
+    TThumbView& strip = *parts().Strip.ThumbView1();
     for (int i = 0; i < 3; ++i) {
         QImage picture(300, 200, QImage::Format_RGB32);
         picture.fill(Qt::gray);
-        form().Images->AppendPixels(picture, TImageParams(), QString("photo%1.jpg").arg(i));
+        store().AppendPixels(picture, TImageParams(), QString("photo%1.jpg").arg(i));
     }
-    form().Images->SetTopText(1, "stale");
+    store().SetTopText(1, "stale");
     form().Notebook.Remove(0);
     form().NumberFrames();
     EXPECT_EQ(strip.TopText(0), "Frame 1");

@@ -91,16 +91,16 @@ public:
     void ExpectInStep(int count) {
         TImageStore& store = *form().Images;
         EXPECT_EQ(store.Count(), count);
-        EXPECT_EQ(form().Strip->ThumbView2->ImageCount(), count);
+        EXPECT_EQ(parts().Strip.ThumbView2()->ImageCount(), count);
         EXPECT_EQ(form().Notebook.Notes().size(), static_cast<size_t>(count));
         EXPECT_TRUE(store.InStep());
         for (int i = 0; i < count; ++i)
-            EXPECT_EQ(form().Strip->ThumbView1->TopText(i), QString("Frame %1").arg(i + 1));
-        EXPECT_EQ(form().Status->pn_NumImage->Caption(), QString("Images: %1").arg(count));
+            EXPECT_EQ(parts().Strip.ThumbView1()->TopText(i), QString("Frame %1").arg(i + 1));
+        EXPECT_EQ(parts().Status.pn_NumImage()->Caption(), QString("Images: %1").arg(count));
         if (count > 0) {
-            EXPECT_EQ(form().Strip->ThumbView1->SelectedImage(), count - 1);
-            EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), count - 1);
-            EXPECT_EQ(form().Status->pn_FileName->Caption(), store.Name(count - 1));
+            EXPECT_EQ(parts().Strip.ThumbView1()->SelectedImage(), count - 1);
+            EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), count - 1);
+            EXPECT_EQ(parts().Status.pn_FileName()->Caption(), store.Name(count - 1));
         }
         EXPECT_FALSE(program->InfoForm->isVisible());
     }
@@ -109,8 +109,8 @@ public:
     // thumbnail made from the strip's thumbnail, which the strip then shows.
     void ExpectCompleted(int index, QSize stripThumbnail) {
         TImageStore& store = *form().Images;
-        for (TImageParams* params :
-             {&form().Strip->ThumbView1->Params(index), &form().Strip->ThumbView2->Params(index)}) {
+        for (TImageParams* params : {&parts().Strip.ThumbView1()->Params(index),
+                                     &parts().Strip.ThumbView2()->Params(index)}) {
             EXPECT_TRUE(params->HasExif) << index;
             ASSERT_TRUE(params->ExifThumbnail) << index;
             EXPECT_EQ(params->ExifThumbnail->Width(), 160) << index;
@@ -160,12 +160,12 @@ TEST_F(AddImagesTest, AddTable) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Start();
-        form().Status->pn_NameNotebook->SetCaption("holiday.kvb");
+        parts().Status.pn_NameNotebook()->SetCaption("holiday.kvb");
         std::vector<QString> before;
         for (int i = 0; i < row.existing; ++i) {
             AddImage(QString("old%1").arg(i), "note " + std::to_string(i));
-            form().Strip->ThumbView1->Params(i).HasExif = true;
-            form().Strip->ThumbView2->Params(i).HasExif = true;
+            parts().Strip.ThumbView1()->Params(i).HasExif = true;
+            parts().Strip.ThumbView2()->Params(i).HasExif = true;
             before.push_back(QString("old%1").arg(i));
         }
         const std::vector<std::string> chosen = row.files(*this);
@@ -184,7 +184,7 @@ TEST_F(AddImagesTest, AddTable) {
         ExpectInStep(static_cast<int>(names.size()));
         for (int i = 0; i < row.existing; ++i) {
             EXPECT_EQ(form().Notebook.Note(i), "note " + std::to_string(i));
-            EXPECT_EQ(form().Strip->ThumbView1->Params(i).Make,
+            EXPECT_EQ(parts().Strip.ThumbView1()->Params(i).Make,
                       QString("old%1").arg(i).toStdString());
         }
         for (size_t i = before.size(); i < names.size(); ++i) {
@@ -192,16 +192,16 @@ TEST_F(AddImagesTest, AddTable) {
             EXPECT_EQ(form().Notebook.Note(i), "");
             if (names[i].endsWith(".jpg", Qt::CaseInsensitive)) {
                 // The camera's own record and thumbnail stay.
-                EXPECT_EQ(form().Strip->ThumbView1->Params(index).Make, "Kelvo Cam");
-                EXPECT_EQ(form().Strip->ThumbView2->Params(index).Make, "Kelvo Cam");
-                EXPECT_EQ(form().Images->Thumbnail(index).size(), QSize(120, 90));
-                EXPECT_EQ(form().Images->ImageSize(index), QSize(640, 480));
+                EXPECT_EQ(parts().Strip.ThumbView1()->Params(index).Make, "Kelvo Cam");
+                EXPECT_EQ(parts().Strip.ThumbView2()->Params(index).Make, "Kelvo Cam");
+                EXPECT_EQ(store().Thumbnail(index).size(), QSize(120, 90));
+                EXPECT_EQ(store().ImageSize(index), QSize(640, 480));
             } else {
-                EXPECT_TRUE(form().Strip->ThumbView1->Params(index).HasExif);
+                EXPECT_TRUE(parts().Strip.ThumbView1()->Params(index).HasExif);
             }
         }
         // The notebook name goes: the notebook is no longer the file it came from.
-        EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), "");
+        EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), "");
         program.reset();
     }
 }
@@ -209,14 +209,14 @@ TEST_F(AddImagesTest, AddTable) {
 TEST_F(AddImagesTest, ImagesWithoutExifGetAResetRecordWithA160PixelThumbnail) {
     Start();
     Add({Png("wide.png", {300, 200}), Png("tall.png", {60, 240})});
-    ASSERT_EQ(form().Images->Count(), 2);
+    ASSERT_EQ(store().Count(), 2);
     ExpectCompleted(0, {120, 80});
     // A tall strip thumbnail (30 x 120) gives a thumbnail 160 wide and 640 high; the strip
     // shows it reduced into its cell.
     ExpectCompleted(1, {30, 120});
-    EXPECT_EQ(form().Images->Thumbnail(1).size(), QSize(30, 120));
+    EXPECT_EQ(store().Thumbnail(1).size(), QSize(30, 120));
     // The EXIF tab shows the thumbnail of the selected image.
-    EXPECT_FALSE(form().Selection->ThumbImage->IsEmpty());
+    EXPECT_FALSE(parts().Info.ThumbImage()->IsEmpty());
 }
 
 // An earlier image whose EXIF was cleared is left alone by a later addition: its IPTC and XMP
@@ -229,19 +229,19 @@ TEST_F(AddImagesTest, CompletionTouchesOnlyTheImagesTheCommandAdded) {
     params.Make = "cleared";
     params.IptcInfo.AddText(2, 5, "Harbour at dawn");
     params.XmpPacket = "<x:xmpmeta/>";
-    form().Images->SetParams(0, params);
-    const QImage thumbnailBefore = form().Images->Thumbnail(0);
+    store().SetParams(0, params);
+    const QImage thumbnailBefore = store().Thumbnail(0);
 
     Add({Png("new.png")});
     ExpectInStep(2);
     for (TImageParams* old :
-         {&form().Strip->ThumbView1->Params(0), &form().Strip->ThumbView2->Params(0)}) {
+         {&parts().Strip.ThumbView1()->Params(0), &parts().Strip.ThumbView2()->Params(0)}) {
         EXPECT_FALSE(old->HasExif);
         EXPECT_FALSE(old->ExifThumbnail);
         EXPECT_EQ(old->IptcInfo.FindItem(2, 5), 0);
         EXPECT_EQ(old->XmpPacket, "<x:xmpmeta/>");
     }
-    EXPECT_EQ(form().Images->Thumbnail(0), thumbnailBefore);
+    EXPECT_EQ(store().Thumbnail(0), thumbnailBefore);
     EXPECT_EQ(form().Notebook.Note(0), "kept note");
     ExpectCompleted(1, {120, 80});
 }
@@ -254,24 +254,24 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
     const std::string jpeg = CameraJpeg("camera.jpg");
     const QByteArray jpegBytes = QByteArray::fromStdString(ReadFileBytes(jpeg));
     Add({gif, jpeg});
-    ASSERT_EQ(form().Images->Count(), 4);
+    ASSERT_EQ(store().Count(), 4);
     std::filesystem::remove(gif);
     std::filesystem::remove(jpeg);
 
     const QColor frames[] = {Qt::red, QColor(0, 255, 0), Qt::blue};
     for (int i = 0; i < 3; ++i) {
-        const QImage full = form().Images->FullImage(i);
+        const QImage full = store().FullImage(i);
         EXPECT_EQ(full.size(), QSize(40, 30));
         EXPECT_EQ(full.pixelColor(20, 15).rgb(), frames[i].rgb()) << i;
     }
-    const QImage photo = form().Images->FullImage(3);
+    const QImage photo = store().FullImage(3);
     EXPECT_EQ(photo.size(), QSize(640, 480));
-    EXPECT_EQ(form().Images->ImageSize(3), photo.size());
+    EXPECT_EQ(store().ImageSize(3), photo.size());
     EXPECT_NEAR(photo.pixelColor(320, 240).red(), 200, 4);
     // The file's bytes stay as they were, for a save that keeps a JPEG's compressed data.
-    EXPECT_EQ(form().Images->Encoded(3), jpegBytes);
+    EXPECT_EQ(store().Encoded(3), jpegBytes);
     // The preview shows the last image in full.
-    EXPECT_EQ(form().Preview->ImageView1->Image().size(), QSize(640, 480));
+    EXPECT_EQ(parts().Preview.ImageView1()->Image().size(), QSize(640, 480));
 
     // The copies live under the cache root and go with the images.
     const std::string cache = home->CacheHome() + "/kelvonotebook";
@@ -282,7 +282,7 @@ TEST_F(AddImagesTest, FullPixelsComeFromThePrivateCopyOfEachFrame) {
         return n;
     };
     EXPECT_EQ(copies(), 2);
-    QTest::mouseClick(form().Frame->bt_RemoveAll, Qt::LeftButton);
+    QTest::mouseClick(parts().Frame.bt_RemoveAll(), Qt::LeftButton);
     EXPECT_EQ(copies(), 0);
 }
 
@@ -334,15 +334,15 @@ TEST_F(AddImagesTest, ThePreviewAfterAddingShowsTheLastPictureInFullAndUpright) 
         const QByteArray last = QByteArray::fromStdString(ReadFileBytes(paths.back()));
         Add(paths);
         ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-        const int count = form().Images->Count();
-        const QImage shown = form().Preview->ImageView1->Image();
+        const int count = store().Count();
+        const QImage shown = parts().Preview.ImageView1()->Image();
         EXPECT_EQ(shown.size(), row.shown);
-        EXPECT_EQ(form().Images->ImageSize(count - 1), row.shown);
+        EXPECT_EQ(store().ImageSize(count - 1), row.shown);
         const TImageFormat format = ImageFormatOfPath(paths.back());
         const int32_t frame = format == TImageFormat::Gif ? 2 : 0;
         EXPECT_EQ(shown, CodecDecodeFunction(format, paths.back(), frame)(last))
             << "the same pixels as a decode of the file";
-        EXPECT_EQ(form().Images->FullImage(count - 1), shown);
+        EXPECT_EQ(store().FullImage(count - 1), shown);
         program.reset();
     }
 }
@@ -354,11 +354,11 @@ TEST_F(AddImagesTest, ALastPictureTooLargeToDecodeInFullIsAddedAndItsDecodeRefus
     errors.errors.clear();
     SetDecodeBudgetBytes(600 << 10);  // the 1/8 decode of 640 x 480 fits, the full one does not
     Add({Png("small.png", {20, 20}), CameraJpeg("photo.jpg")});
-    EXPECT_EQ(form().Images->Count(), 2);
-    EXPECT_EQ(form().Images->ImageSize(1), QSize(640, 480));
-    EXPECT_THROW(form().Images->FullImage(1), TooLargeToOpen);
+    EXPECT_EQ(store().Count(), 2);
+    EXPECT_EQ(store().ImageSize(1), QSize(640, 480));
+    EXPECT_THROW(store().FullImage(1), TooLargeToOpen);
     SetDecodeBudgetBytes(0);
-    EXPECT_EQ(form().Images->FullImage(1).size(), QSize(640, 480)) << "decoded once it fits";
+    EXPECT_EQ(store().FullImage(1).size(), QSize(640, 480)) << "decoded once it fits";
     program.reset();
 }
 
@@ -474,8 +474,7 @@ TEST_F(AddImagesTest, ManyFilesComeInTheirOrderWithTheFailuresInTheirPlaces) {
         EXPECT_EQ(Names(), names);
         ExpectInStep(static_cast<int>(names.size()));
         for (size_t k = 0; k < sizes.size(); ++k)
-            EXPECT_EQ(form().Images->ImageSize(static_cast<int>(k)), sizes[k])
-                << names[k].toStdString();
+            EXPECT_EQ(store().ImageSize(static_cast<int>(k)), sizes[k]) << names[k].toStdString();
         ASSERT_EQ(errors.errors.size(), 1u);
         const std::string& message = errors.errors[0];
         EXPECT_NE(message.find(std::to_string(bad.size()) + " files could not be added"),
@@ -502,9 +501,9 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
     // Cancel adds nothing and leaves the dialog in open mode.
     WhenShown(dialog, [&] { dialog.bt_CancelOpenClick(); });
     form().bt_AddImagesClick();
-    EXPECT_EQ(form().Images->Count(), 0);
+    EXPECT_EQ(store().Count(), 0);
     EXPECT_FALSE(dialog.SaveMode());
-    EXPECT_EQ(form().Status->pn_NumImage->Caption(), "");
+    EXPECT_EQ(parts().Status.pn_NumImage()->Caption(), "");
 
     // Open with no row selected loads nothing; on an empty notebook nothing is selected.
     WhenShown(dialog, [&] {
@@ -513,8 +512,8 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
         dialog.bt_OpenImageClick();
     });
     form().bt_AddImagesClick();
-    EXPECT_EQ(form().Images->Count(), 0);
-    EXPECT_EQ(form().Status->pn_NumImage->Caption(), "Images: 0");
+    EXPECT_EQ(store().Count(), 0);
+    EXPECT_EQ(parts().Status.pn_NumImage()->Caption(), "Images: 0");
 
     // Two rows picked: added in list order.
     WhenShown(dialog, [&] {
@@ -574,7 +573,7 @@ TEST_F(AddImagesTest, DropSequences) {
                 opened.push_back(FileNameOf(path));
             };
         });
-        form().Status->pn_NameNotebook->SetCaption("holiday.kvb");
+        parts().Status.pn_NameNotebook()->SetCaption("holiday.kvb");
         const std::vector<std::string> dropped = row.dropped(*this);
         form().FormDropFiles(dropped);
         // Every dropped file is a step of the bar, a skipped one too.
@@ -586,16 +585,16 @@ TEST_F(AddImagesTest, DropSequences) {
         }
         EXPECT_EQ(opened, row.opened);
         EXPECT_EQ(Names(), row.names);
-        EXPECT_TRUE(form().Images->InStep());
+        EXPECT_TRUE(store().InStep());
         EXPECT_FALSE(program->InfoForm->isVisible());
         if (row.opened.empty()) {
             ExpectInStep(static_cast<int>(row.names.size()));
-            EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), "holiday.kvb");
+            EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), "holiday.kvb");
         }
         if (row.names.empty() && row.opened.empty()) {
             // With no image neither end of the strip counts as fully visible.
-            EXPECT_TRUE(form().Strip->Scroll.DownVisible);
-            EXPECT_TRUE(form().Strip->Scroll.AppVisible);
+            EXPECT_TRUE(parts().Held.Scroll().DownVisible);
+            EXPECT_TRUE(parts().Held.Scroll().AppVisible);
         }
         program.reset();
     }
@@ -621,13 +620,13 @@ TEST_F(AddImagesTest, ADroppedNotebookFileOpens) {
     Add({Png("one.png"), CameraJpeg("two.jpg")});
     const std::string notebook = files.File("book.kvb");
     form().SaveNotebookTo(notebook);
-    QTest::mouseClick(form().Frame->bt_RemoveAll, Qt::LeftButton);
-    ASSERT_EQ(form().Images->Count(), 0);
+    QTest::mouseClick(parts().Frame.bt_RemoveAll(), Qt::LeftButton);
+    ASSERT_EQ(store().Count(), 0);
 
     form().FormDropFiles({Png("before.png"), notebook, Png("after.png")});
     EXPECT_EQ(Names(), (std::vector<QString>{"one.png", "two.jpg"}));
     ExpectInStep(2);
-    EXPECT_EQ(form().Strip->ThumbView1->Params(1).Make, "Kelvo Cam");
+    EXPECT_EQ(parts().Strip.ThumbView1()->Params(1).Make, "Kelvo Cam");
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -655,7 +654,7 @@ TEST_F(AddImagesTest, ImagesDroppedBeforeADamagedNotebookAreFinishedFirst) {
     const std::string notebook = files.File("damaged.kvb");
     WriteFileBytes(notebook, std::string("\x04\x00\x00\x00\x09\x00", 6));
     const std::string broken = Garbage("broken.png");
-    form().Status->pn_NameNotebook->SetCaption("holiday.kvb");
+    parts().Status.pn_NameNotebook()->SetCaption("holiday.kvb");
 
     RunGuarded([&] {
         form().FormDropFiles({Png("two.png", {90, 30}), broken, notebook, Png("after.png")});
@@ -663,9 +662,9 @@ TEST_F(AddImagesTest, ImagesDroppedBeforeADamagedNotebookAreFinishedFirst) {
     EXPECT_EQ(Names(), (std::vector<QString>{"one.jpg", "two.png"}));
     ExpectInStep(2);
     ExpectCompleted(1, {90, 30});
-    EXPECT_EQ(form().Strip->ThumbView1->Params(0).Make, "Kelvo Cam")
+    EXPECT_EQ(parts().Strip.ThumbView1()->Params(0).Make, "Kelvo Cam")
         << "the open image is untouched";
-    EXPECT_EQ(form().Strip->StripSelectedIndex, 1);
+    EXPECT_EQ(parts().Held.StripSelectedIndex(), 1);
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
     EXPECT_NE(errors.errors[0].find("damaged.kvb"), std::string::npos) << errors.errors[0];
@@ -684,8 +683,8 @@ TEST_F(AddImagesTest, ADropEventAddsItsLocalFiles) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form(), &drop);
-    EXPECT_EQ(form().Images->Count(), 0);
-    QTRY_COMPARE(form().Images->Count(), 2);
+    EXPECT_EQ(store().Count(), 0);
+    QTRY_COMPARE(store().Count(), 2);
     EXPECT_EQ(Names(), (std::vector<QString>{"one.png", "three.png"}));
     delete data;
 }
@@ -694,22 +693,22 @@ TEST_F(AddImagesTest, PasteAppendsTheClipboardImage) {
     Start();
     AddImage("first");
     AddImage("second");
-    form().Status->pn_NameNotebook->SetCaption("holiday.kvb");
+    parts().Status.pn_NameNotebook()->SetCaption("holiday.kvb");
 
     // Text on the clipboard: nothing happens.
     QGuiApplication::clipboard()->setText("not a picture");
-    QTest::mouseClick(form().Frame->bt_Paste, Qt::LeftButton);
-    EXPECT_EQ(form().Images->Count(), 2);
+    QTest::mouseClick(parts().Frame.bt_Paste(), Qt::LeftButton);
+    EXPECT_EQ(store().Count(), 2);
 
     QGuiApplication::clipboard()->setImage(Filled(400, 100, QColor(0, 0, 255)));
-    QTest::mouseClick(form().Frame->bt_Paste, Qt::LeftButton);
-    ASSERT_EQ(form().Images->Count(), 3);
+    QTest::mouseClick(parts().Frame.bt_Paste(), Qt::LeftButton);
+    ASSERT_EQ(store().Count(), 3);
     EXPECT_EQ(Names(), (std::vector<QString>{"first", "second", "Clipboard"}));
     ExpectInStep(3);
     EXPECT_EQ(form().Notebook.Note(2), "");
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), "holiday.kvb");
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), "holiday.kvb");
     for (TImageParams* params :
-         {&form().Strip->ThumbView1->Params(2), &form().Strip->ThumbView2->Params(2)}) {
+         {&parts().Strip.ThumbView1()->Params(2), &parts().Strip.ThumbView2()->Params(2)}) {
         EXPECT_TRUE(params->HasExif);
         ASSERT_TRUE(params->ExifThumbnail);
         // Made from the full pasted image: 400 x 100 gives 160 x 40.
@@ -717,9 +716,9 @@ TEST_F(AddImagesTest, PasteAppendsTheClipboardImage) {
         EXPECT_EQ(params->ExifThumbnail->Height(), 40);
         EXPECT_EQ(params->Width, 400);
     }
-    EXPECT_EQ(form().Images->Thumbnail(2).size(), QSize(120, 30));
-    EXPECT_EQ(form().Images->FullImage(2).size(), QSize(400, 100));
-    EXPECT_EQ(form().Images->FullImage(2).pixelColor(10, 10).rgb(), QColor(0, 0, 255).rgb());
+    EXPECT_EQ(store().Thumbnail(2).size(), QSize(120, 30));
+    EXPECT_EQ(store().FullImage(2).size(), QSize(400, 100));
+    EXPECT_EQ(store().FullImage(2).pixelColor(10, 10).rgb(), QColor(0, 0, 255).rgb());
     EXPECT_TRUE(errors.errors.empty());
 }
 

@@ -12,6 +12,7 @@
 
 #include "editor/EditorProgram.h"
 #include "platform/base/ErrorGuard.h"
+#include "tests/mainwindow/WindowParts.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/QStringPrinting.h"
 #include "tests/support/Recorders.h"
@@ -31,6 +32,10 @@ protected:
         QApplication::setActiveWindow(&form());
     }
     TMainForm& form() { return *program->MainForm; }
+    // The window's controls, found by their names.
+    WindowParts parts() const { return WindowParts(*program->MainForm); }
+    // The images the window shows, with their records, names and thumbnails.
+    TImageStore& store() const { return *program->MainForm->Images; }
 
     ErrorRecorder errors;
     ScopedErrorReporter errorScope{errors};

@@ -12,8 +12,8 @@ class FrameTest : public EditorFixture {
 protected:
     // A point of the resize panel, `fromRight` and `fromBottom` pixels in from its corner.
     QPoint Corner(int fromRight, int fromBottom) {
-        return QPoint(form().Frame->ResizePanel->width() - fromRight,
-                      form().Frame->ResizePanel->height() - fromBottom);
+        return QPoint(parts().Frame.ResizePanel()->width() - fromRight,
+                      parts().Frame.ResizePanel()->height() - fromBottom);
     }
 };
 
@@ -32,28 +32,28 @@ TEST_F(FrameTest, ResizesFromTheCornerZoneWithinLimits) {
     for (const Case& c : cases) {
         form().resize(900, 600);
         QTest::qWait(10);
-        QWidget* panel = form().Frame->ResizePanel;
+        QWidget* panel = parts().Frame.ResizePanel();
         const QPoint press = Corner(c.press.x(), c.press.y());
         QTest::mousePress(panel, Qt::LeftButton, {}, press);
         QTest::mouseMove(panel, press + c.drag);
         QTest::mouseRelease(panel, Qt::LeftButton, {}, press + c.drag);
         EXPECT_EQ(form().size(), c.size) << c.press.x() << "," << c.press.y();
-        EXPECT_EQ(form().Frame->ResizeActive, 0);
+        EXPECT_EQ(parts().Held.ResizeActive(), 0);
     }
 }
 
 TEST_F(FrameTest, DiagonalArrowOnlyOverTheCornerZoneAndResizeEndsOnLeaving) {
     Start();
-    QWidget* panel = form().Frame->ResizePanel;
+    QWidget* panel = parts().Frame.ResizePanel();
     QTest::mouseMove(panel, Corner(5, 5));
     EXPECT_EQ(panel->cursor().shape(), Qt::SizeFDiagCursor);
     QTest::mouseMove(panel, Corner(40, 5));
     EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
 
     QTest::mousePress(panel, Qt::LeftButton, {}, Corner(5, 5));
-    EXPECT_EQ(form().Frame->ResizeActive, 1);
+    EXPECT_EQ(parts().Held.ResizeActive(), 1);
     form().ResizePanelMouseExit();
-    EXPECT_EQ(form().Frame->ResizeActive, 0);
+    EXPECT_EQ(parts().Held.ResizeActive(), 0);
     EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
     const QSize before = form().size();
     QTest::mouseMove(panel, Corner(5, 5) + QPoint(40, 40));
@@ -65,15 +65,15 @@ TEST_F(FrameTest, MovesByTheTitleBar) {
     Start();
     form().move(100, 80);
     QTest::qWait(10);
-    QWidget* title = form().Frame->ToolsPanel;
+    QWidget* title = parts().Frame.ToolsPanel();
     const QPoint bare(320, 10);  // right of the title text, left of the buttons
     ASSERT_EQ(title->childAt(bare), nullptr);
     QTest::mousePress(title, Qt::LeftButton, {}, bare);
-    EXPECT_EQ(form().Frame->MoveActive, 1);
+    EXPECT_EQ(parts().Held.MoveActive(), 1);
     QTest::mouseMove(title, bare + QPoint(40, 25));
     EXPECT_EQ(form().pos(), QPoint(140, 105));
     QTest::mouseRelease(title, Qt::LeftButton, {}, bare);
-    EXPECT_EQ(form().Frame->MoveActive, 0);
+    EXPECT_EQ(parts().Held.MoveActive(), 0);
     QTest::mouseMove(title, bare + QPoint(10, 10));
     EXPECT_EQ(form().pos(), QPoint(140, 105));
 }
@@ -90,22 +90,23 @@ TEST_F(FrameTest, PressesOnPanelsOverTheFrameMoveAndResizeNothing) {
         QTest::mouseMove(widget, at + QPoint(40, 30));
         QTest::mouseRelease(widget, Qt::LeftButton, {}, at + QPoint(40, 30));
     };
-    dragOn(form().Frame->MenuPanel, QPoint(30, 10));
-    EXPECT_EQ(form().Frame->MoveActive, 0);
-    QTest::mouseDClick(form().Frame->MenuPanel, Qt::LeftButton, {}, QPoint(30, 10));
+    dragOn(parts().Frame.MenuPanel(), QPoint(30, 10));
+    EXPECT_EQ(parts().Held.MoveActive(), 0);
+    QTest::mouseDClick(parts().Frame.MenuPanel(), Qt::LeftButton, {}, QPoint(30, 10));
     EXPECT_FALSE(form().windowState() & Qt::WindowMaximized);
     // Every status panel, and the info panel, at its point nearest the grip zone.
-    for (QWidget* panel : std::vector<QWidget*>{
-             form().Status->pn_NameNotebook, form().Status->pn_NumImage, form().Status->pn_FileName,
-             form().Status->pn_ImageSize, form().Selection->PanelFill9}) {
+    for (QWidget* panel :
+         std::vector<QWidget*>{parts().Status.pn_NameNotebook(), parts().Status.pn_NumImage(),
+                               parts().Status.pn_FileName(), parts().Status.pn_ImageSize(),
+                               parts().Info.PanelFill9()}) {
         SCOPED_TRACE(panel->objectName().toStdString());
         dragOn(panel, QPoint(panel->width() - 2, panel->height() - 2));
-        EXPECT_EQ(form().Frame->ResizeActive, 0);
+        EXPECT_EQ(parts().Held.ResizeActive(), 0);
     }
     EXPECT_EQ(form().geometry(), before);
 
     // The title bar's own face still moves the window.
-    dragOn(form().Frame->ToolsPanel, QPoint(320, 10));
+    dragOn(parts().Frame.ToolsPanel(), QPoint(320, 10));
     EXPECT_EQ(form().pos(), before.topLeft() + QPoint(40, 30));
 }
 
@@ -116,16 +117,16 @@ TEST_F(FrameTest, ThePopupMenuStillOpensOverTheStripAndThePreview) {
     form().bt_ViewImageClick();
     QTest::qWait(10);
     for (QWidget* widget :
-         std::vector<QWidget*>{form().Strip->ThumbView1, form().Strip->PanelFill8,
-                               form().Preview->pn_SelectZoom, form().Preview->ImageView1}) {
+         std::vector<QWidget*>{parts().Strip.ThumbView1(), parts().Strip.PanelFill8(),
+                               parts().Preview.pn_SelectZoom(), parts().Preview.ImageView1()}) {
         SCOPED_TRACE(widget->objectName().toStdString());
-        form().PopupMenu1->hide();
+        parts().Popup.PopupMenu1()->hide();
         const QPoint at(widget->width() / 2, widget->height() / 2);
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
         QApplication::sendEvent(widget, &menu);
-        EXPECT_TRUE(form().PopupMenu1->isVisible());
+        EXPECT_TRUE(parts().Popup.PopupMenu1()->isVisible());
     }
-    form().PopupMenu1->hide();
+    parts().Popup.PopupMenu1()->hide();
 }
 
 TEST_F(FrameTest, MaximisesToTheWorkAreaAndRestoresTheEarlierBounds) {
@@ -136,51 +137,51 @@ TEST_F(FrameTest, MaximisesToTheWorkAreaAndRestoresTheEarlierBounds) {
     const QRect workArea = form().screen()->availableGeometry();
     const QImage maximiseGlyph = form().ImageList1[0].toImage();
     const QImage restoreGlyph = form().ImageList1[1].toImage();
-    EXPECT_EQ(form().Frame->bt_Restore->Hint(), "Maximize");
+    EXPECT_EQ(parts().Frame.bt_Restore()->Hint(), "Maximize");
 
     // By the button, then by double clicks on the title bar.
     for (int round = 0; round < 2; ++round) {
         if (round == 0) {
-            QTest::mouseClick(form().Frame->bt_Restore, Qt::LeftButton);
+            QTest::mouseClick(parts().Frame.bt_Restore(), Qt::LeftButton);
         } else {
-            QTest::mouseDClick(form().Frame->ToolsPanel, Qt::LeftButton, {}, QPoint(320, 10));
-            QTest::mouseRelease(form().Frame->ToolsPanel, Qt::LeftButton, {}, QPoint(320, 10));
+            QTest::mouseDClick(parts().Frame.ToolsPanel(), Qt::LeftButton, {}, QPoint(320, 10));
+            QTest::mouseRelease(parts().Frame.ToolsPanel(), Qt::LeftButton, {}, QPoint(320, 10));
         }
         EXPECT_TRUE(form().windowState() & Qt::WindowMaximized);
         EXPECT_EQ(form().geometry(), workArea);
-        EXPECT_EQ(form().Frame->bt_Restore->Hint(), "Restore");
-        EXPECT_EQ(form().Frame->bt_Restore->Glyph().toImage(), restoreGlyph);
+        EXPECT_EQ(parts().Frame.bt_Restore()->Hint(), "Restore");
+        EXPECT_EQ(parts().Frame.bt_Restore()->Glyph().toImage(), restoreGlyph);
 
         if (round == 0) {
-            QTest::mouseClick(form().Frame->bt_Restore, Qt::LeftButton);
+            QTest::mouseClick(parts().Frame.bt_Restore(), Qt::LeftButton);
         } else {
-            QTest::mouseDClick(form().Frame->ToolsPanel, Qt::LeftButton, {}, QPoint(320, 10));
-            QTest::mouseRelease(form().Frame->ToolsPanel, Qt::LeftButton, {}, QPoint(320, 10));
+            QTest::mouseDClick(parts().Frame.ToolsPanel(), Qt::LeftButton, {}, QPoint(320, 10));
+            QTest::mouseRelease(parts().Frame.ToolsPanel(), Qt::LeftButton, {}, QPoint(320, 10));
         }
         EXPECT_FALSE(form().windowState() & Qt::WindowMaximized);
         EXPECT_EQ(form().geometry(), earlier);
-        EXPECT_EQ(form().Frame->bt_Restore->Hint(), "Maximize");
-        EXPECT_EQ(form().Frame->bt_Restore->Glyph().toImage(), maximiseGlyph);
+        EXPECT_EQ(parts().Frame.bt_Restore()->Hint(), "Maximize");
+        EXPECT_EQ(parts().Frame.bt_Restore()->Glyph().toImage(), maximiseGlyph);
     }
 }
 
 TEST_F(FrameTest, MinimiseAndTheInfoPanelButton) {
     Start();
-    form().Selection->PageControl1->setCurrentIndex(2);
-    QTest::mouseClick(form().Frame->bt_Collapse, Qt::LeftButton);
-    EXPECT_FALSE(form().Selection->PanelFill9->isVisible());
-    EXPECT_EQ(form().Frame->bt_Collapse->Hint(), "Show Info Panel");
-    EXPECT_EQ(form().Frame->bt_Collapse->Glyph().toImage(), form().ImageList2[1].toImage());
+    parts().Info.PageControl1()->setCurrentIndex(2);
+    QTest::mouseClick(parts().Frame.bt_Collapse(), Qt::LeftButton);
+    EXPECT_FALSE(parts().Info.PanelFill9()->isVisible());
+    EXPECT_EQ(parts().Frame.bt_Collapse()->Hint(), "Show Info Panel");
+    EXPECT_EQ(parts().Frame.bt_Collapse()->Glyph().toImage(), form().ImageList2[1].toImage());
     QTest::qWait(10);
-    EXPECT_GT(form().WorkArea->width(), form().width() - 100) << "the work area takes the width";
+    EXPECT_GT(parts().WorkArea()->width(), form().width() - 100) << "the work area takes the width";
 
-    QTest::mouseClick(form().Frame->bt_Collapse, Qt::LeftButton);
-    EXPECT_TRUE(form().Selection->PanelFill9->isVisible());
-    EXPECT_EQ(form().Frame->bt_Collapse->Hint(), "Close Info Panel");
-    EXPECT_EQ(form().Frame->bt_Collapse->Glyph().toImage(), form().ImageList2[0].toImage());
-    EXPECT_EQ(form().Selection->PageControl1->currentIndex(), 2);
+    QTest::mouseClick(parts().Frame.bt_Collapse(), Qt::LeftButton);
+    EXPECT_TRUE(parts().Info.PanelFill9()->isVisible());
+    EXPECT_EQ(parts().Frame.bt_Collapse()->Hint(), "Close Info Panel");
+    EXPECT_EQ(parts().Frame.bt_Collapse()->Glyph().toImage(), form().ImageList2[0].toImage());
+    EXPECT_EQ(parts().Info.PageControl1()->currentIndex(), 2);
 
-    QTest::mouseClick(form().Frame->bt_Minimize, Qt::LeftButton);
+    QTest::mouseClick(parts().Frame.bt_Minimize(), Qt::LeftButton);
     EXPECT_TRUE(form().windowState() & Qt::WindowMinimized);
     // Restoring from minimised goes back to the normal state.
     form().bt_RestoreClick();

@@ -5,17 +5,17 @@
 #include <QWidget>
 #include <string>
 
-#include "mainwindow/FrameController.h"
+#include "tests/mainwindow/WindowParts.h"
 
 namespace kn::test {
 
 // Which hover panels of the title are open, in the order buttons, notebook menu, images menu:
 // "B-I" for the buttons and the images menu.
-inline std::string OpenHoverPanels(const TFrameController& frame) {
+inline std::string OpenHoverPanels(const FrameParts& frame) {
     std::string open;
-    open += frame.ButtonsPanel->isVisible() ? 'B' : '-';
-    open += frame.AlbumPanel->isVisible() ? 'N' : '-';
-    open += frame.ImagesPanel->isVisible() ? 'I' : '-';
+    open += frame.ButtonsPanel()->isVisible() ? 'B' : '-';
+    open += frame.AlbumPanel()->isVisible() ? 'N' : '-';
+    open += frame.ImagesPanel()->isVisible() ? 'I' : '-';
     return open;
 }
 

@@ -30,80 +30,80 @@ TEST_F(ImageListTest, RemoveImageSelectsTheNextAndNumbersTheFramesAgain) {
     const char* const notes[] = {"a|", "b|", "c|"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        form().Images->Clear();
+        store().Clear();
         for (int i = 0; i < c.count; ++i)
             AddImage(names[i], notes[i]);
         ClickThumbnail(c.removed);
-        form().Status->pn_NameNotebook->SetCaption("album.kvb");
-        form().Notes->ed_Annotation->setText("Summer");
-        QTest::mouseClick(form().Frame->bt_Remove, Qt::LeftButton);
+        parts().Status.pn_NameNotebook()->SetCaption("album.kvb");
+        parts().Notes.ed_Annotation()->setText("Summer");
+        QTest::mouseClick(parts().Frame.bt_Remove(), Qt::LeftButton);
 
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(form().Notebook.Notes(), c.notes);
-        EXPECT_TRUE(form().Images->InStep());
-        EXPECT_EQ(form().Strip->ThumbView1->SelectedImage(), c.selected);
-        EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), c.selected);
-        EXPECT_EQ(Status(form().Status->pn_NumImage), QString("Images: %1").arg(c.count - 1));
-        EXPECT_EQ(Status(form().Status->pn_NameNotebook), "");
-        EXPECT_EQ(Status(form().Status->pn_FileName), c.fileName);
-        EXPECT_EQ(form().Notes->ed_Annotation->text(), "Summer");
+        EXPECT_TRUE(store().InStep());
+        EXPECT_EQ(parts().Strip.ThumbView1()->SelectedImage(), c.selected);
+        EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), c.selected);
+        EXPECT_EQ(Status(parts().Status.pn_NumImage()), QString("Images: %1").arg(c.count - 1));
+        EXPECT_EQ(Status(parts().Status.pn_NameNotebook()), "");
+        EXPECT_EQ(Status(parts().Status.pn_FileName()), c.fileName);
+        EXPECT_EQ(parts().Notes.ed_Annotation()->text(), "Summer");
         std::vector<QString> frames;
         for (int i = 0; i < c.count - 1; ++i)
             frames.push_back(QString("Frame %1").arg(i + 1));
         EXPECT_EQ(Frames(), frames);
         if (c.selected >= 0) {
-            EXPECT_EQ(form().Strip->StripSelectedIndex, c.selected);
-            EXPECT_EQ(form().Notes->Memo1->toPlainText(),
+            EXPECT_EQ(parts().Held.StripSelectedIndex(), c.selected);
+            EXPECT_EQ(parts().Notes.Memo1()->toPlainText(),
                       QString(c.notes[c.selected].c_str()).replace('|', '\n'));
-            EXPECT_EQ(form().Preview->ImageView1->IOParams().Make, c.fileName);
+            EXPECT_EQ(parts().Preview.ImageView1()->IOParams().Make, c.fileName);
         } else {
             // Nothing shows the removed image any more.
-            EXPECT_TRUE(form().Preview->ImageView1->IsEmpty());
-            EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
-            EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
-            EXPECT_EQ(Status(form().Status->pn_ImageSize), "");
-            EXPECT_EQ(form().Selection->StringGrid1->Cells(1, 2), "");
-            EXPECT_EQ(form().Selection->StringGrid1->Cells(0, 2), "");
-            EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 3), "Keywords");
-            EXPECT_FALSE(form().Strip->bt_Down->isVisible());
-            EXPECT_FALSE(form().Strip->bt_App->isVisible());
+            EXPECT_TRUE(parts().Preview.ImageView1()->IsEmpty());
+            EXPECT_TRUE(parts().Info.ThumbImage()->IsEmpty());
+            EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), "");
+            EXPECT_EQ(Status(parts().Status.pn_ImageSize()), "");
+            EXPECT_EQ(parts().Info.StringGrid1()->Cells(1, 2), "");
+            EXPECT_EQ(parts().Info.StringGrid1()->Cells(0, 2), "");
+            EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 3), "Keywords");
+            EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
+            EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
         }
     }
     // On an empty strip Remove does nothing.
-    form().Status->pn_NameNotebook->SetCaption("kept.kvb");
-    QTest::mouseClick(form().Frame->bt_Remove, Qt::LeftButton);
-    EXPECT_EQ(Status(form().Status->pn_NameNotebook), "kept.kvb");
+    parts().Status.pn_NameNotebook()->SetCaption("kept.kvb");
+    QTest::mouseClick(parts().Frame.bt_Remove(), Qt::LeftButton);
+    EXPECT_EQ(Status(parts().Status.pn_NameNotebook()), "kept.kvb");
     EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
     Start();
     // On an empty notebook the annotation and notebook name stay.
-    form().Notes->ed_Annotation->setText("Summer");
-    form().Status->pn_NameNotebook->SetCaption("album.kvb");
+    parts().Notes.ed_Annotation()->setText("Summer");
+    parts().Status.pn_NameNotebook()->SetCaption("album.kvb");
     form().bt_RemoveAllClick();
-    EXPECT_EQ(form().Notes->ed_Annotation->text(), "Summer");
-    EXPECT_EQ(Status(form().Status->pn_NameNotebook), "album.kvb");
+    EXPECT_EQ(parts().Notes.ed_Annotation()->text(), "Summer");
+    EXPECT_EQ(Status(parts().Status.pn_NameNotebook()), "album.kvb");
 
     for (const char* name : {"A", "B", "C"})
         AddImage(name, "note|");
     ClickThumbnail(2);
-    form().Selection->StringGrid1->setCurrentCell(0, 1);
-    ASSERT_TRUE(form().Selection->StringGrid1->CellEditing());
-    form().Strip->StripViewY = 7;
+    parts().Info.StringGrid1()->setCurrentCell(0, 1);
+    ASSERT_TRUE(parts().Info.StringGrid1()->CellEditing());
+    parts().Held.StripViewY() = 7;
     form().bt_RemoveAllClick();
 
-    EXPECT_EQ(form().Images->Count(), 0);
-    EXPECT_EQ(form().Strip->ThumbView2->ImageCount(), 0);
+    EXPECT_EQ(store().Count(), 0);
+    EXPECT_EQ(parts().Strip.ThumbView2()->ImageCount(), 0);
     EXPECT_TRUE(form().Notebook.Notes().empty());
-    EXPECT_EQ(form().Notes->ed_Annotation->text(), "");
-    for (TPanel* panel : {form().Status->pn_NameNotebook, form().Status->pn_NumImage,
-                          form().Status->pn_FileName, form().Status->pn_ImageSize})
+    EXPECT_EQ(parts().Notes.ed_Annotation()->text(), "");
+    for (TPanel* panel : {parts().Status.pn_NameNotebook(), parts().Status.pn_NumImage(),
+                          parts().Status.pn_FileName(), parts().Status.pn_ImageSize()})
         EXPECT_EQ(Status(panel), "") << panel->objectName().toStdString();
-    EXPECT_TRUE(form().Preview->ImageView1->IsEmpty());
-    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
-    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
-    for (TStringGrid* grid : {form().Selection->StringGrid1, form().Selection->StringGrid3}) {
+    EXPECT_TRUE(parts().Preview.ImageView1()->IsEmpty());
+    EXPECT_TRUE(parts().Info.ThumbImage()->IsEmpty());
+    EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), "");
+    for (TStringGrid* grid : {parts().Info.StringGrid1(), parts().Info.StringGrid3()}) {
         EXPECT_EQ(grid->Cells(0, 0), "Property name");
         for (int row = 1; row < grid->RowCount(); ++row) {
             EXPECT_EQ(grid->Cells(0, row), "");
@@ -111,13 +111,13 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
         }
         EXPECT_FALSE(grid->CellEditing());
     }
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 1), "Object name");
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 31), "Image Type");
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(1, 3), "");
-    EXPECT_FALSE(form().Strip->bt_Down->isVisible());
-    EXPECT_FALSE(form().Strip->bt_App->isVisible());
-    EXPECT_EQ(form().Strip->StripViewY, 7) << "the scroll bookkeeping stays";
-    EXPECT_EQ(form().Strip->StripSelectedIndex, 2);
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 1), "Object name");
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 31), "Image Type");
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(1, 3), "");
+    EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
+    EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
+    EXPECT_EQ(parts().Held.StripViewY(), 7) << "the scroll bookkeeping stays";
+    EXPECT_EQ(parts().Held.StripSelectedIndex(), 2);
 }
 
 TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {
@@ -127,12 +127,12 @@ TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {
     picture.fill(Qt::white);
     picture.setPixel(0, 0, qRgb(255, 0, 0));
     TImageParams params;
-    form().Images->AppendEncoded(
+    store().AppendEncoded(
         PngBytes(picture), [](const QByteArray& bytes) { return QImage::fromData(bytes, "PNG"); },
         picture.size(), picture.scaled(12, 8), params, "B");
     ClickThumbnail(1);
     form().bt_RotateLeftClick();
-    ASSERT_EQ(form().Preview->ImageView1->Image().size(), QSize(20, 30));
+    ASSERT_EQ(parts().Preview.ImageView1()->Image().size(), QSize(20, 30));
 
     QGuiApplication::clipboard()->clear();
     form().bt_CopyClick();
@@ -152,23 +152,23 @@ TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     Start();
     for (const char* name : {"A", "B", "C"})
         AddImage(name);
-    QLineEdit* box = form().ImageList->ed_RenameImage;
+    QLineEdit* box = parts().Rename.ed_RenameImage();
     ClickThumbnail(0);
-    EXPECT_FALSE(form().ImageList->pn_Rename->isVisible());
-    form().Status->pn_NameNotebook->SetCaption("album.kvb");
+    EXPECT_FALSE(parts().Rename.pn_Rename()->isVisible());
+    parts().Status.pn_NameNotebook()->SetCaption("album.kvb");
     form().bt_RenameClick();
-    EXPECT_TRUE(form().ImageList->pn_Rename->isVisible());
+    EXPECT_TRUE(parts().Rename.pn_Rename()->isVisible());
     EXPECT_EQ(box->text(), "A") << "the bar opens with the selected image's name";
     EXPECT_EQ(box->maxLength(), 25);
-    EXPECT_EQ(form().ImageList->pn_Rename->height(), 23);
+    EXPECT_EQ(parts().Rename.pn_Rename()->height(), 23);
 
     box->clear();
     QTest::keyClicks(box, "Iguana");
-    QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
+    QTest::mouseClick(parts().Rename.bt_AcceptRename(), Qt::LeftButton);
     // Another image selected: the bar shows its name, so Accept leaves it as it is.
     ClickThumbnail(2);
     EXPECT_EQ(box->text(), "C");
-    QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
+    QTest::mouseClick(parts().Rename.bt_AcceptRename(), Qt::LeftButton);
     EXPECT_EQ(Names(), (std::vector<QString>{"Iguana", "B", "C"}));
     ClickThumbnail(0);
     EXPECT_EQ(box->text(), "Iguana");
@@ -179,8 +179,8 @@ TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     QTest::keyClicks(box, "Harbour");
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(Names(), (std::vector<QString>{"Iguana", "B", "Harbour"}));
-    EXPECT_EQ(Status(form().Status->pn_FileName), "Harbour");
-    EXPECT_EQ(form().Strip->ThumbView2->Params(2).Make, "C") << "the records are not touched";
+    EXPECT_EQ(Status(parts().Status.pn_FileName()), "Harbour");
+    EXPECT_EQ(parts().Strip.ThumbView2()->Params(2).Make, "C") << "the records are not touched";
 
     // The refresh of the same image (as after a metadata edit) leaves what is being typed.
     box->clear();
@@ -193,24 +193,24 @@ TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     QTest::keyClicks(box, "a/b:c|" + QString(30, 'x'));
     EXPECT_EQ(box->text(), "a/b:c|" + QString(19, 'x'));
     box->clear();
-    QTest::mouseClick(form().ImageList->bt_AcceptRename, Qt::LeftButton);
-    EXPECT_EQ(form().Images->Name(2), "");
-    EXPECT_EQ(Status(form().Status->pn_FileName), "");
-    EXPECT_EQ(Status(form().Status->pn_NameNotebook), "album.kvb");
+    QTest::mouseClick(parts().Rename.bt_AcceptRename(), Qt::LeftButton);
+    EXPECT_EQ(store().Name(2), "");
+    EXPECT_EQ(Status(parts().Status.pn_FileName()), "");
+    EXPECT_EQ(Status(parts().Status.pn_NameNotebook()), "album.kvb");
 
     // A longer name (a file's) is shown whole: Accept does not cut it.
     const QString longName = QStringLiteral("IMG_20240506_101112_HDR_edited.jpg");
-    form().Images->SetName(1, longName);
+    store().SetName(1, longName);
     ClickThumbnail(1);
     EXPECT_EQ(box->text(), longName);
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(form().Images->Name(1), longName);
+    EXPECT_EQ(store().Name(1), longName);
     ClickThumbnail(0);
     EXPECT_EQ(box->maxLength(), 25);
 
     // A closed bar follows nothing; opened again, it shows the selected image's name.
-    QTest::mouseClick(form().ImageList->bt_CloseRename, Qt::LeftButton);
-    EXPECT_FALSE(form().ImageList->pn_Rename->isVisible());
+    QTest::mouseClick(parts().Rename.bt_CloseRename(), Qt::LeftButton);
+    EXPECT_FALSE(parts().Rename.pn_Rename()->isVisible());
     ClickThumbnail(1);
     EXPECT_EQ(box->text(), "Iguana");
     form().bt_RenameClick();

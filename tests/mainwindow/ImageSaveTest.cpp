@@ -206,9 +206,9 @@ protected:
             EXPECT_FALSE(open) << "the dialog stayed open";
         });
         if (viaPopupMenu)
-            form().SaveImageAs1->trigger();
+            parts().Popup.SaveImageAs1()->trigger();
         else
-            form().Frame->bt_SaveImageAs->click();
+            parts().Frame.bt_SaveImageAs()->click();
         EXPECT_TRUE(shown);
     }
 
@@ -250,8 +250,8 @@ TEST_F(ImageSaveTest, JpegGetsTheDialogsQualityAndProgressionAndTheImagesMetadat
     EXPECT_EQ(ExifTool(saved, tags), expected);
 
     // An image without EXIF (as Clear Exif leaves it) still gets an EXIF block.
-    form().Preview->ImageView1->IOParams().ClearExifFields();
-    form().Preview->ImageView1->IOParams().HasExif = false;
+    parts().Preview.ImageView1()->IOParams().ClearExifFields();
+    parts().Preview.ImageView1()->IOParams().HasExif = false;
     SaveImageAs(out.File("out"), QStringLiteral("Cleared"), kJpeg);
     const std::string cleared = ReadFileBytes(OutFile("Cleared.jpg"));
     const std::vector<Segment> segments = SegmentsOf(Bytes(cleared));
@@ -500,15 +500,15 @@ TEST_F(ImageSaveTest, PicturesStandUprightByTheirExifOrientation) {
         const auto [size, upright] = MagickUpright(source);
         ASSERT_EQ(upright.size(), 16u) << size;
         Add({source});
-        const int index = form().Images->Count() - 1;
+        const int index = store().Count() - 1;
 
-        const QSize seen = form().Images->ImageSize(index);
+        const QSize seen = store().ImageSize(index);
         EXPECT_EQ(std::to_string(seen.width()) + "x" + std::to_string(seen.height()), size);
-        EXPECT_EQ(QuarterColours(form().Images->FullImage(index)), upright);
-        EXPECT_EQ(QuarterColours(form().Images->Thumbnail(index)), upright);
-        EXPECT_EQ(QuarterColours(form().Preview->ImageView1->Image()), upright);
-        EXPECT_EQ(form().Images->Params(index).Orientation, orientation);
-        const QByteArray kept = form().Images->Encoded(index);
+        EXPECT_EQ(QuarterColours(store().FullImage(index)), upright);
+        EXPECT_EQ(QuarterColours(store().Thumbnail(index)), upright);
+        EXPECT_EQ(QuarterColours(parts().Preview.ImageView1()->Image()), upright);
+        EXPECT_EQ(store().Params(index).Orientation, orientation);
+        const QByteArray kept = store().Encoded(index);
         EXPECT_EQ(std::string(kept.constData(), kept.size()), stored) << "the stored bytes";
 
         for (const auto& [format, file] :
@@ -526,8 +526,8 @@ TEST_F(ImageSaveTest, PicturesStandUprightByTheirExifOrientation) {
     }
     // A quarter turn of the preview turns the upright picture.
     form().bt_RotateRightClick();
-    const QImage turned = form().Preview->ImageView1->Image();
-    const QSize seen = form().Images->ImageSize(form().Images->Count() - 1);
+    const QImage turned = parts().Preview.ImageView1()->Image();
+    const QSize seen = store().ImageSize(store().Count() - 1);
     EXPECT_EQ(turned.size(), seen.transposed());
 }
 
@@ -610,7 +610,7 @@ TEST_F(ImageSaveTest, AnEmptyPreviewShowsNoDialog) {
         shown = true;
         dialog().bt_CancelSave->click();
     });
-    form().Frame->bt_SaveImageAs->click();
+    parts().Frame.bt_SaveImageAs()->click();
     QTest::qWait(20);
     EXPECT_FALSE(shown);
 }
@@ -635,12 +635,12 @@ protected:
             QTest::mouseClick(ok ? p.bt_Ok : p.bt_Cancel, Qt::LeftButton);
         });
         if (viaPopupMenu)
-            form().SaveAllImages1->trigger();
+            parts().Popup.SaveAllImages1()->trigger();
         else
-            form().Frame->bt_ExtractAllImages->click();
+            parts().Frame.bt_ExtractAllImages()->click();
     }
 
-    void Name(int index, const QString& name) { form().Images->SetName(index, name); }
+    void Name(int index, const QString& name) { store().SetName(index, name); }
 
     QString pickerOpenedAt;
 };
@@ -680,7 +680,7 @@ TEST_F(SaveAllTest, NamesFromTheImagesNumberedWhereTakenAndTheFolderKept) {
 
     SaveAll(folder);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    EXPECT_EQ(form().ImageSaving->SaveAllImagesFolder, folder);
+    EXPECT_EQ(parts().Held.SaveAllImagesFolder(), folder);
     EXPECT_EQ(FolderEntries(folder),
               (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg", "NotebookImage.jpg"}));
     EXPECT_FALSE(program->InfoForm->isVisible());
@@ -751,17 +751,17 @@ TEST_F(SaveAllTest, NothingHappensWithoutImagesOrWhenThePickerIsCancelled) {
             shown = true;
             picker().bt_CancelClick();
         });
-        form().Frame->bt_ExtractAllImages->click();
+        parts().Frame.bt_ExtractAllImages()->click();
         QTest::qWait(20);
     }
     EXPECT_FALSE(shown) << "no image, no picker";
 
     AddPng("a.png", PhotoWithWhite(16, 12));
-    form().ImageSaving->SaveAllImagesFolder = out.File("out");
+    parts().Held.SaveAllImagesFolder() = out.File("out");
     viaPopupMenu = true;
     SaveAll(files.Path(), false);
     EXPECT_EQ(pickerOpenedAt, Q(out.File("out")));
-    EXPECT_EQ(form().ImageSaving->SaveAllImagesFolder, out.File("out"));
+    EXPECT_EQ(parts().Held.SaveAllImagesFolder(), out.File("out"));
     EXPECT_TRUE(FolderEntries(out.File("out")).empty());
     EXPECT_EQ(FolderEntries(files.Path()), std::vector<std::string>{"a.png"});
 }
@@ -773,7 +773,7 @@ TEST_F(SaveAllTest, AFileThatAppearsMeanwhileIsNeverReplaced) {
     Name(0, QStringLiteral("Beach"));
     const std::string folder = out.File("out");
     const std::vector<std::string> written = SaveAllImagesTo(
-        *form().Images, folder, program->InfoForm,
+        store(), folder, program->InfoForm,
         [&](const TImageStore& store, int index, TByteSink& sink, const std::string& name) {
             WriteNotebookImageInto(store, index, sink, name);
             WriteFileBytes(name, "made meanwhile");
@@ -802,7 +802,7 @@ TEST_F(SaveAllTest, AFailedWriteNamesItsFileAndKeepsTheFilesBeforeIt) {
         }
         WriteNotebookImageInto(store, index, sink, name);
     };
-    RunGuarded([&] { SaveAllImagesTo(*form().Images, folder, program->InfoForm, failAtThird); });
+    RunGuarded([&] { SaveAllImagesTo(store(), folder, program->InfoForm, failAtThird); });
     EXPECT_TRUE(progressShown);
     EXPECT_FALSE(program->InfoForm->isVisible());
     ASSERT_EQ(errors.errors.size(), 1u);

@@ -14,7 +14,7 @@ protected:
         const QImage picture = Filled(64, 48, colour);
         TImageParams params;
         params.Model = name.toStdString();
-        return form().Images->AppendEncoded(
+        return store().AppendEncoded(
             PngBytes(picture),
             [decodes](const QByteArray& bytes) {
                 ++*decodes;
@@ -35,7 +35,7 @@ TEST_F(ImageStoreTest, EncodedImagesAreDecodedOnlyWhenTheirPixelsAreAskedFor) {
     EXPECT_EQ(store.Count(), 3);
     EXPECT_TRUE(store.InStep());
     EXPECT_EQ(store.ImageSize(0), QSize(64, 48));
-    EXPECT_EQ(form().Strip->ThumbView1->Thumbnail(1).size(), QSize(16, 12));
+    EXPECT_EQ(parts().Strip.ThumbView1()->Thumbnail(1).size(), QSize(16, 12));
     EXPECT_EQ(Frames(), (std::vector<QString>{"Frame 1", "Frame 2", "Frame 3"}));
     EXPECT_EQ(Names(), (std::vector<QString>{"red", "blue", "pixels"}));
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"", "", ""}));
@@ -47,7 +47,7 @@ TEST_F(ImageStoreTest, EncodedImagesAreDecodedOnlyWhenTheirPixelsAreAskedFor) {
     // Selecting an image shows its full pixels.
     ClickThumbnail(0);
     EXPECT_EQ(decodes, 2);
-    EXPECT_EQ(form().Preview->ImageView1->Image().pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(parts().Preview.ImageView1()->Image().pixelColor(1, 1), QColor(Qt::red));
 }
 
 TEST_F(ImageStoreTest, BothViewsAndTheNotesStayInStep) {
@@ -60,15 +60,15 @@ TEST_F(ImageStoreTest, BothViewsAndTheNotesStayInStep) {
         EXPECT_EQ(Names(), names);
         for (int i = 0; i < store.Count(); ++i) {
             const std::string name = names[i].toStdString();
-            EXPECT_EQ(form().Strip->ThumbView2->Params(i).Make, name);
-            EXPECT_EQ(form().Strip->ThumbView1->Params(i).Make, name);
+            EXPECT_EQ(parts().Strip.ThumbView2()->Params(i).Make, name);
+            EXPECT_EQ(parts().Strip.ThumbView1()->Params(i).Make, name);
             EXPECT_EQ(form().Notebook.Note(i), name + "|");
         }
     };
     EXPECT_EQ(store.Move(0, 2), 2);
     expectOrder({"B", "C", "A", "D"});
     EXPECT_EQ(store.Selected(), 2);
-    EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), 2);
+    EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), 2);
     EXPECT_EQ(store.Move(1, 99), 3) << "past the end goes to the end";
     expectOrder({"B", "A", "D", "C"});
     EXPECT_EQ(store.Move(7, 0), -1);
@@ -81,18 +81,18 @@ TEST_F(ImageStoreTest, BothViewsAndTheNotesStayInStep) {
 
     // Both views show the notebook's one record of each image.
     for (int i = 0; i < store.Count(); ++i) {
-        EXPECT_EQ(&form().Strip->ThumbView1->Params(i), &form().Notebook.Params(i));
-        EXPECT_EQ(&form().Strip->ThumbView2->Params(i), &form().Notebook.Params(i));
+        EXPECT_EQ(&parts().Strip.ThumbView1()->Params(i), &form().Notebook.Params(i));
+        EXPECT_EQ(&parts().Strip.ThumbView2()->Params(i), &form().Notebook.Params(i));
     }
     // Records written through the store are what both views show.
     TImageParams changed;
     changed.Make = "changed";
     changed.IptcInfo.AddText(2, 25, "key");
     store.SetParams(1, changed);
-    EXPECT_EQ(form().Strip->ThumbView1->Params(1).Make, "changed");
-    EXPECT_EQ(form().Strip->ThumbView2->Params(1).Make, "changed");
-    EXPECT_EQ(form().Strip->ThumbView2->Params(1).IptcInfo.FindItem(2, 25), 0);
-    EXPECT_EQ(form().Strip->ThumbView1->Params(1).IptcInfo.FindItem(2, 25), 0);
+    EXPECT_EQ(parts().Strip.ThumbView1()->Params(1).Make, "changed");
+    EXPECT_EQ(parts().Strip.ThumbView2()->Params(1).Make, "changed");
+    EXPECT_EQ(parts().Strip.ThumbView2()->Params(1).IptcInfo.FindItem(2, 25), 0);
+    EXPECT_EQ(parts().Strip.ThumbView1()->Params(1).IptcInfo.FindItem(2, 25), 0);
 
     store.Clear();
     EXPECT_EQ(store.Count(), 0);
@@ -121,9 +121,9 @@ TEST_F(ImageStoreTest, RefusedAndUndecodableImagesLeaveTheStoreSound) {
     EXPECT_THROW(store.FullImage(0), Error);
     ClickThumbnail(0);
     EXPECT_EQ(errors.errors.size(), 1u);
-    QTest::mouseClick(form().Frame->bt_Copy, Qt::LeftButton);
+    QTest::mouseClick(parts().Frame.bt_Copy(), Qt::LeftButton);
     EXPECT_EQ(errors.errors.size(), 2u);
-    QTest::mouseClick(form().Frame->bt_Remove, Qt::LeftButton);
+    QTest::mouseClick(parts().Frame.bt_Remove(), Qt::LeftButton);
     EXPECT_EQ(store.Count(), 0);
     EXPECT_TRUE(store.InStep());
 }
@@ -138,22 +138,22 @@ TEST_F(ImageStoreTest, AJpegFileIsDecodedByTheCodecLayerWhenShown) {
     record.Make = "camera";
     const QByteArray bytes(reinterpret_cast<const char*>(jpeg.data()),
                            static_cast<qsizetype>(jpeg.size()));
-    form().Images->AppendEncoded(bytes, CodecDecodeFunction(TImageFormat::Jpeg, "red.jpg"),
-                                 picture.size(), picture.scaled(16, 8), record, "red.jpg");
+    store().AppendEncoded(bytes, CodecDecodeFunction(TImageFormat::Jpeg, "red.jpg"), picture.size(),
+                          picture.scaled(16, 8), record, "red.jpg");
     ClickThumbnail(0);
-    const QImage shown = form().Preview->ImageView1->Image();
+    const QImage shown = parts().Preview.ImageView1()->Image();
     ASSERT_EQ(shown.size(), QSize(64, 32));
     const QColor middle = shown.pixelColor(32, 16);
     EXPECT_NEAR(middle.red(), 200, 6);
     EXPECT_NEAR(middle.green(), 40, 6);
-    EXPECT_EQ(form().Preview->ImageView1->IOParams().Make, "camera")
+    EXPECT_EQ(parts().Preview.ImageView1()->IOParams().Make, "camera")
         << "the stored record, not the file's";
 
-    form().Images->AppendEncoded(QByteArray("not a jpeg"),
-                                 CodecDecodeFunction(TImageFormat::Jpeg, "broken.jpg"), QSize(8, 8),
-                                 picture.scaled(8, 8), record, "broken.jpg");
+    store().AppendEncoded(QByteArray("not a jpeg"),
+                          CodecDecodeFunction(TImageFormat::Jpeg, "broken.jpg"), QSize(8, 8),
+                          picture.scaled(8, 8), record, "broken.jpg");
     try {
-        form().Images->FullImage(1);
+        store().FullImage(1);
         ADD_FAILURE() << "damaged bytes decoded";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("broken.jpg"), std::string::npos) << error.what();

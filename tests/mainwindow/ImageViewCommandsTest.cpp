@@ -15,10 +15,10 @@ protected:
         form().bt_ViewImageClick();
         QTest::qWait(20);
     }
-    TImageView& view() { return *form().Preview->ImageView1; }
+    TImageView& view() { return *parts().Preview.ImageView1(); }
     void ReleaseFit() {
-        form().Preview->bt_FitImage->click();
-        ASSERT_FALSE(form().Preview->bt_FitImage->isChecked());
+        parts().Preview.bt_FitImage()->click();
+        ASSERT_FALSE(parts().Preview.bt_FitImage()->isChecked());
     }
 };
 
@@ -32,19 +32,19 @@ TEST_F(ImageViewCommandsTest, ToggleSwitchesLayoutsAndCaptions) {
         QTest::qWait(20);
         const bool preview = click == 1;
         const QString caption = preview ? "View Thumbnails" : "View Selected";
-        EXPECT_EQ(form().Preview->ImageView1->isVisible(), preview);
-        EXPECT_EQ(form().Frame->bt_ViewImage->text(), caption);
-        EXPECT_EQ(form().ViewSelected1->text(), caption);
-        EXPECT_EQ(form().Frame->bt_ViewImage->Glyph().toImage(),
+        EXPECT_EQ(parts().Preview.ImageView1()->isVisible(), preview);
+        EXPECT_EQ(parts().Frame.bt_ViewImage()->text(), caption);
+        EXPECT_EQ(parts().Popup.ViewSelected1()->text(), caption);
+        EXPECT_EQ(parts().Frame.bt_ViewImage()->Glyph().toImage(),
                   form().ImageList3[preview ? 1 : 2].toImage());
         if (preview) {
-            EXPECT_EQ(form().Strip->pn_Thumbnails->height(), 140);
+            EXPECT_EQ(parts().Strip.pn_Thumbnails()->height(), 140);
         }
         // The selected thumbnail is kept in view.
-        const StripGeometry geometry = form().Strip->ThumbView1->Geometry();
-        EXPECT_EQ(form().Strip->ThumbView1->ViewY(),
+        const StripGeometry geometry = parts().Strip.ThumbView1()->Geometry();
+        EXPECT_EQ(parts().Strip.ThumbView1()->ViewY(),
                   geometry.ClampViewY(geometry.CellContentY(5) - 10));
-        EXPECT_EQ(form().Preview->ZoomLabel->text(),
+        EXPECT_EQ(parts().Preview.ZoomLabel()->text(),
                   QString::fromStdString(ZoomLabelText(view().Zoom())));
     }
 }
@@ -58,7 +58,7 @@ TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNam
     ClickThumbnail(3);
     form().bt_ViewImageClick();
     QTest::qWait(20);
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     ASSERT_EQ(strip->height(), 140);
     const StripGeometry layout = strip->Geometry();
     const QRect client = strip->rect();
@@ -82,20 +82,20 @@ TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNam
     AddImage("two.png");
     form().StripBookkeeping();
     form().pn_ThumbnailsResize();
-    EXPECT_FALSE(form().Strip->bt_Down->isVisible());
-    EXPECT_FALSE(form().Strip->bt_App->isVisible());
+    EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
+    EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
 }
 
 TEST_F(ImageViewCommandsTest, ZoomButtonsFitAndTheLabel) {
     ShowPreviewOf({800, 600});
-    EXPECT_TRUE(form().Preview->bt_FitImage->isChecked());
-    for (TSpeedButton* button :
-         {form().Preview->bt_ZoomIn, form().Preview->bt_OriginalSize, form().Preview->bt_ZoomOut})
+    EXPECT_TRUE(parts().Preview.bt_FitImage()->isChecked());
+    for (TSpeedButton* button : {parts().Preview.bt_ZoomIn(), parts().Preview.bt_OriginalSize(),
+                                 parts().Preview.bt_ZoomOut()})
         EXPECT_FALSE(button->isEnabled());
     const double fitted = view().Zoom();
     ReleaseFit();
     EXPECT_FALSE(view().AutoFit());
-    EXPECT_TRUE(form().Preview->bt_ZoomIn->isEnabled());
+    EXPECT_TRUE(parts().Preview.bt_ZoomIn()->isEnabled());
     EXPECT_DOUBLE_EQ(view().Zoom(), fitted) << "releasing Fit keeps the zoom";
 
     struct Step {
@@ -115,12 +115,12 @@ TEST_F(ImageViewCommandsTest, ZoomButtonsFitAndTheLabel) {
         view().SetZoom(s.from);
         (form().*s.command)();
         EXPECT_DOUBLE_EQ(view().Zoom(), s.zoom) << s.from;
-        EXPECT_EQ(form().Preview->ZoomLabel->text(), s.label) << s.from;
+        EXPECT_EQ(parts().Preview.ZoomLabel()->text(), s.label) << s.from;
     }
     // Fit again fits.
-    form().Preview->bt_FitImage->click();
+    parts().Preview.bt_FitImage()->click();
     EXPECT_DOUBLE_EQ(view().Zoom(), fitted);
-    EXPECT_FALSE(form().Preview->bt_ZoomOut->isEnabled());
+    EXPECT_FALSE(parts().Preview.bt_ZoomOut()->isEnabled());
 }
 
 TEST_F(ImageViewCommandsTest, WheelZoomsOnlyWithFitReleased) {
@@ -143,10 +143,10 @@ TEST_F(ImageViewCommandsTest, WheelZoomsOnlyWithFitReleased) {
     };
     for (const Case& c : cases) {
         view().SetZoom(c.from);
-        form().Preview->ZoomLabel->setText("before");
+        parts().Preview.ZoomLabel()->setText("before");
         Wheel(&view(), QPoint(20, 20), c.delta);
         EXPECT_DOUBLE_EQ(view().Zoom(), c.zoom) << c.from << " " << c.delta;
-        EXPECT_EQ(form().Preview->ZoomLabel->text(),
+        EXPECT_EQ(parts().Preview.ZoomLabel()->text(),
                   c.label ? QString(c.label) : QString("before"));
     }
 }
@@ -160,7 +160,7 @@ TEST_F(ImageViewCommandsTest, RotationsTurnThePreviewsPixelsOnly) {
             picture.setPixelColor(x, y, QColor(10 * x, 100 * y, 50));
     TImageParams params;
     params.SetOrientation(1);
-    form().Images->AppendPixels(picture, params, "small");
+    store().AppendPixels(picture, params, "small");
     ClickThumbnail(0);
     form().bt_ViewImageClick();
 
@@ -187,8 +187,8 @@ TEST_F(ImageViewCommandsTest, RotationsTurnThePreviewsPixelsOnly) {
 
     // The stored image and the records stay; a refresh shows the image unrotated.
     form().bt_RotateLeftClick();
-    EXPECT_EQ(form().Images->FullImage(0), picture);
-    EXPECT_EQ(form().Strip->ThumbView2->Params(0).Orientation, 1);
+    EXPECT_EQ(store().FullImage(0), picture);
+    EXPECT_EQ(parts().Strip.ThumbView2()->Params(0).Orientation, 1);
     EXPECT_EQ(view().IOParams().Orientation, 1);
     form().ThumbView1ImageSelect(0);
     EXPECT_EQ(view().Image().size(), QSize(3, 2));
@@ -237,8 +237,8 @@ TEST_F(ImageViewCommandsTest, TheButtonRowStaysCentredInItsBar) {
     for (int width : {900, 1300}) {
         form().resize(width, 560);
         QTest::qWait(20);
-        const int bar = form().Preview->pn_SelectZoom->width();
-        EXPECT_EQ(form().Preview->pn_ButtonsZoom->x(), (bar - 265) / 2) << width;
+        const int bar = parts().Preview.pn_SelectZoom()->width();
+        EXPECT_EQ(parts().Preview.pn_ButtonsZoom()->x(), (bar - 265) / 2) << width;
     }
 }
 

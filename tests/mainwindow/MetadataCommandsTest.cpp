@@ -121,15 +121,15 @@ protected:
     void Add(const std::vector<std::string>& paths) {
         RunGuarded([&] { form().AddImageFiles(paths); });
         ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-        ASSERT_EQ(form().Images->Count(), static_cast<int>(paths.size()));
+        ASSERT_EQ(store().Count(), static_cast<int>(paths.size()));
     }
 
     // Types `text` into the value cell of `row` as a user does: the cell becomes the current
     // one, F2 opens its editor, the old text is selected and typed over. Text outside Latin-1
     // arrives as an input method's commit. The editor is left open.
     void TypeIntoCell(TStringGrid* grid, int row, const QString& text) {
-        form().Selection->PageControl1->setCurrentIndex(
-            grid == form().Selection->StringGrid1 ? kExifTab : kIptcTab);
+        parts().Info.PageControl1()->setCurrentIndex(grid == parts().Info.StringGrid1() ? kExifTab
+                                                                                        : kIptcTab);
         grid->setFocus();
         grid->setCurrentCell(row - 1, 0);
         grid->setCurrentCell(row - 1, 1);
@@ -153,7 +153,7 @@ protected:
     }
 
     void Click(TSpeedButton* button, int tab) {
-        form().Selection->PageControl1->setCurrentIndex(tab);
+        parts().Info.PageControl1()->setCurrentIndex(tab);
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -161,16 +161,16 @@ protected:
     // The records of image `index` are equal (the preview's too when it is the selected one);
     // the record they hold.
     const TImageParams& Records(int index) {
-        const TImageParams& strip = form().Strip->ThumbView1->Params(index);
-        EXPECT_EQ(ViewOf(form().Strip->ThumbView2->Params(index)), ViewOf(strip));
-        if (index == form().Strip->ThumbView1->SelectedImage()) {
-            EXPECT_EQ(ViewOf(form().Preview->ImageView1->IOParams()), ViewOf(strip));
+        const TImageParams& strip = parts().Strip.ThumbView1()->Params(index);
+        EXPECT_EQ(ViewOf(parts().Strip.ThumbView2()->Params(index)), ViewOf(strip));
+        if (index == parts().Strip.ThumbView1()->SelectedImage()) {
+            EXPECT_EQ(ViewOf(parts().Preview.ImageView1()->IOParams()), ViewOf(strip));
         }
         return strip;
     }
 
-    QString Exif(int row) { return form().Selection->StringGrid1->Cells(1, row); }
-    QString Iptc(int row) { return form().Selection->StringGrid2->Cells(1, row); }
+    QString Exif(int row) { return parts().Info.StringGrid1()->Cells(1, row); }
+    QString Iptc(int row) { return parts().Info.StringGrid2()->Cells(1, row); }
 
     // The image files of a notebook the editor saves now, by entry name.
     std::map<std::string, std::string> SavedImages() {
@@ -192,15 +192,15 @@ protected:
 TEST_F(MetadataCommandsTest, TheFourCommandsDoNothingOnAnEmptyStrip) {
     const std::string cache = fs::path(home->CacheHome()) / "kelvonotebook";
     const auto before = TreeOf(cache);
-    form().Selection->StringGrid2->SetCells(1, 3, QStringLiteral("typed"));
-    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
-    Click(form().MetadataEditing->bt_ClearExif, kExifTab);
-    Click(form().MetadataEditing->SpeedButton14, kIptcTab);
-    Click(form().MetadataEditing->bt_ClearIPTC, kIptcTab);
+    parts().Info.StringGrid2()->SetCells(1, 3, QStringLiteral("typed"));
+    Click(parts().Info.bt_AssignExif(), kExifTab);
+    Click(parts().Info.bt_ClearExif(), kExifTab);
+    Click(parts().Info.SpeedButton14(), kIptcTab);
+    Click(parts().Info.bt_ClearIPTC(), kIptcTab);
     EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Iptc(3), QStringLiteral("typed"));
-    EXPECT_EQ(form().Selection->StringGrid1->Cells(0, 2), QString());
-    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
+    EXPECT_EQ(parts().Info.StringGrid1()->Cells(0, 2), QString());
+    EXPECT_TRUE(parts().Info.ThumbImage()->IsEmpty());
     EXPECT_EQ(TreeOf(cache), before);
 }
 
@@ -211,15 +211,15 @@ TEST_F(MetadataCommandsTest, TypedValuesReachTheSavedNotebook) {
         GTEST_SKIP() << "exiftool is installed by scripts/setup";
     Add({Photo("one.jpg"), Photo("two.jpg"), Photo("three.jpg"), Photo("four.jpg")});
     ClickThumbnail(0);
-    ASSERT_EQ(form().Strip->ThumbView1->SelectedImage(), 0);
+    ASSERT_EQ(parts().Strip.ThumbView1()->SelectedImage(), 0);
     ASSERT_EQ(Exif(2), QStringLiteral("Kelvo"));
 
     const QString title = QString::fromUtf8("Αθήνα 東京");
-    TypeIntoCell(form().Selection->StringGrid1, 2, QStringLiteral("Nikon"));
-    TypeIntoCell(form().Selection->StringGrid1, 11, QStringLiteral("2.8"));
-    TypeIntoCell(form().Selection->StringGrid1, 43, title);
+    TypeIntoCell(parts().Info.StringGrid1(), 2, QStringLiteral("Nikon"));
+    TypeIntoCell(parts().Info.StringGrid1(), 11, QStringLiteral("2.8"));
+    TypeIntoCell(parts().Info.StringGrid1(), 43, title);
     // The click leaves the last cell's editor open: what it holds is saved too.
-    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    Click(parts().Info.bt_AssignExif(), kExifTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
 
     const TImageParams& record = Records(0);
@@ -235,15 +235,15 @@ TEST_F(MetadataCommandsTest, TypedValuesReachTheSavedNotebook) {
     EXPECT_EQ(Exif(2), QStringLiteral("Nikon"));
     EXPECT_EQ(Exif(11), QStringLiteral("2.8"));
     EXPECT_EQ(Exif(43), title);
-    EXPECT_EQ(form().Selection->ThumbImage->Image().width(), 160);
+    EXPECT_EQ(parts().Info.ThumbImage()->Image().width(), 160);
 
-    TypeIntoCell(form().Selection->StringGrid2, 3, QStringLiteral("a; b;; c"));
-    Click(form().MetadataEditing->SpeedButton14, kIptcTab);
+    TypeIntoCell(parts().Info.StringGrid2(), 3, QStringLiteral("a; b;; c"));
+    Click(parts().Info.SpeedButton14(), kIptcTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Iptc(3), QStringLiteral("a; b;; c")) << "no refresh: the grid keeps the text";
     for (TImageParams* list :
-         {&form().Strip->ThumbView1->Params(0), &form().Strip->ThumbView2->Params(0),
-          &form().Preview->ImageView1->IOParams()})
+         {&parts().Strip.ThumbView1()->Params(0), &parts().Strip.ThumbView2()->Params(0),
+          &parts().Preview.ImageView1()->IOParams()})
         EXPECT_TRUE(list->IptcInfo.UserChanged());
     // The keywords take the place of the old one; the contact and the record version, which the
     // grid does not show, stay.
@@ -280,11 +280,11 @@ TEST_F(MetadataCommandsTest, ClearExifKeepsIptcXmpAndThePicture) {
     const std::string fourth = Photo("four.jpg");
     Add({Photo("one.jpg"), Photo("two.jpg"), Photo("three.jpg"), fourth});
     ClickThumbnail(3);
-    ASSERT_FALSE(form().Selection->ThumbImage->IsEmpty());
+    ASSERT_FALSE(parts().Info.ThumbImage()->IsEmpty());
     const std::string cache = fs::path(home->CacheHome()) / "kelvonotebook";
     const auto before = TreeOf(cache);
 
-    Click(form().MetadataEditing->bt_ClearExif, kExifTab);
+    Click(parts().Info.bt_ClearExif(), kExifTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(TreeOf(cache), before) << "no file is left behind";
 
@@ -304,9 +304,9 @@ TEST_F(MetadataCommandsTest, ClearExifKeepsIptcXmpAndThePicture) {
     // The refresh shows the cleared record.
     EXPECT_EQ(Exif(2), QString());
     EXPECT_EQ(Exif(11), QStringLiteral("-1"));
-    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
+    EXPECT_TRUE(parts().Info.ThumbImage()->IsEmpty());
     EXPECT_EQ(Iptc(3), QStringLiteral("harbour"));
-    EXPECT_EQ(form().Preview->ImageView1->Image().size(), QSize(96, 64));
+    EXPECT_EQ(parts().Preview.ImageView1()->Image().size(), QSize(96, 64));
     EXPECT_EQ(Records(2).Make, "Kelvo") << "other images keep theirs";
 
     const std::string saved = SavedImage(SavedImages(), 4);
@@ -325,12 +325,12 @@ TEST_F(MetadataCommandsTest, ClearExifKeepsIptcXmpAndThePicture) {
 TEST_F(MetadataCommandsTest, AClearExifThatFailsChangesNoRecord) {
     Add({Jpeg("one.jpg", "-Make=Kelvo")});
     TImageParams huge;
-    huge.CopyAllFrom(form().Strip->ThumbView2->Params(0));
+    huge.CopyAllFrom(parts().Strip.ThumbView2()->Params(0));
     huge.ImageDescription.assign(70000, 'x');
-    form().Images->SetParams(0, huge);
+    store().SetParams(0, huge);
     form().ThumbView1ImageSelect(0);
     const RecordView before = ViewOf(Records(0));
-    Click(form().MetadataEditing->bt_ClearExif, kExifTab);
+    Click(parts().Info.bt_ClearExif(), kExifTab);
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(errors.errors.front().rfind("Cannot clear the EXIF data of \"one.jpg\": ", 0), 0u)
         << errors.errors.front();
@@ -349,15 +349,15 @@ TEST_F(MetadataCommandsTest, ClearIptcLeavesNoDatasetInTheSavedImage) {
     ClickThumbnail(1);
     ASSERT_EQ(Iptc(3), QStringLiteral("harbour"));
     // A cell still in its editor is cleared too, and stays so when the editor would close.
-    TypeIntoCell(form().Selection->StringGrid2, 1, QStringLiteral("typed name"));
-    Click(form().MetadataEditing->bt_ClearIPTC, kIptcTab);
+    TypeIntoCell(parts().Info.StringGrid2(), 1, QStringLiteral("typed name"));
+    Click(parts().Info.bt_ClearIPTC(), kIptcTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    form().Selection->StringGrid1->setFocus();
+    parts().Info.StringGrid1()->setFocus();
     for (int row = 1; row <= 31; ++row)
         EXPECT_EQ(Iptc(row), QString()) << row;
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 3), QStringLiteral("Keywords"));
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 3), QStringLiteral("Keywords"));
     EXPECT_TRUE(ViewOf(Records(1)).iptc.empty());
-    EXPECT_TRUE(form().Strip->ThumbView2->Params(1).IptcInfo.UserChanged());
+    EXPECT_TRUE(parts().Strip.ThumbView2()->Params(1).IptcInfo.UserChanged());
 
     const std::map<std::string, std::string> images = SavedImages();
     EXPECT_EQ(CommandOutput("exiftool -q -q -a -G1 -s -IPTC:all '" + SavedImage(images, 2) + "'"),
@@ -377,11 +377,11 @@ TEST_F(MetadataCommandsTest, GridsShowAndStoreTextInAnyScript) {
               "-IPTC:Headline=Москва -IPTC:ObjectName=old -Make=Kelvo")});
     ClickThumbnail(0);
     EXPECT_EQ(Iptc(9), QString::fromUtf8("Αθήνα"));
-    TypeIntoCell(form().Selection->StringGrid2, 1, QString::fromUtf8("José Núñez"));
-    Click(form().MetadataEditing->SpeedButton14, kIptcTab);
+    TypeIntoCell(parts().Info.StringGrid2(), 1, QString::fromUtf8("José Núñez"));
+    Click(parts().Info.SpeedButton14(), kIptcTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    TypeIntoCell(form().Selection->StringGrid1, 1, QString::fromUtf8("Müller café"));
-    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    TypeIntoCell(parts().Info.StringGrid1(), 1, QString::fromUtf8("Müller café"));
+    Click(parts().Info.bt_AssignExif(), kExifTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Exif(1), QString::fromUtf8("Müller café"));
 
@@ -403,19 +403,19 @@ TEST_F(MetadataCommandsTest, XmpTwinsFollowTheCommands) {
               "-XMP:Title=name -XMP:Rating=2")});
     ClickThumbnail(0);
     const std::string xmp = "-XMP:Title -XMP:Description -XMP:Rating";
-    TypeIntoCell(form().Selection->StringGrid1, 1, QString::fromUtf8("Αθήνα"));
-    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
-    TypeIntoCell(form().Selection->StringGrid2, 1, QStringLiteral("new name"));
-    Click(form().MetadataEditing->SpeedButton14, kIptcTab);
+    TypeIntoCell(parts().Info.StringGrid1(), 1, QString::fromUtf8("Αθήνα"));
+    Click(parts().Info.bt_AssignExif(), kExifTab);
+    TypeIntoCell(parts().Info.StringGrid2(), 1, QStringLiteral("new name"));
+    Click(parts().Info.SpeedButton14(), kIptcTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp),
               "Title: new name\nDescription: Αθήνα\nRating: 2\n");
 
-    Click(form().MetadataEditing->bt_ClearExif, kExifTab);
+    Click(parts().Info.bt_ClearExif(), kExifTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp), "Title: new name\nRating: 2\n");
 
-    Click(form().MetadataEditing->bt_ClearIPTC, kIptcTab);
+    Click(parts().Info.bt_ClearIPTC(), kIptcTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Exiftool(SavedImage(SavedImages(), 1), xmp), "Rating: 2\n");
 }
@@ -436,15 +436,14 @@ TEST_F(MetadataCommandsTest, ValuesThatCannotBeStoredAreRefusedAndTheNotebookSti
         int tab;
         std::string message;
     } cases[] = {
-        {form().Selection->StringGrid1, 1, QString(70000, QChar('d')),
-         form().MetadataEditing->bt_AssignExif, kExifTab,
+        {parts().Info.StringGrid1(), 1, QString(70000, QChar('d')), parts().Info.bt_AssignExif(),
+         kExifTab,
          "Cannot store the changes: with \"ImageDescription\" (70000 bytes) the EXIF data would "
          "not fit a JPEG segment (65533 bytes) even without its thumbnail"},
-        {form().Selection->StringGrid1, 4, QStringLiteral("-1"),
-         form().MetadataEditing->bt_AssignExif, kExifTab,
-         "Cannot store \"-1\" in \"Orientation\": it takes whole numbers from 1 to 8"},
-        {form().Selection->StringGrid2, 2, QString(70000, QChar('c')),
-         form().MetadataEditing->SpeedButton14, kIptcTab,
+        {parts().Info.StringGrid1(), 4, QStringLiteral("-1"), parts().Info.bt_AssignExif(),
+         kExifTab, "Cannot store \"-1\" in \"Orientation\": it takes whole numbers from 1 to 8"},
+        {parts().Info.StringGrid2(), 2, QString(70000, QChar('c')), parts().Info.SpeedButton14(),
+         kIptcTab,
          "Cannot store \"cccccccccccccccccccccccccccccccccccccccc...\" in \"Caption/Abstract\": "
          "it holds 70000 bytes, the most this field takes is 2000"},
     };
@@ -470,24 +469,23 @@ TEST_F(MetadataCommandsTest, SaveChangesMakesTheThumbnailWhenTicked) {
     // EXIF without a thumbnail (an image without any EXIF gets one when it is added).
     Add({Jpeg("plain.jpg", "-Make=Kelvo", 400, 300), Jpeg("other.jpg", "-Make=Kelvo", 400, 300)});
     ClickThumbnail(0);
-    ASSERT_TRUE(form().MetadataEditing->cb_AddThumbnail->isChecked())
-        << "ticked when the window is made";
-    ASSERT_FALSE(HasThumbnail(form().Preview->ImageView1->IOParams()));
-    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    ASSERT_TRUE(parts().Info.cb_AddThumbnail()->isChecked()) << "ticked when the window is made";
+    ASSERT_FALSE(HasThumbnail(parts().Preview.ImageView1()->IOParams()));
+    Click(parts().Info.bt_AssignExif(), kExifTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     const TImageParams& record = Records(0);
     ASSERT_TRUE(record.ExifThumbnail);
     EXPECT_EQ(record.ExifThumbnail->Width(), 160);
     EXPECT_EQ(record.ExifThumbnail->Height(), 120);
-    EXPECT_EQ(form().Selection->ThumbImage->Image().size(), QSize(160, 120));
+    EXPECT_EQ(parts().Info.ThumbImage()->Image().size(), QSize(160, 120));
 
     ClickThumbnail(1);
-    form().MetadataEditing->cb_AddThumbnail->setChecked(false);
-    TypeIntoCell(form().Selection->StringGrid1, 2, QStringLiteral("NoThumb"));
-    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    parts().Info.cb_AddThumbnail()->setChecked(false);
+    TypeIntoCell(parts().Info.StringGrid1(), 2, QStringLiteral("NoThumb"));
+    Click(parts().Info.bt_AssignExif(), kExifTab);
     EXPECT_FALSE(HasThumbnail(Records(1)));
     EXPECT_TRUE(Records(1).HasExif);
-    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
+    EXPECT_TRUE(parts().Info.ThumbImage()->IsEmpty());
 
     const std::map<std::string, std::string> images = SavedImages();
     EXPECT_EQ(CommandOutput("exiftool -b -ThumbnailImage '" + SavedImage(images, 1) +
@@ -503,15 +501,15 @@ TEST_F(MetadataCommandsTest, TheNewThumbnailOfASidewaysPhotoIsStoredAsThePicture
         GTEST_SKIP() << "exiftool is installed by scripts/setup";
     Add({Jpeg("side.jpg", "-Orientation#=6", 400, 300)});
     ClickThumbnail(0);
-    ASSERT_EQ(form().Preview->ImageView1->Image().size(), QSize(300, 400)) << "shown upright";
-    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    ASSERT_EQ(parts().Preview.ImageView1()->Image().size(), QSize(300, 400)) << "shown upright";
+    Click(parts().Info.bt_AssignExif(), kExifTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     const TImageParams& record = Records(0);
     ASSERT_TRUE(record.ExifThumbnail);
     EXPECT_EQ(record.ExifThumbnail->Width(), 160);
     EXPECT_EQ(record.ExifThumbnail->Height(), 120);
     EXPECT_EQ(record.Orientation, 6);
-    EXPECT_EQ(form().Selection->ThumbImage->Image().size(), QSize(120, 160));
+    EXPECT_EQ(parts().Info.ThumbImage()->Image().size(), QSize(120, 160));
 }
 
 // A number row that holds no number stops EXIF Save Changes before anything is stored: an error
@@ -522,9 +520,9 @@ TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {
     for (const QString& bad : {QStringLiteral("abc"), QString()}) {
         errors.errors.clear();
         const RecordView before = ViewOf(Records(0));
-        TypeIntoCell(form().Selection->StringGrid1, 2, QStringLiteral("Changed"));
-        TypeIntoCell(form().Selection->StringGrid1, 11, bad);
-        Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+        TypeIntoCell(parts().Info.StringGrid1(), 2, QStringLiteral("Changed"));
+        TypeIntoCell(parts().Info.StringGrid1(), 11, bad);
+        Click(parts().Info.bt_AssignExif(), kExifTab);
         ASSERT_EQ(errors.errors.size(), 1u);
         EXPECT_EQ(errors.errors.front(),
                   "'" + bad.toStdString() + "' is not a valid floating point value");
@@ -533,10 +531,10 @@ TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {
         EXPECT_EQ(Exif(11), bad);
     }
     // Typed again as a number, everything is stored; a resolution with a fraction as well.
-    TypeIntoCell(form().Selection->StringGrid1, 5, QStringLiteral("72.5"));
-    TypeIntoCell(form().Selection->StringGrid1, 11, QStringLiteral("5.6"));
+    TypeIntoCell(parts().Info.StringGrid1(), 5, QStringLiteral("72.5"));
+    TypeIntoCell(parts().Info.StringGrid1(), 11, QStringLiteral("5.6"));
     errors.errors.clear();
-    Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+    Click(parts().Info.bt_AssignExif(), kExifTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Records(0).Make, "Changed");
     EXPECT_EQ(Records(0).FNumber, 5.6);
@@ -557,12 +555,12 @@ TEST_F(MetadataCommandsTest, ChangingMakeKeepsEveryOtherTagOfCameraFiles) {
     for (const std::string& name : names)
         paths.push_back(folder + "/" + name);
     Add(paths);
-    form().MetadataEditing->cb_AddThumbnail->setChecked(false);
+    parts().Info.cb_AddThumbnail()->setChecked(false);
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         ClickThumbnail(i);
         // exiftool reads a maker note by the maker's name: it stays at the front.
-        TypeIntoCell(form().Selection->StringGrid1, 2, Exif(2) + QStringLiteral(" edited"));
-        Click(form().MetadataEditing->bt_AssignExif, kExifTab);
+        TypeIntoCell(parts().Info.StringGrid1(), 2, Exif(2) + QStringLiteral(" edited"));
+        Click(parts().Info.bt_AssignExif(), kExifTab);
         ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     }
     const std::map<std::string, std::string> images = SavedImages();

@@ -106,10 +106,10 @@ protected:
     void AddJpeg(const std::string& path, const QString& name, const std::string& note = {}) {
         const TNotebookJpeg jpeg = ReadNotebookJpeg(path, 120);
         const std::string bytes = ReadFileBytes(path);
-        const int index = form().Images->AppendEncoded(
-            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), DecodeJpegBytes,
-            QSize(jpeg.Params->Width, jpeg.Params->Height), QImageFromBitmap(jpeg.Thumbnail),
-            *jpeg.Params, name);
+        const int index =
+            store().AppendEncoded(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                  DecodeJpegBytes, QSize(jpeg.Params->Width, jpeg.Params->Height),
+                                  QImageFromBitmap(jpeg.Thumbnail), *jpeg.Params, name);
         form().Notebook.SetNote(index, note);
     }
 
@@ -118,7 +118,7 @@ protected:
         image.fill(QColor(200, 120, 40));
         TImageParams params;
         params.Make = "Pasted";
-        const int index = form().Images->AppendPixels(image, params, name);
+        const int index = store().AppendPixels(image, params, name);
         form().Notebook.SetNote(index, note);
     }
 
@@ -138,8 +138,8 @@ protected:
 
     std::vector<QString> Names() const {
         std::vector<QString> names;
-        for (int i = 0; i < program->MainForm->Images->Count(); ++i)
-            names.push_back(program->MainForm->Images->Name(i));
+        for (int i = 0; i < store().Count(); ++i)
+            names.push_back(store().Name(i));
         return names;
     }
 
@@ -162,12 +162,12 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     AddJpeg(first, QStringLiteral("Harbour"), "first|second|");
     AddPixels(QString(), "a||b|");
     AddJpeg(third, cyrillic, "");
-    form().Notes->ed_Annotation->clear();
+    parts().Notes.ed_Annotation()->clear();
 
     const std::string notebook = dir.File("trip.kvb");
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("trip.kvb"));
 
     const std::string bytes = ReadFileBytes(notebook);
     EXPECT_EQ(EntryNames(bytes), (std::vector<std::string>{"CompImage.spt", "Names.txt",
@@ -183,27 +183,27 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     // A different notebook is open when the file is opened again.
     form().bt_RemoveAllClick();
     AddPixels(QStringLiteral("other"));
-    form().Notes->ed_Annotation->setText(QStringLiteral("old"));
+    parts().Notes.ed_Annotation()->setText(QStringLiteral("old"));
     Guarded([&] { form().OpenNotebook(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
 
-    ASSERT_EQ(form().Images->Count(), 3);
-    EXPECT_TRUE(form().Images->InStep());
+    ASSERT_EQ(store().Count(), 3);
+    EXPECT_TRUE(store().InStep());
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("Harbour"), QString(), cyrillic}));
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"first|second|", "a||b|", ""}));
-    EXPECT_EQ(form().Notes->ed_Annotation->text(), QString());
-    EXPECT_EQ(form().Strip->ThumbView1->TopText(2), QStringLiteral("Frame 3"));
-    EXPECT_EQ(form().Strip->ThumbView1->SelectedImage(), 2);
-    EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), 2);
-    EXPECT_EQ(form().Status->pn_FileName->Caption(), cyrillic);
-    EXPECT_EQ(form().Status->pn_NumImage->Caption(), QStringLiteral("Images: 3"));
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("trip.kvb"));
-    EXPECT_EQ(form().Images->ImageSize(2), QSize(88, 60));
-    const QColor pixel = form().Images->FullImage(1).pixelColor(10, 10);
+    EXPECT_EQ(parts().Notes.ed_Annotation()->text(), QString());
+    EXPECT_EQ(parts().Strip.ThumbView1()->TopText(2), QStringLiteral("Frame 3"));
+    EXPECT_EQ(parts().Strip.ThumbView1()->SelectedImage(), 2);
+    EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), 2);
+    EXPECT_EQ(parts().Status.pn_FileName()->Caption(), cyrillic);
+    EXPECT_EQ(parts().Status.pn_NumImage()->Caption(), QStringLiteral("Images: 3"));
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("trip.kvb"));
+    EXPECT_EQ(store().ImageSize(2), QSize(88, 60));
+    const QColor pixel = store().FullImage(1).pixelColor(10, 10);
     EXPECT_NEAR(pixel.red(), 200, 3);
     EXPECT_NEAR(pixel.green(), 120, 3);
     EXPECT_NEAR(pixel.blue(), 40, 3);
-    EXPECT_EQ(form().Strip->ThumbView2->Params(0).Make, "Kelvo");
+    EXPECT_EQ(parts().Strip.ThumbView2()->Params(0).Make, "Kelvo");
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
 
@@ -232,7 +232,7 @@ TEST_F(NotebookCommandsTest, CameraFilesKeepEveryTagThroughAddSaveOpenAndSave) {
         paths.push_back(folder + "/" + name);
     Guarded([&] { form().AddImageFiles(paths); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    ASSERT_EQ(form().Images->Count(), static_cast<int>(names.size()));
+    ASSERT_EQ(store().Count(), static_cast<int>(names.size()));
 
     const std::string first = dir.File("first.kvb");
     const std::string second = dir.File("second.kvb");
@@ -270,7 +270,7 @@ TEST_F(NotebookCommandsTest, JpegCompressedDataIsKeptThroughThreeCycles) {
         Guarded([&] { form().OpenNotebook(notebook); });
     }
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    ASSERT_EQ(form().Images->Count(), 3);
+    ASSERT_EQ(store().Count(), 3);
     Guarded([&] { form().SaveNotebookTo(notebook); });
     const std::map<std::string, std::string> images = ImagesOf(notebook);
 
@@ -286,7 +286,7 @@ TEST_F(NotebookCommandsTest, JpegCompressedDataIsKeptThroughThreeCycles) {
     EXPECT_TRUE(original == copy);
     // The image that came as pixels is encoded as a JPEG file of its own.
     EXPECT_EQ(images.at("3_Image.jpg").substr(0, 2), "\xFF\xD8");
-    EXPECT_EQ(form().Images->FullImage(2).size(), QSize(50, 40));
+    EXPECT_EQ(store().FullImage(2).size(), QSize(50, 40));
 }
 
 // A portrait photo (Orientation 6, stored 64 x 40 on its side) keeps its stored data and its tag
@@ -307,14 +307,14 @@ TEST_F(NotebookCommandsTest, APortraitPhotoIsKeptAsStoredAndShownUprightWhenOpen
     const std::string copy = dir.File("copy.jpg");
     WriteFileBytes(copy, stored);
     EXPECT_EQ(CommandOutput("exiftool -q -q -n -s3 -Orientation '" + copy + "'"), "6\n");
-    EXPECT_EQ(form().Images->ImageSize(0), QSize(40, 64));
-    const QImage shown = form().Images->FullImage(0);
+    EXPECT_EQ(store().ImageSize(0), QSize(40, 64));
+    const QImage shown = store().FullImage(0);
     ASSERT_EQ(shown.size(), QSize(40, 64));
     // Stored red grows to the right, green down: upright (a quarter turn clockwise), red grows
     // downward and green to the left.
     EXPECT_GT(shown.pixelColor(20, 60).red(), shown.pixelColor(20, 3).red() + 150);
     EXPECT_GT(shown.pixelColor(3, 32).green(), shown.pixelColor(36, 32).green() + 150);
-    const QImage thumb = form().Images->Thumbnail(0);
+    const QImage thumb = store().Thumbnail(0);
     EXPECT_LT(thumb.width(), thumb.height());
 }
 
@@ -337,13 +337,12 @@ TEST_F(NotebookCommandsTest, BytesBehindAnImagesJpegDataStayOnDiskAndAreSavedAga
                        .Bytes());
     Guarded([&] { form().OpenNotebook(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    ASSERT_EQ(form().Images->Count(), 1);
-    auto file = form().Images->EncodedFile(0);
+    ASSERT_EQ(store().Count(), 1);
+    auto file = store().EncodedFile(0);
     ASSERT_TRUE(file);
     EXPECT_EQ(ReadFileBytes(file->Path()), jpeg + trailer);
-    EXPECT_EQ(form().Images->Encoded(0),
-              QByteArray(jpeg.data(), static_cast<qsizetype>(jpeg.size())));
-    EXPECT_EQ(form().Images->FullImage(0).size(), QSize(64, 48));
+    EXPECT_EQ(store().Encoded(0), QByteArray(jpeg.data(), static_cast<qsizetype>(jpeg.size())));
+    EXPECT_EQ(store().FullImage(0).size(), QSize(64, 48));
 
     const std::string saved = dir.File("saved.kvb");
     Guarded([&] { form().SaveNotebookTo(saved); });
@@ -362,7 +361,7 @@ TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
     const QString name = QString::fromUtf8("東京 → Zürich");
     AddPixels(name, "naïve → note|second|");
     AddPixels(QStringLiteral("plain"), "plain|");
-    form().Notes->ed_Annotation->setText(QString::fromUtf8("Ωmega"));
+    parts().Notes.ed_Annotation()->setText(QString::fromUtf8("Ωmega"));
     const std::string notebook = dir.File("wide.kvb");
     Guarded([&] { form().SaveNotebookTo(notebook); });
     form().bt_RemoveAllClick();
@@ -371,7 +370,7 @@ TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
     EXPECT_EQ(Names(), (std::vector<QString>{name, QStringLiteral("plain")}));
     EXPECT_EQ(form().Notebook.Notes(),
               (std::vector<std::string>{"naïve → note|second|", "plain|"}));
-    EXPECT_EQ(form().Notes->ed_Annotation->text(), QString::fromUtf8("Ωmega"));
+    EXPECT_EQ(parts().Notes.ed_Annotation()->text(), QString::fromUtf8("Ωmega"));
 }
 
 TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
@@ -398,14 +397,14 @@ TEST_F(NotebookCommandsTest, NotebookPackedByHandFromTheFormatOpens) {
     fs::create_directory(dir.File("sub"));
     Guarded([&] { form().OpenNotebook(dir.Path() + "/./sub/../Hand.kvb"); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    ASSERT_EQ(form().Images->Count(), 2);
+    ASSERT_EQ(store().Count(), 2);
     EXPECT_EQ(Names(), (std::vector<QString>{QString::fromUtf8("Мост"), QString()}));
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"one|two|", ""}));
-    EXPECT_EQ(form().Notes->ed_Annotation->text(), QStringLiteral("Summer 2024"));
-    EXPECT_EQ(form().Images->ImageSize(0), QSize(30, 20));
-    EXPECT_EQ(form().Images->ImageSize(1), QSize(20, 30));
+    EXPECT_EQ(parts().Notes.ed_Annotation()->text(), QStringLiteral("Summer 2024"));
+    EXPECT_EQ(store().ImageSize(0), QSize(30, 20));
+    EXPECT_EQ(store().ImageSize(1), QSize(20, 30));
     // The status names the file itself.
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Hand.kvb"));
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("Hand.kvb"));
     EXPECT_TRUE(StagingLeftovers().empty());
 }
 
@@ -415,13 +414,13 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_TRUE(errors.errors.empty());
     const std::string old = ReadFileBytes(notebook);
-    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("before"));
+    parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("before"));
 
     // An image whose pixels can no longer be decoded makes the save fail part way.
     QImage thumbnail(10, 10, QImage::Format_RGB32);
     thumbnail.fill(Qt::red);
     TImageParams params;
-    form().Images->AppendEncoded(
+    store().AppendEncoded(
         QByteArray("not a picture"),
         [](const QByteArray&) -> QImage { throw Error("the picture is damaged"); }, QSize(10, 10),
         thumbnail, params, QStringLiteral("broken"));
@@ -432,7 +431,7 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(errors.errors[0], "Cannot save \"Frame 2 broken\": the picture is damaged");
     EXPECT_EQ(ReadFileBytes(notebook), old);
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"old.kvb"}));
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("before"));
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
 }
@@ -444,13 +443,13 @@ TEST_F(NotebookCommandsTest, SavingOverAReadOnlyNotebookIsRefusedBeforeAnythingI
     const std::string notebook = dir.File("Trip.kvb");
     WriteFileBytes(notebook, "the old notebook");
     chmod(notebook.c_str(), 0444);
-    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("before"));
+    parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("before"));
     Guarded([&] { form().SaveNotebookTo(notebook); });
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(errors.errors[0], "\"Trip.kvb\" is read-only.");
     EXPECT_EQ(ReadFileBytes(notebook), "the old notebook");
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"Trip.kvb"}));
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("before"));
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("before"));
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(StagingLeftovers().empty());
     chmod(notebook.c_str(), 0644);
@@ -494,8 +493,8 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
     };
     AddPixels(QStringLiteral("one"), "note|");
     AddPixels(QStringLiteral("two"));
-    form().Notes->ed_Annotation->setText(QStringLiteral("kept"));
-    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("open.kvb"));
+    parts().Notes.ed_Annotation()->setText(QStringLiteral("kept"));
+    parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("open.kvb"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         errors.errors.clear();
@@ -508,8 +507,8 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
         EXPECT_EQ(errors.errors[0].find(home.CacheHome()), std::string::npos) << errors.errors[0];
         EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
         EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"note|", ""}));
-        EXPECT_EQ(form().Notes->ed_Annotation->text(), QStringLiteral("kept"));
-        EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("open.kvb"));
+        EXPECT_EQ(parts().Notes.ed_Annotation()->text(), QStringLiteral("kept"));
+        EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("open.kvb"));
         EXPECT_FALSE(program->InfoForm->isVisible());
         EXPECT_TRUE(StagingLeftovers().empty());
         EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"damaged.kvb"}));
@@ -545,7 +544,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
     }
     ASSERT_TRUE(PathExists(dir.File("Album.kvb")));
     EXPECT_EQ(dialog.NotebookName, QStringLiteral("Album"));
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Album.kvb"));
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("Album.kvb"));
 
     AddPixels(QStringLiteral("second"));
     {
@@ -600,7 +599,7 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
     EXPECT_EQ(
         EntryNames(ReadFileBytes(other)),
         (std::vector<std::string>{"CompImage.spt", "Names.txt", "Notes.txt", "Annotation.txt"}));
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("Other.kvb"));
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("Other.kvb"));
 
     // Now it is the open notebook: saved over without a question, also after it was reopened.
     const auto saveAs = [&](const QString& name) {
@@ -740,7 +739,7 @@ TEST_F(LeftoversTest, WhatKilledCommandsLeftIsSweptAtTheNextStartAndSave) {
 
     QImage image(20, 10, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    form().Images->AppendPixels(image, TImageParams(), QStringLiteral("blue"));
+    store().AppendPixels(image, TImageParams(), QStringLiteral("blue"));
     RunGuarded([&] { form().SaveNotebookTo(target); });
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"Other.kvb", "Trip.kvb"}));
@@ -774,12 +773,12 @@ TEST_F(CommandLineTest, NamedNotebookOpensOnce) {
             main.OpenNotebookHandler = [&opened](const std::string&) { ++opened; };
         };
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form().Images->Count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store().Count() == 1; }, 5000));
     QTest::qWait(1300);
     EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(form().StartTimer->isActive());
-    EXPECT_EQ(form().Images->Name(0), QStringLiteral("first"));
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("start.kvb"));
+    EXPECT_FALSE(parts().StartTimer()->isActive());
+    EXPECT_EQ(store().Name(0), QStringLiteral("first"));
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("start.kvb"));
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -789,9 +788,9 @@ TEST_F(CommandLineTest, MissingNotebookGivesOneErrorAndAnEmptyNotebook) {
     QTest::qWait(1300);
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_NE(errors.errors[0].find("missing.kvb"), std::string::npos) << errors.errors[0];
-    EXPECT_EQ(form().Images->Count(), 0);
-    EXPECT_FALSE(form().StartTimer->isActive());
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QString());
+    EXPECT_EQ(store().Count(), 0);
+    EXPECT_FALSE(parts().StartTimer()->isActive());
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QString());
     EXPECT_FALSE(program->InfoForm->isVisible());
 }
 

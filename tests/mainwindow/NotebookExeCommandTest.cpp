@@ -38,7 +38,7 @@ protected:
         Start();
         AddImage(QStringLiteral("Harbour"), "first line|second line|");
         AddImage(QStringLiteral("Дом у моря"), "one|");
-        form().Notes->ed_Annotation->setText(QStringLiteral("Summer 2026"));
+        parts().Notes.ed_Annotation()->setText(QStringLiteral("Summer 2026"));
     }
 
     // The editor's folder with stand-in pieces whose lengths are not multiples of 1024.
@@ -73,16 +73,16 @@ TEST_F(NotebookExeCommandTest,
        JoinsStubPackedNotebookViewerAndRuntimeAndPacksWhatSaveNotebookPacks) {
     PlacePieces(true, true);
     const std::string exe = out.File("Book.exe");
-    form().Exe->ExeMode = 1;
+    parts().Held.ExeMode() = 1;
     form().BuildNotebookExe(exe, programs.Path());
 
     EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(form().Exe->ExeMode, 0);
+    EXPECT_EQ(parts().Held.ExeMode(), 0);
     EXPECT_FALSE(program->InfoForm->isVisible());
     // The status bar names the executable and tells its size.
     const qint64 written = static_cast<qint64>(ReadFileBytes(exe).size());
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(),
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(),
               QStringLiteral("Book.exe (%1)")
                   .arg(QLocale::system().formattedDataSize(written, 1,
                                                            QLocale::DataSizeTraditionalFormat)));
@@ -160,15 +160,15 @@ TEST_F(NotebookExeCommandTest, AMissingPieceShowsItsMessageAndWritesNothing) {
         const std::string existing = out.File(std::string(row.what) + "-old.exe");
         WriteFileBytes(existing, "an earlier build");
         messages.messages.clear();
-        form().Status->pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
+        parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("holiday.kvb"));
 
         for (const std::string& target : {fresh, existing}) {
-            form().Exe->ExeMode = 1;
+            parts().Held.ExeMode() = 1;
             form().BuildNotebookExe(target, folder.Path());
-            EXPECT_EQ(form().Exe->ExeMode, 0);
+            EXPECT_EQ(parts().Held.ExeMode(), 0);
             EXPECT_FALSE(program->InfoForm->isVisible());
             // Only an executable that was written is named in the status bar.
-            EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
+            EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("holiday.kvb"));
         }
         EXPECT_EQ(messages.messages, (std::vector<std::string>{row.message, row.message}));
         EXPECT_FALSE(PathExists(fresh));
@@ -187,20 +187,20 @@ TEST_F(NotebookExeCommandTest, AnImageThatFailsPartWayLeavesTheOldExecutableAndN
     QImage thumbnail(10, 10, QImage::Format_RGB32);
     thumbnail.fill(Qt::red);
     TImageParams params;
-    form().Images->AppendEncoded(
+    store().AppendEncoded(
         QByteArray("not a picture"),
         [](const QByteArray&) -> QImage { throw Error("the picture is damaged"); }, QSize(10, 10),
         thumbnail, params, QStringLiteral("broken"));
-    form().Status->pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
-    form().Exe->ExeMode = 1;
+    parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("holiday.kvb"));
+    parts().Held.ExeMode() = 1;
     RunGuarded([&] { form().BuildNotebookExe(exe, programs.Path()); });
 
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(errors.errors.front(), "Cannot save \"Frame 3 broken\": the picture is damaged");
     EXPECT_EQ(ReadFileBytes(exe), "an earlier build");
     EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"Book.exe"});
-    EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
-    EXPECT_EQ(form().Exe->ExeMode, 0);
+    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("holiday.kvb"));
+    EXPECT_EQ(parts().Held.ExeMode(), 0);
     EXPECT_FALSE(program->InfoForm->isVisible());
     EXPECT_TRUE(CacheLeftovers().empty());
     EXPECT_TRUE(messages.messages.empty());
@@ -213,15 +213,15 @@ TEST_F(NotebookExeCommandTest, AnOutputThatIsOneOfThePiecesIsRefusedAndThePieceK
         errors.errors.clear();
         const std::string path = programs.File(piece);
         const std::string before = ReadFileBytes(path);
-        form().Exe->ExeMode = 1;
-        form().Status->pn_NameNotebook->SetCaption(QStringLiteral("holiday.kvb"));
+        parts().Held.ExeMode() = 1;
+        parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("holiday.kvb"));
         // As the command runs it: inside the guard.
         RunGuarded([&] { form().BuildNotebookExe(path, programs.Path()); });
-        EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), QStringLiteral("holiday.kvb"));
+        EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("holiday.kvb"));
         ASSERT_EQ(errors.errors.size(), 1u);
         EXPECT_NE(errors.errors.front().find(path), std::string::npos) << errors.errors.front();
         EXPECT_EQ(ReadFileBytes(path), before);
-        EXPECT_EQ(form().Exe->ExeMode, 0);
+        EXPECT_EQ(parts().Held.ExeMode(), 0);
         EXPECT_FALSE(program->InfoForm->isVisible());
         EXPECT_TRUE(CacheLeftovers().empty());
     }
@@ -257,14 +257,14 @@ TEST_F(NotebookExeCommandTest, DamagedProgramsAndAReadOnlyOutputAreRefusedBefore
         WriteFileBytes(output, "an earlier build");
         chmod(output.c_str(), row.outputMode);
         errors.errors.clear();
-        form().Exe->ExeMode = 1;
+        parts().Held.ExeMode() = 1;
         RunGuarded([&] { form().BuildNotebookExe(output, folder.Path()); });
         ASSERT_EQ(errors.errors.size(), 1u);
         EXPECT_NE(errors.errors.front().find(row.message), std::string::npos)
             << errors.errors.front();
         EXPECT_EQ(ReadFileBytes(output), "an earlier build");
         EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"Old.exe"});
-        EXPECT_EQ(form().Exe->ExeMode, 0);
+        EXPECT_EQ(parts().Held.ExeMode(), 0);
         EXPECT_FALSE(program->InfoForm->isVisible());
         EXPECT_TRUE(CacheLeftovers().empty());
         EXPECT_TRUE(messages.messages.empty());
@@ -278,7 +278,7 @@ TEST_F(NotebookExeCommandTest, TheDialogListsExecutablesWhileItShowsAndCancellin
     int modeWhileShown = -1;
     QString extensionWhileShown, captionWhileShown;
     WhenShown(dialog, [&] {
-        modeWhileShown = form().Exe->ExeMode;
+        modeWhileShown = parts().Held.ExeMode();
         extensionWhileShown = dialog.ListedExtension();
         captionWhileShown = dialog.DrawPanel->Caption();
         dialog.Edit2->setText(QStringLiteral("Cancelled"));
@@ -288,7 +288,7 @@ TEST_F(NotebookExeCommandTest, TheDialogListsExecutablesWhileItShowsAndCancellin
     EXPECT_EQ(modeWhileShown, 1);
     EXPECT_EQ(extensionWhileShown, QStringLiteral(".exe"));
     EXPECT_EQ(captionWhileShown, QStringLiteral("Save Notebook executable file"));
-    EXPECT_EQ(form().Exe->ExeMode, 0);
+    EXPECT_EQ(parts().Held.ExeMode(), 0);
     EXPECT_EQ(dialog.ListedExtension(), QStringLiteral(".kvb"));
     EXPECT_TRUE(CacheLeftovers().empty());
     EXPECT_TRUE(messages.messages.empty());
@@ -305,7 +305,7 @@ TEST_F(NotebookExeCommandTest, AnEmptyStripAsksNothing) {
     form().bt_CreateExeClick();
     QTest::qWait(50);
     EXPECT_FALSE(dialogShown);
-    EXPECT_EQ(form().Exe->ExeMode, 0);
+    EXPECT_EQ(parts().Held.ExeMode(), 0);
 }
 
 }  // namespace

@@ -18,11 +18,11 @@ protected:
         AddImage("A", "a|");
         AddImage("B", "");
         ClickThumbnail(0);
-        form().Selection->PageControl1->setCurrentIndex(3);
+        parts().Info.PageControl1()->setCurrentIndex(3);
         QTest::qWait(10);
     }
     void Reselect(int index) {
-        form().Images->Select(index);
+        store().Select(index);
         form().ThumbView1ImageSelect(index);
     }
 };
@@ -59,19 +59,19 @@ TEST_F(NotesTest, SaveAndRefreshRoundTrips) {
         {"\n\n", "||", "\n\n"},
     };
     for (const Case& c : cases) {
-        form().Notes->Memo1->setPlainText(c.memo);
-        QTest::mouseClick(form().Notes->SpeedButton15, Qt::LeftButton);
+        parts().Notes.Memo1()->setPlainText(c.memo);
+        QTest::mouseClick(parts().Notes.SpeedButton15(), Qt::LeftButton);
         EXPECT_EQ(form().Notebook.Note(0), c.note) << c.memo;
         EXPECT_EQ(form().Notebook.Note(1), "");
         Reselect(1);
         Reselect(0);
-        EXPECT_EQ(form().Notes->Memo1->toPlainText(), c.shown) << c.memo;
+        EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), c.shown) << c.memo;
     }
 }
 
 TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
     StartWithImages();
-    QPlainTextEdit* memo = form().Notes->Memo1;
+    QPlainTextEdit* memo = parts().Notes.Memo1();
     memo->setFixedWidth(200);
     QTest::qWait(10);
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(memo->document()->documentLayout());
@@ -85,7 +85,7 @@ TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
         text += " word" + QString::number(words);
     }
     ASSERT_EQ(memo->document()->firstBlock().layout()->lineCount(), 3);
-    QTest::mouseClick(form().Notes->SpeedButton15, Qt::LeftButton);
+    QTest::mouseClick(parts().Notes.SpeedButton15(), Qt::LeftButton);
     const QString note = QString::fromStdString(form().Notebook.Note(0));
     EXPECT_EQ(note.count('|'), 3) << note.toStdString();
     EXPECT_EQ(QString(note).remove('|'), text);
@@ -96,7 +96,7 @@ TEST_F(NotesTest, AWrappedParagraphIsSavedAsItsShownLines) {
 
 TEST_F(NotesTest, TheNotesBoxTakesEveryLetterButTheLineMark) {
     StartWithImages();
-    QPlainTextEdit* memo = form().Notes->Memo1;
+    QPlainTextEdit* memo = parts().Notes.Memo1();
     struct Case {
         QString typed;
         QString kept;
@@ -151,25 +151,25 @@ TEST_F(NotesTest, TheKeyFilterJudgesCharactersBeyondSixteenBitsWhole) {
 
 TEST_F(NotesTest, ClearNotesAndTheEmptyCases) {
     StartWithImages();
-    QTest::mouseClick(form().Notes->bt_ClearNotes, Qt::LeftButton);
-    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
+    QTest::mouseClick(parts().Notes.bt_ClearNotes(), Qt::LeftButton);
+    EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), "");
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"", ""}));
     Reselect(0);
-    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
+    EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), "");
 
     // Without images nothing is stored and nothing fails.
-    form().Images->Clear();
-    form().Notes->Memo1->setPlainText("x");
-    QTest::mouseClick(form().Notes->SpeedButton15, Qt::LeftButton);
-    QTest::mouseClick(form().Notes->bt_ClearNotes, Qt::LeftButton);
+    store().Clear();
+    parts().Notes.Memo1()->setPlainText("x");
+    QTest::mouseClick(parts().Notes.SpeedButton15(), Qt::LeftButton);
+    QTest::mouseClick(parts().Notes.bt_ClearNotes(), Qt::LeftButton);
     EXPECT_TRUE(form().Notebook.Notes().empty());
-    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "x");
+    EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), "x");
     EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(NotesTest, TheAnnotationTakesFiftyCharactersOfAnyKind) {
     Start();
-    QLineEdit* annotation = form().Notes->ed_Annotation;
+    QLineEdit* annotation = parts().Notes.ed_Annotation();
     annotation->setFocus();
     const QString fifty = QString::fromUtf8("|'`\u20ac") + QString(46, 'x');
     Type(annotation, fifty + "y");

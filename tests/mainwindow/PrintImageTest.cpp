@@ -18,12 +18,12 @@ protected:
     TPrintForm& printForm() { return *program->PrintForm; }
 
     // The three ways to the command.
-    void ByMenuButton() { form().Frame->bt_PrintImage->click(); }
-    void ByPopupEntry() { form().PrintImage1->trigger(); }
+    void ByMenuButton() { parts().Frame.bt_PrintImage()->click(); }
+    void ByPopupEntry() { parts().Popup.PrintImage1()->trigger(); }
     void ByShortcut() {
         QApplication::setActiveWindow(&form());  // back from the closed print window
-        form().Strip->ThumbView1->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form().Strip->ThumbView1->hasFocus(); }, 1000));
+        parts().Strip.ThumbView1()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parts().Strip.ThumbView1()->hasFocus(); }, 1000));
         QTest::keyClick(form().windowHandle(), Qt::Key_P, Qt::ControlModifier);
     }
     using Way = void (PrintImageTest::*)();
@@ -36,7 +36,7 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
     QImage halves(300, 200, QImage::Format_RGB32);
     halves.fill(kRightHalf);
     QPainter(&halves).fillRect(0, 0, 150, 200, kLeftHalf);
-    form().Images->AppendPixels(halves, TImageParams(), "Halves");
+    store().AppendPixels(halves, TImageParams(), "Halves");
     ClickThumbnail(0);
     form().bt_ViewImageClick();
     form().bt_RotateRightClick();  // a quarter turn clockwise: the left half goes to the top
@@ -47,7 +47,7 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
         int shown = 0;
         WhenShown(printForm(), [&] {
             ++shown;
-            EXPECT_FALSE(form().Frame->ImagesPanel->isVisible()) << "the menus close first";
+            EXPECT_FALSE(parts().Frame.ImagesPanel()->isVisible()) << "the menus close first";
             ASSERT_EQ(printForm().ThumbView2->ImageCount(), 1);
             EXPECT_EQ(printForm().PrintIndex, 0);
             const QImage held = printForm().ThumbView2->Bitmap(0);
@@ -68,7 +68,7 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
         EXPECT_EQ(printForm().ThumbView2->ImageCount(), 0);
     }
     // The main window's own images are not turned.
-    EXPECT_EQ(form().Strip->ThumbView2->Bitmap(0).size(), QSize(300, 200));
+    EXPECT_EQ(parts().Strip.ThumbView2()->Bitmap(0).size(), QSize(300, 200));
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(PrintImageTest, APhotoIsPrintedUprightByItsOrientation) {
 
 TEST_F(PrintImageTest, AnEmptyPreviewOpensNothing) {
     Start();
-    ASSERT_TRUE(form().Preview->ImageView1->IsEmpty());
+    ASSERT_TRUE(parts().Preview.ImageView1()->IsEmpty());
     int shown = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -15,13 +15,12 @@ protected:
                       const std::string& note = {}) {
         TImageParams params;
         fill(params);
-        const int index =
-            form().Images->AppendPixels(Filled(300, 200, Qt::darkCyan), params, "photo.jpg");
+        const int index = store().AppendPixels(Filled(300, 200, Qt::darkCyan), params, "photo.jpg");
         form().Notebook.SetNote(index, note);
-        form().Images->Select(index);
+        store().Select(index);
         form().ThumbView1ImageSelect(index);
     }
-    QString Exif(int row) { return form().Selection->StringGrid1->Cells(1, row); }
+    QString Exif(int row) { return parts().Info.StringGrid1()->Cells(1, row); }
     QColor CellColour(TStringGrid* grid, int column, int row) {
         grid->scrollToItem(grid->item(row - 1, column));
         const QRect rect = grid->visualItemRect(grid->item(row - 1, column));
@@ -58,52 +57,52 @@ TEST_F(SelectionTest, RefreshShowsTheSelectedImageEverywhere) {
         },
         "first|second|");
 
-    EXPECT_EQ(form().Strip->StripSelectedIndex, 1);
-    EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), 1);
-    EXPECT_EQ(form().Status->pn_FileName->Caption(), "photo.jpg");
-    EXPECT_EQ(form().Status->pn_ImageSize->Caption(), "300 x 200");
-    EXPECT_EQ(form().Preview->ImageView1->Image().size(), QSize(300, 200));
-    EXPECT_EQ(form().Preview->ImageView1->Image().pixelColor(5, 5), QColor(Qt::darkCyan));
-    EXPECT_EQ(form().Preview->ImageView1->IOParams().Make, "Canon");
-    EXPECT_EQ(form().Preview->ZoomLabel->text(),
-              QString::fromStdString(ZoomLabelText(form().Preview->ImageView1->Zoom())));
+    EXPECT_EQ(parts().Held.StripSelectedIndex(), 1);
+    EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), 1);
+    EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "photo.jpg");
+    EXPECT_EQ(parts().Status.pn_ImageSize()->Caption(), "300 x 200");
+    EXPECT_EQ(parts().Preview.ImageView1()->Image().size(), QSize(300, 200));
+    EXPECT_EQ(parts().Preview.ImageView1()->Image().pixelColor(5, 5), QColor(Qt::darkCyan));
+    EXPECT_EQ(parts().Preview.ImageView1()->IOParams().Make, "Canon");
+    EXPECT_EQ(parts().Preview.ZoomLabel()->text(),
+              QString::fromStdString(ZoomLabelText(parts().Preview.ImageView1()->Zoom())));
 
-    EXPECT_EQ(form().Selection->StringGrid1->Cells(0, 2), "Make");
+    EXPECT_EQ(parts().Info.StringGrid1()->Cells(0, 2), "Make");
     EXPECT_EQ(Exif(2), "Canon");
     EXPECT_EQ(Exif(3), QString::fromUtf8("\u0410\u0431"));
     EXPECT_EQ(Exif(5), "72");
     EXPECT_EQ(Exif(10), "1/250 sec");
     EXPECT_EQ(Exif(11), "2.8");
     EXPECT_EQ(Exif(43), "title") << "XP fields end at their first zero character";
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 3), "Keywords");
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(1, 3), "a; b; c");
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(1, 1), "object");
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 3), "Keywords");
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(1, 3), "a; b; c");
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(1, 1), "object");
     for (int row = 1; row <= 31; ++row)
-        EXPECT_FALSE(form().Selection->StringGrid2->Cells(1, row).contains("nowhere"));
-    EXPECT_EQ(form().Selection->StringGrid3->Cells(0, 2), "Latitude Ref");
-    EXPECT_EQ(form().Selection->StringGrid3->Cells(1, 2), "N");
-    EXPECT_EQ(form().Selection->StringGrid3->Cells(1, 5), "24.5");
-    EXPECT_EQ(form().Selection->StringGrid3->Cells(0, 38), "Date Stamp");
-    EXPECT_EQ(form().Selection->StringGrid3->Cells(1, 38), "2024:05:01");
+        EXPECT_FALSE(parts().Info.StringGrid2()->Cells(1, row).contains("nowhere"));
+    EXPECT_EQ(parts().Info.StringGrid3()->Cells(0, 2), "Latitude Ref");
+    EXPECT_EQ(parts().Info.StringGrid3()->Cells(1, 2), "N");
+    EXPECT_EQ(parts().Info.StringGrid3()->Cells(1, 5), "24.5");
+    EXPECT_EQ(parts().Info.StringGrid3()->Cells(0, 38), "Date Stamp");
+    EXPECT_EQ(parts().Info.StringGrid3()->Cells(1, 38), "2024:05:01");
 
     // The EXIF thumbnail shows upright; the record keeps it as stored.
-    ASSERT_EQ(form().Selection->ThumbImage->Image().size(), QSize(2, 4));
-    EXPECT_EQ(form().Selection->ThumbImage->Image().pixelColor(1, 0), QColor(255, 0, 0));
-    EXPECT_EQ(form().Strip->ThumbView2->Params(1).ExifThumbnail->Width(), 4);
-    EXPECT_EQ(form().Preview->ImageView1->IOParams().ExifThumbnail->Width(), 4);
+    ASSERT_EQ(parts().Info.ThumbImage()->Image().size(), QSize(2, 4));
+    EXPECT_EQ(parts().Info.ThumbImage()->Image().pixelColor(1, 0), QColor(255, 0, 0));
+    EXPECT_EQ(parts().Strip.ThumbView2()->Params(1).ExifThumbnail->Width(), 4);
+    EXPECT_EQ(parts().Preview.ImageView1()->IOParams().ExifThumbnail->Width(), 4);
 
-    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "first\nsecond\n");
+    EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), "first\nsecond\n");
 
     // Selecting the first image by a click replaces everything, typed grid text included.
-    form().Selection->StringGrid1->SetCells(1, 2, "typed");
+    parts().Info.StringGrid1()->SetCells(1, 2, "typed");
     ClickThumbnail(0);
-    EXPECT_EQ(form().Strip->StripSelectedIndex, 0);
-    EXPECT_EQ(form().Status->pn_FileName->Caption(), "first.jpg");
+    EXPECT_EQ(parts().Held.StripSelectedIndex(), 0);
+    EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "first.jpg");
     EXPECT_EQ(Exif(2), "first.jpg") << "the fixture's Make names the image";
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(1, 3), "");
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 3), "Keywords");
-    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
-    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "one\n");
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(1, 3), "");
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(0, 3), "Keywords");
+    EXPECT_TRUE(parts().Info.ThumbImage()->IsEmpty());
+    EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), "one\n");
 }
 
 TEST_F(SelectionTest, ARecordWithEveryValueAbsentShowsTheAbsentValues) {
@@ -119,12 +118,12 @@ TEST_F(SelectionTest, ARecordWithEveryValueAbsentShowsTheAbsentValues) {
         expected[row] = "0";
     for (const auto& [row, text] : expected)
         EXPECT_EQ(Exif(row), text) << "row " << row;
-    EXPECT_EQ(form().Selection->StringGrid1->Cells(0, 1), "ImageDescription");
-    EXPECT_EQ(form().Selection->StringGrid1->Cells(0, 47), "XP Subject");
+    EXPECT_EQ(parts().Info.StringGrid1()->Cells(0, 1), "ImageDescription");
+    EXPECT_EQ(parts().Info.StringGrid1()->Cells(0, 47), "XP Subject");
     EXPECT_EQ(Exif(1), "");
     EXPECT_EQ(Exif(42), "");
-    EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
-    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
+    EXPECT_TRUE(parts().Info.ThumbImage()->IsEmpty());
+    EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), "");
 }
 
 TEST_F(SelectionTest, NumberFormatsInTheGrid) {
@@ -165,10 +164,10 @@ TEST_F(SelectionTest, NumberFormatsInTheGrid) {
 TEST_F(SelectionTest, CellColoursAndEditingFollowTheRows) {
     Start();
     AddAndSelect([](TImageParams&) {});
-    form().Selection->PageControl1->setCurrentIndex(0);
+    parts().Info.PageControl1()->setCurrentIndex(0);
     QTest::qWait(10);
     const QColor nonEditable(235, 245, 236), editable(248, 245, 233), focused(0, 140, 70);
-    TStringGrid* exif = form().Selection->StringGrid1;
+    TStringGrid* exif = parts().Info.StringGrid1();
     struct Case {
         int column, row;
         QColor colour;
@@ -188,34 +187,34 @@ TEST_F(SelectionTest, CellColoursAndEditingFollowTheRows) {
         ASSERT_TRUE(exif->hasFocus());
         EXPECT_EQ(CellColour(exif, c.column, c.row), focused) << c.column << "," << c.row;
     }
-    form().Selection->PageControl1->setCurrentIndex(2);
+    parts().Info.PageControl1()->setCurrentIndex(2);
     QTest::qWait(10);
-    EXPECT_EQ(CellColour(form().Selection->StringGrid3, 1, 1), nonEditable);
-    EXPECT_EQ(CellColour(form().Selection->StringGrid3, 0, 38), nonEditable);
-    form().Selection->StringGrid3->setCurrentCell(2, 1);
-    EXPECT_FALSE(form().Selection->StringGrid3->CellEditing());
-    form().Selection->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(CellColour(parts().Info.StringGrid3(), 1, 1), nonEditable);
+    EXPECT_EQ(CellColour(parts().Info.StringGrid3(), 0, 38), nonEditable);
+    parts().Info.StringGrid3()->setCurrentCell(2, 1);
+    EXPECT_FALSE(parts().Info.StringGrid3()->CellEditing());
+    parts().Info.PageControl1()->setCurrentIndex(1);
     QTest::qWait(10);
-    EXPECT_EQ(CellColour(form().Selection->StringGrid2, 0, 5), nonEditable);
-    EXPECT_EQ(CellColour(form().Selection->StringGrid2, 1, 5), editable);
-    form().Selection->StringGrid2->setCurrentCell(4, 1);
-    EXPECT_TRUE(form().Selection->StringGrid2->CellEditing());
-    form().Selection->StringGrid2->setCurrentCell(4, 0);
-    EXPECT_FALSE(form().Selection->StringGrid2->CellEditing());
+    EXPECT_EQ(CellColour(parts().Info.StringGrid2(), 0, 5), nonEditable);
+    EXPECT_EQ(CellColour(parts().Info.StringGrid2(), 1, 5), editable);
+    parts().Info.StringGrid2()->setCurrentCell(4, 1);
+    EXPECT_TRUE(parts().Info.StringGrid2()->CellEditing());
+    parts().Info.StringGrid2()->setCurrentCell(4, 0);
+    EXPECT_FALSE(parts().Info.StringGrid2()->CellEditing());
 }
 
 TEST_F(SelectionTest, RefreshWithoutAnImageDoesNothing) {
     Start();
     form().ThumbView1ImageSelect(0);
-    EXPECT_EQ(form().Preview->ZoomLabel->text(), "Zoom:");
+    EXPECT_EQ(parts().Preview.ZoomLabel()->text(), "Zoom:");
     AddImage("only");
     form().ThumbView1ImageSelect(0);  // nothing selected in the strip yet
-    EXPECT_EQ(form().Status->pn_FileName->Caption(), "");
-    form().Images->Select(0);
+    EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "");
+    store().Select(0);
     form().ThumbView1ImageSelect(3);
-    EXPECT_EQ(form().Status->pn_FileName->Caption(), "");
+    EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "");
     form().ThumbView1ImageSelect(0);
-    EXPECT_EQ(form().Status->pn_FileName->Caption(), "only");
+    EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "only");
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(ShellCommandsTest, TheHelpButtonLooksBesideTheProgram) {
     const std::string document =
         JoinPath(QCoreApplication::applicationDirPath().toStdString(), kHelpDocumentName);
     WriteFileBytes(document, "%PDF-1.4\n");
-    QTest::mouseClick(form().Frame->bt_Help, Qt::LeftButton);
+    QTest::mouseClick(parts().Frame.bt_Help(), Qt::LeftButton);
     std::remove(document.c_str());
     ASSERT_EQ(desktop.opened.size(), 1u);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QString::fromStdString(document)));
@@ -117,7 +117,7 @@ TEST_F(ShellCommandsTest, AboutShowsTheEditorsBoxUntilOk) {
         shownName = program->AboutBox->ProductName->text();
         QTest::mouseClick(program->AboutBox->bt_OKAbout, Qt::LeftButton);
     });
-    QTest::mouseClick(form().Frame->bt_About, Qt::LeftButton);
+    QTest::mouseClick(parts().Frame.bt_About(), Qt::LeftButton);
     EXPECT_EQ(shownName, QStringLiteral("Kelvo Notebook"));
     EXPECT_FALSE(program->AboutBox->isVisible());
     EXPECT_EQ(program->AboutBox->result(), 1);
@@ -128,11 +128,11 @@ TEST_F(ShellCommandsTest, AssociateNamesThisProgramWithItsIconAtEverySize) {
     ScopedUserHome home;
     Start();
     // Through the Notebook menu, as the user reaches the command.
-    for (QWidget* entry : {static_cast<QWidget*>(form().Frame->MenuPanel),
-                           static_cast<QWidget*>(form().Frame->pn_Notebook)})
+    for (QWidget* entry : {static_cast<QWidget*>(parts().Frame.MenuPanel()),
+                           static_cast<QWidget*>(parts().Frame.pn_Notebook())})
         QTest::mouseMove(entry, entry->rect().center());
-    ASSERT_TRUE(form().Frame->bt_Associate->isVisible());
-    QTest::mouseClick(form().Frame->bt_Associate, Qt::LeftButton);
+    ASSERT_TRUE(parts().Frame.bt_Associate()->isVisible());
+    QTest::mouseClick(parts().Frame.bt_Associate(), Qt::LeftButton);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
 
     const std::string entry =

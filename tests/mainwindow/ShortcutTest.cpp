@@ -11,7 +11,7 @@ protected:
         form().MenuPanelMouseEnter();
         form().pn_NotebookMouseEnter();
     }
-    bool MenusOpen() { return form().Frame->ButtonsPanel->isVisible(); }
+    bool MenusOpen() { return parts().Frame.ButtonsPanel()->isVisible(); }
     void Type(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         focus->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 1000));
@@ -22,7 +22,7 @@ protected:
 TEST_F(ShortcutTest, PopupMenuEntriesInOrder) {
     Start();
     QStringList entries;
-    for (QAction* action : form().PopupMenu1->actions())
+    for (QAction* action : parts().Popup.PopupMenu1()->actions())
         entries << (action->isSeparator() ? QStringLiteral("-")
                                           : action->text() + "=" + action->shortcut().toString());
     EXPECT_EQ(entries, QStringList({"View Selected=Ctrl+V",
@@ -50,16 +50,16 @@ TEST_F(ShortcutTest, PopupMenuEntriesInOrder) {
 
 TEST_F(ShortcutTest, CtrlVOnTheStripTogglesTheView) {
     Start();
-    Type(form().Strip->ThumbView1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(form().Preview->ImageView1->isVisible());
-    EXPECT_EQ(form().Strip->pn_Thumbnails->height(), 140);
-    EXPECT_EQ(form().Frame->bt_ViewImage->text(), "View Thumbnails");
-    EXPECT_EQ(form().ViewSelected1->text(), "View Thumbnails");
+    Type(parts().Strip.ThumbView1(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(parts().Preview.ImageView1()->isVisible());
+    EXPECT_EQ(parts().Strip.pn_Thumbnails()->height(), 140);
+    EXPECT_EQ(parts().Frame.bt_ViewImage()->text(), "View Thumbnails");
+    EXPECT_EQ(parts().Popup.ViewSelected1()->text(), "View Thumbnails");
 
-    Type(form().Strip->ThumbView1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_FALSE(form().Preview->ImageView1->isVisible());
-    EXPECT_EQ(form().Frame->bt_ViewImage->text(), "View Selected");
-    EXPECT_EQ(form().ViewSelected1->text(), "View Selected");
+    Type(parts().Strip.ThumbView1(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(parts().Preview.ImageView1()->isVisible());
+    EXPECT_EQ(parts().Frame.bt_ViewImage()->text(), "View Selected");
+    EXPECT_EQ(parts().Popup.ViewSelected1()->text(), "View Selected");
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -67,14 +67,14 @@ TEST_F(ShortcutTest, MenuShortcutsBelongToTheStripAndPreviewOnly) {
     Start();
     // Ctrl+S in the notes memo is typing, not a command: the menus stay open.
     OpenMenus();
-    Type(form().Notes->Memo1, Qt::Key_S, Qt::ControlModifier);
+    Type(parts().Notes.Memo1(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(MenusOpen());
-    EXPECT_TRUE(form().Notes->Memo1->toPlainText().isEmpty());
-    Type(form().Notes->Memo1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_FALSE(form().Preview->ImageView1->isVisible());
+    EXPECT_TRUE(parts().Notes.Memo1()->toPlainText().isEmpty());
+    Type(parts().Notes.Memo1(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(parts().Preview.ImageView1()->isVisible());
 
     // The same key on the strip runs Save Notebook, which closes the menus first.
-    Type(form().Strip->ThumbView1, Qt::Key_S, Qt::ControlModifier);
+    Type(parts().Strip.ThumbView1(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(MenusOpen());
 }
 

@@ -18,33 +18,33 @@ protected:
     void AddImage(const QString& name, const std::string& note = {}, QSize size = {300, 200}) {
         TImageParams params;
         params.Make = name.toStdString();
-        const int index = form().Images->AppendPixels(
-            Filled(size.width(), size.height(), ColourOf(form().Images->Count())), params, name);
+        const int index = store().AppendPixels(
+            Filled(size.width(), size.height(), ColourOf(store().Count())), params, name);
         form().Notebook.SetNote(index, note);
     }
 
     // Selects image `index` as a click on its thumbnail does.
     void ClickThumbnail(int index) {
-        QTest::mouseClick(form().Strip->ThumbView1, Qt::LeftButton, {}, ThumbCentre(index));
+        QTest::mouseClick(parts().Strip.ThumbView1(), Qt::LeftButton, {}, ThumbCentre(index));
     }
 
     QPoint ThumbCentre(int index) const {
-        TThumbView& strip = *program->MainForm->Strip->ThumbView1;
+        TThumbView& strip = *parts().Strip.ThumbView1();
         const CellBox box = strip.Geometry().ThumbBox(index, strip.ViewY());
         return {box.x + box.width / 2, box.y + box.height / 2};
     }
 
     std::vector<QString> Names() const {
         std::vector<QString> names;
-        for (int i = 0; i < program->MainForm->Images->Count(); ++i)
-            names.push_back(program->MainForm->Images->Name(i));
+        for (int i = 0; i < store().Count(); ++i)
+            names.push_back(store().Name(i));
         return names;
     }
 
     std::vector<QString> Frames() const {
         std::vector<QString> frames;
-        for (int i = 0; i < program->MainForm->Strip->ThumbView1->ImageCount(); ++i)
-            frames.push_back(program->MainForm->Strip->ThumbView1->TopText(i));
+        for (int i = 0; i < parts().Strip.ThumbView1()->ImageCount(); ++i)
+            frames.push_back(parts().Strip.ThumbView1()->TopText(i));
         return frames;
     }
 

@@ -7,7 +7,7 @@ namespace {
 class StripTest : public StoreFixture {
 protected:
     void FourImages() {
-        form().Images->Clear();
+        store().Clear();
         AddImage("A", "a|");
         AddImage("B", "b|");
         AddImage("C", "c1|c2|");
@@ -16,7 +16,7 @@ protected:
 
     // Press, a first move (where the drag begins), a second move and the release.
     void Drag(QPoint from, QPoint begin, QPoint to) {
-        TThumbView* strip = form().Strip->ThumbView1;
+        TThumbView* strip = parts().Strip.ThumbView1();
         QTest::mousePress(strip, Qt::LeftButton, {}, from);
         QTest::mouseMove(strip, begin);
         QTest::mouseMove(strip, to);
@@ -24,10 +24,10 @@ protected:
     }
 
     QPoint AfterLast() const {
-        const StripGeometry geometry = program->MainForm->Strip->ThumbView1->Geometry();
-        const QPoint at(geometry.CellContentX(geometry.count) + 20,
-                        geometry.CellContentY(geometry.count) + 20 -
-                            program->MainForm->Strip->ThumbView1->ViewY());
+        const StripGeometry geometry = parts().Strip.ThumbView1()->Geometry();
+        const QPoint at(
+            geometry.CellContentX(geometry.count) + 20,
+            geometry.CellContentY(geometry.count) + 20 - parts().Strip.ThumbView1()->ViewY());
         EXPECT_TRUE(geometry.ContainsClientPoint(at.x(), at.y())) << "the strip is too short";
         return at;
     }
@@ -113,9 +113,9 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
         SCOPED_TRACE(c.what);
         FourImages();
         ClickThumbnail(c.selected);
-        ASSERT_EQ(form().Strip->StripSelectedIndex, c.selected);
+        ASSERT_EQ(parts().Held.StripSelectedIndex(), c.selected);
         // A stale memo shows whether the drop refilled it.
-        form().Notes->Memo1->setPlainText("typed");
+        parts().Notes.Memo1()->setPlainText("typed");
         const QPoint from = ThumbCentre(c.source);
         QPoint to;
         switch (c.to) {
@@ -132,27 +132,27 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
                 break;
         }
         // Rewritten captions show that the drag ended.
-        form().Images->SetTopText(1, "stale");
+        store().SetTopText(1, "stale");
         Drag(from, from + c.begin, to);
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(form().Notebook.Notes(), c.notes);
-        EXPECT_EQ(form().Strip->ThumbView1->SelectedImage(), c.selectedAfter);
-        EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), c.selectedAfter);
-        EXPECT_EQ(form().Strip->StripSelectedIndex, c.selectedAfter);
+        EXPECT_EQ(parts().Strip.ThumbView1()->SelectedImage(), c.selectedAfter);
+        EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), c.selectedAfter);
+        EXPECT_EQ(parts().Held.StripSelectedIndex(), c.selectedAfter);
         const bool moved = c.to != To::Outside && c.target >= 0;
-        EXPECT_EQ(form().Notes->Memo1->toPlainText(), moved ? c.memo : QString("typed"));
+        EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), moved ? c.memo : QString("typed"));
         if (c.target >= 0 || c.to == To::Outside) {
             EXPECT_EQ(Frames(), (std::vector<QString>{"Frame 1", "Frame 2", "Frame 3", "Frame 4"}));
         }
-        EXPECT_TRUE(form().Strip->ThumbView1->MouseSelect());
-        EXPECT_TRUE(form().Strip->ThumbView2->MouseSelect());
-        EXPECT_FALSE(form().Strip->ThumbView1->InsertionLine());
+        EXPECT_TRUE(parts().Strip.ThumbView1()->MouseSelect());
+        EXPECT_TRUE(parts().Strip.ThumbView2()->MouseSelect());
+        EXPECT_FALSE(parts().Strip.ThumbView1()->InsertionLine());
         // The full images and records travel with the thumbnails.
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(form().Strip->ThumbView2->Params(i).Make, c.names[i].toStdString());
-            EXPECT_EQ(form().Strip->ThumbView1->Params(i).Make, c.names[i].toStdString());
+            EXPECT_EQ(parts().Strip.ThumbView2()->Params(i).Make, c.names[i].toStdString());
+            EXPECT_EQ(parts().Strip.ThumbView1()->Params(i).Make, c.names[i].toStdString());
         }
-        EXPECT_TRUE(form().Images->InStep());
+        EXPECT_TRUE(store().InStep());
     }
     EXPECT_TRUE(errors.errors.empty());
 }
@@ -167,14 +167,14 @@ TEST_F(StripTest, TheDroppedImageIsTheNextDragsSource) {
     Drag(ThumbCentre(2), ThumbCentre(2) + QPoint(1, 0), ThumbCentre(0));
     EXPECT_EQ(Names(), (std::vector<QString>{"A", "B", "C", "D"}));
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"a|", "b|", "c1|c2|", ""}));
-    EXPECT_EQ(form().Strip->StripSelectedIndex, 0);
+    EXPECT_EQ(parts().Held.StripSelectedIndex(), 0);
 }
 
 TEST_F(StripTest, TheInsertionLineRunsAlongTheTargetsTopEdge) {
     Start();
     FourImages();
     ClickThumbnail(0);
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     QTest::mousePress(strip, Qt::LeftButton, {}, ThumbCentre(0));
     QTest::mouseMove(strip, ThumbCentre(0) + QPoint(1, 0));
     EXPECT_FALSE(strip->InsertionLine()) << "not yet 5 pixels away";
@@ -192,16 +192,16 @@ TEST_F(StripTest, TheInsertionLineRunsAlongTheTargetsTopEdge) {
 
 TEST_F(StripTest, NoDragWithoutAnImageToMove) {
     Start();
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     // An empty strip.
     Drag(QPoint(60, 60), QPoint(61, 60), QPoint(120, 200));
-    EXPECT_EQ(form().Images->Count(), 0);
+    EXPECT_EQ(store().Count(), 0);
     // A source left stale by Clear All names no image: pressing the selected image starts no
     // drag.
     AddImage("A");
     AddImage("B");
-    form().Images->Select(0);
-    form().Strip->StripSelectedIndex = 3;
+    store().Select(0);
+    parts().Held.StripSelectedIndex() = 3;
     Drag(ThumbCentre(0), ThumbCentre(0) + QPoint(1, 0), ThumbCentre(1));
     EXPECT_EQ(Names(), (std::vector<QString>{"A", "B"}));
     EXPECT_TRUE(strip->MouseSelect());
@@ -212,7 +212,7 @@ TEST_F(StripTest, ADragWhoseReleaseNeverCameMovesNothing) {
     Start();
     FourImages();
     ClickThumbnail(0);
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     QTest::mousePress(strip, Qt::LeftButton, {}, ThumbCentre(0));
     QTest::mouseMove(strip, ThumbCentre(0) + QPoint(1, 0));
     QTest::mouseMove(strip, ThumbCentre(2));
@@ -232,17 +232,17 @@ TEST_F(StripTest, BookkeepingAfterLoadingRecordsTheLargestPosition) {
     for (int i = 0; i < 8; ++i)
         AddImage(QString::number(i));
     form().StripBookkeeping();
-    EXPECT_EQ(form().Strip->StripMaxViewY, form().Strip->ThumbView1->MaxViewY());
-    EXPECT_EQ(form().Strip->StripViewY, form().Strip->StripMaxViewY);
-    EXPECT_TRUE(form().Strip->bt_App->isVisible());
-    EXPECT_FALSE(form().Strip->bt_Down->isVisible());
+    EXPECT_EQ(parts().Held.StripMaxViewY(), parts().Strip.ThumbView1()->MaxViewY());
+    EXPECT_EQ(parts().Held.StripViewY(), parts().Held.StripMaxViewY());
+    EXPECT_TRUE(parts().Strip.bt_App()->isVisible());
+    EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
 }
 
 TEST_F(StripTest, HitTestOfTheRealStrip) {
     Start();
     for (const char* name : {"A", "B", "C", "D", "E"})
         AddImage(name);
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     const StripGeometry geometry = strip->Geometry();
     ASSERT_EQ(geometry.Columns(), 2) << "the window's strip is two thumbnails wide";
     const int pitchY = geometry.CellHeight() + 10;
@@ -277,74 +277,74 @@ TEST_F(StripTest, ScrollButtonsStepTenPixelsAndStopOneTickPastTheirEnd) {
     Start();
     for (int i = 0; i < 8; ++i)
         AddImage(QString::number(i));
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     ASSERT_GT(strip->MaxViewY(), 40);
     strip->SetViewY(25);
-    form().Strip->StripViewY = 25;
+    parts().Held.StripViewY() = 25;
     form().ThumbView1ViewChange(0);
-    ASSERT_TRUE(form().Strip->bt_Down->isVisible());
+    ASSERT_TRUE(parts().Strip.bt_Down()->isVisible());
 
-    QTest::mousePress(form().Strip->bt_Down, Qt::LeftButton);
-    EXPECT_TRUE(form().Strip->TimerDown->isActive());
-    EXPECT_EQ(form().Strip->TimerDown->interval(), 75);
+    QTest::mousePress(parts().Strip.bt_Down(), Qt::LeftButton);
+    EXPECT_TRUE(parts().Strip.TimerDown()->isActive());
+    EXPECT_EQ(parts().Strip.TimerDown()->interval(), 75);
     for (int expected : {15, 5, 0}) {
         form().TimerDownTimer();
         EXPECT_EQ(strip->ViewY(), expected);
     }
-    EXPECT_EQ(form().Strip->StripViewY, -5);
-    EXPECT_TRUE(form().Strip->TimerDown->isActive());
+    EXPECT_EQ(parts().Held.StripViewY(), -5);
+    EXPECT_TRUE(parts().Strip.TimerDown()->isActive());
     form().TimerDownTimer();
-    EXPECT_FALSE(form().Strip->TimerDown->isActive());
-    EXPECT_EQ(form().Strip->StripViewY, 0);
+    EXPECT_FALSE(parts().Strip.TimerDown()->isActive());
+    EXPECT_EQ(parts().Held.StripViewY(), 0);
     EXPECT_EQ(strip->ViewY(), 0);
-    EXPECT_FALSE(form().Strip->bt_Down->isVisible());
-    EXPECT_TRUE(form().Strip->bt_App->isVisible());
-    QTest::mouseRelease(form().Strip->bt_Down, Qt::LeftButton);
+    EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
+    EXPECT_TRUE(parts().Strip.bt_App()->isVisible());
+    QTest::mouseRelease(parts().Strip.bt_Down(), Qt::LeftButton);
 
     // A wheel turn away from the user at the top records -120; bt_App then moves the strip only
     // once the recorded position has climbed back past 0.
     StoreFixture::Wheel(strip, QPoint(50, 50), 120);
-    EXPECT_EQ(form().Strip->StripViewY, -120);
-    EXPECT_EQ(form().Strip->StripMaxViewY, strip->MaxViewY());
+    EXPECT_EQ(parts().Held.StripViewY(), -120);
+    EXPECT_EQ(parts().Held.StripMaxViewY(), strip->MaxViewY());
     EXPECT_EQ(strip->ViewY(), 0);
-    QTest::mousePress(form().Strip->bt_App, Qt::LeftButton);
-    EXPECT_TRUE(form().Strip->TimerApp->isActive());
+    QTest::mousePress(parts().Strip.bt_App(), Qt::LeftButton);
+    EXPECT_TRUE(parts().Strip.TimerApp()->isActive());
     for (int tick = 0; tick < 12; ++tick)
         form().TimerAppTimer();
-    EXPECT_EQ(form().Strip->StripViewY, 0);
+    EXPECT_EQ(parts().Held.StripViewY(), 0);
     EXPECT_EQ(strip->ViewY(), 0);
     form().TimerAppTimer();
     EXPECT_EQ(strip->ViewY(), 10);
-    EXPECT_FALSE(form().Strip->bt_Down->isVisible()) << "the first image is still whole";
+    EXPECT_FALSE(parts().Strip.bt_Down()->isVisible()) << "the first image is still whole";
     form().TimerAppTimer();
     EXPECT_EQ(strip->ViewY(), 20);
-    EXPECT_TRUE(form().Strip->bt_Down->isVisible());
-    QTest::mouseRelease(form().Strip->bt_App, Qt::LeftButton);
-    EXPECT_FALSE(form().Strip->TimerApp->isActive());
+    EXPECT_TRUE(parts().Strip.bt_Down()->isVisible());
+    QTest::mouseRelease(parts().Strip.bt_App(), Qt::LeftButton);
+    EXPECT_FALSE(parts().Strip.TimerApp()->isActive());
 
     // Running to the end: one tick past it stops the timer and hides bt_App.
-    form().Strip->StripViewY = strip->MaxViewY() - 3;
-    QTest::mousePress(form().Strip->bt_App, Qt::LeftButton);
+    parts().Held.StripViewY() = strip->MaxViewY() - 3;
+    QTest::mousePress(parts().Strip.bt_App(), Qt::LeftButton);
     form().TimerAppTimer();
     EXPECT_EQ(strip->ViewY(), strip->MaxViewY());
     form().TimerAppTimer();
-    EXPECT_FALSE(form().Strip->TimerApp->isActive());
-    EXPECT_EQ(form().Strip->StripViewY, strip->MaxViewY());
-    EXPECT_FALSE(form().Strip->bt_App->isVisible());
-    QTest::mouseRelease(form().Strip->bt_App, Qt::LeftButton);
+    EXPECT_FALSE(parts().Strip.TimerApp()->isActive());
+    EXPECT_EQ(parts().Held.StripViewY(), strip->MaxViewY());
+    EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
+    QTest::mouseRelease(parts().Strip.bt_App(), Qt::LeftButton);
 }
 
 TEST_F(StripTest, HoldingAScrollButtonScrollsOnItsTimer) {
     Start();
     for (int i = 0; i < 8; ++i)
         AddImage(QString::number(i));
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     form().StripBookkeeping();
-    form().Strip->StripViewY = 0;
+    parts().Held.StripViewY() = 0;
     strip->SetViewY(0);
-    QTest::mousePress(form().Strip->bt_App, Qt::LeftButton);
+    QTest::mousePress(parts().Strip.bt_App(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return strip->ViewY() >= 20; }, 2000));
-    QTest::mouseRelease(form().Strip->bt_App, Qt::LeftButton);
+    QTest::mouseRelease(parts().Strip.bt_App(), Qt::LeftButton);
     const int stopped = strip->ViewY();
     QTest::qWait(200);
     EXPECT_EQ(strip->ViewY(), stopped) << "releasing the button stops the timer";
@@ -352,25 +352,25 @@ TEST_F(StripTest, HoldingAScrollButtonScrollsOnItsTimer) {
 
 TEST_F(StripTest, ResizingKeepsTheSelectedThumbnailInViewAndSetsTheButtons) {
     Start();
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     form().resize(900, 600);
     QTest::qWait(20);
-    EXPECT_FALSE(form().Strip->bt_Down->isVisible());
-    EXPECT_FALSE(form().Strip->bt_App->isVisible());
+    EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
+    EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
     for (int i = 0; i < 12; ++i)
         AddImage(QString::number(i));
     ClickThumbnail(1);
     strip->SetViewY(strip->MaxViewY());
-    form().Images->Select(7);
+    store().Select(7);
     form().resize(800, 560);
     QTest::qWait(20);
     const StripGeometry geometry = strip->Geometry();
     EXPECT_EQ(strip->ViewY(), geometry.ClampViewY(geometry.CellContentY(7) - 10));
-    EXPECT_EQ(form().Strip->StripViewY, strip->ViewY());
-    EXPECT_EQ(form().Strip->StripMaxViewY, strip->MaxViewY());
-    EXPECT_EQ(form().Strip->bt_Down->isVisible(), !geometry.FullyVisible(0, strip->ViewY()));
-    EXPECT_EQ(form().Strip->bt_App->isVisible(), !geometry.FullyVisible(11, strip->ViewY()));
-    EXPECT_TRUE(form().Strip->bt_Down->isVisible());
+    EXPECT_EQ(parts().Held.StripViewY(), strip->ViewY());
+    EXPECT_EQ(parts().Held.StripMaxViewY(), strip->MaxViewY());
+    EXPECT_EQ(parts().Strip.bt_Down()->isVisible(), !geometry.FullyVisible(0, strip->ViewY()));
+    EXPECT_EQ(parts().Strip.bt_App()->isVisible(), !geometry.FullyVisible(11, strip->ViewY()));
+    EXPECT_TRUE(parts().Strip.bt_Down()->isVisible());
 }
 
 }  // namespace

@@ -74,10 +74,10 @@ protected:
     void AddPixels(const QString& name) {
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(QColor(30, 140, 200));
-        form().Images->AppendPixels(image, TImageParams(), name);
+        store().AppendPixels(image, TImageParams(), name);
     }
     void Select(int index) {
-        form().Images->Select(index);
+        store().Select(index);
         form().ThumbView1ImageSelect(index);
     }
 
@@ -89,7 +89,7 @@ TEST_F(TypedTextTest, NotesKeepEveryTypedLetterThroughSaveAndOpen) {
     const int rows = static_cast<int>(std::size(kRows));
     for (int i = 0; i < rows; ++i)
         AddPixels(QString::number(i));
-    QPlainTextEdit* memo = form().Notes->Memo1;
+    QPlainTextEdit* memo = parts().Notes.Memo1();
     for (int i = 0; i < rows; ++i) {
         SCOPED_TRACE(kRows[i].typed);
         Select(i);
@@ -97,15 +97,15 @@ TEST_F(TypedTextTest, NotesKeepEveryTypedLetterThroughSaveAndOpen) {
         memo->setFocus();
         Enter(memo, kRows[i]);
         EXPECT_EQ(memo->toPlainText(), U(kRows[i].note));
-        QTest::mouseClick(form().Notes->SpeedButton15, Qt::LeftButton);
+        QTest::mouseClick(parts().Notes.SpeedButton15(), Qt::LeftButton);
         EXPECT_EQ(form().Notebook.Note(i), std::string(kRows[i].note) + "|");
     }
     const std::string path = dir.File("notes.kvb");
     RunGuarded([&] { form().SaveNotebookTo(path); });
-    form().ImageList->ClearAll();
+    parts().Held.ClearAll();
     RunGuarded([&] { form().OpenNotebook(path); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    ASSERT_EQ(form().Images->Count(), rows);
+    ASSERT_EQ(store().Count(), rows);
     for (int i = 0; i < rows; ++i) {
         SCOPED_TRACE(kRows[i].typed);
         EXPECT_EQ(form().Notebook.Note(i), std::string(kRows[i].note) + "|");
@@ -136,10 +136,10 @@ TEST_F(TypedTextTest, TheNotebookDialogsNameBoxKeepsEveryTypedLetter) {
         EXPECT_EQ(typed, U(row.name));
         const std::string path = dir.File(std::string(row.name) + ".kvb");
         ASSERT_TRUE(PathExists(path));
-        form().ImageList->ClearAll();
+        parts().Held.ClearAll();
         RunGuarded([&] { form().OpenNotebook(path); });
-        ASSERT_EQ(form().Images->Count(), 1);
-        EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), U(row.name) + ".kvb");
+        ASSERT_EQ(store().Count(), 1);
+        EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), U(row.name) + ".kvb");
         EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
     }
 }
@@ -170,7 +170,7 @@ TEST_F(TypedTextTest, TheImageFileDialogsNameBoxKeepsEveryTypedLetter) {
         ASSERT_TRUE(PathExists(path));
         // Added again, the image is named after its file.
         RunGuarded([&] { form().AddImageFiles({path}); });
-        EXPECT_EQ(form().Images->Name(form().Images->Count() - 1), U(row.name) + ".bmp");
+        EXPECT_EQ(store().Name(store().Count() - 1), U(row.name) + ".bmp");
         Select(0);
         EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
     }

@@ -117,7 +117,7 @@ protected:
     void Add(const std::vector<std::string>& paths) {
         RunGuarded([&] { form().AddImageFiles(paths); });
         ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-        ASSERT_EQ(form().Images->Count(), static_cast<int>(paths.size()));
+        ASSERT_EQ(store().Count(), static_cast<int>(paths.size()));
     }
 
     std::vector<std::string> SaveNotebook(const std::string& name) {
@@ -146,7 +146,7 @@ protected:
         const std::string folder = dir.File(folderName);
         mkdir(folder.c_str(), 0700);
         std::vector<std::string> images;
-        for (const std::string& path : SaveAllImagesTo(*form().Images, folder, nullptr))
+        for (const std::string& path : SaveAllImagesTo(store(), folder, nullptr))
             images.push_back(ReadFileBytes(path));
         return images;
     }
@@ -168,7 +168,7 @@ protected:
 
     // Looks at every image as a user does: its thumbnail clicked, its metadata shown.
     void ViewEveryImage() {
-        for (int i = 0; i < form().Images->Count(); ++i)
+        for (int i = 0; i < store().Count(); ++i)
             ClickThumbnail(i);
     }
 
@@ -195,12 +195,12 @@ TEST_F(UnchangedImagesTest, CraftedFilesComeBackByteForByteAndAnEditChangesOnlyI
     const int edited = 3;
     ASSERT_EQ(names[edited], "ciff_app0.jpg");
     ClickThumbnail(edited);
-    ASSERT_EQ(form().Strip->ThumbView1->SelectedImage(), edited);
-    form().Selection->PageControl1->setCurrentIndex(kIptcTab);
-    form().Selection->StringGrid2->SetCells(1, kKeywordsRow, QStringLiteral("pier"));
-    QTest::mouseClick(form().MetadataEditing->SpeedButton14, Qt::LeftButton);
+    ASSERT_EQ(parts().Strip.ThumbView1()->SelectedImage(), edited);
+    parts().Info.PageControl1()->setCurrentIndex(kIptcTab);
+    parts().Info.StringGrid2()->SetCells(1, kKeywordsRow, QStringLiteral("pier"));
+    QTest::mouseClick(parts().Info.SpeedButton14(), Qt::LeftButton);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    ASSERT_TRUE(form().Images->Params(edited).IptcInfo.UserChanged());
+    ASSERT_TRUE(store().Params(edited).IptcInfo.UserChanged());
 
     const std::vector<std::string> saved = SaveNotebook("edited.kvb");
     ASSERT_EQ(saved.size(), originals.size());
@@ -245,7 +245,7 @@ TEST_F(UnchangedImagesTest, CameraFilesComeBackByteForByteFromEveryWriter) {
 
     RunGuarded([&] { form().OpenNotebook(dir.File("added.kvb")); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    ASSERT_EQ(form().Images->Count(), static_cast<int>(names.size()));
+    ASSERT_EQ(store().Count(), static_cast<int>(names.size()));
     ViewEveryImage();
     ExpectEveryWriterKeeps(originals, names, "opened");
 }

@@ -51,7 +51,7 @@ protected:
     void AddPixels(const QString& name) {
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(QColor(30, 140, 200));
-        form().Images->AppendPixels(image, TImageParams(), name);
+        store().AppendPixels(image, TImageParams(), name);
     }
 
     // A new editor whose notebook is in `state`: "trip.kvb" opened as it was saved, then renamed
@@ -62,7 +62,7 @@ protected:
         if (state == State::Unchanged || state == State::Changed)
             form().OpenNotebook(trip);
         if (state == State::Changed)
-            form().Images->SetName(0, QStringLiteral("Renamed"));
+            store().SetName(0, QStringLiteral("Renamed"));
         if (state == State::ChangedUntitled)
             AddPixels("New");
         errors.errors.clear();
@@ -113,9 +113,9 @@ protected:
                 RunGuarded([&] { form().bt_OpenClick(); });
                 return !dialogs.empty() && dialogs.back() == "Open Notebook";
             case Command::ClearAll: {
-                const bool hadImages = form().Images->Count() > 0;
+                const bool hadImages = store().Count() > 0;
                 RunGuarded([&] { form().bt_RemoveAllClick(); });
-                return hadImages && form().Images->Count() == 0;
+                return hadImages && store().Count() == 0;
             }
         }
         return false;
@@ -170,7 +170,7 @@ TEST_F(UnsavedChangesTest, EachCommandAsksOnlyWithChangesAndFollowsTheAnswer) {
             if (!row.goesOn) {
                 // Cancel goes back to the notebook as it was, still with its changes.
                 EXPECT_TRUE(form().isVisible());
-                EXPECT_EQ(form().Images->Name(0), QStringLiteral("Renamed"));
+                EXPECT_EQ(store().Name(0), QStringLiteral("Renamed"));
                 EXPECT_TRUE(form().Notebook.Modified());
                 EXPECT_TRUE(dialogs.empty());
             }
@@ -209,7 +209,7 @@ TEST_F(UnsavedChangesTest, SaveOfANotebookWithoutAFileGoesThroughTheSaveDialog) 
             if (saveInDialog)
                 EXPECT_EQ(NamesIn(fresh), "New\r\n");
             else
-                EXPECT_EQ(form().Images->Count(), 1);
+                EXPECT_EQ(store().Count(), 1);
             EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
         }
     }
@@ -230,7 +230,7 @@ TEST_F(UnsavedChangesTest, AFailedSaveStopsTheCommand) {
         EXPECT_EQ(questions.size(), 1u);
         EXPECT_EQ(errors.errors.size(), 1u);
         EXPECT_TRUE(form().isVisible());
-        EXPECT_EQ(form().Images->Name(0), QStringLiteral("Renamed"));
+        EXPECT_EQ(store().Name(0), QStringLiteral("Renamed"));
         EXPECT_TRUE(form().Notebook.Modified());
         std::filesystem::remove(trip);
     }
@@ -261,7 +261,7 @@ TEST_F(UnsavedChangesTest, EditsThatASaveWritesAreChangesViewingIsNot) {
         {"rename",
          [](TMainForm& f) {
              f.bt_RenameClick();
-             f.ImageList->ed_RenameImage->setText(QStringLiteral("B"));
+             WindowParts(f).Rename.ed_RenameImage()->setText(QStringLiteral("B"));
              f.bt_AcceptRenameClick();
          },
          true},
@@ -273,16 +273,19 @@ TEST_F(UnsavedChangesTest, EditsThatASaveWritesAreChangesViewingIsNot) {
          false},
         {"a note",
          [](TMainForm& f) {
-             f.Notes->Memo1->setPlainText(QStringLiteral("note"));
+             WindowParts(f).Notes.Memo1()->setPlainText(QStringLiteral("note"));
              f.SpeedButton15Click();
          },
          true},
         {"the annotation",
-         [](TMainForm& f) { f.Notes->ed_Annotation->setText(QStringLiteral("Summer")); }, true},
+         [](TMainForm& f) {
+             WindowParts(f).Notes.ed_Annotation()->setText(QStringLiteral("Summer"));
+         },
+         true},
         {"EXIF Save Changes", [](TMainForm& f) { f.bt_AssignExifClick(); }, true},
         {"IPTC Save Changes",
          [](TMainForm& f) {
-             f.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("harbour"));
+             WindowParts(f).Info.StringGrid2()->SetCells(1, 3, QStringLiteral("harbour"));
              f.SpeedButton14Click();
          },
          true},
@@ -301,11 +304,11 @@ TEST_F(UnsavedChangesTest, EditsThatASaveWritesAreChangesViewingIsNot) {
     StartIn(State::Changed);
     form().SaveNotebookTo(dir.File("copy.kvb"));
     EXPECT_FALSE(form().Notebook.Modified());
-    form().Images->SetName(0, QStringLiteral("C"));
+    store().SetName(0, QStringLiteral("C"));
     form().OpenNotebook(trip);
     EXPECT_FALSE(form().Notebook.Modified());
-    form().Images->SetName(0, QStringLiteral("C"));
-    form().ImageList->ClearAll();
+    store().SetName(0, QStringLiteral("C"));
+    parts().Held.ClearAll();
     EXPECT_FALSE(form().Notebook.Modified());
 }
 
@@ -334,8 +337,8 @@ TEST_F(UnsavedChangesTest, ADroppedNotebookAsksBeforeItReplacesTheChanges) {
                                                   ? std::vector<QString>{"Renamed"}
                                                   : std::vector<QString>{"A", "O"};
         std::vector<QString> names;
-        for (int i = 0; i < form().Images->Count(); ++i)
-            names.push_back(form().Images->Name(i));
+        for (int i = 0; i < store().Count(); ++i)
+            names.push_back(store().Name(i));
         EXPECT_EQ(names, expected);
         EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
     }

@@ -20,6 +20,7 @@
 #include "notebook/NotebookExeNames.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
+#include "tests/mainwindow/WindowParts.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -107,12 +108,13 @@ void BuildTwoImageExe(const std::string& exe) {
     ScopedUserHome home;
     TEditorProgram editor({});
     TMainForm& form = *editor.MainForm;
+    const WindowParts parts(form);
     for (const QColor colour : {QColor(Qt::darkGreen), QColor(Qt::yellow)}) {
         QImage image(320, 240, QImage::Format_RGB32);
         image.fill(colour);
         form.Images->AppendPixels(image, TImageParams(), colour.name());
     }
-    form.Notes->ed_Annotation->setText(QStringLiteral("Two images"));
+    parts.Notes.ed_Annotation()->setText(QStringLiteral("Two images"));
     form.BuildNotebookExe(exe, KN_PROGRAM_FOLDER);
 }
 

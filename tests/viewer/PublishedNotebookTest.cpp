@@ -86,10 +86,11 @@ TEST_F(PublishedNotebookTest, KeywordsTypedInTheViewerReachTheSavedImagesBesideT
         StartViewer([&] { return !PathExists(staged) || !recorder.errors.empty(); }, false);
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     TMainForm& form = *viewer->MainForm;
+    const WindowParts parts(form);
     ASSERT_EQ(form.Images->Count(), 3);
 
     // The first image, its keywords typed into the IPTC tab and kept.
-    TThumbView& strip = *form.Strip->ThumbView1;
+    TThumbView& strip = *parts.Strip.ThumbView1();
     const CellBox first = strip.Geometry().ThumbBox(0, strip.ViewY());
     QTest::mouseClick(&strip, Qt::LeftButton, {},
                       QPoint(first.x + first.width / 2, first.y + first.height / 2));
@@ -97,9 +98,9 @@ TEST_F(PublishedNotebookTest, KeywordsTypedInTheViewerReachTheSavedImagesBesideT
     int keywordsRow = 0;
     while (IptcItems[static_cast<size_t>(keywordsRow)].dataset != 25)
         ++keywordsRow;
-    form.Selection->PageControl1->setCurrentIndex(1);
-    form.Selection->StringGrid2->SetCells(1, keywordsRow + 1, QStringLiteral("a;;b"));
-    QTest::mouseClick(form.MetadataEditing->SpeedButton14, Qt::LeftButton);
+    parts.Info.PageControl1()->setCurrentIndex(1);
+    parts.Info.StringGrid2()->SetCells(1, keywordsRow + 1, QStringLiteral("a;;b"));
+    QTest::mouseClick(parts.Info.SpeedButton14(), Qt::LeftButton);
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
 
     // Save Image As: the selected image as a JPEG of quality 50.
@@ -118,7 +119,7 @@ TEST_F(PublishedNotebookTest, KeywordsTypedInTheViewerReachTheSavedImagesBesideT
         if (dialog.isVisible())
             dialog.bt_CancelSave->click();
     });
-    form.Frame->bt_SaveImageAs->click();
+    parts.Frame.bt_SaveImageAs()->click();
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     const std::string edited = JoinPath(single, "Edited.jpg");
     EXPECT_EQ(CommandOutput("/usr/bin/identify-im6.q16 -format %Q '" + edited + "'"), "50");
@@ -134,13 +135,13 @@ TEST_F(PublishedNotebookTest, KeywordsTypedInTheViewerReachTheSavedImagesBesideT
             picker.DirectTree->visualItemRect(picker.DirectTree->currentItem()).center());
         QTest::mouseClick(picker.bt_Ok, Qt::LeftButton);
     });
-    form.Frame->bt_ExtractAllImages->click();
+    parts.Frame.bt_ExtractAllImages()->click();
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     EXPECT_EQ(FolderEntries(all),
               (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg", "NotebookImage.jpg"}));
-    EXPECT_EQ(form.ImageSaving->SaveAllImagesFolder, all);
+    EXPECT_EQ(parts.Held.SaveAllImagesFolder(), all);
     EXPECT_EQ(strip.SelectedImage(), 0);
-    EXPECT_EQ(form.Strip->ThumbView2->SelectedImage(), 0);
+    EXPECT_EQ(parts.Strip.ThumbView2()->SelectedImage(), 0);
     EXPECT_FALSE(viewer->InfoForm->isVisible());
 
     EXPECT_EQ(ExifTool(JoinPath(all, "Beach.jpg"), "-IPTC:Keywords"), "Keywords: a|b\n");

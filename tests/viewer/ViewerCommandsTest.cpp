@@ -38,14 +38,15 @@ class ViewerCommandsTest : public ViewerFixture {
 protected:
     void Load() {
         viewer = StartLoadedViewer();
-        ASSERT_EQ(form().Images->Count(), 3);
+        ASSERT_EQ(store().Count(), 3);
         QApplication::setActiveWindow(&form());
     }
     TMainForm& form() { return *viewer->MainForm; }
-    TFrameController& frame() { return *viewer->MainForm->Frame; }
+    WindowParts parts() { return WindowParts(form()); }
+    TImageStore& store() { return *viewer->MainForm->Images; }
 
     // Which hover panels are open: the header bar, the notebook menu, the image menu.
-    std::string Open() { return OpenHoverPanels(frame()); }
+    std::string Open() { return OpenHoverPanels(parts().Frame); }
     void Type(QWidget* focus, QKeyCombination key) {
         // A window closed before leaves none active on this platform.
         QApplication::setActiveWindow(&form());
@@ -62,8 +63,8 @@ protected:
 TEST_F(ViewerCommandsTest, TheTitleOpensTheOneMenuUnderIt) {
     Load();
     QStringList entries;
-    for (int i = 0; i < frame().ImagesPanel->layout()->count(); ++i) {
-        QWidget* entry = frame().ImagesPanel->layout()->itemAt(i)->widget();
+    for (int i = 0; i < parts().Frame.ImagesPanel()->layout()->count(); ++i) {
+        QWidget* entry = parts().Frame.ImagesPanel()->layout()->itemAt(i)->widget();
         auto* button = qobject_cast<TSpeedButton*>(entry);
         entries << (button ? button->text() : QStringLiteral("-"));
     }
@@ -71,21 +72,23 @@ TEST_F(ViewerCommandsTest, TheTitleOpensTheOneMenuUnderIt) {
                                     "Save All Images...", "-", "Print Image..."}));
     EXPECT_EQ(Open(), "---");
 
-    PointAt(frame().MenuPanel);
+    PointAt(parts().Frame.MenuPanel());
     ASSERT_EQ(Open(), "--I");
-    const QRect title(frame().MenuPanel->mapTo(&form(), QPoint()), frame().MenuPanel->size());
-    const QRect menu(frame().ImagesPanel->mapTo(&form(), QPoint()), frame().ImagesPanel->size());
+    const QRect title(parts().Frame.MenuPanel()->mapTo(&form(), QPoint()),
+                      parts().Frame.MenuPanel()->size());
+    const QRect menu(parts().Frame.ImagesPanel()->mapTo(&form(), QPoint()),
+                     parts().Frame.ImagesPanel()->size());
     EXPECT_EQ(menu.size(), QSize(175, 154));
     EXPECT_EQ(menu.left(), title.left());
     EXPECT_EQ(menu.width(), title.width());
-    EXPECT_EQ(menu.top(), frame().ToolsPanel->geometry().bottom() + 1);
-    for (TSpeedButton* hidden :
-         {frame().bt_Paste, frame().bt_Rename, frame().bt_Remove, frame().bt_RemoveAll})
+    EXPECT_EQ(menu.top(), parts().Frame.ToolsPanel()->geometry().bottom() + 1);
+    for (TSpeedButton* hidden : {parts().Frame.bt_Paste(), parts().Frame.bt_Rename(),
+                                 parts().Frame.bt_Remove(), parts().Frame.bt_RemoveAll()})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
 
     form().bt_ViewImageClick();
     QTest::qWait(10);
-    QWidget* info = form().Selection->PanelFill9;
+    QWidget* info = parts().Info.PanelFill9();
     const struct {
         const char* what;
         QWidget* target;
@@ -93,18 +96,21 @@ TEST_F(ViewerCommandsTest, TheTitleOpensTheOneMenuUnderIt) {
         const char* open;
     } steps[] = {
         {"info panel", info, {}, "---"},
-        {"title text", frame().MenuPanel, {}, "--I"},
-        {"a menu entry", frame().bt_SaveImageAs, {}, "--I"},
+        {"title text", parts().Frame.MenuPanel(), {}, "--I"},
+        {"a menu entry", parts().Frame.bt_SaveImageAs(), {}, "--I"},
         {"info panel", info, {}, "--I"},
-        {"status bar", form().Status->pn_FileName, {}, "--I"},
+        {"status bar", parts().Status.pn_FileName(), {}, "--I"},
         // The strip's right end: the menu covers its left.
-        {"strip", form().Strip->ThumbView1, {form().Strip->ThumbView1->width() - 15, 60}, "---"},
-        {"title text", frame().MenuPanel, {}, "--I"},
-        {"scroll column", form().Strip->PanelFill8, {}, "---"},
-        {"title text", frame().MenuPanel, {}, "--I"},
-        {"preview", form().Preview->ImageView1, {30, 30}, "---"},
-        {"title text", frame().MenuPanel, {}, "--I"},
-        {"title bar beside the text", frame().ToolsPanel, {320, 10}, "---"},
+        {"strip",
+         parts().Strip.ThumbView1(),
+         {parts().Strip.ThumbView1()->width() - 15, 60},
+         "---"},
+        {"title text", parts().Frame.MenuPanel(), {}, "--I"},
+        {"scroll column", parts().Strip.PanelFill8(), {}, "---"},
+        {"title text", parts().Frame.MenuPanel(), {}, "--I"},
+        {"preview", parts().Preview.ImageView1(), {30, 30}, "---"},
+        {"title text", parts().Frame.MenuPanel(), {}, "--I"},
+        {"title bar beside the text", parts().Frame.ToolsPanel(), {320, 10}, "---"},
     };
     for (const auto& step : steps) {
         PointAt(step.target, step.at);
@@ -117,11 +123,12 @@ TEST_F(ViewerCommandsTest, EachMenuCommandClosesTheMenuBeforeItRuns) {
     Load();
     // A command that goes on to show its window is answered with Esc.
     ModalCloser cancelDialogs;
-    for (TSpeedButton* button : {frame().bt_ViewImage, frame().bt_Copy, frame().bt_SaveImageAs,
-                                 frame().bt_ExtractAllImages, frame().bt_PrintImage}) {
+    for (TSpeedButton* button :
+         {parts().Frame.bt_ViewImage(), parts().Frame.bt_Copy(), parts().Frame.bt_SaveImageAs(),
+          parts().Frame.bt_ExtractAllImages(), parts().Frame.bt_PrintImage()}) {
         // From outside the title: the last command's button hid under the pointer.
-        PointAt(form().Selection->PanelFill9);
-        PointAt(frame().MenuPanel);
+        PointAt(parts().Info.PanelFill9());
+        PointAt(parts().Frame.MenuPanel());
         ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
         PointAt(button);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -134,7 +141,7 @@ TEST_F(ViewerCommandsTest, EachMenuCommandClosesTheMenuBeforeItRuns) {
 // other commands do nothing, and Ctrl+V only switches the view.
 TEST_F(ViewerCommandsTest, ThePopupMenuAndItsKeys) {
     Load();
-    QMenu* popup = form().PopupMenu1;
+    QMenu* popup = parts().Popup.PopupMenu1();
     popup->popup(form().mapToGlobal(QPoint(50, 50)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     QStringList shown;
@@ -150,12 +157,12 @@ TEST_F(ViewerCommandsTest, ThePopupMenuAndItsKeys) {
                                   "Save Image As...=Ctrl+I", "Save All Images...=Ctrl+X", "-",
                                   "Print Image...=Ctrl+P"}));
 
-    TThumbView* strip = form().Strip->ThumbView1;
+    TThumbView* strip = parts().Strip.ThumbView1();
     const QImage other = Filled(7, 7, Qt::yellow);
     QGuiApplication::clipboard()->setImage(other);
     Type(strip, Qt::CTRL | Qt::Key_V);
-    EXPECT_TRUE(form().Preview->ImageView1->isVisible());
-    EXPECT_EQ(form().Images->Count(), 3) << "nothing pasted";
+    EXPECT_TRUE(parts().Preview.ImageView1()->isVisible());
+    EXPECT_EQ(store().Count(), 3) << "nothing pasted";
     Type(strip, Qt::CTRL | Qt::Key_C);
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(200, 120));
 
@@ -170,7 +177,7 @@ TEST_F(ViewerCommandsTest, ThePopupMenuAndItsKeys) {
         {Qt::CTRL | Qt::Key_P, viewer->PrintForm, viewer->PrintForm->bt_Exit},
     };
     for (QWidget* focus :
-         {static_cast<QWidget*>(strip), static_cast<QWidget*>(form().Preview->ImageView1)}) {
+         {static_cast<QWidget*>(strip), static_cast<QWidget*>(parts().Preview.ImageView1())}) {
         for (const auto& w : windows) {
             int shownTimes = 0;
             WhenShown(*w.window, [&] {
@@ -193,8 +200,8 @@ TEST_F(ViewerCommandsTest, ThePopupMenuAndItsKeys) {
         QTest::qWait(10);
         EXPECT_EQ(watch.closed, 0) << QKeySequence(key).toString().toStdString();
     }
-    EXPECT_EQ(form().Images->Count(), 3);
-    EXPECT_FALSE(form().ImageList->pn_Rename->isVisible());
+    EXPECT_EQ(store().Count(), 3);
+    EXPECT_FALSE(parts().Rename.pn_Rename()->isVisible());
     EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
 }
 
@@ -204,18 +211,18 @@ TEST_F(ViewerCommandsTest, WithAnEmptyStripTheSaveCommandsDoNothing) {
     viewer = StartViewer([&] { return !recorder.errors.empty(); }, false);
     ASSERT_EQ(recorder.errors.size(), 1u) << "the missing notebook";
     ModalCloser watch;
-    form().Selection->StringGrid2->SetCells(1, 3, QStringLiteral("typed"));
-    form().Selection->PageControl1->setCurrentIndex(1);
+    parts().Info.StringGrid2()->SetCells(1, 3, QStringLiteral("typed"));
+    parts().Info.PageControl1()->setCurrentIndex(1);
     for (QAbstractButton* command :
-         {static_cast<QAbstractButton*>(frame().bt_SaveImageAs),
-          static_cast<QAbstractButton*>(frame().bt_ExtractAllImages),
-          static_cast<QAbstractButton*>(form().MetadataEditing->SpeedButton14)}) {
+         {static_cast<QAbstractButton*>(parts().Frame.bt_SaveImageAs()),
+          static_cast<QAbstractButton*>(parts().Frame.bt_ExtractAllImages()),
+          static_cast<QAbstractButton*>(parts().Info.SpeedButton14())}) {
         QTest::mouseClick(command, Qt::LeftButton);
         QTest::qWait(10);
         EXPECT_EQ(watch.closed, 0) << command->objectName().toStdString();
     }
-    EXPECT_EQ(form().Selection->StringGrid2->Cells(1, 3), QStringLiteral("typed"));
-    EXPECT_TRUE(form().ImageSaving->SaveAllImagesFolder.empty());
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(1, 3), QStringLiteral("typed"));
+    EXPECT_TRUE(parts().Held.SaveAllImagesFolder().empty());
     EXPECT_EQ(recorder.errors.size(), 1u);
 }
 

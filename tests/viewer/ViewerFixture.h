@@ -21,6 +21,7 @@
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
 #include "tests/mainwindow/EditorFixture.h"
+#include "tests/mainwindow/WindowParts.h"
 #include "tests/support/ElfStandIn.h"
 #include "tests/support/QtImages.h"
 #include "tests/support/TempDir.h"
@@ -52,6 +53,7 @@ protected:
     std::string PackedNotebookFromCreateExe() {
         TEditorProgram editor({});
         TMainForm& form = *editor.MainForm;
+        const WindowParts parts(form);
         const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
         const char* names[] = {"Harbour", "Дом у моря", "Night"};
         const char* notes[] = {"", "first line|second line|", "one|"};
@@ -63,7 +65,7 @@ protected:
                                       QString::fromUtf8(names[i]));
             form.Notebook.SetNote(i, notes[i]);
         }
-        form.Notes->ed_Annotation->setText(QStringLiteral("Summer 2026"));
+        parts.Notes.ed_Annotation()->setText(QStringLiteral("Summer 2026"));
 
         TempDir programs;
         const std::string stub = ElfStandIn(400, 's', "stand-in stub");

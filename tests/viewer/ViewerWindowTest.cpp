@@ -27,6 +27,7 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
     ScopedStagingVariable staging(folder);
     auto viewer = StartViewer([&] { return !PathExists(folder) || !recorder.errors.empty(); });
     TMainForm& form = *viewer->MainForm;
+    const WindowParts parts(form);
 
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     EXPECT_FALSE(PathExists(folder));
@@ -38,32 +39,32 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
     EXPECT_EQ(FolderEntries(JoinPath(CacheRootFolder(), left.front())),
               (std::vector<std::string>{".lock", "0.img", "1.img", "2.img"}));
 
-    ASSERT_EQ(form.Strip->ThumbView1->ImageCount(), 3);
-    EXPECT_EQ(form.Strip->ThumbView2->ImageCount(), 3);
+    ASSERT_EQ(parts.Strip.ThumbView1()->ImageCount(), 3);
+    EXPECT_EQ(parts.Strip.ThumbView2()->ImageCount(), 3);
     EXPECT_TRUE(form.Images->InStep());
     const char* names[] = {"Harbour", "Дом у моря", "Night"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(form.Strip->ThumbView1->TopText(i), QStringLiteral("Frame %1").arg(i + 1));
-        EXPECT_EQ(form.Strip->ThumbView1->BottomText(i), QString::fromUtf8(names[i]));
-        EXPECT_EQ(form.Strip->ThumbView1->Params(i).Make, "Camera " + std::to_string(i + 1));
+        EXPECT_EQ(parts.Strip.ThumbView1()->TopText(i), QStringLiteral("Frame %1").arg(i + 1));
+        EXPECT_EQ(parts.Strip.ThumbView1()->BottomText(i), QString::fromUtf8(names[i]));
+        EXPECT_EQ(parts.Strip.ThumbView1()->Params(i).Make, "Camera " + std::to_string(i + 1));
     }
     EXPECT_EQ(form.Notebook.Notes(),
               (std::vector<std::string>{"", "first line|second line|", "one|"}));
-    EXPECT_EQ(form.Notes->ed_Annotation->text(), QStringLiteral("Summer 2026"));
-    EXPECT_EQ(form.Strip->ThumbView1->SelectedImage(), 2);
-    EXPECT_EQ(form.Strip->ThumbView2->SelectedImage(), 2);
-    EXPECT_EQ(form.Notes->Memo1->toPlainText(), QStringLiteral("one\n"));
-    EXPECT_EQ(form.Preview->ImageView1->Image().size(), QSize(200, 120));
-    EXPECT_EQ(form.Status->pn_NumImage->Caption(), QStringLiteral("Images: 3"));
-    EXPECT_TRUE(form.Status->pn_NameNotebook->Caption().isEmpty());
-    EXPECT_FALSE(form.StartTimer->isActive());
+    EXPECT_EQ(parts.Notes.ed_Annotation()->text(), QStringLiteral("Summer 2026"));
+    EXPECT_EQ(parts.Strip.ThumbView1()->SelectedImage(), 2);
+    EXPECT_EQ(parts.Strip.ThumbView2()->SelectedImage(), 2);
+    EXPECT_EQ(parts.Notes.Memo1()->toPlainText(), QStringLiteral("one\n"));
+    EXPECT_EQ(parts.Preview.ImageView1()->Image().size(), QSize(200, 120));
+    EXPECT_EQ(parts.Status.pn_NumImage()->Caption(), QStringLiteral("Images: 3"));
+    EXPECT_TRUE(parts.Status.pn_NameNotebook()->Caption().isEmpty());
+    EXPECT_FALSE(parts.StartTimer()->isActive());
     EXPECT_FALSE(viewer->InfoForm->isVisible());
     EXPECT_EQ(viewer->InfoForm->Label2->text(), QString());
 
     // The timer was armed once: nothing more happens later.
     QTest::qWait(1300);
     EXPECT_TRUE(recorder.errors.empty());
-    EXPECT_EQ(form.Strip->ThumbView1->ImageCount(), 3);
+    EXPECT_EQ(parts.Strip.ThumbView1()->ImageCount(), 3);
 }
 
 // The viewer's Print Image, from its menu button and from its pop-up menu, opens the print
@@ -73,11 +74,13 @@ TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
     ScopedStagingVariable staging(folder);
     auto viewer = StartViewer([&] { return !PathExists(folder) || !recorder.errors.empty(); });
     TMainForm& form = *viewer->MainForm;
+    const WindowParts parts(form);
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
-    ASSERT_EQ(form.Preview->ImageView1->Image().size(), QSize(200, 120));
+    ASSERT_EQ(parts.Preview.ImageView1()->Image().size(), QSize(200, 120));
     TPrintForm& print = *viewer->PrintForm;
-    for (const std::function<void()>& way : std::vector<std::function<void()>>{
-             [&] { form.Frame->bt_PrintImage->click(); }, [&] { form.PrintImage1->trigger(); }}) {
+    for (const std::function<void()>& way :
+         std::vector<std::function<void()>>{[&] { parts.Frame.bt_PrintImage()->click(); },
+                                            [&] { parts.Popup.PrintImage1()->trigger(); }}) {
         int shown = 0;
         WhenShown(print, [&] {
             ++shown;
@@ -97,33 +100,37 @@ TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
 TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
     TViewerProgram viewer;
     TMainForm& form = *viewer.MainForm;
+    const WindowParts parts(form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kelvo Davurozi Voziro"));
-    EXPECT_EQ(form.Frame->MenuPanel->Caption(), QStringLiteral("Kelvo Davurozi Voziro"));
-    EXPECT_EQ(form.Frame->MenuPanel->width(), 175);
+    EXPECT_EQ(parts.Frame.MenuPanel()->Caption(), QStringLiteral("Kelvo Davurozi Voziro"));
+    EXPECT_EQ(parts.Frame.MenuPanel()->width(), 175);
     EXPECT_FALSE(form.acceptDrops());
-    EXPECT_TRUE(form.Notes->Memo1->isReadOnly());
-    EXPECT_TRUE(form.Notes->ed_Annotation->isReadOnly());
-    EXPECT_EQ(form.Selection->PageControl1->tabText(3), QStringLiteral("Notes"));
-    for (QWidget* absent :
-         {static_cast<QWidget*>(form.Frame->bt_Help),
-          static_cast<QWidget*>(form.Frame->bt_AddImages),
-          static_cast<QWidget*>(form.Frame->bt_Open), static_cast<QWidget*>(form.Frame->bt_Save),
-          static_cast<QWidget*>(form.Frame->bt_CreateExe),
-          static_cast<QWidget*>(form.Frame->bt_Paste), static_cast<QWidget*>(form.Frame->bt_Rename),
-          static_cast<QWidget*>(form.Frame->bt_Remove),
-          static_cast<QWidget*>(form.Frame->bt_RemoveAll),
-          static_cast<QWidget*>(form.Notes->bt_ClearNotes),
-          static_cast<QWidget*>(form.Notes->SpeedButton15)}) {
+    EXPECT_TRUE(parts.Notes.Memo1()->isReadOnly());
+    EXPECT_TRUE(parts.Notes.ed_Annotation()->isReadOnly());
+    EXPECT_EQ(parts.Info.PageControl1()->tabText(3), QStringLiteral("Notes"));
+    for (QWidget* absent : {static_cast<QWidget*>(parts.Frame.bt_Help()),
+                            static_cast<QWidget*>(parts.Frame.bt_AddImages()),
+                            static_cast<QWidget*>(parts.Frame.bt_Open()),
+                            static_cast<QWidget*>(parts.Frame.bt_Save()),
+                            static_cast<QWidget*>(parts.Frame.bt_CreateExe()),
+                            static_cast<QWidget*>(parts.Frame.bt_Paste()),
+                            static_cast<QWidget*>(parts.Frame.bt_Rename()),
+                            static_cast<QWidget*>(parts.Frame.bt_Remove()),
+                            static_cast<QWidget*>(parts.Frame.bt_RemoveAll()),
+                            static_cast<QWidget*>(parts.Notes.bt_ClearNotes()),
+                            static_cast<QWidget*>(parts.Notes.SpeedButton15())}) {
         EXPECT_TRUE(absent->isHidden()) << absent->objectName().toStdString();
     }
     for (QAction* absent :
-         {form.AddImages1, form.OpenNotebook1, form.SaveNotebook1, form.CreateExe1,
-          form.PasteImage1, form.RenameImage1, form.RemoveImage1, form.ClearAll1})
+         {parts.Popup.AddImages1(), parts.Popup.OpenNotebook1(), parts.Popup.SaveNotebook1(),
+          parts.Popup.CreateExe1(), parts.Popup.PasteImage1(), parts.Popup.RenameImage1(),
+          parts.Popup.RemoveImage1(), parts.Popup.ClearAll1()})
         EXPECT_FALSE(absent->isEnabled()) << absent->objectName().toStdString();
-    for (QAction* present : {form.ViewSelected1, form.CopyImage1, form.SaveImageAs1,
-                             form.SaveAllImages1, form.PrintImage1})
+    for (QAction* present :
+         {parts.Popup.ViewSelected1(), parts.Popup.CopyImage1(), parts.Popup.SaveImageAs1(),
+          parts.Popup.SaveAllImages1(), parts.Popup.PrintImage1()})
         EXPECT_TRUE(present->isEnabled()) << present->objectName().toStdString();
     EXPECT_EQ(viewer.AboutBox->windowTitle(), QStringLiteral("Kelvo Davurozi Voziro"));
     // Without the stub's variable: one error, and the timer does not fire again.
@@ -136,24 +143,24 @@ TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
 // memory, and with no notebook loaded they do nothing.
 TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThem) {
     const auto clickAll = [](TMainForm& form, std::initializer_list<TSpeedButton*> buttons) {
+        const WindowParts parts(form);
         for (TSpeedButton* button : buttons) {
-            form.Selection->PageControl1->setCurrentIndex(
-                button == form.MetadataEditing->bt_ClearExif ||
-                        button == form.MetadataEditing->bt_AssignExif
-                    ? 0
-                    : 1);
+            parts.Info.PageControl1()->setCurrentIndex(
+                button == parts.Info.bt_ClearExif() || button == parts.Info.bt_AssignExif() ? 0
+                                                                                            : 1);
             QTest::mouseClick(button, Qt::LeftButton);
         }
     };
     {
         auto empty = StartViewer([&] { return !recorder.errors.empty(); });
         TMainForm& form = *empty->MainForm;
-        form.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("typed"));
-        clickAll(form, {form.MetadataEditing->bt_AssignExif, form.MetadataEditing->bt_ClearExif,
-                        form.MetadataEditing->SpeedButton14, form.MetadataEditing->bt_ClearIPTC});
+        const WindowParts parts(form);
+        parts.Info.StringGrid2()->SetCells(1, 3, QStringLiteral("typed"));
+        clickAll(form, {parts.Info.bt_AssignExif(), parts.Info.bt_ClearExif(),
+                        parts.Info.SpeedButton14(), parts.Info.bt_ClearIPTC()});
         EXPECT_EQ(recorder.errors.size(), 1u) << "only the one about the missing notebook";
-        EXPECT_EQ(form.Selection->StringGrid2->Cells(1, 3), QStringLiteral("typed"));
-        EXPECT_EQ(form.Strip->ThumbView1->ImageCount(), 0);
+        EXPECT_EQ(parts.Info.StringGrid2()->Cells(1, 3), QStringLiteral("typed"));
+        EXPECT_EQ(parts.Strip.ThumbView1()->ImageCount(), 0);
     }
     recorder.errors.clear();
 
@@ -161,19 +168,20 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
     ScopedStagingVariable staging(folder);
     auto viewer = StartViewer([&] { return !PathExists(folder) || !recorder.errors.empty(); });
     TMainForm& form = *viewer->MainForm;
+    const WindowParts parts(form);
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
-    ASSERT_EQ(form.Strip->ThumbView1->SelectedImage(), 2);
-    const auto records = [&form] {
-        return std::vector<TImageParams*>{&form.Strip->ThumbView1->Params(2),
-                                          &form.Strip->ThumbView2->Params(2),
-                                          &form.Preview->ImageView1->IOParams()};
+    ASSERT_EQ(parts.Strip.ThumbView1()->SelectedImage(), 2);
+    const auto records = [&parts] {
+        return std::vector<TImageParams*>{&parts.Strip.ThumbView1()->Params(2),
+                                          &parts.Strip.ThumbView2()->Params(2),
+                                          &parts.Preview.ImageView1()->IOParams()};
     };
 
-    form.Selection->StringGrid1->SetCells(1, 2, QStringLiteral("Edited"));
-    clickAll(form, {form.MetadataEditing->bt_AssignExif});
+    parts.Info.StringGrid1()->SetCells(1, 2, QStringLiteral("Edited"));
+    clickAll(form, {parts.Info.bt_AssignExif()});
     // The EXIF command's refresh fills the IPTC grid again: its cell is typed afterwards.
-    form.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("a;; b"));
-    clickAll(form, {form.MetadataEditing->SpeedButton14});
+    parts.Info.StringGrid2()->SetCells(1, 3, QStringLiteral("a;; b"));
+    clickAll(form, {parts.Info.SpeedButton14()});
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     for (TImageParams* record : records()) {
         EXPECT_EQ(record->Make, "Edited");
@@ -181,19 +189,19 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
         EXPECT_EQ(record->IptcInfo.TextOf(1), "b");
         EXPECT_TRUE(record->IptcInfo.UserChanged());
     }
-    EXPECT_EQ(form.Strip->ThumbView1->Params(1).Make, "Camera 2");
-    EXPECT_FALSE(form.Selection->ThumbImage->IsEmpty()) << "a new EXIF thumbnail";
+    EXPECT_EQ(parts.Strip.ThumbView1()->Params(1).Make, "Camera 2");
+    EXPECT_FALSE(parts.Info.ThumbImage()->IsEmpty()) << "a new EXIF thumbnail";
 
-    clickAll(form, {form.MetadataEditing->bt_ClearIPTC, form.MetadataEditing->bt_ClearExif});
+    clickAll(form, {parts.Info.bt_ClearIPTC(), parts.Info.bt_ClearExif()});
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     for (TImageParams* record : records()) {
         EXPECT_EQ(record->IptcInfo.Count(), 0);
         EXPECT_EQ(record->Make, "");
         EXPECT_FALSE(record->ExifThumbnail && !record->ExifThumbnail->Empty());
     }
-    EXPECT_EQ(form.Selection->StringGrid1->Cells(1, 2), QString());
-    EXPECT_EQ(form.Selection->StringGrid2->Cells(1, 3), QString());
-    EXPECT_TRUE(form.Selection->ThumbImage->IsEmpty());
+    EXPECT_EQ(parts.Info.StringGrid1()->Cells(1, 2), QString());
+    EXPECT_EQ(parts.Info.StringGrid2()->Cells(1, 3), QString());
+    EXPECT_TRUE(parts.Info.ThumbImage()->IsEmpty());
 
     // The edits last until the viewer ends: it has no notebook to save them into and closes
     // without a question.
@@ -207,6 +215,7 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
 TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
     TViewerProgram viewer;
     TMainForm& form = *viewer.MainForm;
+    const WindowParts parts(form);
     form.setGeometry(10, 10, 800, 520);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -223,7 +232,7 @@ TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
         QTest::mouseClick(box.bt_OKAbout, Qt::LeftButton);
     });
     answer.start(5);
-    QTest::mouseClick(form.Frame->bt_About, Qt::LeftButton);
+    QTest::mouseClick(parts.Frame.bt_About(), Qt::LeftButton);
     EXPECT_EQ(shownName, QStringLiteral("Kelvo Davurozi Voziro"));
     EXPECT_LE((shownCentre - form.screen()->availableGeometry().center()).manhattanLength(), 1);
     EXPECT_EQ(box.result(), 1);
@@ -283,7 +292,7 @@ TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletes
         const std::vector<std::string> left = FolderEntries(CacheRootFolder());
         EXPECT_EQ(left, row.foreignFolder ? std::vector<std::string>{}
                                           : std::vector<std::string>{FileNameOf(folder)});
-        EXPECT_EQ(viewer->MainForm->Strip->ThumbView1->ImageCount(), 0);
+        EXPECT_EQ(WindowParts(*viewer->MainForm).Strip.ThumbView1()->ImageCount(), 0);
         EXPECT_FALSE(viewer->InfoForm->isVisible());
         if (!row.foreignFolder)
             RemoveTree(folder);

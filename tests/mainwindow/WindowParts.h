@@ -1,0 +1,249 @@
+#pragma once
+
+// The main window as its tests see it, grouped the way a user sees it: the title bar and hover
+// menus, the strip, the preview, the info panel, the notes, the rename panel, the status bar and
+// the pop-up menu. Each control is found by its object name under the window, so the tests keep
+// working wherever the window's code keeps it.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+#include <stdexcept>
+#include <string>
+
+#include "mainwindow/MainForm.h"
+#include "widgets/ImageView.h"
+#include "widgets/Panel.h"
+#include "widgets/SpeedButton.h"
+#include "widgets/StringGrid.h"
+#include "widgets/ThumbView.h"
+
+namespace kn::test {
+
+// Whether `object` belongs to `window` itself rather than to one of the dialogs it owns, which
+// reuse some of the window's names.
+inline bool OwnPart(const QObject& window, const QObject* object) {
+    for (const QObject* up = object->parent(); up && up != &window; up = up->parent())
+        if (qobject_cast<const QDialog*>(up))
+            return false;
+    return true;
+}
+
+// The one object of type T named `name` under `window`, outside its dialogs. A name that is
+// missing, of another type or given twice fails the test with that name, rather than handing
+// out a null pointer.
+template <class T>
+T* FindPart(const QObject& window, const char* name) {
+    QList<T*> found = window.findChildren<T*>(QString::fromLatin1(name));
+    found.removeIf([&](T* object) { return !OwnPart(window, object); });
+    if (found.size() == 1)
+        return found.front();
+    const std::string what = std::string(found.empty() ? "no " : "more than one ") +
+                             T::staticMetaObject.className() + " named \"" + name + "\" under " +
+                             window.objectName().toStdString();
+    ADD_FAILURE() << what;
+    throw std::logic_error(what);
+}
+
+// The title bar with its buttons, the hover menus under it and the info panel's collapse button.
+struct FrameParts {
+    const QObject& window;
+    TPanel* ToolsPanel() const { return FindPart<TPanel>(window, "ToolsPanel"); }
+    TPanel* MenuPanel() const { return FindPart<TPanel>(window, "MenuPanel"); }
+    TSpeedButton* bt_Help() const { return FindPart<TSpeedButton>(window, "bt_Help"); }
+    TSpeedButton* bt_About() const { return FindPart<TSpeedButton>(window, "bt_About"); }
+    TSpeedButton* bt_Minimize() const { return FindPart<TSpeedButton>(window, "bt_Minimize"); }
+    TSpeedButton* bt_Restore() const { return FindPart<TSpeedButton>(window, "bt_Restore"); }
+    TSpeedButton* bt_Exit() const { return FindPart<TSpeedButton>(window, "bt_Exit"); }
+    TPanel* ResizePanel() const { return FindPart<TPanel>(window, "ResizePanel"); }
+    // The menu headers and the two menus.
+    TPanel* ButtonsPanel() const { return FindPart<TPanel>(window, "ButtonsPanel"); }
+    TPanel* pn_Notebook() const { return FindPart<TPanel>(window, "pn_Notebook"); }
+    TPanel* pn_Images() const { return FindPart<TPanel>(window, "pn_Images"); }
+    TPanel* AlbumPanel() const { return FindPart<TPanel>(window, "AlbumPanel"); }
+    TSpeedButton* bt_AddImages() const { return FindPart<TSpeedButton>(window, "bt_AddImages"); }
+    TSpeedButton* bt_Open() const { return FindPart<TSpeedButton>(window, "bt_Open"); }
+    TSpeedButton* bt_Save() const { return FindPart<TSpeedButton>(window, "bt_Save"); }
+    TSpeedButton* bt_CreateExe() const { return FindPart<TSpeedButton>(window, "bt_CreateExe"); }
+    TSpeedButton* bt_Associate() const { return FindPart<TSpeedButton>(window, "bt_Associate"); }
+    TPanel* ImagesPanel() const { return FindPart<TPanel>(window, "ImagesPanel"); }
+    TSpeedButton* bt_ViewImage() const { return FindPart<TSpeedButton>(window, "bt_ViewImage"); }
+    TSpeedButton* bt_Copy() const { return FindPart<TSpeedButton>(window, "bt_Copy"); }
+    TSpeedButton* bt_Paste() const { return FindPart<TSpeedButton>(window, "bt_Paste"); }
+    TSpeedButton* bt_Rename() const { return FindPart<TSpeedButton>(window, "bt_Rename"); }
+    TSpeedButton* bt_SaveImageAs() const {
+        return FindPart<TSpeedButton>(window, "bt_SaveImageAs");
+    }
+    TSpeedButton* bt_ExtractAllImages() const {
+        return FindPart<TSpeedButton>(window, "bt_ExtractAllImages");
+    }
+    TSpeedButton* bt_PrintImage() const { return FindPart<TSpeedButton>(window, "bt_PrintImage"); }
+    TSpeedButton* bt_Remove() const { return FindPart<TSpeedButton>(window, "bt_Remove"); }
+    TSpeedButton* bt_RemoveAll() const { return FindPart<TSpeedButton>(window, "bt_RemoveAll"); }
+    TPanel* CollapsePanel() const { return FindPart<TPanel>(window, "CollapsePanel"); }
+    TSpeedButton* bt_Collapse() const { return FindPart<TSpeedButton>(window, "bt_Collapse"); }
+};
+
+// The thumbnail strip, the hidden full-image view that follows it, and the scroll column with
+// its two buttons and their repeat timers.
+struct StripParts {
+    const QObject& window;
+    TPanel* pn_Thumbnails() const { return FindPart<TPanel>(window, "pn_Thumbnails"); }
+    TThumbView* ThumbView1() const { return FindPart<TThumbView>(window, "ThumbView1"); }
+    TThumbView* ThumbView2() const { return FindPart<TThumbView>(window, "ThumbView2"); }
+    TPanel* PanelFill8() const { return FindPart<TPanel>(window, "PanelFill8"); }
+    TSpeedButton* bt_Down() const { return FindPart<TSpeedButton>(window, "bt_Down"); }
+    TSpeedButton* bt_App() const { return FindPart<TSpeedButton>(window, "bt_App"); }
+    QTimer* TimerDown() const { return FindPart<QTimer>(window, "TimerDown"); }
+    QTimer* TimerApp() const { return FindPart<QTimer>(window, "TimerApp"); }
+};
+
+// The preview and its zoom bar.
+struct PreviewParts {
+    const QObject& window;
+    TPanel* pn_ImageView() const { return FindPart<TPanel>(window, "pn_ImageView"); }
+    TImageView* ImageView1() const { return FindPart<TImageView>(window, "ImageView1"); }
+    TPanel* pn_SelectZoom() const { return FindPart<TPanel>(window, "pn_SelectZoom"); }
+    TPanel* pn_ButtonsZoom() const { return FindPart<TPanel>(window, "pn_ButtonsZoom"); }
+    QLabel* ZoomLabel() const { return FindPart<QLabel>(window, "ZoomLabel"); }
+    TSpeedButton* bt_FitImage() const { return FindPart<TSpeedButton>(window, "bt_FitImage"); }
+    TSpeedButton* bt_ZoomIn() const { return FindPart<TSpeedButton>(window, "bt_ZoomIn"); }
+    TSpeedButton* bt_OriginalSize() const {
+        return FindPart<TSpeedButton>(window, "bt_OriginalSize");
+    }
+    TSpeedButton* bt_ZoomOut() const { return FindPart<TSpeedButton>(window, "bt_ZoomOut"); }
+    TSpeedButton* bt_RotateLeft() const { return FindPart<TSpeedButton>(window, "bt_RotateLeft"); }
+    TSpeedButton* bt_RotateRight() const {
+        return FindPart<TSpeedButton>(window, "bt_RotateRight");
+    }
+};
+
+// The info panel: its pages, the EXIF, IPTC and GPS grids, the EXIF thumbnail and the buttons
+// under the grids.
+struct InfoParts {
+    const QObject& window;
+    TPanel* PanelFill9() const { return FindPart<TPanel>(window, "PanelFill9"); }
+    QTabWidget* PageControl1() const { return FindPart<QTabWidget>(window, "PageControl1"); }
+    TStringGrid* StringGrid1() const { return FindPart<TStringGrid>(window, "StringGrid1"); }
+    TStringGrid* StringGrid2() const { return FindPart<TStringGrid>(window, "StringGrid2"); }
+    TStringGrid* StringGrid3() const { return FindPart<TStringGrid>(window, "StringGrid3"); }
+    TImageView* ThumbImage() const { return FindPart<TImageView>(window, "ThumbImage"); }
+    TSpeedButton* bt_ClearExif() const { return FindPart<TSpeedButton>(window, "bt_ClearExif"); }
+    TSpeedButton* bt_AssignExif() const { return FindPart<TSpeedButton>(window, "bt_AssignExif"); }
+    QCheckBox* cb_AddThumbnail() const { return FindPart<QCheckBox>(window, "cb_AddThumbnail"); }
+    TSpeedButton* bt_ClearIPTC() const { return FindPart<TSpeedButton>(window, "bt_ClearIPTC"); }
+    TSpeedButton* SpeedButton14() const { return FindPart<TSpeedButton>(window, "SpeedButton14"); }
+};
+
+// The note of the selected image on the info panel's last page, and the notebook's annotation.
+struct NotesParts {
+    const QObject& window;
+    QPlainTextEdit* Memo1() const { return FindPart<QPlainTextEdit>(window, "Memo1"); }
+    TSpeedButton* bt_ClearNotes() const { return FindPart<TSpeedButton>(window, "bt_ClearNotes"); }
+    TSpeedButton* SpeedButton15() const { return FindPart<TSpeedButton>(window, "SpeedButton15"); }
+    QLineEdit* ed_Annotation() const { return FindPart<QLineEdit>(window, "ed_Annotation"); }
+};
+
+// The rename panel under the preview.
+struct RenameParts {
+    const QObject& window;
+    TPanel* pn_Rename() const { return FindPart<TPanel>(window, "pn_Rename"); }
+    TSpeedButton* bt_CloseRename() const {
+        return FindPart<TSpeedButton>(window, "bt_CloseRename");
+    }
+    TSpeedButton* bt_AcceptRename() const {
+        return FindPart<TSpeedButton>(window, "bt_AcceptRename");
+    }
+    QLineEdit* ed_RenameImage() const { return FindPart<QLineEdit>(window, "ed_RenameImage"); }
+};
+
+// The status bar's panels.
+struct StatusParts {
+    const QObject& window;
+    TPanel* pn_NameNotebook() const { return FindPart<TPanel>(window, "pn_NameNotebook"); }
+    TPanel* pn_NumImage() const { return FindPart<TPanel>(window, "pn_NumImage"); }
+    TPanel* pn_FileName() const { return FindPart<TPanel>(window, "pn_FileName"); }
+    TPanel* pn_ImageSize() const { return FindPart<TPanel>(window, "pn_ImageSize"); }
+};
+
+// The pop-up menu of the strip and the preview, and its entries.
+struct PopupParts {
+    const QObject& window;
+    QMenu* PopupMenu1() const { return FindPart<QMenu>(window, "PopupMenu1"); }
+    QAction* ViewSelected1() const { return FindPart<QAction>(window, "ViewSelected1"); }
+    QAction* AddImages1() const { return FindPart<QAction>(window, "AddImages1"); }
+    QAction* OpenNotebook1() const { return FindPart<QAction>(window, "OpenNotebook1"); }
+    QAction* SaveNotebook1() const { return FindPart<QAction>(window, "SaveNotebook1"); }
+    QAction* CreateExe1() const { return FindPart<QAction>(window, "CreateExe1"); }
+    QAction* CopyImage1() const { return FindPart<QAction>(window, "CopyImage1"); }
+    QAction* PasteImage1() const { return FindPart<QAction>(window, "PasteImage1"); }
+    QAction* RenameImage1() const { return FindPart<QAction>(window, "RenameImage1"); }
+    QAction* SaveImageAs1() const { return FindPart<QAction>(window, "SaveImageAs1"); }
+    QAction* SaveAllImages1() const { return FindPart<QAction>(window, "SaveAllImages1"); }
+    QAction* PrintImage1() const { return FindPart<QAction>(window, "PrintImage1"); }
+    QAction* RemoveImage1() const { return FindPart<QAction>(window, "RemoveImage1"); }
+    QAction* ClearAll1() const { return FindPart<QAction>(window, "ClearAll1"); }
+};
+
+// What the window's controllers keep that is not a control, and the one piece of their work the
+// tests call directly. Reached here, in one place, until it has a public home of its own.
+struct HeldParts {
+    TMainForm& window;
+    // The title bar's move and the frame's resize in progress (0: none).
+    int MoveActive() const { return window.Frame->MoveActive; }
+    int ResizeActive() const { return window.Frame->ResizeActive; }
+    // The strip's view position, its largest one and the selected image as the strip keeps them.
+    int& StripViewY() const { return window.Strip->StripViewY; }
+    int StripMaxViewY() const { return window.Strip->StripMaxViewY; }
+    int& StripSelectedIndex() const { return window.Strip->StripSelectedIndex; }
+    const StripScroll& Scroll() const { return window.Strip->Scroll; }
+    // Whether the window was started to show a notebook executable's notebook.
+    int& ExeMode() const { return window.Exe->ExeMode; }
+    // The folder Save All Images last wrote into.
+    std::string& SaveAllImagesFolder() const { return window.ImageSaving->SaveAllImagesFolder; }
+    // Clear All's work, without its question.
+    void ClearAll() const { window.ImageList->ClearAll(); }
+};
+
+// The main window of either program, as one object per group of controls.
+struct WindowParts {
+    explicit WindowParts(TMainForm& form)
+        : Frame{form},
+          Strip{form},
+          Preview{form},
+          Info{form},
+          Notes{form},
+          Rename{form},
+          Status{form},
+          Popup{form},
+          Held{form},
+          window(form) {}
+
+    FrameParts Frame;
+    StripParts Strip;
+    PreviewParts Preview;
+    InfoParts Info;
+    NotesParts Notes;
+    RenameParts Rename;
+    StatusParts Status;
+    PopupParts Popup;
+    HeldParts Held;
+
+    QTimer* StartTimer() const { return FindPart<QTimer>(window, "StartTimer"); }
+    // The column left of the info panel: the strip, the preview and the rename panel.
+    QWidget* WorkArea() const { return FindPart<QWidget>(window, "WorkArea"); }
+
+    TMainForm& window;
+};
+
+}  // namespace kn::test
