@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "mainwindow/MainForm.h"
 #include "widgets/ImageView.h"
@@ -242,6 +243,103 @@ struct WindowParts {
     QTimer* StartTimer() const { return FindPart<QTimer>(window, "StartTimer"); }
     // The column left of the info panel: the strip, the preview and the rename panel.
     QWidget* WorkArea() const { return FindPart<QWidget>(window, "WorkArea"); }
+
+    // Every control above, each found once: a name that went missing or is given twice fails
+    // here before any test that needs it.
+    std::vector<QObject*> EveryPart() const {
+        const FrameParts& f = Frame;
+        const StripParts& s = Strip;
+        const PreviewParts& p = Preview;
+        const InfoParts& i = Info;
+        const PopupParts& m = Popup;
+        return {f.ToolsPanel(),
+                f.MenuPanel(),
+                f.bt_Help(),
+                f.bt_About(),
+                f.bt_Minimize(),
+                f.bt_Restore(),
+                f.bt_Exit(),
+                f.ResizePanel(),
+                f.ButtonsPanel(),
+                f.pn_Notebook(),
+                f.pn_Images(),
+                f.AlbumPanel(),
+                f.bt_AddImages(),
+                f.bt_Open(),
+                f.bt_Save(),
+                f.bt_CreateExe(),
+                f.bt_Associate(),
+                f.ImagesPanel(),
+                f.bt_ViewImage(),
+                f.bt_Copy(),
+                f.bt_Paste(),
+                f.bt_Rename(),
+                f.bt_SaveImageAs(),
+                f.bt_ExtractAllImages(),
+                f.bt_PrintImage(),
+                f.bt_Remove(),
+                f.bt_RemoveAll(),
+                f.CollapsePanel(),
+                f.bt_Collapse(),
+                s.pn_Thumbnails(),
+                s.ThumbView1(),
+                s.ThumbView2(),
+                s.PanelFill8(),
+                s.bt_Down(),
+                s.bt_App(),
+                s.TimerDown(),
+                s.TimerApp(),
+                p.pn_ImageView(),
+                p.ImageView1(),
+                p.pn_SelectZoom(),
+                p.pn_ButtonsZoom(),
+                p.ZoomLabel(),
+                p.bt_FitImage(),
+                p.bt_ZoomIn(),
+                p.bt_OriginalSize(),
+                p.bt_ZoomOut(),
+                p.bt_RotateLeft(),
+                p.bt_RotateRight(),
+                i.PanelFill9(),
+                i.PageControl1(),
+                i.StringGrid1(),
+                i.StringGrid2(),
+                i.StringGrid3(),
+                i.ThumbImage(),
+                i.bt_ClearExif(),
+                i.bt_AssignExif(),
+                i.cb_AddThumbnail(),
+                i.bt_ClearIPTC(),
+                i.SpeedButton14(),
+                Notes.Memo1(),
+                Notes.bt_ClearNotes(),
+                Notes.SpeedButton15(),
+                Notes.ed_Annotation(),
+                Rename.pn_Rename(),
+                Rename.bt_CloseRename(),
+                Rename.bt_AcceptRename(),
+                Rename.ed_RenameImage(),
+                Status.pn_NameNotebook(),
+                Status.pn_NumImage(),
+                Status.pn_FileName(),
+                Status.pn_ImageSize(),
+                m.PopupMenu1(),
+                m.ViewSelected1(),
+                m.AddImages1(),
+                m.OpenNotebook1(),
+                m.SaveNotebook1(),
+                m.CreateExe1(),
+                m.CopyImage1(),
+                m.PasteImage1(),
+                m.RenameImage1(),
+                m.SaveImageAs1(),
+                m.SaveAllImages1(),
+                m.PrintImage1(),
+                m.RemoveImage1(),
+                m.ClearAll1(),
+                StartTimer(),
+                WorkArea()};
+    }
 
     TMainForm& window;
 };

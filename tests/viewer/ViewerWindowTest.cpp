@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "dialogs/InfoForm.h"
 #include "platform/base/FileTree.h"
@@ -95,6 +96,14 @@ TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
         EXPECT_FALSE(print.isVisible());
     }
     EXPECT_TRUE(recorder.errors.empty());
+}
+
+// The viewer hides and takes out what it does not offer; the tests still find each control of
+// the shared window once.
+TEST_F(ViewerWindowTest, KeepsEveryNamedControlOfTheSharedWindow) {
+    TViewerProgram viewer;
+    const std::vector<QObject*> every = WindowParts(*viewer.MainForm).EveryPart();
+    EXPECT_EQ(std::set<QObject*>(every.begin(), every.end()).size(), every.size());
 }
 
 TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
