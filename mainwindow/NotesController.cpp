@@ -30,6 +30,7 @@ QWidget* TNotesController::BuildAnnotationBar(QWidget* parent) {
     annotationBar->setFixedHeight(24);
     auto* annotation = Row(annotationBar, 2);
     AnnotationCaption = new QLabel(QStringLiteral(" Annotation (50 chars):"), annotationBar);
+    AnnotationCaption->setObjectName(QStringLiteral("AnnotationCaption"));
     AnnotationCaption->setFont(CaptionFont(13, true));
     QPalette grey = AnnotationCaption->palette();
     grey.setColor(QPalette::WindowText, QColor(128, 128, 128));

@@ -153,6 +153,7 @@ struct NotesParts {
     TSpeedButton* bt_ClearNotes() const { return FindPart<TSpeedButton>(window, "bt_ClearNotes"); }
     TSpeedButton* SpeedButton15() const { return FindPart<TSpeedButton>(window, "SpeedButton15"); }
     QLineEdit* ed_Annotation() const { return FindPart<QLineEdit>(window, "ed_Annotation"); }
+    QLabel* AnnotationCaption() const { return FindPart<QLabel>(window, "AnnotationCaption"); }
 };
 
 // The rename panel under the preview.
@@ -315,6 +316,7 @@ struct WindowParts {
                 Notes.bt_ClearNotes(),
                 Notes.SpeedButton15(),
                 Notes.ed_Annotation(),
+                Notes.AnnotationCaption(),
                 Rename.pn_Rename(),
                 Rename.bt_CloseRename(),
                 Rename.bt_AcceptRename(),

@@ -94,7 +94,7 @@ protected:
                                                 bool fullDelay = true) {
         auto viewer = std::make_unique<TViewerProgram>();
         if (!fullDelay)
-            viewer->MainForm->StartTimer->setInterval(0);
+            WindowParts(*viewer->MainForm).StartTimer()->setInterval(0);
         viewer->MainForm->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer->MainForm.get()));
         EXPECT_TRUE(QTest::qWaitFor(done, 5000));

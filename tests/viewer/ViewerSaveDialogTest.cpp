@@ -147,7 +147,7 @@ TEST_F(ViewerSaveDialogTest, SevenFormatsEachWithItsPanel) {
 }
 
 TEST_F(ViewerSaveDialogTest, StandsAtTheDesktopsCentreInTheViewersColours) {
-    viewer->MainForm->StartTimer->setInterval(60000);
+    WindowParts(*viewer->MainForm).StartTimer()->setInterval(60000);
     viewer->MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->MainForm.get()));
     // Moved away from the centre, where it first shows.
