@@ -34,22 +34,12 @@ void TMetadataEditingController::SaveExifChanges() {
     kn::SaveExifChanges(MetadataCommandPartsOf(form_));
 }
 
-// The IPTC commands edit the image's record in place: the notebook is told afterwards, so that
-// it knows it holds changes.
 void TMetadataEditingController::ClearIptc() {
     kn::ClearIptc(MetadataCommandPartsOf(form_));
-    TellRecordEdited();
 }
 
 void TMetadataEditingController::SaveIptcChanges() {
     kn::SaveIptcChanges(MetadataCommandPartsOf(form_));
-    TellRecordEdited();
-}
-
-void TMetadataEditingController::TellRecordEdited() {
-    const int selected = form_.Images->Selected();
-    if (selected >= 0 && selected < form_.Notebook.Count())
-        form_.Notebook.RecordEdited(selected);
 }
 
 }  // namespace kn

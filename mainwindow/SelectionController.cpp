@@ -186,7 +186,7 @@ void TSelectionController::ImageSelect(int idx) {
 
     TImageView* preview = form_.Preview->ImageView1;
     preview->SetImage(form_.Images->FullImage(sel));
-    preview->IOParams().CopyAllFrom(form_.Strip->ThumbView2->Params(sel));
+    preview->IOParams().CopyAllFrom(form_.Images->Params(sel));
     preview->update();
     const QSize size = form_.Images->ImageSize(sel);
     TStatusBar::Set(form_.Status->pn_ImageSize, Text(ImageSizeText(size.width(), size.height())));
@@ -220,11 +220,10 @@ void TSelectionController::ExifParamsToGrid() {
 }
 
 void TSelectionController::GpsParamsToGrid() {
-    TThumbView* strip = form_.Strip->ThumbView1;
-    const int sel = strip->SelectedImage();
-    if (sel < 0 || sel >= strip->ImageCount())
+    const int sel = form_.Images->Selected();
+    if (sel < 0 || sel >= form_.Images->Count())
         return;
-    FillRows(*StringGrid3, GpsGridTexts(strip->Params(sel), DecimalSeparator()));
+    FillRows(*StringGrid3, GpsGridTexts(form_.Images->Params(sel), DecimalSeparator()));
 }
 
 void TSelectionController::EmptyGrids() {

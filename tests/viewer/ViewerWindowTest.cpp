@@ -164,9 +164,9 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     ASSERT_EQ(form.Strip->ThumbView1->SelectedImage(), 2);
     const auto records = [&form] {
-        return std::vector<TImageParams*>{&form.Strip->ThumbView1->Params(2),
-                                          &form.Strip->ThumbView2->Params(2),
-                                          &form.Preview->ImageView1->IOParams()};
+        return std::vector<const TImageParams*>{&form.Strip->ThumbView1->Params(2),
+                                                &form.Strip->ThumbView2->Params(2),
+                                                &form.Preview->ImageView1->IOParams()};
     };
 
     form.Selection->StringGrid1->SetCells(1, 2, QStringLiteral("Edited"));
@@ -175,7 +175,7 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
     form.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("a;; b"));
     clickAll(form, {form.MetadataEditing->SpeedButton14});
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
-    for (TImageParams* record : records()) {
+    for (const TImageParams* record : records()) {
         EXPECT_EQ(record->Make, "Edited");
         ASSERT_EQ(record->IptcInfo.Count(), 2);
         EXPECT_EQ(record->IptcInfo.TextOf(1), "b");
@@ -186,7 +186,7 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
 
     clickAll(form, {form.MetadataEditing->bt_ClearIPTC, form.MetadataEditing->bt_ClearExif});
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
-    for (TImageParams* record : records()) {
+    for (const TImageParams* record : records()) {
         EXPECT_EQ(record->IptcInfo.Count(), 0);
         EXPECT_EQ(record->Make, "");
         EXPECT_FALSE(record->ExifThumbnail && !record->ExifThumbnail->Empty());
