@@ -109,9 +109,6 @@ public:
     // Whether Save Notebook may write to `path`: a path where nothing stands, the file of the
     // open notebook, or another file the user agreed to replace when asked.
     bool MaySaveNotebookOver(const std::string& path);
-    // What a save writes: the images in strip order (written through the JPEG writer), their
-    // names and notes, and the annotation.
-    NotebookContent CurrentNotebookContent();
     // Numbers the strip's top captions again from 1 ("Frame 1", "Frame 2", ...), as every change
     // of the order or count of the images must.
     void NumberFrames();
