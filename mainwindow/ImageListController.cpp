@@ -345,11 +345,11 @@ void TImageListController::Remove() {
     // With no image selected there is nothing to remove.
     if (!form_.Images->Remove(form_.Strip->ThumbView1->SelectedImage()))
         return;
+    // With the last image gone, what showed it has emptied itself; else the image that took its
+    // place is shown.
     form_.pn_ThumbnailsResize();
     if (form_.Images->Count() > 0)
         form_.ThumbView1ImageSelect(form_.Strip->ThumbView1->SelectedImage());
-    else
-        form_.Selection->ShowNoImage();
     form_.Status->ShowImageCount(form_.Images->Count());
 }
 
@@ -367,17 +367,11 @@ void TImageListController::ClearAll() {
     TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
     form_.NotebookFiles->CurrentNotebookFile.clear();
     form_.Notes->ed_Annotation->clear();
+    // The preview, the info panel, the notes box and the selected image's status panels empty
+    // themselves when the notebook is cleared.
     form_.Images->Clear();
     form_.Strip->ThumbView1->repaint();
-    form_.Preview->ShowNoImage();
     form_.pn_ThumbnailsResize();
-    TSelectionController& selection = *form_.Selection;
-    selection.ThumbImage->Clear();
-    selection.ThumbImage->repaint();
-    selection.ResetGrids();
-    form_.Notes->Memo1->clear();
-    TStatusBar::Set(form_.Status->pn_FileName, QString());
-    TStatusBar::Set(form_.Status->pn_ImageSize, QString());
     TStatusBar::Set(form_.Status->pn_NumImage, QString());
     form_.Notebook.MarkSaved();
 }

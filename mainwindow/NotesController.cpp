@@ -87,6 +87,16 @@ void TNotesController::AnnotationChanged() {
         ed_Annotation->setText(annotation);
 }
 
+void TNotesController::ImageRemoved(int, TImageId) {
+    if (form_.Notebook.Count() == 0)
+        ImagesCleared();
+}
+
+void TNotesController::ImagesCleared() {
+    if (Memo1)
+        Memo1->clear();
+}
+
 std::vector<std::string> TNotesController::MemoVisualLines() const {
     std::vector<std::string> lines;
     QTextDocument* document = Memo1->document();

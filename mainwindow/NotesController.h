@@ -34,13 +34,16 @@ public:
 
     QLabel* AnnotationCaption;
     QLineEdit* ed_Annotation = nullptr;
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo1 = nullptr;
     TSpeedButton *bt_ClearNotes, *SpeedButton15;
 
 private:
     // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
     std::vector<std::string> MemoVisualLines() const;
     void AnnotationChanged() override;
+    // The notes box shows the selected image's note: it is emptied when no image is left.
+    void ImageRemoved(int index, TImageId id) override;
+    void ImagesCleared() override;
 
     TMainForm& form_;
 };

@@ -131,6 +131,23 @@ void TPreviewController::WriteZoomLabel(double zoom) {
     ZoomLabel->setText(QString::fromStdString(ZoomLabelText(zoom)));
 }
 
+TPreviewController::TPreviewController(TMainForm& form) : form_(form) {
+    form_.Notebook.AddObserver(this);
+}
+
+TPreviewController::~TPreviewController() {
+    form_.Notebook.RemoveObserver(this);
+}
+
+void TPreviewController::ImageRemoved(int, TImageId) {
+    if (form_.Notebook.Count() == 0)
+        ShowNoImage();
+}
+
+void TPreviewController::ImagesCleared() {
+    ShowNoImage();
+}
+
 void TPreviewController::ShowNoImage() {
     ImageView1->Clear();
     ImageView1->IOParams().ResetMetadata();

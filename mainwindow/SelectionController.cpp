@@ -153,6 +153,14 @@ void TSelectionController::Connect() {
     };
 }
 
+TSelectionController::TSelectionController(TMainForm& form) : form_(form) {
+    form_.Notebook.AddObserver(this);
+}
+
+TSelectionController::~TSelectionController() {
+    form_.Notebook.RemoveObserver(this);
+}
+
 void TSelectionController::SetUp() {
     ThumbImage->Clear();
     ThumbImage->repaint();
@@ -247,12 +255,23 @@ void TSelectionController::ResetGrids() {
     StringGrid3->viewport()->repaint();
 }
 
+void TSelectionController::ImageRemoved(int, TImageId) {
+    if (form_.Notebook.Count() == 0)
+        ShowNoImage();
+}
+
+void TSelectionController::ImagesCleared() {
+    ThumbImage->Clear();
+    ThumbImage->repaint();
+    ResetGrids();
+    TStatusBar::Set(form_.Status->pn_FileName, QString());
+    TStatusBar::Set(form_.Status->pn_ImageSize, QString());
+}
+
 void TSelectionController::ShowNoImage() {
-    form_.Preview->ShowNoImage();
     ThumbImage->Clear();
     ThumbImage->repaint();
     EmptyGrids();
-    form_.Notes->Memo1->clear();
     TStatusBar::Set(form_.Status->pn_FileName, QString());
     TStatusBar::Set(form_.Status->pn_ImageSize, QString());
 }
