@@ -172,10 +172,9 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
         },
         progress ? &*progress : nullptr, StagingFolder);
 
-    // Clear All, then the loaded notebook takes the store's place.
+    // Clear All empties the store and what showed it; the loaded notebook then takes its place.
     form_.ImageList->ClearAll();
     TImageStore& images = *form_.Images;
-    images.Clear();
     for (auto& [i, image] : loaded) {
         const auto item = static_cast<size_t>(i);
         const int index = images.AppendFromFile(
