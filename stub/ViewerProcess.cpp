@@ -13,6 +13,7 @@
 
 #include "notebook/NotebookExeNames.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
 
 extern char** environ;
@@ -159,10 +160,7 @@ int RunViewer(const std::string& program, const std::vector<std::string>& env, i
             continue;
         }
         int status;
-        pid_t done;
-        do {
-            done = waitpid(pid, &status, WNOHANG);
-        } while (done < 0 && errno == EINTR);
+        const pid_t done = RetryInterrupted([&] { return waitpid(pid, &status, WNOHANG); });
         if (done == pid)
             return ExitCodeOf(status);
         if (done < 0)
