@@ -142,9 +142,10 @@ std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint
     size_t done = 0;
     while (done < bytes.size()) {
         const size_t want = bytes.size() - done;
+        const int out = fd.Get();
         const ssize_t n = RetryInterrupted([&] {
-            return copyRange_ ? copyRange_(source, &offset, fd.Get(), want)
-                              : ::copy_file_range(source, &offset, fd.Get(), nullptr, want, 0);
+            return copyRange_ ? copyRange_(source, &offset, out, want)
+                              : ::copy_file_range(source, &offset, out, nullptr, want, 0);
         });
         if (n < 0 && (errno == ENOSPC || errno == EDQUOT))
             ThrowWriteError(path, errno);

@@ -152,9 +152,8 @@ int RunViewer(const std::string& program, const std::vector<std::string>& env, i
     sigset_t wanted = PassedSignals();
     sigaddset(&wanted, SIGCHLD);
     for (;;) {
-        const int sig = sigwaitinfo(&wanted, nullptr);
-        if (sig < 0)
-            continue;  // EINTR
+        // Interruption is its only failure with these arguments.
+        const int sig = RetryInterrupted([&] { return sigwaitinfo(&wanted, nullptr); });
         if (sig != SIGCHLD) {
             kill(pid, sig);
             continue;

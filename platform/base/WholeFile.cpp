@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,12 +16,15 @@ namespace kn {
 std::vector<uint8_t> ReadWholeOpenFile(int fd, const std::string& path, uint64_t maxBytes,
                                        const std::string& tooLarge) {
     std::vector<uint8_t> bytes;
-    // The size the file has now sizes the buffer; a file that grows meanwhile is still read whole.
+    // What the file holds now past the position sizes the buffer; a file that grows meanwhile is
+    // still read whole.
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        const off_t position = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
+        const off_t left = std::max<off_t>(st.st_size - position, 0);
+        if (static_cast<uint64_t>(left) > maxBytes)
             throw Error(tooLarge);
-        bytes.reserve(static_cast<size_t>(st.st_size));
+        bytes.reserve(static_cast<size_t>(left));
     }
     uint8_t chunk[1 << 16];
     for (;;) {
