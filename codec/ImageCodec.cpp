@@ -1,10 +1,6 @@
 #include "codec/ImageCodec.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QString>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 

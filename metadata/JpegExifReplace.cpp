@@ -1,10 +1,5 @@
 #include "metadata/JpegExifReplace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "metadata/ByteSpanReader.h"
