@@ -5,6 +5,7 @@
 #include "metadata/ByteSpanReader.h"
 #include "metadata/ExifWriting.h"
 #include "metadata/ThumbnailJpeg.h"
+#include "metadata/TiffTagNames.h"
 #include "metadata/TiffWriter.h"
 #include "platform/bitmap/ImageBitmap.h"
 #include "platform/probe/JpegMarkers.h"
@@ -83,7 +84,7 @@ void WriteTiffIptc(TTiffEntryList& list, TMemoryStream& stream, const TImagePara
     const auto longs = static_cast<uint32_t>((block.size() + 3) / 4);
     block.resize(size_t{longs} * 4, 0);
     const uint64_t offset = AlignTiffOutput(stream);
-    list.push_back({33723, kTiffLong, longs, static_cast<uint32_t>(offset)});
+    list.push_back({kTiffTagIptcNaa, kTiffLong, longs, static_cast<uint32_t>(offset)});
     stream.Write(block);
 }
 
@@ -93,7 +94,7 @@ void WriteTiffXmp(TTiffEntryList& list, TMemoryStream& stream, const TImageParam
         return;
     }
     const uint64_t offset = AlignTiffOutput(stream);
-    list.push_back({700, kTiffByte, static_cast<uint32_t>(params.XmpPacket.size()),
+    list.push_back({kTiffTagXmp, kTiffByte, static_cast<uint32_t>(params.XmpPacket.size()),
                     static_cast<uint32_t>(offset)});
     stream.Write(params.XmpPacket.data(), params.XmpPacket.size());
 }
@@ -122,10 +123,10 @@ void WriteTiffJpegImage(TTiffEntryList& list, TMemoryStream& stream, const TImag
     AddTiffShortArrayEntry(list, stream, 530, subsampling);
     const auto offset = static_cast<uint32_t>(AlignTiffOutput(stream));
     stream.Write(jpeg);
-    AddTiffLongEntry(list, 273, offset + *scan);
-    AddTiffLongEntry(list, 279, static_cast<uint32_t>(jpeg.size()) - *scan);
-    AddTiffLongEntry(list, 513, offset);
-    AddTiffLongEntry(list, 514, static_cast<uint32_t>(jpeg.size()));
+    AddTiffLongEntry(list, kTiffTagStripOffsets, offset + *scan);
+    AddTiffLongEntry(list, kTiffTagStripByteCounts, static_cast<uint32_t>(jpeg.size()) - *scan);
+    AddTiffLongEntry(list, kTiffTagJpegInterchangeFormat, offset);
+    AddTiffLongEntry(list, kTiffTagJpegInterchangeFormatLength, static_cast<uint32_t>(jpeg.size()));
 }
 
 int EncodeTiffStream(TMemoryStream& stream, bool append, const TImageBitmap* image,
