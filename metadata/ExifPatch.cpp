@@ -541,7 +541,7 @@ uint64_t AppendThumbnail(TStructure& s, TPatcher& patcher, const TImageBitmap& t
     TImageParams params(nullptr);
     params.TiffCompression = 6;
     TProgressRecord progress;
-    EncodeTiffStream(scratch, false, &thumbnail, params, progress);
+    EncodeTiffStream(scratch, &thumbnail, params, progress);
     if (progress.Aborting) {
         return 0;
     }

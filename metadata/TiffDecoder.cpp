@@ -191,10 +191,10 @@ void ReadMetadata(const TTIFFDirectory& main, const TTIFFDirectory& exif, const 
 }  // namespace
 
 void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCount,
-                      TImageParams& params, TProgressRecord& progress, bool paramsOnly,
-                      TAlphaMask* alphaMask, bool baseAtPosition, bool noAlpha,
-                      bool thumbnailMode) {
-    const int64_t base = baseAtPosition ? static_cast<int64_t>(stream.Position()) : 0;
+                      TImageParams& params, TProgressRecord& progress,
+                      const TTiffDecodeOptions& options) {
+    const bool thumbnailMode = options.ThumbnailMode;
+    const int64_t base = options.BaseAtPosition ? static_cast<int64_t>(stream.Position()) : 0;
     const ByteSpanReader in(stream.Bytes());
     // A stream too short for the 8-byte header is refused like a bad byte-order mark.
     const auto mark = in.U16(base, true);
@@ -289,7 +289,7 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
         progress.Aborting = true;
         return;
     }
-    if (paramsOnly) {
+    if (options.ParamsOnly) {
         return;
     }
     if (thumbnailMode) {

@@ -129,9 +129,9 @@ void WriteTiffJpegImage(TTiffEntryList& list, TMemoryStream& stream, const TImag
     AddTiffLongEntry(list, kTiffTagJpegInterchangeFormatLength, static_cast<uint32_t>(jpeg.size()));
 }
 
-int EncodeTiffStream(TMemoryStream& stream, bool append, const TImageBitmap* image,
-                     TImageParams& params, TProgressRecord& progress,
-                     const TTiffImageWriter& imageWriter) {
+int EncodeTiffStream(TMemoryStream& stream, const TImageBitmap* image, TImageParams& params,
+                     TProgressRecord& progress, const TTiffEncodeOptions& options) {
+    const bool append = options.Append;
     const uint64_t p0 = stream.Position();
     int result = 1;
     TInsertionPoint insertion;
@@ -163,8 +163,8 @@ int EncodeTiffStream(TMemoryStream& stream, bool append, const TImageBitmap* ima
         AddTiffShortEntry(entries, 296, 2);
     }
     if (image != nullptr) {
-        if (imageWriter) {
-            imageWriter(entries, stream, *image, params, progress);
+        if (options.ImageWriter) {
+            options.ImageWriter(entries, stream, *image, params, progress);
         } else {
             WriteTiffJpegImage(entries, stream, *image, params, progress);
         }
