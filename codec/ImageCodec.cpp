@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QString>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 namespace {
@@ -25,10 +25,6 @@ namespace {
 // Files this large are no picture the programs can hold; refusing them early keeps a mistaken
 // choice from reading gigabytes.
 constexpr int64_t kMaxFileBytes = int64_t{1} << 31;
-
-std::u16string Utf16(const std::string& text) {
-    return QString::fromStdString(text).toStdU16String();
-}
 
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
                            const std::string& name, TDecodeRequest request) {
@@ -57,7 +53,7 @@ TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
 void FillParams(TImageParams& params, const TDecodedImage& image, TImageFormat format,
                 const std::string& name, int32_t index, int32_t count) {
     params.ResetMetadata();
-    params.FileName = Utf16(name);
+    params.FileName = Utf8ToUtf16(name);
     params.FileType = static_cast<int32_t>(format);
     params.Width = image.Bitmap.Width();
     params.Height = image.Bitmap.Height();
@@ -231,7 +227,7 @@ void SaveImageFile(const std::string& path, const TImageBitmap& bitmap, TImagePa
     AtomicFile file(path);
     file.Write(bytes.data(), bytes.size());
     file.Commit();
-    params.FileName = Utf16(path);
+    params.FileName = Utf8ToUtf16(path);
     params.FileType = static_cast<int32_t>(format);
 }
 
