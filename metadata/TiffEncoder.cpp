@@ -17,20 +17,21 @@ namespace {
 // The position of the start-of-scan marker in a JPEG, found by walking its segments.
 std::optional<uint32_t> ScanStart(std::span<const uint8_t> jpeg) {
     const ByteSpanReader in(jpeg);
-    int64_t p = 2;
-    while (true) {
-        const TJpegMarker m = ReadJpegMarker(in, p);
+    std::optional<uint32_t> scan;
+    ForEachJpegSegment(in, 2, [&](const TJpegMarker& m) -> std::optional<int64_t> {
         if (!m.Code) {
             return std::nullopt;
         }
         if (*m.Code == kJpegSos) {
-            return static_cast<uint32_t>(m.Position);
+            scan = static_cast<uint32_t>(m.Position);
+            return std::nullopt;
         }
         if (!IsJpegStandaloneMarker(*m.Code) && !m.Length) {
             return std::nullopt;
         }
-        p = m.End();
-    }
+        return m.End();
+    });
+    return scan;
 }
 
 // Where the new directory goes into an existing chain: the position of the link to overwrite
