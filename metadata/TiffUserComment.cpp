@@ -26,11 +26,7 @@ void ReadUserComment(const TTIFFDirectory& exif, TImageParams& params) {
     if (params.UserCommentCode == kUnicodeCode) {
         // Little-endian code units whatever the directory's order; an odd last byte becomes a
         // unit of its own with a zero high byte. Zeros after the text stay.
-        std::u16string comment((text.size() + 1) / 2, u'\0');
-        for (size_t i = 0; i < text.size(); ++i) {
-            comment[i / 2] |= static_cast<char16_t>(static_cast<uint8_t>(text[i]) << (8 * (i & 1)));
-        }
-        params.UserComment = std::move(comment);
+        params.UserComment = Utf16FromLeBytes(text);
     } else {
         params.UserComment = Utf8ToUtf16(MetadataTextToUtf8(text));
     }

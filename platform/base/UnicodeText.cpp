@@ -132,4 +132,22 @@ std::string Utf16ToUtf8(std::u16string_view text, bool stopAtZero) {
     return out;
 }
 
+std::string Utf16LeBytes(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(2 * text.size());
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::u16string Utf16FromLeBytes(std::string_view bytes) {
+    std::u16string text((bytes.size() + 1) / 2, u'\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        text[i / 2] |= static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) << (8 * (i & 1)));
+    }
+    return text;
+}
+
 }  // namespace kn

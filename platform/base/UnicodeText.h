@@ -32,4 +32,10 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // first zero character (the XP fields are stored zero-terminated).
 std::string Utf16ToUtf8(std::u16string_view text, bool stopAtZero = false);
 
+// UTF-16 code units as little-endian bytes, as the XP fields and a UNICODE user comment store
+// them whatever the byte order of their directory.
+std::string Utf16LeBytes(std::u16string_view text);
+// Such bytes back into code units; an odd last byte is a unit of its own with a zero high byte.
+std::u16string Utf16FromLeBytes(std::string_view bytes);
+
 }  // namespace kn

@@ -79,5 +79,25 @@ TEST(UnicodeTextTest, DecodesOneSequenceAtATime) {
     EXPECT_FALSE(IsAscii("caf\xC3\xA9"));
 }
 
+// The XP fields and a UNICODE user comment hold little-endian code units; an odd last byte reads
+// as a unit of its own with a zero high byte, and zeros behind the text stay.
+TEST(UnicodeTextTest, Utf16AsLittleEndianBytes) {
+    using namespace std::string_literals;
+    const struct {
+        std::u16string wide;
+        std::string bytes;
+    } cases[] = {
+        {u"", ""},
+        {u"Ab", "A\0b\0"s},
+        {u"Я\xD83D\xDE00", "\x2F\x04\x3D\xD8\x00\xDE"s},
+        {std::u16string(u"x\0", 2), "x\0\0\0"s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf16LeBytes(c.wide), c.bytes);
+        EXPECT_EQ(Utf16FromLeBytes(c.bytes), c.wide);
+    }
+    EXPECT_EQ(Utf16FromLeBytes("A\0\xC8"s), u"A\xC8");
+}
+
 }  // namespace
 }  // namespace kn
