@@ -388,28 +388,26 @@ std::optional<TLoaded> Load(std::span<const uint8_t> bytes, bool le) {
     return loaded;
 }
 
-// With `asRead`, also the bytes the reader takes for values whose type does not call for them.
-std::vector<TRange> LiveRanges(std::span<const uint8_t> bytes, bool le, bool asRead = true) {
+// The bytes the structure takes: its header, directories, values and thumbnail data, each value
+// with the bytes the reader takes for it even where its type does not call for them.
+std::vector<TRange> LiveRanges(std::span<const uint8_t> bytes, bool le) {
     std::vector<TRange> live{{0, 8}};
     const std::optional<TLoaded> loaded = Load(bytes, le);
     if (!loaded) {
         return live;
     }
-    const auto as = [asRead](TExifDirectory which) {
-        return asRead ? std::optional<TExifDirectory>(which) : std::nullopt;
-    };
     if (loaded->Exif) {
-        AddLiveRanges(*loaded->Exif, live, as(TExifDirectory::Exif));
+        AddLiveRanges(*loaded->Exif, live, TExifDirectory::Exif);
     }
     if (loaded->Gps) {
-        AddLiveRanges(*loaded->Gps, live, as(TExifDirectory::Gps));
+        AddLiveRanges(*loaded->Gps, live, TExifDirectory::Gps);
     }
     for (const auto* dir : {&loaded->Interop, &loaded->Ifd1}) {
         if (*dir) {
             AddLiveRanges(**dir, live);
         }
     }
-    AddLiveRanges(loaded->Ifd0, live, as(TExifDirectory::Ifd0));
+    AddLiveRanges(loaded->Ifd0, live, TExifDirectory::Ifd0);
     if (loaded->Ifd1) {
         AddStripRanges(bytes, *loaded->Ifd1, le, live);
     }
