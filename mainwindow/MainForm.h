@@ -9,10 +9,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "mainwindow/Commands.h"
 #include "mainwindow/ExeController.h"
 #include "mainwindow/FrameController.h"
 #include "mainwindow/HelpController.h"
@@ -67,6 +67,8 @@ public:
     // the menus' entries.
     std::vector<QPixmap> ImageList1, ImageList2, ImageList3;
 
+    // The commands' buttons and pop-up entries, made and connected from the command table.
+    std::unique_ptr<TCommands> Commands;
     // The controllers, each with its controls.
     std::unique_ptr<TFrameController> Frame;
     std::unique_ptr<TStripController> Strip;
@@ -134,14 +136,12 @@ public:
     void CloseHoverMenus();
     // Sets the enabled state of every command's controls from what the window offers now.
     void UpdateActions();
-    // Takes a popup entry out of what the window offers, for a program without that command:
-    // the entry is hidden and stays disabled.
-    void WithholdCommand(QAction* entry);
     // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
     // `path` and returns true, else leaves `path` as it was.
     bool ChooseDirectory(std::string& path);
 
-    // The popup menu of the strip and the preview, and its entries.
+    // The popup menu of the strip and the preview, and its entries (named handles of the
+    // command table's entries).
     QMenu* PopupMenu1;
     QAction *ViewSelected1, *AddImages1, *OpenNotebook1, *SaveNotebook1, *CreateExe1, *CopyImage1,
         *PasteImage1, *RenameImage1, *SaveImageAs1, *SaveAllImages1, *PrintImage1, *RemoveImage1,
@@ -258,12 +258,9 @@ private:
     void BuildLeftArea();
     void BuildPopupMenu();
     void LayOut();
-    // The window's one table of commands: each handler with its menu button and its popup
-    // entry, where it has them.
     void ConnectCommands();
 
     const TMainFormSetup setup_;
-    std::set<QAction*> withheld_;
     bool shown_ = false;
     bool terminating_ = false;
 };
