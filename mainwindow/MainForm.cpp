@@ -101,19 +101,6 @@ void TMainForm::BuildLeftArea() {
 
 void TMainForm::BuildPopupMenu() {
     PopupMenu1 = Commands->BuildPopupMenu(this);
-    ViewSelected1 = Commands->Entry(Command::ViewSelected);
-    AddImages1 = Commands->Entry(Command::AddImages);
-    OpenNotebook1 = Commands->Entry(Command::OpenNotebook);
-    SaveNotebook1 = Commands->Entry(Command::SaveNotebook);
-    CreateExe1 = Commands->Entry(Command::CreateExe);
-    CopyImage1 = Commands->Entry(Command::Copy);
-    PasteImage1 = Commands->Entry(Command::Paste);
-    RenameImage1 = Commands->Entry(Command::Rename);
-    SaveImageAs1 = Commands->Entry(Command::SaveImageAs);
-    SaveAllImages1 = Commands->Entry(Command::SaveAllImages);
-    PrintImage1 = Commands->Entry(Command::PrintImage);
-    RemoveImage1 = Commands->Entry(Command::Remove);
-    ClearAll1 = Commands->Entry(Command::ClearAll);
 
     // The menu and its shortcuts belong to the strip and preview panels and their children only.
     for (TPanel* panel : {Strip->pn_Thumbnails, Preview->pn_ImageView}) {

@@ -140,12 +140,8 @@ public:
     // `path` and returns true, else leaves `path` as it was.
     bool ChooseDirectory(std::string& path);
 
-    // The popup menu of the strip and the preview, and its entries (named handles of the
-    // command table's entries).
+    // The popup menu of the strip and the preview; its entries are the command table's.
     QMenu* PopupMenu1;
-    QAction *ViewSelected1, *AddImages1, *OpenNotebook1, *SaveNotebook1, *CreateExe1, *CopyImage1,
-        *PasteImage1, *RenameImage1, *SaveImageAs1, *SaveAllImages1, *PrintImage1, *RemoveImage1,
-        *ClearAll1;
     QTimer* StartTimer;
     // The column left of the info panel: the strip, the preview and the rename panel.
     QWidget* WorkArea;
