@@ -57,6 +57,7 @@ public:
     TPanel* ResizePanel;
     TPanel* ButtonsPanel;
     TPanel *pn_Notebook, *pn_Images;
+    // The menus and their buttons' names; the buttons are the command table's.
     TPanel* AlbumPanel;
     TSpeedButton *bt_AddImages, *bt_Open, *bt_Save, *bt_CreateExe, *bt_Associate;
     TPanel* ImagesPanel;
