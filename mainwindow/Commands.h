@@ -12,6 +12,7 @@
 #include <QString>
 #include <array>
 #include <bitset>
+#include <initializer_list>
 #include <span>
 
 #include "widgets/Glyphs.h"

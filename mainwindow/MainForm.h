@@ -48,7 +48,8 @@ class TSaveDialogForm;
 // menus, the strip, the preview, the selection and its grids, the notes, the image list, the
 // notebook files, the executable, and the metadata editing, image saving, printing and help
 // commands. Its slots are the window's handlers under their design names; each hands its work to
-// the controller it belongs to. What sets the viewer's window apart comes with its setup.
+// the controller it belongs to. The command table makes the commands' buttons and menus and
+// connects them to those slots. What sets the viewer's window apart comes with its setup.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
