@@ -64,6 +64,29 @@ TEST_F(CommandsTest, EveryRowHasItsOwnHandlerButtonAndEntry) {
     EXPECT_EQ(entries, 13);
 }
 
+// The editor's two hover menus: their entries in order with the separators between groups, each
+// with its glyph, and where they stand under their headers.
+TEST_F(CommandsTest, TheEditorsHoverMenus) {
+    Start();
+    TFrameController& frame = *form().Frame;
+    EXPECT_EQ(MenuEntries(frame.AlbumPanel),
+              QStringList({"Add Image(s)...", "-", "Open Notebook...", "Save Notebook...", "-",
+                           "Create EXE...", "-", "Associate"}));
+    EXPECT_EQ(MenuEntries(frame.ImagesPanel),
+              QStringList({"View Selected", "-", "Copy", "Paste", "-", "Rename Image...", "-",
+                           "Save Image As...", "Save All Images...", "-", "Print Image...", "-",
+                           "Remove Image", "Clear All"}));
+    EXPECT_EQ(frame.AlbumPanel->geometry(), QRect(20, 28, 131, 154));
+    EXPECT_EQ(frame.ImagesPanel->geometry(), QRect(151, 28, 129, 274));
+    EXPECT_EQ(frame.MenuPanel->width(), 260);
+    for (const TPanel* menu : {frame.AlbumPanel, frame.ImagesPanel}) {
+        for (const TSpeedButton* entry : menu->findChildren<TSpeedButton*>()) {
+            EXPECT_EQ(entry->width(), menu->width() - 2) << entry->objectName().toStdString();
+            EXPECT_FALSE(entry->Glyph().isNull()) << entry->objectName().toStdString();
+        }
+    }
+}
+
 // A window whose program withholds Paste, Rename and Remove: its Images menu and its pop-up menu
 // close up around them (no separator left alone, the menu as much shorter as they took), their
 // buttons and entries are hidden and disabled, and their keys do nothing.
