@@ -109,8 +109,8 @@ public:
     // thumbnail made from the strip's thumbnail, which the strip then shows.
     void ExpectCompleted(int index, QSize stripThumbnail) {
         TImageStore& store = *form().Images;
-        for (TImageParams* params : {&parts().Strip.ThumbView1()->Params(index),
-                                     &parts().Strip.ThumbView2()->Params(index)}) {
+        for (const TImageParams* params : {&parts().Strip.ThumbView1()->Params(index),
+                                           &parts().Strip.ThumbView2()->Params(index)}) {
             EXPECT_TRUE(params->HasExif) << index;
             ASSERT_TRUE(params->ExifThumbnail) << index;
             EXPECT_EQ(params->ExifThumbnail->Width(), 160) << index;
@@ -164,8 +164,8 @@ TEST_F(AddImagesTest, AddTable) {
         std::vector<QString> before;
         for (int i = 0; i < row.existing; ++i) {
             AddImage(QString("old%1").arg(i), "note " + std::to_string(i));
-            parts().Strip.ThumbView1()->Params(i).HasExif = true;
-            parts().Strip.ThumbView2()->Params(i).HasExif = true;
+            // The one record both views show.
+            store().EditParams(i, [](TImageParams& params) { params.HasExif = true; });
             before.push_back(QString("old%1").arg(i));
         }
         const std::vector<std::string> chosen = row.files(*this);
@@ -234,7 +234,7 @@ TEST_F(AddImagesTest, CompletionTouchesOnlyTheImagesTheCommandAdded) {
 
     Add({Png("new.png")});
     ExpectInStep(2);
-    for (TImageParams* old :
+    for (const TImageParams* old :
          {&parts().Strip.ThumbView1()->Params(0), &parts().Strip.ThumbView2()->Params(0)}) {
         EXPECT_FALSE(old->HasExif);
         EXPECT_FALSE(old->ExifThumbnail);
@@ -707,7 +707,7 @@ TEST_F(AddImagesTest, PasteAppendsTheClipboardImage) {
     ExpectInStep(3);
     EXPECT_EQ(form().Notebook.Note(2), "");
     EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), "holiday.kvb");
-    for (TImageParams* params :
+    for (const TImageParams* params :
          {&parts().Strip.ThumbView1()->Params(2), &parts().Strip.ThumbView2()->Params(2)}) {
         EXPECT_TRUE(params->HasExif);
         ASSERT_TRUE(params->ExifThumbnail);

@@ -34,7 +34,7 @@ TEST_F(ImageViewCommandsTest, ToggleSwitchesLayoutsAndCaptions) {
         const QString caption = preview ? "View Thumbnails" : "View Selected";
         EXPECT_EQ(parts().Preview.ImageView1()->isVisible(), preview);
         EXPECT_EQ(parts().Frame.bt_ViewImage()->text(), caption);
-        EXPECT_EQ(parts().Popup.ViewSelected1()->text(), caption);
+        EXPECT_EQ(parts().Popup.Entry(Command::ViewSelected)->text(), caption);
         EXPECT_EQ(parts().Frame.bt_ViewImage()->Glyph().toImage(),
                   form().ImageList3[preview ? 1 : 2].toImage());
         if (preview) {

@@ -19,7 +19,7 @@ protected:
 
     // The three ways to the command.
     void ByMenuButton() { parts().Frame.bt_PrintImage()->click(); }
-    void ByPopupEntry() { parts().Popup.PrintImage1()->trigger(); }
+    void ByPopupEntry() { parts().Popup.Entry(Command::PrintImage)->trigger(); }
     void ByShortcut() {
         QApplication::setActiveWindow(&form());  // back from the closed print window
         parts().Strip.ThumbView1()->setFocus();

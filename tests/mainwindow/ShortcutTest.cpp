@@ -54,12 +54,12 @@ TEST_F(ShortcutTest, CtrlVOnTheStripTogglesTheView) {
     EXPECT_TRUE(parts().Preview.ImageView1()->isVisible());
     EXPECT_EQ(parts().Strip.pn_Thumbnails()->height(), 140);
     EXPECT_EQ(parts().Frame.bt_ViewImage()->text(), "View Thumbnails");
-    EXPECT_EQ(parts().Popup.ViewSelected1()->text(), "View Thumbnails");
+    EXPECT_EQ(parts().Popup.Entry(Command::ViewSelected)->text(), "View Thumbnails");
 
     Type(parts().Strip.ThumbView1(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_FALSE(parts().Preview.ImageView1()->isVisible());
     EXPECT_EQ(parts().Frame.bt_ViewImage()->text(), "View Selected");
-    EXPECT_EQ(parts().Popup.ViewSelected1()->text(), "View Selected");
+    EXPECT_EQ(parts().Popup.Entry(Command::ViewSelected)->text(), "View Selected");
     EXPECT_TRUE(errors.errors.empty());
 }
 

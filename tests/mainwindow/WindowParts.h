@@ -18,10 +18,12 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "mainwindow/Commands.h"
 #include "mainwindow/MainForm.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
@@ -178,23 +180,19 @@ struct StatusParts {
     TPanel* pn_ImageSize() const { return FindPart<TPanel>(window, "pn_ImageSize"); }
 };
 
-// The pop-up menu of the strip and the preview, and its entries.
+// The pop-up menu of the strip and the preview, and the entry of each command it holds, found
+// by the name the command table gives it.
 struct PopupParts {
     const QObject& window;
     QMenu* PopupMenu1() const { return FindPart<QMenu>(window, "PopupMenu1"); }
-    QAction* ViewSelected1() const { return FindPart<QAction>(window, "ViewSelected1"); }
-    QAction* AddImages1() const { return FindPart<QAction>(window, "AddImages1"); }
-    QAction* OpenNotebook1() const { return FindPart<QAction>(window, "OpenNotebook1"); }
-    QAction* SaveNotebook1() const { return FindPart<QAction>(window, "SaveNotebook1"); }
-    QAction* CreateExe1() const { return FindPart<QAction>(window, "CreateExe1"); }
-    QAction* CopyImage1() const { return FindPart<QAction>(window, "CopyImage1"); }
-    QAction* PasteImage1() const { return FindPart<QAction>(window, "PasteImage1"); }
-    QAction* RenameImage1() const { return FindPart<QAction>(window, "RenameImage1"); }
-    QAction* SaveImageAs1() const { return FindPart<QAction>(window, "SaveImageAs1"); }
-    QAction* SaveAllImages1() const { return FindPart<QAction>(window, "SaveAllImages1"); }
-    QAction* PrintImage1() const { return FindPart<QAction>(window, "PrintImage1"); }
-    QAction* RemoveImage1() const { return FindPart<QAction>(window, "RemoveImage1"); }
-    QAction* ClearAll1() const { return FindPart<QAction>(window, "ClearAll1"); }
+    QAction* Entry(Command command) const {
+        const char* name = RowOf(command).entry;
+        if (!name) {
+            ADD_FAILURE() << "command " << static_cast<int>(command) << " has no pop-up entry";
+            throw std::logic_error("a command without a pop-up entry");
+        }
+        return FindPart<QAction>(window, name);
+    }
 };
 
 // What the window's controllers keep that is not a control, and the one piece of their work the
@@ -248,99 +246,41 @@ struct WindowParts {
     // Every control above, each found once: a name that went missing or is given twice fails
     // here before any test that needs it.
     std::vector<QObject*> EveryPart() const {
+        std::vector<QObject*> every;
+        const auto add = [&](std::initializer_list<QObject*> parts) {
+            every.insert(every.end(), parts);
+        };
         const FrameParts& f = Frame;
+        add({f.ToolsPanel(),    f.MenuPanel(),   f.bt_Help(),        f.bt_About(),
+             f.bt_Minimize(),   f.bt_Restore(),  f.bt_Exit(),        f.ResizePanel(),
+             f.ButtonsPanel(),  f.pn_Notebook(), f.pn_Images(),      f.AlbumPanel(),
+             f.bt_AddImages(),  f.bt_Open(),     f.bt_Save(),        f.bt_CreateExe(),
+             f.bt_Associate(),  f.ImagesPanel(), f.bt_ViewImage(),   f.bt_Copy(),
+             f.bt_Paste(),      f.bt_Rename(),   f.bt_SaveImageAs(), f.bt_ExtractAllImages(),
+             f.bt_PrintImage(), f.bt_Remove(),   f.bt_RemoveAll(),   f.CollapsePanel(),
+             f.bt_Collapse()});
         const StripParts& s = Strip;
+        add({s.pn_Thumbnails(), s.ThumbView1(), s.ThumbView2(), s.PanelFill8(), s.bt_Down(),
+             s.bt_App(), s.TimerDown(), s.TimerApp()});
         const PreviewParts& p = Preview;
+        add({p.pn_ImageView(), p.ImageView1(), p.pn_SelectZoom(), p.pn_ButtonsZoom(), p.ZoomLabel(),
+             p.bt_FitImage(), p.bt_ZoomIn(), p.bt_OriginalSize(), p.bt_ZoomOut(), p.bt_RotateLeft(),
+             p.bt_RotateRight()});
         const InfoParts& i = Info;
-        const PopupParts& m = Popup;
-        return {f.ToolsPanel(),
-                f.MenuPanel(),
-                f.bt_Help(),
-                f.bt_About(),
-                f.bt_Minimize(),
-                f.bt_Restore(),
-                f.bt_Exit(),
-                f.ResizePanel(),
-                f.ButtonsPanel(),
-                f.pn_Notebook(),
-                f.pn_Images(),
-                f.AlbumPanel(),
-                f.bt_AddImages(),
-                f.bt_Open(),
-                f.bt_Save(),
-                f.bt_CreateExe(),
-                f.bt_Associate(),
-                f.ImagesPanel(),
-                f.bt_ViewImage(),
-                f.bt_Copy(),
-                f.bt_Paste(),
-                f.bt_Rename(),
-                f.bt_SaveImageAs(),
-                f.bt_ExtractAllImages(),
-                f.bt_PrintImage(),
-                f.bt_Remove(),
-                f.bt_RemoveAll(),
-                f.CollapsePanel(),
-                f.bt_Collapse(),
-                s.pn_Thumbnails(),
-                s.ThumbView1(),
-                s.ThumbView2(),
-                s.PanelFill8(),
-                s.bt_Down(),
-                s.bt_App(),
-                s.TimerDown(),
-                s.TimerApp(),
-                p.pn_ImageView(),
-                p.ImageView1(),
-                p.pn_SelectZoom(),
-                p.pn_ButtonsZoom(),
-                p.ZoomLabel(),
-                p.bt_FitImage(),
-                p.bt_ZoomIn(),
-                p.bt_OriginalSize(),
-                p.bt_ZoomOut(),
-                p.bt_RotateLeft(),
-                p.bt_RotateRight(),
-                i.PanelFill9(),
-                i.PageControl1(),
-                i.StringGrid1(),
-                i.StringGrid2(),
-                i.StringGrid3(),
-                i.ThumbImage(),
-                i.bt_ClearExif(),
-                i.bt_AssignExif(),
-                i.cb_AddThumbnail(),
-                i.bt_ClearIPTC(),
-                i.SpeedButton14(),
-                Notes.Memo1(),
-                Notes.bt_ClearNotes(),
-                Notes.SpeedButton15(),
-                Notes.ed_Annotation(),
-                Notes.AnnotationCaption(),
-                Rename.pn_Rename(),
-                Rename.bt_CloseRename(),
-                Rename.bt_AcceptRename(),
-                Rename.ed_RenameImage(),
-                Status.pn_NameNotebook(),
-                Status.pn_NumImage(),
-                Status.pn_FileName(),
-                Status.pn_ImageSize(),
-                m.PopupMenu1(),
-                m.ViewSelected1(),
-                m.AddImages1(),
-                m.OpenNotebook1(),
-                m.SaveNotebook1(),
-                m.CreateExe1(),
-                m.CopyImage1(),
-                m.PasteImage1(),
-                m.RenameImage1(),
-                m.SaveImageAs1(),
-                m.SaveAllImages1(),
-                m.PrintImage1(),
-                m.RemoveImage1(),
-                m.ClearAll1(),
-                StartTimer(),
-                WorkArea()};
+        add({i.PanelFill9(), i.PageControl1(), i.StringGrid1(), i.StringGrid2(), i.StringGrid3(),
+             i.ThumbImage(), i.bt_ClearExif(), i.bt_AssignExif(), i.cb_AddThumbnail(),
+             i.bt_ClearIPTC(), i.SpeedButton14()});
+        add({Notes.Memo1(), Notes.bt_ClearNotes(), Notes.SpeedButton15(), Notes.ed_Annotation(),
+             Notes.AnnotationCaption()});
+        add({Rename.pn_Rename(), Rename.bt_CloseRename(), Rename.bt_AcceptRename(),
+             Rename.ed_RenameImage()});
+        add({Status.pn_NameNotebook(), Status.pn_NumImage(), Status.pn_FileName(),
+             Status.pn_ImageSize()});
+        add({Popup.PopupMenu1(), StartTimer(), WorkArea()});
+        for (const CommandRow& row : CommandTable())
+            if (row.entry)
+                every.push_back(Popup.Entry(row.command));
+        return every;
     }
 
     TMainForm& window;

@@ -79,9 +79,9 @@ TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     ASSERT_EQ(parts.Preview.ImageView1()->Image().size(), QSize(200, 120));
     TPrintForm& print = *viewer->PrintForm;
-    for (const std::function<void()>& way :
-         std::vector<std::function<void()>>{[&] { parts.Frame.bt_PrintImage()->click(); },
-                                            [&] { parts.Popup.PrintImage1()->trigger(); }}) {
+    for (const std::function<void()>& way : std::vector<std::function<void()>>{
+             [&] { parts.Frame.bt_PrintImage()->click(); },
+             [&] { parts.Popup.Entry(Command::PrintImage)->trigger(); }}) {
         int shown = 0;
         WhenShown(print, [&] {
             ++shown;
@@ -132,15 +132,17 @@ TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
                             static_cast<QWidget*>(parts.Notes.SpeedButton15())}) {
         EXPECT_TRUE(absent->isHidden()) << absent->objectName().toStdString();
     }
-    for (QAction* absent :
-         {parts.Popup.AddImages1(), parts.Popup.OpenNotebook1(), parts.Popup.SaveNotebook1(),
-          parts.Popup.CreateExe1(), parts.Popup.PasteImage1(), parts.Popup.RenameImage1(),
-          parts.Popup.RemoveImage1(), parts.Popup.ClearAll1()})
-        EXPECT_FALSE(absent->isEnabled()) << absent->objectName().toStdString();
-    for (QAction* present :
-         {parts.Popup.ViewSelected1(), parts.Popup.CopyImage1(), parts.Popup.SaveImageAs1(),
-          parts.Popup.SaveAllImages1(), parts.Popup.PrintImage1()})
-        EXPECT_TRUE(present->isEnabled()) << present->objectName().toStdString();
+    for (Command absent :
+         {Command::AddImages, Command::OpenNotebook, Command::SaveNotebook, Command::CreateExe,
+          Command::Paste, Command::Rename, Command::Remove, Command::ClearAll}) {
+        QAction* entry = parts.Popup.Entry(absent);
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+    }
+    for (Command present : {Command::ViewSelected, Command::Copy, Command::SaveImageAs,
+                            Command::SaveAllImages, Command::PrintImage}) {
+        QAction* entry = parts.Popup.Entry(present);
+        EXPECT_TRUE(entry->isEnabled()) << entry->objectName().toStdString();
+    }
     EXPECT_EQ(viewer.AboutBox->windowTitle(), QStringLiteral("Kelvo Davurozi Voziro"));
     // Without the stub's variable: one error, and the timer does not fire again.
     QTest::qWait(2300);
@@ -181,9 +183,9 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     ASSERT_EQ(parts.Strip.ThumbView1()->SelectedImage(), 2);
     const auto records = [&parts] {
-        return std::vector<TImageParams*>{&parts.Strip.ThumbView1()->Params(2),
-                                          &parts.Strip.ThumbView2()->Params(2),
-                                          &parts.Preview.ImageView1()->IOParams()};
+        return std::vector<const TImageParams*>{&parts.Strip.ThumbView1()->Params(2),
+                                                &parts.Strip.ThumbView2()->Params(2),
+                                                &parts.Preview.ImageView1()->IOParams()};
     };
 
     parts.Info.StringGrid1()->SetCells(1, 2, QStringLiteral("Edited"));
@@ -192,7 +194,7 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
     parts.Info.StringGrid2()->SetCells(1, 3, QStringLiteral("a;; b"));
     clickAll(form, {parts.Info.SpeedButton14()});
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
-    for (TImageParams* record : records()) {
+    for (const TImageParams* record : records()) {
         EXPECT_EQ(record->Make, "Edited");
         ASSERT_EQ(record->IptcInfo.Count(), 2);
         EXPECT_EQ(record->IptcInfo.TextOf(1), "b");
@@ -203,7 +205,7 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
 
     clickAll(form, {parts.Info.bt_ClearIPTC(), parts.Info.bt_ClearExif()});
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
-    for (TImageParams* record : records()) {
+    for (const TImageParams* record : records()) {
         EXPECT_EQ(record->IptcInfo.Count(), 0);
         EXPECT_EQ(record->Make, "");
         EXPECT_FALSE(record->ExifThumbnail && !record->ExifThumbnail->Empty());
