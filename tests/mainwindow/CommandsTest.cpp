@@ -58,8 +58,9 @@ TEST_F(CommandsTest, EveryRowHasItsOwnHandlerButtonAndEntry) {
         ++entries;
         EXPECT_EQ(entry->objectName(), QString::fromLatin1(row.entry));
         EXPECT_TRUE(form().PopupMenu1->actions().contains(entry));
-        if (row.shortcut)
+        if (row.shortcut) {
             EXPECT_TRUE(shortcuts.insert(row.shortcut).second) << "a key taken twice";
+        }
     }
     EXPECT_EQ(entries, 13);
 }
