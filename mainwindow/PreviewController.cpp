@@ -30,20 +30,15 @@ void TPreviewController::Build(QWidget* parent) {
     ZoomLabel->setFixedWidth(77);
     ZoomLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QSize zoomButton(28, 22);
-    bt_FitImage = Button(pn_ButtonsZoom, "bt_FitImage", zoomButton, "Fit Image",
-                         MakeGlyph(Glyph::FitImage, 18, kGlyphColor));
+    TCommands& commands = *form_.Commands;
+    bt_FitImage = commands.MakeButton(Command::FitImage, pn_ButtonsZoom, zoomButton);
     bt_FitImage->setCheckable(true);
     bt_FitImage->setChecked(true);
-    bt_ZoomIn = Button(pn_ButtonsZoom, "bt_ZoomIn", zoomButton, "Zoom In",
-                       MakeGlyph(Glyph::ZoomIn, 18, kGlyphColor));
-    bt_OriginalSize = Button(pn_ButtonsZoom, "bt_OriginalSize", zoomButton, "Original Size",
-                             MakeGlyph(Glyph::OriginalSize, 18, kGlyphColor));
-    bt_ZoomOut = Button(pn_ButtonsZoom, "bt_ZoomOut", zoomButton, "Zoom Out",
-                        MakeGlyph(Glyph::ZoomOut, 18, kGlyphColor));
-    bt_RotateLeft = Button(pn_ButtonsZoom, "bt_RotateLeft", zoomButton, "Rotate Left",
-                           MakeGlyph(Glyph::RotateLeft, 18, kGlyphColor));
-    bt_RotateRight = Button(pn_ButtonsZoom, "bt_RotateRight", zoomButton, "Rotate Right",
-                            MakeGlyph(Glyph::RotateRight, 18, kGlyphColor));
+    bt_ZoomIn = commands.MakeButton(Command::ZoomIn, pn_ButtonsZoom, zoomButton);
+    bt_OriginalSize = commands.MakeButton(Command::OriginalSize, pn_ButtonsZoom, zoomButton);
+    bt_ZoomOut = commands.MakeButton(Command::ZoomOut, pn_ButtonsZoom, zoomButton);
+    bt_RotateLeft = commands.MakeButton(Command::RotateLeft, pn_ButtonsZoom, zoomButton);
+    bt_RotateRight = commands.MakeButton(Command::RotateRight, pn_ButtonsZoom, zoomButton);
     zoomRow->addWidget(ZoomLabel);
     zoomRow->addWidget(bt_FitImage);
     zoomRow->addSpacing(10);
@@ -87,10 +82,7 @@ void TPreviewController::ToggleView() {
     }
     const QString caption = QString::fromUtf8(next.caption.data(), next.caption.size());
     const QPixmap& glyph = form_.ImageList3[static_cast<size_t>(next.imageIndex)];
-    form_.Frame->bt_ViewImage->setText(caption);
-    form_.Frame->bt_ViewImage->SetGlyph(glyph);
-    form_.ViewSelected1->setText(caption);
-    form_.ViewSelected1->setIcon(QIcon(glyph));
+    form_.Commands->Relabel(Command::ViewSelected, caption, glyph);
     WriteZoomLabel();
 }
 
@@ -129,6 +121,23 @@ void TPreviewController::WriteZoomLabel() {
 
 void TPreviewController::WriteZoomLabel(double zoom) {
     ZoomLabel->setText(QString::fromStdString(ZoomLabelText(zoom)));
+}
+
+TPreviewController::TPreviewController(TMainForm& form) : form_(form) {
+    form_.Notebook.AddObserver(this);
+}
+
+TPreviewController::~TPreviewController() {
+    form_.Notebook.RemoveObserver(this);
+}
+
+void TPreviewController::ImageRemoved(int, TImageId) {
+    if (form_.Notebook.Count() == 0)
+        ShowNoImage();
+}
+
+void TPreviewController::ImagesCleared() {
+    ShowNoImage();
 }
 
 void TPreviewController::ShowNoImage() {
