@@ -772,7 +772,7 @@ TEST_F(SaveAllTest, AFileThatAppearsMeanwhileIsNeverReplaced) {
     AddPng("a.png", PhotoWithWhite(16, 12));
     Name(0, QStringLiteral("Beach"));
     const std::string folder = out.File("out");
-    NotebookContent content = NotebookContentOf(*form().Images);
+    NotebookContent content = NotebookContentOf(store());
     content.writeImageInto = [write = content.writeImageInto](int index, TByteSink& sink,
                                                               const std::string& name) {
         write(index, sink, name);
@@ -793,7 +793,7 @@ TEST_F(SaveAllTest, AFailedWriteNamesItsFileAndKeepsTheFilesBeforeIt) {
         Name(i, QStringLiteral("Beach"));
     const std::string folder = out.File("out");
     bool progressShown = false;
-    NotebookContent content = NotebookContentOf(*form().Images);
+    NotebookContent content = NotebookContentOf(store());
     content.writeImageInto = [&, write = content.writeImageInto](int index, TByteSink& sink,
                                                                  const std::string& name) {
         progressShown = program->InfoForm->isVisible();
