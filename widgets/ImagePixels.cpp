@@ -83,7 +83,7 @@ QImage TImagePixels::Full(Key key) const {
 
 QImage TImagePixels::Preview(Key key, QSize box) const {
     Image& image = At(key);
-    if (!image.decode || !image.full.isNull() || !image.reduced)
+    if (!image.decode || !image.full.isNull())
         return Full(key);
     const int64_t width = image.size.width();
     const int64_t height = image.size.height();
@@ -92,6 +92,8 @@ QImage TImagePixels::Preview(Key key, QSize box) const {
         KeepDecoded(key);
         return image.standIn;
     }
+    if (!image.reduced)
+        return Full(key);
     const int denominator = ReducedScaleDenominator(width, height, box.width(), box.height());
     if (denominator == 1)
         return Full(key);

@@ -9,6 +9,7 @@
 
 #include "codec/QtBitmap.h"
 #include "platform/base/Error.h"
+#include "platform/base/ErrorGuard.h"
 #include "platform/bitmap/Geometry.h"
 #include "platform/bitmap/Resample.h"
 
@@ -312,7 +313,10 @@ void TImageView::wheelEvent(QWheelEvent* event) {
             emit ZoomIn(*next);
         else
             emit ZoomOut(*next);
-        SetZoom(*next);
+        // A zoom past a stand-in decodes the full pixels; a failure is reported here, where
+        // no command is there to report it.
+        if (!RunGuarded([&] { SetZoom(*next); }))
+            return;
     }
 }
 

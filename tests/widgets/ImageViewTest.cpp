@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+
 #include "codec/QtBitmap.h"
 #include "platform/base/Error.h"
+#include "platform/base/ErrorGuard.h"
 #include "platform/bitmap/Geometry.h"
+#include "tests/support/Recorders.h"
 
 namespace kn {
 namespace {
@@ -107,6 +112,18 @@ TEST(ImageViewTest, AStandInIsShownUntilTheFullPicturesPixelsAreNeeded) {
     EXPECT_TRUE(view.HoldsStandIn());
     view.grab();
     EXPECT_THROW(view.Image(), Error);
+
+    // A wheel step past the stand-in reports the failure and goes no further.
+    test::ErrorRecorder errors;
+    const ScopedErrorReporter reporting(errors);
+    view.SetZoom(0.1);
+    view.WheelZoom = [](double, bool) { return std::optional<double>(100); };
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors.front().find("the copy is gone"), std::string::npos);
+    EXPECT_TRUE(view.HoldsStandIn());
 }
 
 }  // namespace
