@@ -97,13 +97,13 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
         TPreparedImage& last = out.back();
         const QByteArray read = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                         static_cast<qsizetype>(bytes.size()));
-        const int denominator =
-            last.DecodeReduced ? ReducedScaleDenominator(last.Size.width(), last.Size.height(),
-                                                         previewBox.width(), previewBox.height())
-                               : 1;
+        const int eighths = last.DecodeReduced
+                                ? ReducedScaleEighths(last.Size.width(), last.Size.height(),
+                                                      previewBox.width(), previewBox.height())
+                                : 8;
         try {
             // The same decoders of the same bytes as a later decode: the same pixels.
-            last.Full = denominator > 1 ? last.DecodeReduced(read, denominator) : last.Decode(read);
+            last.Full = eighths < 8 ? last.DecodeReduced(read, eighths) : last.Decode(read);
             last.Full.detach();  // the pixels must not refer to the bytes read here
         } catch (const Error&) {
             out.back().Full = QImage();

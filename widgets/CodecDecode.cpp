@@ -26,13 +26,11 @@ TDecodeFunction CodecDecodeFunction(TImageFormat format, std::string name, int32
 TReducedDecodeFunction CodecReducedDecodeFunction(TImageFormat format, std::string name) {
     if (format != TImageFormat::Jpeg)
         return {};
-    return [name = std::move(name)](const QByteArray& encoded, int denominator) {
+    return [name = std::move(name)](const QByteArray& encoded, int eighths) {
         TImageParams scratch;
-        // The record's scale settings: 2 a half, 3 a quarter, 4 an eighth.
-        scratch.JpegScale = denominator >= 8 ? 4 : denominator >= 4 ? 3 : denominator >= 2 ? 2 : 1;
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.constData()),
                                              static_cast<size_t>(encoded.size()));
-        TImageBitmap picture = LoadImageBytes(bytes, TImageFormat::Jpeg, name, scratch);
+        TImageBitmap picture = LoadJpegBytesAtEighths(bytes, name, eighths, scratch);
         ApplyExifOrientation(picture, scratch.Orientation);
         return QImageFromBitmap(picture);
     };

@@ -94,11 +94,11 @@ QImage TImagePixels::Preview(Key key, QSize box) const {
     }
     if (!image.reduced)
         return Full(key);
-    const int denominator = ReducedScaleDenominator(width, height, box.width(), box.height());
-    if (denominator == 1)
+    const int eighths = ReducedScaleEighths(width, height, box.width(), box.height());
+    if (eighths >= 8)
         return Full(key);
     decoded_.remove(key);
-    image.standIn = image.reduced(image.source(), denominator);
+    image.standIn = image.reduced(image.source(), eighths);
     if (image.standIn.isNull())
         throw Error("The stored image could not be decoded");
     KeepDecoded(key);

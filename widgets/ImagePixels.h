@@ -15,9 +15,10 @@ using TDecodeFunction = std::function<QImage(const QByteArray& encoded)>;
 // Hands out an image's encoded bytes kept elsewhere (a private copy on disk); throws kn::Error
 // when they cannot be read.
 using TReadBytes = std::function<QByteArray()>;
-// Turns an image's encoded bytes into pixels at a reduced scale, 1/denominator (2, 4 or 8),
-// upright as the full decode would give them; throws kn::Error when it cannot.
-using TReducedDecodeFunction = std::function<QImage(const QByteArray& encoded, int denominator)>;
+// Turns an image's encoded bytes into pixels at a reduced scale, `eighths` eighths of the full
+// size (1 to 7, each side rounded up), upright as the full decode would give them; throws
+// kn::Error when it cannot.
+using TReducedDecodeFunction = std::function<QImage(const QByteArray& encoded, int eighths)>;
 
 // What is drawn of images that are kept elsewhere, each known by a key of its owner's: its
 // thumbnail, its size, and its full pixels. An image given as pixels keeps them; the full

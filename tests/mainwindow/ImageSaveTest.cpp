@@ -837,14 +837,13 @@ TEST_F(ImageSaveTest, ALargePhotoIsPreviewedFromAStandInAndUsedInFullWhereItsPix
 
     TImageView& view = *form().Preview->ImageView1;
     const QSize box = view.FitBox();
-    const int denominator = ReducedScaleDenominator(2400, 3200, box.width(), box.height());
-    ASSERT_GT(denominator, 1) << "the window is too large for a reduced preview";
+    const int eighths = ReducedScaleEighths(2400, 3200, box.width(), box.height());
+    ASSERT_LT(eighths, 8) << "the window is too large for a reduced preview";
     EXPECT_TRUE(view.HoldsStandIn());
     EXPECT_FALSE(form().Images->HoldsFullImage(0)) << "the full pixels are decoded on demand";
     EXPECT_EQ(view.ShownImage(),
-              CodecReducedDecodeFunction(TImageFormat::Jpeg, path)(bytes, denominator));
-    EXPECT_EQ(view.ShownImage().size(), QSize((2400 + denominator - 1) / denominator,
-                                              (3200 + denominator - 1) / denominator));
+              CodecReducedDecodeFunction(TImageFormat::Jpeg, path)(bytes, eighths));
+    EXPECT_EQ(view.ShownImage().size(), QSize(300 * eighths, 400 * eighths));
     // The user is told the picture's own size; the fitted zoom is that of the full picture.
     EXPECT_EQ(view.ImageSize(), QSize(2400, 3200));
     EXPECT_EQ(form().Status->pn_ImageSize->Caption(),

@@ -125,11 +125,11 @@ TEST(ImagePixelsTest, PixelsDecodedAheadAreShownWithoutADecodeAndKeptWithinTheBu
 }
 
 // A fake JPEG's decoders, counting their calls: the full picture is 800 x 600 of one colour,
-// and a reduced decode is the same colour at the size the scale gives.
+// and a reduced decode is the same colour at the size its eighths give.
 struct CountingDecoders {
     int full = 0;
     int reduced = 0;
-    std::vector<int> denominators;
+    std::vector<int> scales;
     void Add(TImagePixels& pixels, TImagePixels::Key key, const QImage& decoded = QImage()) {
         pixels.AddEncoded(
             key, Filled(120, 90, Qt::red), QSize(800, 600), [] { return QByteArray("bytes"); },
@@ -138,11 +138,10 @@ struct CountingDecoders {
                 return Filled(800, 600, Qt::red);
             },
             decoded,
-            [this](const QByteArray&, int denominator) {
+            [this](const QByteArray&, int eighths) {
                 ++reduced;
-                denominators.push_back(denominator);
-                return Filled((800 + denominator - 1) / denominator,
-                              (600 + denominator - 1) / denominator, Qt::red);
+                scales.push_back(eighths);
+                return Filled(100 * eighths, 75 * eighths, Qt::red);
             });
     }
 };
@@ -156,9 +155,9 @@ TEST(ImagePixelsTest, PreviewsComeFromAStandInAtTheScaleTheViewNeeds) {
     decoders.Add(pixels, 1);
     EXPECT_EQ(pixels.Preview(1, {200, 200}).size(), QSize(200, 150));
     EXPECT_EQ(pixels.Preview(1, {100, 100}).size(), QSize(200, 150)) << "the kept one covers";
-    EXPECT_EQ(pixels.Preview(1, {300, 300}).size(), QSize(400, 300));
-    EXPECT_EQ(decoders.denominators, (std::vector<int>{4, 2}));
-    EXPECT_EQ(pixels.DecodedBytes(), Filled(400, 300, Qt::red).sizeInBytes());
+    EXPECT_EQ(pixels.Preview(1, {300, 300}).size(), QSize(300, 225));
+    EXPECT_EQ(decoders.scales, (std::vector<int>{2, 3}));
+    EXPECT_EQ(pixels.DecodedBytes(), Filled(300, 225, Qt::red).sizeInBytes());
     EXPECT_FALSE(pixels.HoldsFull(1));
     EXPECT_EQ(pixels.Preview(1, {1000, 1000}).size(), QSize(800, 600));
     EXPECT_EQ(decoders.full, 1);

@@ -24,16 +24,16 @@ TPixelSize FittedSize(int64_t width, int64_t height, int64_t boxWidth, int64_t b
     return {std::max<int64_t>(1, DivideUp(width * boxHeight, height)), boxHeight};
 }
 
-int ReducedScaleDenominator(int64_t width, int64_t height, int64_t boxWidth, int64_t boxHeight) {
+int ReducedScaleEighths(int64_t width, int64_t height, int64_t boxWidth, int64_t boxHeight) {
     const TPixelSize fitted = FittedSize(width, height, boxWidth, boxHeight);
     if (fitted.Width == 0)
-        return 1;
-    for (int denominator = 8; denominator > 1; denominator /= 2) {
-        if (DivideUp(width, denominator) >= fitted.Width &&
-            DivideUp(height, denominator) >= fitted.Height)
-            return denominator;
+        return 8;
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        if (DivideUp(width * eighths, 8) >= fitted.Width &&
+            DivideUp(height * eighths, 8) >= fitted.Height)
+            return eighths;
     }
-    return 1;
+    return 8;
 }
 
 bool StandInCovers(int64_t standInWidth, int64_t standInHeight, int64_t width, int64_t height,

@@ -17,11 +17,11 @@ struct TPixelSize {
 // Zero when the picture or the box is empty.
 TPixelSize FittedSize(int64_t width, int64_t height, int64_t boxWidth, int64_t boxHeight);
 
-// The reduced scale, as 1/denominator (1, 2, 4 or 8, the scales the JPEG decoder offers), at
-// which a width x height picture is decoded for a view of boxWidth x boxHeight: the smallest
-// whose decoded size (the sides divided and rounded up) is not below the fitted size on either
-// side. 1 (full size) for an empty box or picture.
-int ReducedScaleDenominator(int64_t width, int64_t height, int64_t boxWidth, int64_t boxHeight);
+// The reduced scale, in eighths (1 to 8, the scales the JPEG decoder offers), at which a
+// width x height picture is decoded for a view of boxWidth x boxHeight: the smallest whose
+// decoded size (each side times eighths/8, rounded up) is not below the fitted size on either
+// side. 8 (full size) for an empty box or picture.
+int ReducedScaleEighths(int64_t width, int64_t height, int64_t boxWidth, int64_t boxHeight);
 
 // Whether a stand-in of standInWidth x standInHeight is at least what a view of
 // boxWidth x boxHeight shows of a width x height picture.
