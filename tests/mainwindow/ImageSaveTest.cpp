@@ -835,29 +835,29 @@ TEST_F(ImageSaveTest, ALargePhotoIsPreviewedFromAStandInAndUsedInFullWhereItsPix
     ASSERT_EQ(full.size(), QSize(2400, 3200));
     Add({path});
 
-    TImageView& view = *form().Preview->ImageView1;
+    TImageView& view = *parts().Preview.ImageView1();
     const QSize box = view.FitBox();
     const int eighths = ReducedScaleEighths(2400, 3200, box.width(), box.height());
     ASSERT_LT(eighths, 8) << "the window is too large for a reduced preview";
     EXPECT_TRUE(view.HoldsStandIn());
-    EXPECT_FALSE(form().Images->HoldsFullImage(0)) << "the full pixels are decoded on demand";
+    EXPECT_FALSE(store().HoldsFullImage(0)) << "the full pixels are decoded on demand";
     EXPECT_EQ(view.ShownImage(),
               CodecReducedDecodeFunction(TImageFormat::Jpeg, path)(bytes, eighths));
     EXPECT_EQ(view.ShownImage().size(), QSize(300 * eighths, 400 * eighths));
     // The user is told the picture's own size; the fitted zoom is that of the full picture.
     EXPECT_EQ(view.ImageSize(), QSize(2400, 3200));
-    EXPECT_EQ(form().Status->pn_ImageSize->Caption(),
+    EXPECT_EQ(parts().Status.pn_ImageSize()->Caption(),
               QString::fromStdString(ImageSizeText(2400, 3200)));
 
     // Shown at its original size, the view holds the full picture, which the store then keeps
     // in place of the stand-in.
-    form().Preview->bt_FitImage->click();
+    parts().Preview.bt_FitImage()->click();
     form().bt_OriginalSizeClick();
     EXPECT_FALSE(view.HoldsStandIn());
     EXPECT_EQ(RgbBytes(view.ShownImage()), RgbBytes(full));
-    EXPECT_EQ(form().Preview->ZoomLabel->text(), QStringLiteral("Zoom: 100"));
-    EXPECT_TRUE(form().Images->HoldsFullImage(0));
-    form().Preview->bt_FitImage->click();
+    EXPECT_EQ(parts().Preview.ZoomLabel()->text(), QStringLiteral("Zoom: 100"));
+    EXPECT_TRUE(store().HoldsFullImage(0));
+    parts().Preview.bt_FitImage()->click();
 
     // Save Image As writes the full picture, pixel for pixel.
     SaveImageAs(out.File("out"), QStringLiteral("whole"), kPng);
@@ -877,7 +877,7 @@ TEST_F(ImageSaveTest, SaveAndCopyFromAStandInPreviewWriteTheFullPicture) {
     const QImage full = CodecDecodeFunction(TImageFormat::Jpeg,
                                             path)(QByteArray::fromStdString(ReadFileBytes(path)));
     Add({path});
-    ASSERT_TRUE(form().Preview->ImageView1->HoldsStandIn());
+    ASSERT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
 
     QGuiApplication::clipboard()->clear();
     form().bt_CopyClick();
@@ -885,7 +885,7 @@ TEST_F(ImageSaveTest, SaveAndCopyFromAStandInPreviewWriteTheFullPicture) {
     SaveImageAs(out.File("out"), QStringLiteral("whole"), kBmp);
     EXPECT_EQ(RgbBytes(QImage(Q(OutFile("whole.bmp")))), RgbBytes(full));
     EXPECT_EQ(MagickPixels(OutFile("whole.bmp")), RgbBytes(full)) << "as another reader sees it";
-    EXPECT_TRUE(form().Preview->ImageView1->HoldsStandIn());
+    EXPECT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
 }
 
 }  // namespace

@@ -124,9 +124,9 @@ TEST_F(PrintImageTest, APhotoPreviewedFromAStandInIsPrintedInFullTurnedAsShown) 
                                             photo)(QByteArray::fromStdString(ReadFileBytes(photo)));
     RunGuarded([&] { form().AddImageFiles({photo}); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    ASSERT_TRUE(form().Preview->ImageView1->HoldsStandIn());
+    ASSERT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
     form().bt_RotateLeftClick();
-    ASSERT_TRUE(form().Preview->ImageView1->HoldsStandIn());
+    ASSERT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
     TImageBitmap turned = BitmapFromQImage(full);
     RotateLeft(turned);
     const QImage expected = QImageFromBitmap(turned).convertToFormat(QImage::Format_RGB32);
