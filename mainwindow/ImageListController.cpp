@@ -125,9 +125,8 @@ void TImageListController::BuildRenamePanel(QWidget* parent) {
     pn_Rename->SetColor(kPanelFill);
     pn_Rename->setFont(CaptionFont(11));
     auto* rename = Row(pn_Rename);
-    bt_CloseRename = new TSpeedButton(pn_Rename, QStringLiteral("bt_CloseRename"));
-    bt_CloseRename->setText(QStringLiteral("X"));
-    bt_CloseRename->setFixedSize(25, 23);
+    TCommands& commands = *form_.Commands;
+    bt_CloseRename = commands.MakeButton(Command::CloseRename, pn_Rename, QSize(25, 23));
     bt_CloseRename->setFont(CaptionFont(11, true));
     bt_CloseRename->SetCaptionColor(BgrColor(4210816));
     auto* renameLabel = new QLabel(QStringLiteral("Rename"), pn_Rename);
@@ -142,9 +141,7 @@ void TImageListController::BuildRenamePanel(QWidget* parent) {
     ed_RenameImage->setObjectName(QStringLiteral("ed_RenameImage"));
     ed_RenameImage->setFixedSize(161, 21);
     ed_RenameImage->setMaxLength(kRenameMaxLength);
-    bt_AcceptRename = new TSpeedButton(pn_Rename, QStringLiteral("bt_AcceptRename"));
-    bt_AcceptRename->setText(QStringLiteral("Accept"));
-    bt_AcceptRename->setFixedSize(55, 23);
+    bt_AcceptRename = commands.MakeButton(Command::AcceptRename, pn_Rename, QSize(55, 23));
     bt_AcceptRename->setFont(CaptionFont(11, true));
     bt_AcceptRename->SetCaptionColor(QColor(128, 128, 128));
     bt_AcceptRename->SetHoverColor(Qt::black);

@@ -26,6 +26,8 @@ public:
     // The annotation's row, returned for the info panel to place.
     QWidget* BuildAnnotationBar(QWidget* parent);
     void BuildNotesPage(QWidget* page);
+    // The notes page's tab caption.
+    QString PageCaption() const;
     void Connect();
 
     void SaveNote();
@@ -38,6 +40,9 @@ public:
     TSpeedButton *bt_ClearNotes, *SpeedButton15;
 
 private:
+    // Whether the notes and the annotation are edited here: a program without Save Changes of
+    // the notes shows them only.
+    bool NotesEdited() const;
     // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
     std::vector<std::string> MemoVisualLines() const;
     void AnnotationChanged() override;

@@ -129,7 +129,7 @@ void TSelectionController::Build(QWidget* parent) {
     // Add Notes.
     auto* notesPage = new QWidget;
     form_.Notes->BuildNotesPage(notesPage);
-    PageControl1->addTab(notesPage, QStringLiteral("Add Notes"));
+    PageControl1->addTab(notesPage, form_.Notes->PageCaption());
 
     PageControl1->setCurrentIndex(0);
 }

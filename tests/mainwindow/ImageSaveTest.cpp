@@ -206,7 +206,7 @@ protected:
             EXPECT_FALSE(open) << "the dialog stayed open";
         });
         if (viaPopupMenu)
-            form().SaveImageAs1->trigger();
+            form().Commands->Entry(Command::SaveImageAs)->trigger();
         else
             form().Frame->bt_SaveImageAs->click();
         EXPECT_TRUE(shown);
@@ -635,7 +635,7 @@ protected:
             QTest::mouseClick(ok ? p.bt_Ok : p.bt_Cancel, Qt::LeftButton);
         });
         if (viaPopupMenu)
-            form().SaveAllImages1->trigger();
+            form().Commands->Entry(Command::SaveAllImages)->trigger();
         else
             form().Frame->bt_ExtractAllImages->click();
     }
