@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "notebook/NotebookSurvey.h"
@@ -57,21 +55,15 @@ EntryRule ImagePackEntryRule(const std::string& name) {
     return {ImageEntryNumber(name).has_value()};
 }
 
-// What stopped an unpack or the survey, told about the notebook the user opened, never about the
-// staged copies; `within` names the image pack when the problem is inside it.
-[[noreturn]] void FailForPack(const PackError& e, const std::string& shownName,
-                              std::string_view within) {
+// What stopped the walk or the survey, told about the notebook the user opened, never about the
+// staged copies (a problem inside the image pack names it itself).
+[[noreturn]] void FailForPack(const PackError& e, const std::string& shownName) {
     const std::string cache = "the cache folder \"" + CacheRootPath() + "\"";
     switch (e.GetKind()) {
         case PackError::Kind::Damaged:
-            Fail(shownName, "it is damaged (" +
-                                (within.empty() ? "" : "\"" + std::string(within) + "\": ") +
-                                e.Problem() + ")");
+            Fail(shownName, "it is damaged (" + e.Problem() + ")");
         case PackError::Kind::Read:
-            if (within.empty()) {
-                Fail(shownName, e.Problem());
-            }
-            Fail(shownName, "it cannot be read back from " + cache + " (" + e.Problem() + ")");
+            Fail(shownName, e.Problem());
         case PackError::Kind::Write:
             Fail(shownName, "it cannot be unpacked into " + cache + " (" + e.Problem() + ")");
         case PackError::Kind::NoSpace:
@@ -80,30 +72,24 @@ EntryRule ImagePackEntryRule(const std::string& name) {
     throw e;
 }
 
-// Unpacks one of the notebook's two packs (the image pack, named `within`, when that is not
-// empty). The survey weighed the whole notebook, so an entry may inflate up to the notebook's
-// own bomb floor.
-void Unpack(const std::string& packPath, const std::string& folder,
-            EntryRule (*rule)(const std::string&), const FreeSpaceFunction& freeSpace,
-            const std::string& shownName, std::string_view within) {
-    UnpackOptions options;
-    options.ruleFor = rule;
-    options.freeSpace = freeSpace;
-    options.bombFloorBytes = kNotebookBombFloorBytes;
-    try {
-        UnpackFiles(packPath, folder, options);
-    } catch (const PackError& e) {
-        FailForPack(e, shownName, within);
-    }
+[[noreturn]] void NotANotebook(const std::string& shownName, std::string_view missing) {
+    Fail(shownName, "it is not a notebook file (it holds no \"" + std::string(missing) + "\")");
 }
 
-// Each of the four entries must have been unpacked as a file.
+// Each of the notebook's text entries must have been unpacked as a file.
 std::string Entry(const std::string& shownName, const std::string& folder, std::string_view name) {
     const std::string path = JoinPath(folder, name);
     if (!IsRegularFile(path)) {
-        Fail(shownName, "it is not a notebook file (it holds no \"" + std::string(name) + "\")");
+        NotANotebook(shownName, name);
     }
     return path;
+}
+
+// The size of the file at path; 0 when it cannot be told (reading it will tell why).
+uint64_t FileBytes(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size)
+                                                               : 0;
 }
 
 struct DirCloser {
@@ -156,37 +142,41 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
                                  const std::optional<std::string>& shownName,
                                  const FreeSpaceFunction& freeSpace) {
     const std::string shown = shownName ? *shownName : NameOfFile(notebookPath);
-    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}, {}};
-    // The whole notebook is weighed before any of it is written: its size on the cache's disk
-    // and what it inflates to.
-    NotebookSurveyRules rules;
+    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}};
+    NotebookRules rules;
     rules.entryRule = NotebookEntryRule;
     rules.imagePack = std::string(kImagePackName);
     rules.imageRule = ImagePackEntryRule;
-    try {
-        SurveyNotebook(notebookPath, staged.folder.Path(), rules, freeSpace);
-    } catch (const PackError& e) {
-        FailForPack(e, shown, {});
+    // The whole notebook must fit the cache's disk, less a reserve, before any of it is written.
+    // The walk that unpacks it stops before it has inflated more than the notebook may inflate
+    // to, and writes no more than that; where that much is free, no notebook can fill the disk
+    // and it is unpacked in one pass. Where it is not, the notebook is first walked through
+    // without writing anything, to weigh what it declares.
+    const uint64_t free = FreeSpaceOf(staged.folder.Path(), freeSpace);
+    const uint64_t usable = free > kCacheReserveBytes ? free - kCacheReserveBytes : 0;
+    if (usable < NotebookInflationLimit(FileBytes(notebookPath))) {
+        try {
+            SurveyNotebook(notebookPath, staged.folder.Path(), rules,
+                           [free](const std::string&) { return free; });
+        } catch (const PackError& e) {
+            FailForPack(e, shown);
+        }
     }
     const std::string entries = MakeFolder(staged.folder, kEntriesFolder);
     const std::string images = MakeFolder(staged.folder, kImagesFolder);
-
-    Unpack(notebookPath, entries, NotebookEntryRule, freeSpace, shown, {});
-    const std::string imagePack = Entry(shown, entries, kImagePackName);
+    const NotebookWalkTarget target{entries, images};
+    NotebookWalkResult walked;
+    try {
+        walked = WalkNotebook(notebookPath, rules, &target);
+    } catch (const PackError& e) {
+        FailForPack(e, shown);
+    }
+    if (walked.imagePacks == 0) {
+        NotANotebook(shown, kImagePackName);
+    }
     const std::string names = Entry(shown, entries, kNamesName);
     const std::string notes = Entry(shown, entries, kNotesName);
     const std::string annotation = Entry(shown, entries, kAnnotationName);
-
-    Unpack(imagePack, images, ImagePackEntryRule, freeSpace, shown, kImagePackName);
-    // The images are out of the pack now; its copy would only take room on the disk. Freeing
-    // the blocks of a large pack takes a while: it happens on a thread of its own while the
-    // images are loaded.
-    try {
-        staged.packRemoval =
-            std::async(std::launch::async, [imagePack] { unlink(imagePack.c_str()); });
-    } catch (const std::system_error&) {
-        unlink(imagePack.c_str());
-    }
 
     staged.imagePaths = ImageFiles(images);
     const size_t count = staged.imagePaths.size();

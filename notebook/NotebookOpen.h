@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +25,6 @@ struct StagedNotebook {
     std::vector<std::string> names;
     std::vector<std::string> notes;  // each line of a note followed by "|"
     std::string annotation;          // the first line of "Annotation.txt", or empty
-    // The removal of the unpacked image pack, under way while the images are loaded; last, so
-    // that it ends before the folder goes.
-    std::future<void> packRemoval;
 };
 
 // What a notebook may hold, from what its format is for: a text entry ("Names.txt",

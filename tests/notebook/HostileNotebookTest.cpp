@@ -268,7 +268,8 @@ TEST(HostileNotebookTest, ANotebookLargerThanTheFreeSpaceOfTheCacheIsRefusedBefo
 }
 
 // Entries that each fit the cache's disk but together do not are refused before any is written:
-// the free space is asked once, before the staging holds a file.
+// the free space is asked once, before the staging holds a file. What is needed is what opening
+// writes: the images and the texts (the image pack around the images is never written).
 TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten) {
     const std::string jpeg = Jpeg();
     const std::string padded =
@@ -298,7 +299,7 @@ TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten
     } catch (const Error& e) {
         const std::string message = e.what();
         EXPECT_NE(
-            message.find("has too little free space for it (it needs 48.2 MB and only 72.0 MB are "
+            message.find("has too little free space for it (it needs 48.0 MB and only 72.0 MB are "
                          "free, 32.0 MB of which stay in reserve)"),
             std::string::npos)
             << message;
