@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "notebook/EntryFile.h"
@@ -125,20 +130,26 @@ private:
     size_t end_ = 0;
 };
 
-class Walker;
+// Where the checks of an entry's data report: a refusal (which raises) and the bytes inflated.
+class Checks {
+public:
+    virtual ~Checks() = default;
+    [[noreturn]] virtual void Refuse(const std::string& problem) const = 0;
+    virtual void Inflated(size_t bytes) = 0;
+};
 
 // The inflated data of one entry, streamed through zlib, checked as it comes: also the source
 // of the pack it may hold.
 class EntryData : public Source {
 public:
-    EntryData(Walker& walker, Buffered& in, int64_t declared, std::string named)
+    EntryData(Checks& walker, Buffered& in, int64_t declared, std::string named)
         : walker_(walker), in_(in), declared_(declared), named_(std::move(named)) {}
     size_t Read(unsigned char* out, size_t n) override;
     // Inflates what is left and checks that it makes the declared size.
     void Finish();
 
 private:
-    Walker& walker_;
+    Checks& walker_;
     Buffered& in_;
     int64_t declared_;
     std::string named_;
@@ -159,6 +170,154 @@ std::string Printable(std::string text) {
     return text;
 }
 
+// The data of an entry inflated on a thread of its own into a few pieces ahead of its reader.
+// What the inflating thread finds wrong is raised to the reader, through its checks, when the
+// reader comes to it; the reader's checks count the bytes as it takes them.
+class InflateAhead : public Source {
+public:
+    InflateAhead(Checks& checks, Buffered& in, int64_t declared, std::string named)
+        : checks_(checks), data_(quiet_, in, declared, std::move(named)) {
+        thread_ = std::thread([this] { Produce(); });
+    }
+    // Stops the inflating thread and waits for it: the pack's reader is the caller's again.
+    ~InflateAhead() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    InflateAhead(const InflateAhead&) = delete;
+    InflateAhead& operator=(const InflateAhead&) = delete;
+
+    size_t Read(unsigned char* out, size_t n) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+        if (ready_.empty()) {
+            if (failure_) {
+                std::rethrow_exception(failure_);
+            }
+            if (!problem_.empty()) {
+                checks_.Refuse(problem_);
+            }
+            return 0;
+        }
+        Piece& piece = ready_.front();
+        const size_t take = std::min(n, piece.size - taken_);
+        std::memcpy(out, piece.bytes.data() + taken_, take);
+        taken_ += take;
+        if (taken_ == piece.size) {
+            free_.push_back(std::move(piece.bytes));
+            ready_.pop_front();
+            taken_ = 0;
+            lock.unlock();
+            changed_.notify_all();
+        } else {
+            lock.unlock();
+        }
+        checks_.Inflated(take);
+        return take;
+    }
+
+    // Takes what is left, and raises what the inflating thread found wrong.
+    void Finish() {
+        std::vector<unsigned char> scratch(pack::kChunkSize);
+        while (Read(scratch.data(), scratch.size()) > 0) {
+        }
+    }
+
+private:
+    static constexpr size_t kPieceSize = size_t{1} << 20;
+    static constexpr size_t kPiecesAhead = 4;
+
+    // The inflating thread's checks: a refusal goes to the reader as a problem.
+    struct Refused {
+        std::string problem;
+    };
+    class Quiet : public Checks {
+    public:
+        [[noreturn]] void Refuse(const std::string& problem) const override {
+            throw Refused{problem};
+        }
+        void Inflated(size_t) override {}
+    };
+
+    struct Piece {
+        std::vector<unsigned char> bytes;
+        size_t size = 0;
+    };
+
+    void Produce() {
+        try {
+            for (;;) {
+                std::vector<unsigned char> bytes;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock,
+                                  [this] { return ready_.size() < kPiecesAhead || stopping_; });
+                    if (stopping_) {
+                        return;
+                    }
+                    if (!free_.empty()) {
+                        bytes = std::move(free_.back());
+                        free_.pop_back();
+                    }
+                }
+                bytes.resize(kPieceSize);
+                size_t size = 0;
+                while (size < bytes.size()) {
+                    const size_t got = data_.Read(bytes.data() + size, bytes.size() - size);
+                    if (got == 0) {
+                        break;
+                    }
+                    size += got;
+                }
+                const bool end = size < bytes.size();
+                if (size > 0) {
+                    std::lock_guard lock(mutex_);
+                    ready_.push_back({std::move(bytes), size});
+                }
+                changed_.notify_all();
+                if (end) {
+                    break;
+                }
+            }
+            data_.Finish();
+            Done({}, {});
+        } catch (const Refused& refused) {
+            Done({}, refused.problem);
+        } catch (...) {
+            Done(std::current_exception(), {});
+        }
+    }
+
+    void Done(std::exception_ptr failure, std::string problem) {
+        {
+            std::lock_guard lock(mutex_);
+            failure_ = std::move(failure);
+            problem_ = std::move(problem);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    Checks& checks_;
+    Quiet quiet_;
+    EntryData data_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Piece> ready_;
+    std::vector<std::vector<unsigned char>> free_;
+    size_t taken_ = 0;
+    bool done_ = false;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::string problem_;
+    // Last: started once everything it uses is made.
+    std::thread thread_;
+};
+
 UniqueFd OpenFolder(const std::string& folder) {
     UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid()) {
@@ -169,7 +328,7 @@ UniqueFd OpenFolder(const std::string& folder) {
     return fd;
 }
 
-class Walker {
+class Walker : public Checks {
 public:
     Walker(const std::string& path, uint64_t packedBytes, const NotebookRules& rules,
            const NotebookWalkTarget* target)
@@ -181,13 +340,13 @@ public:
         }
     }
 
-    [[noreturn]] void Refuse(const std::string& problem) const {
+    [[noreturn]] void Refuse(const std::string& problem) const override {
         const std::string full = within_ + problem;
         throw PackError(PackError::Kind::Damaged, "Cannot unpack \"" + path_ + "\": " + full, full);
     }
 
     // Counts bytes inflated, before they are used.
-    void Inflated(size_t bytes) {
+    void Inflated(size_t bytes) override {
         result_.inflatedBytes += bytes;
         if (InflatesLikeABomb(result_.inflatedBytes, result_.packedBytes)) {
             Refuse("its entries inflate to more than " + std::to_string(kBombRatio) +
@@ -267,10 +426,11 @@ private:
         }
     }
 
-    // The image pack, walked into as it is inflated.
+    // The image pack, walked into as it is inflated: on a thread of its own, a few pieces ahead
+    // of the walk through its entries, so that the two inflates run side by side.
     void ImagePack(Buffered& in, int32_t size, const std::string& named) {
         ++result_.imagePacks;
-        EntryData data(*this, in, size, named);
+        InflateAhead data(*this, in, size, named);
         Buffered images(data);
         within_ = "\"" + rules_.imagePack + "\": ";
         Walk(images, true);
