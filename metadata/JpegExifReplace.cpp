@@ -1,16 +1,12 @@
 #include "metadata/JpegExifReplace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "metadata/ByteSpanReader.h"
 #include "metadata/ExifBlock.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
+#include "platform/base/WholeFile.h"
 #include "platform/probe/JpegMarkers.h"
 
 namespace kn {
@@ -121,33 +117,6 @@ private:
     bool exifWritten_ = false;
 };
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ThrowSystemError("Cannot open", path, errno);
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ThrowSystemError("Cannot read", path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 bool ReplaceJpegStreamExif(std::span<const uint8_t> input, std::vector<uint8_t>& output,
@@ -157,7 +126,7 @@ bool ReplaceJpegStreamExif(std::span<const uint8_t> input, std::vector<uint8_t>&
 }
 
 bool ReplaceJpegFileExif(const std::string& path, TImageParams& params) {
-    const std::vector<uint8_t> input = ReadWholeFile(path);
+    const std::vector<uint8_t> input = ReadWholeFile(path, kNoFileSizeCap, {});
     std::vector<uint8_t> output;
     bool ok = false;
     try {

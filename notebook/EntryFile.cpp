@@ -11,6 +11,7 @@
 
 #include "notebook/FilePack.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
 
 namespace kn {
@@ -48,16 +49,8 @@ EntryFile::~EntryFile() {
 }
 
 void EntryFile::Write(const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd_.Get(), data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowWriteError("Cannot write", Path(), errno);
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
+    if (!WriteFully(fd_.Get(), data, size)) {
+        ThrowWriteError("Cannot write", Path(), errno);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "notebook/UniqueFd.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 

@@ -19,12 +19,13 @@
 #include "notebook/EntryFile.h"
 #include "notebook/LineMeter.h"
 #include "notebook/PackLayout.h"
-#include "notebook/UniqueFd.h"
 #include "notebook/WholeZlib.h"
 #include "notebook/ZStream.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -59,15 +60,11 @@ public:
     }
     uint64_t Size() const { return size_; }
     size_t Read(unsigned char* out, size_t n) override {
-        for (;;) {
-            const ssize_t got = read(fd_.Get(), out, n);
-            if (got >= 0) {
-                return static_cast<size_t>(got);
-            }
-            if (errno != EINTR) {
-                ThrowReadError("Cannot read", path_, errno);
-            }
+        const ssize_t got = ReadSome(fd_.Get(), out, n);
+        if (got < 0) {
+            ThrowReadError("Cannot read", path_, errno);
         }
+        return static_cast<size_t>(got);
     }
 
 private:

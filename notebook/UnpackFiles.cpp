@@ -17,12 +17,13 @@
 #include "notebook/FilePack.h"
 #include "notebook/LineMeter.h"
 #include "notebook/PackLayout.h"
-#include "notebook/UniqueFd.h"
 #include "notebook/WholeZlib.h"
 #include "notebook/ZStream.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -107,10 +108,7 @@ public:
             buffer_.resize(n);
         }
         while (end_ < n) {
-            const ssize_t got = read(fd_.Get(), buffer_.data() + end_, buffer_.size() - end_);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
+            const ssize_t got = ReadSome(fd_.Get(), buffer_.data() + end_, buffer_.size() - end_);
             if (got < 0) {
                 ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path_, errno);
             }
@@ -148,17 +146,12 @@ private:
 
     void Fill() {
         begin_ = end_ = 0;
-        for (;;) {
-            const ssize_t n = read(fd_.Get(), buffer_.data(), buffer_.size());
-            if (n >= 0) {
-                end_ = static_cast<size_t>(n);
-                readSoFar_ += n;
-                return;
-            }
-            if (errno != EINTR) {
-                ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path_, errno);
-            }
+        const ssize_t n = ReadSome(fd_.Get(), buffer_.data(), buffer_.size());
+        if (n < 0) {
+            ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path_, errno);
         }
+        end_ = static_cast<size_t>(n);
+        readSoFar_ += n;
     }
 
     const std::string& path_;
