@@ -184,10 +184,10 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
     std::optional<TInfoProgress> progress = ProgressOf(form_);
     const NotebookTexts texts = OpenNotebookFile(
         path, displayName,
-        [this, &loaded, &loadedLock, thumbnailBox](int key, const std::string& imagePath) {
+        [this, &loaded, &loadedLock, thumbnailBox](int index, const std::string& imagePath) {
             TNotebookImage image = LoadNotebookImage(imagePath, thumbnailBox, form_.ImageCache);
             std::lock_guard lock(loadedLock);
-            loaded.emplace(key, std::move(image));
+            loaded.emplace(index, std::move(image));
         },
         progress ? &*progress : nullptr, StagingFolder);
 
@@ -195,8 +195,8 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
     form_.ImageList->ClearAll();
     TImageStore& images = *form_.Images;
     images.Clear();
-    for (size_t item = 0; item < texts.imageKeys.size(); ++item) {
-        TNotebookImage& image = loaded.at(texts.imageKeys[item]);
+    for (auto& [i, image] : loaded) {
+        const auto item = static_cast<size_t>(i);
         const int index = images.AppendFromFile(
             std::move(image.file), image.jpegLength, DecodeJpegBytes, image.size, image.thumbnail,
             *image.params, QString::fromStdString(TextOf(texts.names, item)));
