@@ -308,6 +308,44 @@ TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten
     EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
 }
 
+// Where the cache's disk holds all that a notebook may inflate to, it is unpacked in one pass;
+// where it holds less, the notebook is weighed first and unpacked only when what it declares
+// fits. Either way the free space is asked once.
+TEST(HostileNotebookTest, ANotebookThatFitsOpensWhetherTheDiskIsTightOrAmple) {
+    const std::string jpeg = Jpeg();
+    const std::string padded =
+        PackBytes()
+            .EntryWithStream("1_Image.jpg", static_cast<int32_t>(jpeg.size() + 24 * kMiB),
+                             test::ZlibFlood('\0', 24 * kMiB, true, jpeg))
+            .Bytes();
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path, Notebook(ImagePack({padded}), Text("Names.txt", "a\r\n"),
+                                        Text("Notes.txt", "\r\n"), Text("Annotation.txt", "\r\n")));
+    const struct {
+        const char* what;
+        uint64_t free;
+    } rows[] = {
+        {"room for less than the notebook may inflate to", kCacheReserveBytes + 30 * kMiB},
+        {"room for all it may inflate to", kCacheReserveBytes + (uint64_t{1} << 40)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int asked = 0;
+        const StagedNotebook staged = StageNotebookFile(path, std::string(kEditorStagingPrefix),
+                                                        std::nullopt, [&](const std::string&) {
+                                                            ++asked;
+                                                            return row.free;
+                                                        });
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(staged.imagePaths.size(), 1u);
+        EXPECT_EQ(test::ReadFileBytes(staged.imagePaths[0]).substr(0, jpeg.size()), jpeg);
+        EXPECT_EQ(staged.names, std::vector<std::string>{"a"});
+    }
+    EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
 // A noisy picture whose JPEG file takes about 12 KB.
 std::string NoisyJpeg() {
     TImageBitmap bitmap(128, 128, TPixelFormat::Rgb24);
