@@ -1,6 +1,5 @@
 #include "codec/ImageCodec.h"
 
-#include <QString>
 #include <cstdio>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UnicodeText.h"
 #include "platform/base/WholeFile.h"
 
 namespace kn {
@@ -25,10 +25,6 @@ constexpr uint64_t kMaxFileBytes = uint64_t{1} << 31;
 
 std::string TooLargeText(const std::string& path) {
     return "Cannot load \"" + path + "\": the file is too large";
-}
-
-std::u16string Utf16(const std::string& text) {
-    return QString::fromStdString(text).toStdU16String();
 }
 
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
@@ -58,7 +54,7 @@ TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
 void FillParams(TImageParams& params, const TDecodedImage& image, TImageFormat format,
                 const std::string& name, int32_t index, int32_t count) {
     params.ResetMetadata();
-    params.FileName = Utf16(name);
+    params.FileName = Utf8ToUtf16(name);
     params.FileType = static_cast<int32_t>(format);
     params.Width = image.Bitmap.Width();
     params.Height = image.Bitmap.Height();
@@ -200,7 +196,7 @@ void SaveImageFile(const std::string& path, const TImageBitmap& bitmap, TImagePa
     AtomicFile file(path);
     file.Write(bytes.data(), bytes.size());
     file.Commit();
-    params.FileName = Utf16(path);
+    params.FileName = Utf8ToUtf16(path);
     params.FileType = static_cast<int32_t>(format);
 }
 

@@ -81,7 +81,7 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // The notebook is packed straight into the executable, between the stub and the viewer.
-    const NotebookContent content = form_.CurrentNotebookContent();
+    const NotebookContent content = NotebookContentOf(*form_.Images);
     SaveOptions options;
     options.stagingPrefix = kNotebookTempPrefix;
     options.shownName = FileNameOf(path);

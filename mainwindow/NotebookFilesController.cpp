@@ -15,7 +15,6 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
 #include "mainwindow/StripView.h"
-#include "mainwindow/logic/ImageListEdits.h"
 #include "notebook/NotebookOpen.h"
 #include "notebook/TrueCasePath.h"
 #include "platform/base/Notifier.h"
@@ -99,26 +98,8 @@ bool TNotebookFilesController::SaveChangesFirst() {
     return true;
 }
 
-NotebookContent TNotebookFilesController::CurrentNotebookContent() {
-    NotebookContent content;
-    const TNotebookModel& notebook = form_.Notebook;
-    content.imageCount = notebook.Count();
-    content.writeImage = [this](int index, const std::string& imagePath) {
-        // The strip's caption names the image; the staged entry means nothing to the user.
-        const std::string name = form_.Notebook.Name(index);
-        const std::string shown = FrameCaption(index) + (name.empty() ? "" : " " + name);
-        WriteNotebookImage(*form_.Images, index, imagePath, shown);
-    };
-    for (int i = 0; i < content.imageCount; ++i) {
-        content.names.push_back(notebook.Name(i));
-        content.notes.push_back(notebook.Note(i));
-    }
-    content.annotation = notebook.Annotation();
-    return content;
-}
-
 void TNotebookFilesController::SaveNotebookTo(const std::string& path) {
-    const NotebookContent content = CurrentNotebookContent();
+    const NotebookContent content = NotebookContentOf(*form_.Images);
     std::optional<TInfoProgress> progress = ProgressOf(form_);
     SaveNotebookFile(path, content, progress ? &*progress : nullptr);
     form_.Notebook.MarkSaved();
@@ -191,10 +172,9 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
         },
         progress ? &*progress : nullptr, StagingFolder);
 
-    // Clear All, then the loaded notebook takes the store's place.
+    // Clear All empties the store and what showed it; the loaded notebook then takes its place.
     form_.ImageList->ClearAll();
     TImageStore& images = *form_.Images;
-    images.Clear();
     for (auto& [i, image] : loaded) {
         const auto item = static_cast<size_t>(i);
         const int index = images.AppendFromFile(

@@ -30,7 +30,6 @@ public:
     bool MaySaveNotebookOver(const std::string& path);
     void OpenNotebook(const std::string& path);
     void LoadNotebookFile(const std::string& path, const std::string& displayName);
-    NotebookContent CurrentNotebookContent();
 
     // The file of the notebook now open: the one last opened or saved, until Clear All.
     std::string CurrentNotebookFile;

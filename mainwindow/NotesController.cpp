@@ -36,12 +36,19 @@ QWidget* TNotesController::BuildAnnotationBar(QWidget* parent) {
     AnnotationCaption->setPalette(grey);
     ed_Annotation = new QLineEdit(annotationBar);
     ed_Annotation->setObjectName(QStringLiteral("ed_Annotation"));
-    ed_Annotation->setFixedWidth(319);
     ed_Annotation->setMaxLength(50);
     ed_Annotation->setFrame(false);
     ed_Annotation->setFont(CaptionFont(12));
-    annotation->addWidget(AnnotationCaption);
-    annotation->addStretch();
+    if (NotesEdited()) {
+        ed_Annotation->setFixedWidth(319);
+        annotation->addWidget(AnnotationCaption);
+        annotation->addStretch();
+    } else {
+        // Shown only: no label, the annotation across the whole row.
+        AnnotationCaption->hide();
+        ed_Annotation->setReadOnly(true);
+        ed_Annotation->setAlignment(Qt::AlignCenter);
+    }
     annotation->addWidget(ed_Annotation);
     return annotationBar;
 }
@@ -53,6 +60,7 @@ void TNotesController::BuildNotesPage(QWidget* page) {
     Memo1->setFont(CaptionFont(15));
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setReadOnly(!NotesEdited());
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, QColor(248, 245, 233));
     memo.setColor(QPalette::Text, QColor(0, 64, 128));
@@ -60,12 +68,21 @@ void TNotesController::BuildNotesPage(QWidget* page) {
     auto* notesBottom = new TPanel(page);
     notesBottom->setFixedHeight(44);
     notesBottom->SetColor(kPanelFill);
-    bt_ClearNotes = TabButton(notesBottom, "bt_ClearNotes", QStringLiteral("Clear Notes"));
+    TCommands& commands = *form_.Commands;
+    bt_ClearNotes = commands.MakeButton(Command::ClearNotes, notesBottom);
     bt_ClearNotes->move(8, 9);
-    SpeedButton15 = TabButton(notesBottom, "SpeedButton15", QStringLiteral("Save Changes"));
+    SpeedButton15 = commands.MakeButton(Command::SaveNotes, notesBottom);
     SpeedButton15->move(112, 9);
     notes->addWidget(Memo1, 1);
     notes->addWidget(notesBottom);
+}
+
+bool TNotesController::NotesEdited() const {
+    return form_.Commands->Offered(Command::SaveNotes);
+}
+
+QString TNotesController::PageCaption() const {
+    return NotesEdited() ? QStringLiteral("Add Notes") : QStringLiteral("Notes");
 }
 
 void TNotesController::Connect() {
@@ -85,6 +102,16 @@ void TNotesController::AnnotationChanged() {
     const QString annotation = QString::fromStdString(form_.Notebook.Annotation());
     if (ed_Annotation->text() != annotation)
         ed_Annotation->setText(annotation);
+}
+
+void TNotesController::ImageRemoved(int, TImageId) {
+    if (form_.Notebook.Count() == 0)
+        ImagesCleared();
+}
+
+void TNotesController::ImagesCleared() {
+    if (Memo1)
+        Memo1->clear();
 }
 
 std::vector<std::string> TNotesController::MemoVisualLines() const {

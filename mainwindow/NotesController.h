@@ -26,6 +26,8 @@ public:
     // The annotation's row, returned for the info panel to place.
     QWidget* BuildAnnotationBar(QWidget* parent);
     void BuildNotesPage(QWidget* page);
+    // The notes page's tab caption.
+    QString PageCaption() const;
     void Connect();
 
     void SaveNote();
@@ -34,13 +36,19 @@ public:
 
     QLabel* AnnotationCaption;
     QLineEdit* ed_Annotation = nullptr;
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo1 = nullptr;
     TSpeedButton *bt_ClearNotes, *SpeedButton15;
 
 private:
+    // Whether the notes and the annotation are edited here: a program without Save Changes of
+    // the notes shows them only.
+    bool NotesEdited() const;
     // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
     std::vector<std::string> MemoVisualLines() const;
     void AnnotationChanged() override;
+    // The notes box shows the selected image's note: it is emptied when no image is left.
+    void ImageRemoved(int index, TImageId id) override;
+    void ImagesCleared() override;
 
     TMainForm& form_;
 };

@@ -29,30 +29,17 @@ void TPreviewController::Build(QWidget* parent) {
     ZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
     ZoomLabel->setFixedWidth(77);
     ZoomLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QSize zoomButton(28, 22);
-    bt_FitImage = Button(pn_ButtonsZoom, "bt_FitImage", zoomButton, "Fit Image",
-                         MakeGlyph(Glyph::FitImage, 18, kGlyphColor));
+    zoomRow->addWidget(ZoomLabel);
+    TCommands& commands = *form_.Commands;
+    commands.BuildToolRow(ToolRow::ZoomBar, pn_ButtonsZoom, zoomRow, QSize(28, 22), 10);
+    bt_FitImage = commands.Button(Command::FitImage);
     bt_FitImage->setCheckable(true);
     bt_FitImage->setChecked(true);
-    bt_ZoomIn = Button(pn_ButtonsZoom, "bt_ZoomIn", zoomButton, "Zoom In",
-                       MakeGlyph(Glyph::ZoomIn, 18, kGlyphColor));
-    bt_OriginalSize = Button(pn_ButtonsZoom, "bt_OriginalSize", zoomButton, "Original Size",
-                             MakeGlyph(Glyph::OriginalSize, 18, kGlyphColor));
-    bt_ZoomOut = Button(pn_ButtonsZoom, "bt_ZoomOut", zoomButton, "Zoom Out",
-                        MakeGlyph(Glyph::ZoomOut, 18, kGlyphColor));
-    bt_RotateLeft = Button(pn_ButtonsZoom, "bt_RotateLeft", zoomButton, "Rotate Left",
-                           MakeGlyph(Glyph::RotateLeft, 18, kGlyphColor));
-    bt_RotateRight = Button(pn_ButtonsZoom, "bt_RotateRight", zoomButton, "Rotate Right",
-                            MakeGlyph(Glyph::RotateRight, 18, kGlyphColor));
-    zoomRow->addWidget(ZoomLabel);
-    zoomRow->addWidget(bt_FitImage);
-    zoomRow->addSpacing(10);
-    zoomRow->addWidget(bt_ZoomIn);
-    zoomRow->addWidget(bt_OriginalSize);
-    zoomRow->addWidget(bt_ZoomOut);
-    zoomRow->addSpacing(10);
-    zoomRow->addWidget(bt_RotateLeft);
-    zoomRow->addWidget(bt_RotateRight);
+    bt_ZoomIn = commands.Button(Command::ZoomIn);
+    bt_OriginalSize = commands.Button(Command::OriginalSize);
+    bt_ZoomOut = commands.Button(Command::ZoomOut);
+    bt_RotateLeft = commands.Button(Command::RotateLeft);
+    bt_RotateRight = commands.Button(Command::RotateRight);
     // The row is placed by pn_ImageViewResize, centred in the bar.
     pn_ButtonsZoom->move(0, 1);
     preview->addWidget(ImageView1, 1);
@@ -87,10 +74,7 @@ void TPreviewController::ToggleView() {
     }
     const QString caption = QString::fromUtf8(next.caption.data(), next.caption.size());
     const QPixmap& glyph = form_.ImageList3[static_cast<size_t>(next.imageIndex)];
-    form_.Frame->bt_ViewImage->setText(caption);
-    form_.Frame->bt_ViewImage->SetGlyph(glyph);
-    form_.ViewSelected1->setText(caption);
-    form_.ViewSelected1->setIcon(QIcon(glyph));
+    form_.Commands->Relabel(Command::ViewSelected, caption, glyph);
     WriteZoomLabel();
 }
 
@@ -129,6 +113,23 @@ void TPreviewController::WriteZoomLabel() {
 
 void TPreviewController::WriteZoomLabel(double zoom) {
     ZoomLabel->setText(QString::fromStdString(ZoomLabelText(zoom)));
+}
+
+TPreviewController::TPreviewController(TMainForm& form) : form_(form) {
+    form_.Notebook.AddObserver(this);
+}
+
+TPreviewController::~TPreviewController() {
+    form_.Notebook.RemoveObserver(this);
+}
+
+void TPreviewController::ImageRemoved(int, TImageId) {
+    if (form_.Notebook.Count() == 0)
+        ShowNoImage();
+}
+
+void TPreviewController::ImagesCleared() {
+    ShowNoImage();
 }
 
 void TPreviewController::ShowNoImage() {

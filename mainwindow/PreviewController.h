@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "notebook/NotebookModel.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
@@ -12,10 +13,14 @@ class TMainForm;
 
 // The preview below the strip: switching between the strip alone and the strip above the
 // preview, the zoom buttons and label, Fit, the two rotations and the centring of the button
-// bar. The preview keeps its own copy of the selected image's record.
-class TPreviewController {
+// bar. The preview keeps its own copy of the selected image's record; it shows nothing once the
+// notebook has no image left.
+class TPreviewController : private INotebookObserver {
 public:
-    explicit TPreviewController(TMainForm& form) : form_(form) {}
+    explicit TPreviewController(TMainForm& form);
+    ~TPreviewController() override;
+    TPreviewController(const TPreviewController&) = delete;
+    TPreviewController& operator=(const TPreviewController&) = delete;
 
     void Build(QWidget* parent);
     void Connect();
@@ -42,6 +47,9 @@ public:
         *bt_RotateRight;
 
 private:
+    void ImageRemoved(int index, TImageId id) override;
+    void ImagesCleared() override;
+
     TMainForm& form_;
 };
 

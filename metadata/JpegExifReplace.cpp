@@ -19,30 +19,40 @@ public:
     TExifReplacer(std::span<const uint8_t> in, std::vector<uint8_t>& out, TImageParams& params)
         : bytes_(in), in_(in), out_(out), params_(params) {}
 
+    // Every byte is walked, the entropy-coded data too, since everything but the EXIF segment is
+    // copied: a stuffed zero (FF 00) passes as a marker of its own.
     bool Run() {
-        int64_t pos = 0;
-        const auto size = static_cast<int64_t>(bytes_.size());
-        while (!bad_ && pos < size) {
-            // Entropy-coded data and any bytes between segments are copied as they stand.
-            const auto* from = bytes_.data() + pos;
-            const auto* ff = static_cast<const uint8_t*>(std::memchr(from, 0xFF, size - pos));
-            const int64_t run = ff != nullptr ? ff - from : size - pos;
-            out_.insert(out_.end(), from, from + run);
-            pos += run;
-            if (pos < size) {
-                pos = Marker(pos);
+        ForEachJpegSegment(in_, 0, [this](const TJpegMarker& m) -> std::optional<int64_t> {
+            const auto size = static_cast<int64_t>(bytes_.size());
+            if (m.Position >= size) {
+                return std::nullopt;
             }
-        }
+            const int64_t next = in_.U8(m.Position) == 0xFF ? Marker(m) : CopyRun(m.Position);
+            if (bad_ || next >= size) {
+                return std::nullopt;
+            }
+            return next;
+        });
         return !bad_ && exifWritten_;
     }
 
 private:
-    // Acts on the marker whose first FF stands at `at`; returns where the walk goes on. Fill
-    // bytes (FF FF ...) before a marker belong to it: they are copied with it and dropped with a
+    // Entropy-coded data and any bytes between segments are copied as they stand, up to the next
+    // FF; returns where it stands.
+    int64_t CopyRun(int64_t pos) {
+        const auto size = static_cast<int64_t>(bytes_.size());
+        const auto* from = bytes_.data() + pos;
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(from, 0xFF, size - pos));
+        const int64_t run = ff != nullptr ? ff - from : size - pos;
+        out_.insert(out_.end(), from, from + run);
+        return pos + run;
+    }
+
+    // Acts on the marker read where an FF stands; returns where the walk goes on. Fill bytes
+    // (FF FF ...) before a marker belong to it: they are copied with it and dropped with a
     // segment that is dropped.
-    int64_t Marker(int64_t at) {
-        const TJpegMarker m = ReadJpegMarker(in_, at);
-        const auto fill = static_cast<size_t>(m.Position - at);
+    int64_t Marker(const TJpegMarker& m) {
+        const auto fill = static_cast<size_t>(m.Fill);
         if (!m.Code) {
             out_.insert(out_.end(), fill + 1, 0xFF);  // the data ends in fill bytes
             return static_cast<int64_t>(bytes_.size());

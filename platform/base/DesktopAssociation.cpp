@@ -16,6 +16,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UnicodeText.h"
 #include "platform/base/UniqueFd.h"
 #include "platform/base/WholeFile.h"
 
@@ -42,40 +43,6 @@ std::string XdgFolder(const char* variable, const char* underHome) {
     if (value && value[0] == '/')
         return value;
     return JoinPath(HomeFolder(), underHome);
-}
-
-bool IsValidUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        unsigned min = 0;
-        unsigned code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, min = 0x80, code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, min = 0x800, code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, min = 0x10000, code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 // Key files hold UTF-8 text without control characters; line breaks and tabs have escapes.
