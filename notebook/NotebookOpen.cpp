@@ -164,7 +164,8 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
     }
     const std::string entries = MakeFolder(staged.folder, kEntriesFolder);
     const std::string images = MakeFolder(staged.folder, kImagesFolder);
-    const NotebookWalkTarget target{entries, images};
+    // Also caps what is written, should the file have changed since it was weighed.
+    const NotebookWalkTarget target{entries, images, usable};
     NotebookWalkResult walked;
     try {
         walked = WalkNotebook(notebookPath, rules, &target);

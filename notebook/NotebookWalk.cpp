@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -454,7 +455,7 @@ private:
                 LongLine(named, rule);
             }
             if (file) {
-                file->Write(chunk_.data(), n);
+                Write(*file, chunk_.data(), n);
             }
         }
         data.Finish();
@@ -486,9 +487,23 @@ private:
         Inflated(n);
         in.Consume(*used);
         if (file) {
-            file->Write(whole_.get(), n);
+            Write(*file, whole_.get(), n);
         }
         return true;
+    }
+
+    void Write(EntryFile& file, const unsigned char* data, size_t size) {
+        written_ += size;
+        if (written_ > target_->writeLimit) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%.1f MB",
+                          static_cast<double>(target_->writeLimit) / (1 << 20));
+            const std::string problem =
+                "it needs more than the " + std::string(limit) + " free beside the reserve";
+            throw PackError(PackError::Kind::NoSpace, "Cannot unpack \"" + path_ + "\": " + problem,
+                            problem);
+        }
+        file.Write(data, size);
     }
 
     [[noreturn]] void LongLine(const std::string& named, const EntryRule& rule) const {
@@ -502,6 +517,7 @@ private:
     UniqueFd entriesFd_;
     UniqueFd imagesFd_;
     NotebookWalkResult result_;
+    uint64_t written_ = 0;
     std::string within_;
     std::set<std::string> imagesWritten_;
     std::vector<unsigned char> chunk_ = std::vector<unsigned char>(pack::kChunkSize);

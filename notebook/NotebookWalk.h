@@ -45,6 +45,9 @@ struct NotebookWalkTarget {
     // The image pack's entries. When a second image pack follows a first, the files of the
     // first are removed: the last image pack is the notebook's.
     std::string imagesFolder;
+    // The most bytes the walk writes: the entry whose bytes would pass it is refused (PackError
+    // NoSpace) before they are written.
+    uint64_t writeLimit = UINT64_MAX;
 };
 
 struct NotebookWalkResult {
@@ -60,7 +63,8 @@ struct NotebookWalkResult {
 // declared size or its rule's maxSize, holds a line longer than its rule allows or inflates past
 // both kNotebookBombFloorBytes and kBombRatio times its packed bytes, and a notebook whose
 // entries together inflate past NotebookInflationLimit (inflation stops at the first of these,
-// before the bytes past the limit are written); Write when a file cannot be written. A problem
+// before the bytes past the limit are written); NoSpace before it writes past the target's
+// writeLimit; Write when a file cannot be written. A problem
 // inside the image pack starts with its name in quotes. What was written before a failure
 // stays: the caller removes its folders.
 NotebookWalkResult WalkNotebook(const std::string& notebookPath, const NotebookRules& rules,

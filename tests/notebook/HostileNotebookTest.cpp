@@ -3,6 +3,8 @@
 // Sizes are those the limits refuse early: declared giants are never written in full.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -344,6 +346,34 @@ TEST(HostileNotebookTest, ANotebookThatFitsOpensWhetherTheDiskIsTightOrAmple) {
         EXPECT_EQ(staged.names, std::vector<std::string>{"a"});
     }
     EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+// The walk that unpacks a notebook never writes past the room it was given, whatever the file
+// turned into since it was weighed: the entry that would pass it is refused before its bytes go.
+TEST(HostileNotebookTest, TheUnpackingWalkNeverWritesPastItsLimit) {
+    const std::string jpeg = test::Noise(3000, 7);
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path, Notebook(ImagePack({ImageEntry(1, jpeg), ImageEntry(2, jpeg)}),
+                                        Text("Names.txt", "a\r\nb\r\n"), Text("Notes.txt", "\r\n"),
+                                        Text("Annotation.txt", "\r\n")));
+    NotebookRules rules;
+    rules.entryRule = [](const std::string& name) { return EntryRule{name != "Extra.bin"}; };
+    rules.imagePack = "CompImage.spt";
+    rules.imageRule = [](const std::string&) { return EntryRule{}; };
+    const std::string entries = dir.File("entries");
+    const std::string images = dir.File("images");
+    ASSERT_EQ(mkdir(entries.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(images.c_str(), 0700), 0);
+    const NotebookWalkTarget target{entries, images, jpeg.size() + jpeg.size() / 2};
+    try {
+        WalkNotebook(path, rules, &target);
+        ADD_FAILURE() << "unpacked";
+    } catch (const PackError& e) {
+        EXPECT_EQ(e.GetKind(), PackError::Kind::NoSpace) << e.what();
+    }
+    EXPECT_EQ(test::FolderNames(images), std::set<std::string>{"1_Image.jpg"});
+    EXPECT_TRUE(test::FolderNames(entries).empty());
 }
 
 // A noisy picture whose JPEG file takes about 12 KB.
