@@ -1,12 +1,12 @@
 #include "notebook/NotebookOpen.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <future>
+#include <map>
 #include <utility>
 
 #include "notebook/NotebookSurvey.h"
@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::string_view kEntriesFolder = "notebook";
 constexpr std::string_view kImagesFolder = "images";
-// Images read ahead of the one the bar shows, per thread of the pool.
-constexpr size_t kLoadsPerThread = 2;
 
 [[noreturn]] void Fail(const std::string& shownName, const std::string& problem) {
     throw Error(NotebookOpenFailure(shownName) + problem);
@@ -92,30 +90,23 @@ uint64_t FileBytes(const std::string& path) {
                                                                : 0;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-std::vector<std::string> ImageFiles(const std::string& folder) {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) {
-        ThrowSystemError("Cannot read the folder", folder, errno);
-    }
-    std::vector<std::pair<int, std::string>> numbered;
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        const auto n = ImageEntryNumber(name);
-        if (n && IsRegularFile(JoinPath(folder, name))) {
-            numbered.emplace_back(*n, name);
+// The images of the strip: the last image pack's "<n>_Image.jpg" entries by increasing n, a later
+// entry of one name in place of an earlier one. Their keys into the images written.
+std::vector<int> StripOrder(const NotebookWalkResult& walked) {
+    std::map<int, int> byNumber;
+    for (size_t key = 0; key < walked.images.size(); ++key) {
+        const WrittenImage& image = walked.images[key];
+        const auto n = ImageEntryNumber(image.name);
+        if (n && image.pack == walked.imagePacks) {
+            byNumber[*n] = static_cast<int>(key);
         }
     }
-    std::sort(numbered.begin(), numbered.end());
-    std::vector<std::string> paths;
-    paths.reserve(numbered.size());
-    for (const auto& [n, name] : numbered) {
-        paths.push_back(JoinPath(folder, name));
+    std::vector<int> keys;
+    keys.reserve(byNumber.size());
+    for (const auto& [n, key] : byNumber) {
+        keys.push_back(key);
     }
-    return paths;
+    return keys;
 }
 
 // Exactly `count` lines: missing ones empty; extra ones were never read.
@@ -138,11 +129,15 @@ std::string NotebookOpenFailure(const std::string& shownName) {
                              : "Cannot open notebook \"" + shownName + "\": ";
 }
 
-StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::string& stagingPrefix,
-                                 const std::optional<std::string>& shownName,
-                                 const FreeSpaceFunction& freeSpace) {
-    const std::string shown = shownName ? *shownName : NameOfFile(notebookPath);
-    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}};
+namespace {
+
+// Unpacks the notebook into staged's folder, as StageNotebookFile says; imageWritten (may be
+// unset) is told of each image file as soon as it is whole. Returns the keys of the strip's
+// images (see StripOrder).
+std::vector<int> StageInto(
+    StagedNotebook& staged, const std::string& notebookPath, const std::string& shown,
+    const FreeSpaceFunction& freeSpace,
+    const std::function<void(int key, const std::string& path)>& imageWritten) {
     NotebookRules rules;
     rules.entryRule = NotebookEntryRule;
     rules.imagePack = std::string(kImagePackName);
@@ -164,8 +159,8 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
     }
     const std::string entries = MakeFolder(staged.folder, kEntriesFolder);
     const std::string images = MakeFolder(staged.folder, kImagesFolder);
-    // Also caps what is written, should the file have changed since it was weighed.
-    const NotebookWalkTarget target{entries, images, usable};
+    // The limit also caps what is written, should the file have changed since it was weighed.
+    const NotebookWalkTarget target{entries, images, usable, imageWritten};
     NotebookWalkResult walked;
     try {
         walked = WalkNotebook(notebookPath, rules, &target);
@@ -179,7 +174,10 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
     const std::string notes = Entry(shown, entries, kNotesName);
     const std::string annotation = Entry(shown, entries, kAnnotationName);
 
-    staged.imagePaths = ImageFiles(images);
+    const std::vector<int> keys = StripOrder(walked);
+    for (const int key : keys) {
+        staged.imagePaths.push_back(walked.images[static_cast<size_t>(key)].path);
+    }
     const size_t count = staged.imagePaths.size();
     staged.names = Fitted(ReadTextLines(names, count), count);
     staged.notes = Fitted(ReadTextLines(notes, count), count);
@@ -187,6 +185,17 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
     if (!annotationLines.empty()) {
         staged.annotation = annotationLines.front();
     }
+    return keys;
+}
+
+}  // namespace
+
+StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::string& stagingPrefix,
+                                 const std::optional<std::string>& shownName,
+                                 const FreeSpaceFunction& freeSpace) {
+    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}};
+    StageInto(staged, notebookPath, shownName ? *shownName : NameOfFile(notebookPath), freeSpace,
+              {});
     return staged;
 }
 
@@ -197,9 +206,19 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
     if (progress) {
         progress->Show("Processing...", "");
     }
-    StagedNotebook staged = StageNotebookFile(notebookPath, stagingPrefix, displayName);
+    // Declared in this order so that the pool goes first: its loads that are running end before
+    // the folder they read goes, and those not started are dropped.
+    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}};
+    std::vector<std::future<void>> loads;
+    WorkerPool pool;
+    // Each image is loaded as soon as its file is whole, while the rest of the notebook is
+    // inflated; a notebook found damaged later drops what was loaded.
+    const std::vector<int> keys =
+        StageInto(staged, notebookPath, displayName, {}, [&](int key, const std::string& path) {
+            loads.push_back(pool.Run([&loadImage, key, path] { loadImage(key, path); }));
+        });
 
-    const int count = static_cast<int>(staged.imagePaths.size());
+    const int count = static_cast<int>(keys.size());
     int position = 0;
     const auto step = [&](int to) {
         position = to;
@@ -211,36 +230,32 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
         progress->Show("Open Notebook", displayName);
         progress->SetRange(count + 1, 0);
     }
-    // The images are read on a pool; the bar follows them in strip order, and the first image
-    // in that order that fails is the one reported.
-    WorkerPool pool;
-    ForEachInOrder(
-        pool, static_cast<size_t>(count), kLoadsPerThread * pool.Threads(),
-        [&](size_t i) { loadImage(static_cast<int>(i), staged.imagePaths[i]); },
-        [&](size_t i, const auto& outcome) {
-            step(static_cast<int>(i));
-            try {
-                outcome();
-            } catch (const NotebookImageDamaged& e) {
-                Fail(displayName, "image " + std::to_string(i + 1) + " is damaged (" +
-                                      std::string(e.what()) + ")");
-            } catch (const TookTooLong& e) {
-                Fail(displayName, "image " + std::to_string(i + 1) +
-                                      " took too long to open: " + GivenUpText(e.Seconds()));
-            } catch (const TooLargeToOpen& e) {
-                Fail(displayName, "image " + std::to_string(i + 1) +
-                                      " is too large to open here: " + NeedsText(e.Bytes()));
-            }
-        },
-        {},
-        [progress] {
+    // The bar follows the loads in strip order, and the first image in that order that fails is
+    // the one reported.
+    for (int i = 0; i < count; ++i) {
+        step(i);
+        std::future<void>& load = loads[static_cast<size_t>(keys[static_cast<size_t>(i)])];
+        while (load.wait_for(kWaitingStep) != std::future_status::ready) {
             if (progress) {
                 progress->Waiting();
             }
-        });
+        }
+        try {
+            load.get();
+        } catch (const NotebookImageDamaged& e) {
+            Fail(displayName,
+                 "image " + std::to_string(i + 1) + " is damaged (" + std::string(e.what()) + ")");
+        } catch (const TookTooLong& e) {
+            Fail(displayName, "image " + std::to_string(i + 1) +
+                                  " took too long to open: " + GivenUpText(e.Seconds()));
+        } catch (const TooLargeToOpen& e) {
+            Fail(displayName, "image " + std::to_string(i + 1) +
+                                  " is too large to open here: " + NeedsText(e.Bytes()));
+        }
+    }
     step(position + 1);
     step(position + 1);
-    return {std::move(staged.names), std::move(staged.notes), std::move(staged.annotation)};
+    return {std::move(staged.names), std::move(staged.notes), std::move(staged.annotation), keys};
 }
 
 }  // namespace kn

@@ -14,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -405,31 +404,30 @@ private:
         std::optional<EntryFile> file;
         if (rule.unpack) {
             result_.writtenBytes += static_cast<uint64_t>(size);
-            if (target_) {
-                file.emplace(inner ? imagesFd_.Get() : entriesFd_.Get(),
-                             inner ? target_->imagesFolder : target_->entriesFolder, name);
+            if (target_ && inner) {
+                file.emplace(imagesFd_.Get(), target_->imagesFolder,
+                             "image-" + std::to_string(result_.images.size()));
+            } else if (target_) {
+                file.emplace(entriesFd_.Get(), target_->entriesFolder, name);
             }
         }
         Data(in, size, named, rule, file ? &*file : nullptr);
         if (file) {
             file->Commit();
-            if (inner) {
-                imagesWritten_.insert(name);
+        }
+        if (file && inner) {
+            const int key = static_cast<int>(result_.images.size());
+            result_.images.push_back({name, file->Path(), result_.imagePacks});
+            if (target_->imageWritten) {
+                target_->imageWritten(key, result_.images.back().path);
             }
         }
     }
 
     // The image pack, walked into as it is inflated: on a thread of its own, a few pieces ahead
-    // of the walk through its entries, so that the two inflates run side by side. A later image
-    // pack takes the place of an earlier one, as a later file of one name replaces an earlier
-    // one.
+    // of the walk through its entries, so that the two inflates run side by side.
     void ImagePack(Buffered& in, int32_t size, const std::string& named) {
-        if (++result_.imagePacks > 1 && target_) {
-            for (const std::string& name : imagesWritten_) {
-                unlinkat(imagesFd_.Get(), name.c_str(), 0);
-            }
-            imagesWritten_.clear();
-        }
+        ++result_.imagePacks;
         InflateAhead data(*this, in, size, named);
         Buffered images(data);
         within_ = "\"" + rules_.imagePack + "\": ";
@@ -519,7 +517,6 @@ private:
     NotebookWalkResult result_;
     uint64_t written_ = 0;
     std::string within_;
-    std::set<std::string> imagesWritten_;
     std::vector<unsigned char> chunk_ = std::vector<unsigned char>(pack::kChunkSize);
     WholeInflater wholeInflater_;
     std::unique_ptr<unsigned char[]> whole_;

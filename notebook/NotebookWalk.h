@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "notebook/FilePack.h"
 
@@ -40,14 +41,24 @@ struct NotebookRules {
 
 // Where a walk writes what the rules unpack.
 struct NotebookWalkTarget {
-    // The notebook's own entries, the image pack aside.
+    // The notebook's own entries, the image pack aside, each under its entry name.
     std::string entriesFolder;
-    // The image pack's entries. When a second image pack follows a first, the files of the
-    // first are removed: the last image pack is the notebook's.
+    // The image pack's entries, each under a name of its own that no entry can choose
+    // ("image-<key>"), so that no two entries share a file.
     std::string imagesFolder;
     // The most bytes the walk writes: the entry whose bytes would pass it is refused (PackError
     // NoSpace) before they are written.
     uint64_t writeLimit = UINT64_MAX;
+    // When set, called on the walking thread as soon as the file of an image entry is whole.
+    // key: the image entries written before this one.
+    std::function<void(int key, const std::string& path)> imageWritten;
+};
+
+// An image entry written, at its key's place in NotebookWalkResult::images.
+struct WrittenImage {
+    std::string name;  // its entry name
+    std::string path;
+    int pack = 0;  // the image pack it came from, counted from 1
 };
 
 struct NotebookWalkResult {
@@ -55,6 +66,7 @@ struct NotebookWalkResult {
     uint64_t writtenBytes = 0;  // declared sizes of every entry the rules unpack (image pack aside)
     uint64_t inflatedBytes = 0;  // what every entry and image entry inflates to
     int imagePacks = 0;          // image pack entries met
+    std::vector<WrittenImage> images;
 };
 
 // Walks the notebook at notebookPath, writing into target when it is given (nothing otherwise).

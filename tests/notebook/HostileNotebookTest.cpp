@@ -372,7 +372,7 @@ TEST(HostileNotebookTest, TheUnpackingWalkNeverWritesPastItsLimit) {
     } catch (const PackError& e) {
         EXPECT_EQ(e.GetKind(), PackError::Kind::NoSpace) << e.what();
     }
-    EXPECT_EQ(test::FolderNames(images), std::set<std::string>{"1_Image.jpg"});
+    EXPECT_EQ(test::FolderNames(images).size(), 1u);  // the first image, whole
     EXPECT_TRUE(test::FolderNames(entries).empty());
 }
 
