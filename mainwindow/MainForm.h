@@ -25,22 +25,17 @@
 #include "mainwindow/NotesController.h"
 #include "mainwindow/PreviewController.h"
 #include "mainwindow/PrintingController.h"
+#include "mainwindow/Selection.h"
 #include "mainwindow/SelectionController.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/StripController.h"
+#include "mainwindow/WindowDialogs.h"
 #include "mainwindow/logic/StripDrag.h"
 #include "notebook/EncodedImageCache.h"
 #include "notebook/NotebookModel.h"
 #include "notebook/NotebookSave.h"
 
 namespace kn {
-
-class TAboutBox;
-class TDirectoryDialogForm;
-class TInfoForm;
-class TPrintForm;
-class TOpenSaveGeneralForm;
-class TSaveDialogForm;
 
 // The main window of both programs: a borderless window whose own panels are its title bar,
 // sizing grip and menus, showing the notebook in the strip, the preview and the info panel. It
@@ -63,6 +58,20 @@ public:
     // Private copies of the encoded images added from files or opened from notebooks.
     TEncodedImageCache ImageCache;
 
+    // The image the window last showed as selected, which the notes box and the zoom label
+    // follow and the strip's next drag starts from.
+    TSelection SelectedImage;
+
+    // The windows the commands show, set by the program once it has made them; the same
+    // windows under their own names.
+    TWindowDialogs Dialogs;
+    TInfoForm*& InfoForm = Dialogs.InfoForm;
+    TSaveDialogForm*& SaveDialogForm = Dialogs.SaveDialogForm;
+    TOpenSaveGeneralForm*& OpenSaveGeneralForm = Dialogs.OpenSaveGeneralForm;
+    TPrintForm*& PrintForm = Dialogs.PrintForm;
+    TAboutBox*& AboutBox = Dialogs.AboutBox;
+    TDirectoryDialogForm*& DirectoryDialogForm = Dialogs.DirectoryDialogForm;
+
     // The glyphs the window switches: the maximise button's two, the collapse button's two and
     // the menus' entries.
     std::vector<QPixmap> ImageList1, ImageList2, ImageList3;
@@ -82,14 +91,6 @@ public:
     std::unique_ptr<THelpController> HelpCommands;
     std::unique_ptr<TStatusBar> Status;
     std::unique_ptr<TImageStore> Images;
-
-    // The windows the commands show, set by the program once it has made them.
-    TInfoForm* InfoForm = nullptr;
-    TSaveDialogForm* SaveDialogForm = nullptr;
-    TOpenSaveGeneralForm* OpenSaveGeneralForm = nullptr;
-    TPrintForm* PrintForm = nullptr;
-    TAboutBox* AboutBox = nullptr;
-    TDirectoryDialogForm* DirectoryDialogForm = nullptr;
 
     // The loading that the editor's Open Notebook and the viewer share: the notebook file is read
     // whole (staged in a private folder whose name starts with the staging prefix, displayName
@@ -256,6 +257,8 @@ protected:
 
 private:
     void BuildLeftArea();
+    // The controllers of the notebook's files and the image commands, given what they use.
+    void MakeCommandControllers();
     void BuildPopupMenu();
     void LayOut();
     // The window's one table of commands: each handler with its menu button and its popup

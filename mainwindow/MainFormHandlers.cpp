@@ -10,7 +10,17 @@ void TMainForm::LoadNotebookFile(const std::string& path, const std::string& dis
 void TMainForm::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
     Exe->BuildNotebookExe(path, programFolder);
 }
+// Tests of other commands replace it; the viewer opens in its own way, after the start timer.
 void TMainForm::OpenNotebook(const std::string& path) {
+    if (OpenNotebookHandler) {
+        OpenNotebookHandler(path);
+        return;
+    }
+    StartTimer->stop();
+    if (setup_.openNotebook) {
+        setup_.openNotebook(*this, path);
+        return;
+    }
     NotebookFiles->OpenNotebook(path);
 }
 void TMainForm::SaveNotebookTo(const std::string& path) {

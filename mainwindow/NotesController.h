@@ -6,19 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/Selection.h"
 #include "notebook/NotebookModel.h"
 #include "widgets/SpeedButton.h"
 
 namespace kn {
 
-class TMainForm;
+class TImageStore;
 
 // The notes and the annotation: the annotation box above the info panel, which shows the
 // notebook's annotation and is where it is typed, and the notes box of the "Add Notes" page
-// with its Save Changes and Clear Notes buttons, which write the selected image's note.
-class TNotesController : private INotebookObserver {
+// with its Save Changes and Clear Notes buttons, which write the selected image's note. The notes
+// box shows the note of the image the selection last showed.
+class TNotesController : private INotebookObserver, private ISelectionObserver {
 public:
-    explicit TNotesController(TMainForm& form);
+    TNotesController(TImageStore& images, TSelection& selection);
     ~TNotesController() override;
     TNotesController(const TNotesController&) = delete;
     TNotesController& operator=(const TNotesController&) = delete;
@@ -32,17 +34,20 @@ public:
     void ClearNote();
     void FillMemoFromNote(int index);
 
-    QLabel* AnnotationCaption;
+    QLabel* AnnotationCaption = nullptr;
     QLineEdit* ed_Annotation = nullptr;
-    QPlainTextEdit* Memo1;
-    TSpeedButton *bt_ClearNotes, *SpeedButton15;
+    QPlainTextEdit* Memo1 = nullptr;
+    TSpeedButton *bt_ClearNotes = nullptr, *SpeedButton15 = nullptr;
 
 private:
     // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
     std::vector<std::string> MemoVisualLines() const;
     void AnnotationChanged() override;
+    void SelectionShown(int index) override;
 
-    TMainForm& form_;
+    TImageStore& images_;
+    TNotebookModel& notebook_;
+    TSelection& selection_;
 };
 
 }  // namespace kn

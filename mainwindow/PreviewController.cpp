@@ -3,13 +3,26 @@
 #include "mainwindow/PreviewController.h"
 
 #include "mainwindow/FormParts.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/logic/ViewZoom.h"
 #include "platform/base/ErrorGuard.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 
 namespace kn {
+
+TPreviewController::TPreviewController(QWidget& strip, TSelection& selection, TPreviewWindow window)
+    : strip_(strip), selection_(selection), window_(std::move(window)) {
+    selection_.AddObserver(this);
+}
+
+TPreviewController::~TPreviewController() {
+    selection_.RemoveObserver(this);
+}
+
+void TPreviewController::SelectionShown(int) {
+    if (ZoomLabel)
+        WriteZoomLabel();
+}
 
 void TPreviewController::Build(QWidget* parent) {
     pn_ImageView = new TPanel(parent, QStringLiteral("pn_ImageView"));
@@ -62,19 +75,17 @@ void TPreviewController::Build(QWidget* parent) {
 }
 
 void TPreviewController::Connect() {
-    TMainForm* form = &form_;
     ImageView1->WheelZoom = WheelZoomStep;
-    QObject::connect(ImageView1, &TImageView::ZoomIn, form,
-                     [form](double zoom) { RunGuarded([&] { form->ImageView1ZoomIn(zoom); }); });
-    QObject::connect(ImageView1, &TImageView::ZoomOut, form,
-                     [form](double zoom) { RunGuarded([&] { form->ImageView1ZoomOut(zoom); }); });
-    pn_SelectZoom->installEventFilter(form);
+    QObject::connect(ImageView1, &TImageView::ZoomIn, ImageView1,
+                     [this](double zoom) { RunGuarded([&] { WriteZoomLabel(zoom); }); });
+    QObject::connect(ImageView1, &TImageView::ZoomOut, ImageView1,
+                     [this](double zoom) { RunGuarded([&] { WriteZoomLabel(zoom); }); });
 }
 
 void TPreviewController::ToggleView() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     const ViewLayout& next = ToggledLayout(!ImageView1->isHidden());
-    TPanel* strip = form_.Strip->pn_Thumbnails;
+    QWidget* strip = &strip_;
     if (next.previewVisible) {
         strip->setFixedHeight(next.stripHeight);
         pn_ImageView->show();
@@ -86,11 +97,7 @@ void TPreviewController::ToggleView() {
         strip->setMaximumHeight(QWIDGETSIZE_MAX);
     }
     const QString caption = QString::fromUtf8(next.caption.data(), next.caption.size());
-    const QPixmap& glyph = form_.ImageList3[static_cast<size_t>(next.imageIndex)];
-    form_.Frame->bt_ViewImage->setText(caption);
-    form_.Frame->bt_ViewImage->SetGlyph(glyph);
-    form_.ViewSelected1->setText(caption);
-    form_.ViewSelected1->setIcon(QIcon(glyph));
+    window_.viewCommandChanged(caption, next.imageIndex);
     WriteZoomLabel();
 }
 
@@ -103,7 +110,7 @@ void TPreviewController::CentreButtons() {
 
 void TPreviewController::FitClick() {
     ImageView1->SetAutoFit(bt_FitImage->isChecked());
-    form_.UpdateActions();
+    window_.updateActions();
     ImageView1->Update();
     WriteZoomLabel();
 }

@@ -1,21 +1,37 @@
 #pragma once
 
 #include <QLabel>
+#include <QString>
+#include <functional>
 
+#include "mainwindow/Selection.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
 
 namespace kn {
 
-class TMainForm;
+// What the preview asks of the rest of the window.
+struct TPreviewWindow {
+    // Closes the hover menus, as every menu command does first.
+    std::function<void()> closeHoverMenus;
+    // Sets the enabled state of the commands from what the window offers now.
+    std::function<void()> updateActions;
+    // View Selected switched the view: its command now reads `caption` with the menus' glyph
+    // `glyph`.
+    std::function<void(const QString& caption, int glyph)> viewCommandChanged;
+};
 
 // The preview below the strip: switching between the strip alone and the strip above the
 // preview, the zoom buttons and label, Fit, the two rotations and the centring of the button
-// bar. The preview keeps its own copy of the selected image's record.
-class TPreviewController {
+// bar. The preview keeps its own copy of the selected image's record. `strip` is the panel of
+// the strip above the preview, which gives the preview room or takes the whole column.
+class TPreviewController : private ISelectionObserver {
 public:
-    explicit TPreviewController(TMainForm& form) : form_(form) {}
+    TPreviewController(QWidget& strip, TSelection& selection, TPreviewWindow window);
+    ~TPreviewController() override;
+    TPreviewController(const TPreviewController&) = delete;
+    TPreviewController& operator=(const TPreviewController&) = delete;
 
     void Build(QWidget* parent);
     void Connect();
@@ -33,16 +49,21 @@ public:
     // Shows nothing, with an empty record.
     void ShowNoImage();
 
-    TPanel* pn_ImageView;
-    TImageView* ImageView1;
-    TPanel* pn_SelectZoom;
-    TPanel* pn_ButtonsZoom;
-    QLabel* ZoomLabel;
+    TPanel* pn_ImageView = nullptr;
+    TImageView* ImageView1 = nullptr;
+    TPanel* pn_SelectZoom = nullptr;
+    TPanel* pn_ButtonsZoom = nullptr;
+    QLabel* ZoomLabel = nullptr;
     TSpeedButton *bt_FitImage, *bt_ZoomIn, *bt_OriginalSize, *bt_ZoomOut, *bt_RotateLeft,
         *bt_RotateRight;
 
 private:
-    TMainForm& form_;
+    // A newly shown image is shown at the zoom the view gives it.
+    void SelectionShown(int index) override;
+
+    QWidget& strip_;
+    TSelection& selection_;
+    const TPreviewWindow window_;
 };
 
 }  // namespace kn

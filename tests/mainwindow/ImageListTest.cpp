@@ -52,7 +52,7 @@ TEST_F(ImageListTest, RemoveImageSelectsTheNextAndNumbersTheFramesAgain) {
             frames.push_back(QString("Frame %1").arg(i + 1));
         EXPECT_EQ(Frames(), frames);
         if (c.selected >= 0) {
-            EXPECT_EQ(form().Strip->StripSelectedIndex, c.selected);
+            EXPECT_EQ(form().SelectedImage.Index(), c.selected);
             EXPECT_EQ(form().Notes->Memo1->toPlainText(),
                       QString(c.notes[c.selected].c_str()).replace('|', '\n'));
             EXPECT_EQ(form().Preview->ImageView1->IOParams().Make, c.fileName);
@@ -117,7 +117,7 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
     EXPECT_FALSE(form().Strip->bt_Down->isVisible());
     EXPECT_FALSE(form().Strip->bt_App->isVisible());
     EXPECT_EQ(form().Strip->StripViewY, 7) << "the scroll bookkeeping stays";
-    EXPECT_EQ(form().Strip->StripSelectedIndex, 2);
+    EXPECT_EQ(form().SelectedImage.Index(), 2);
 }
 
 TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {

@@ -58,7 +58,7 @@ TEST_F(SelectionTest, RefreshShowsTheSelectedImageEverywhere) {
         },
         "first|second|");
 
-    EXPECT_EQ(form().Strip->StripSelectedIndex, 1);
+    EXPECT_EQ(form().SelectedImage.Index(), 1);
     EXPECT_EQ(form().Strip->ThumbView2->SelectedImage(), 1);
     EXPECT_EQ(form().Status->pn_FileName->Caption(), "photo.jpg");
     EXPECT_EQ(form().Status->pn_ImageSize->Caption(), "300 x 200");
@@ -97,7 +97,7 @@ TEST_F(SelectionTest, RefreshShowsTheSelectedImageEverywhere) {
     // Selecting the first image by a click replaces everything, typed grid text included.
     form().Selection->StringGrid1->SetCells(1, 2, "typed");
     ClickThumbnail(0);
-    EXPECT_EQ(form().Strip->StripSelectedIndex, 0);
+    EXPECT_EQ(form().SelectedImage.Index(), 0);
     EXPECT_EQ(form().Status->pn_FileName->Caption(), "first.jpg");
     EXPECT_EQ(Exif(2), "first.jpg") << "the fixture's Make names the image";
     EXPECT_EQ(form().Selection->StringGrid2->Cells(1, 3), "");

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+namespace kn {
+
+// Told each time the window shows an image as the selected one.
+class ISelectionObserver {
+public:
+    virtual ~ISelectionObserver() = default;
+    // `index` is now the shown selection: a click, the selection refresh after an addition or a
+    // removal, or a drop that moved the selected image there.
+    virtual void SelectionShown(int index) = 0;
+};
+
+// The image the window last showed as selected: the preview, grids, notes and status follow it,
+// and the strip's next drag starts from it. It only records and announces; the strip's views
+// keep their own highlight. An observer is told every time, also when the index is the same as
+// before (the image at that place may be another one).
+class TSelection {
+public:
+    TSelection() = default;
+    TSelection(const TSelection&) = delete;
+    TSelection& operator=(const TSelection&) = delete;
+
+    // 0 until the first image is shown.
+    int Index() const { return index_; }
+    // Records `index` and tells every observer, in the order they were added.
+    void Show(int index);
+
+    void AddObserver(ISelectionObserver* observer);
+    void RemoveObserver(ISelectionObserver* observer);
+
+private:
+    int index_ = 0;
+    std::vector<ISelectionObserver*> observers_;
+};
+
+}  // namespace kn
