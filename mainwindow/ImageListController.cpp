@@ -366,16 +366,14 @@ void TImageListController::ClearAll() {
         return;
     TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
     form_.NotebookFiles->CurrentNotebookFile.clear();
-    form_.Notes->ed_Annotation->clear();
+    form_.Notebook.SetAnnotation(std::string());
     form_.Images->Clear();
     form_.Strip->ThumbView1->repaint();
-    form_.Preview->ShowNoImage();
     form_.pn_ThumbnailsResize();
     TSelectionController& selection = *form_.Selection;
     selection.ThumbImage->Clear();
     selection.ThumbImage->repaint();
     selection.ResetGrids();
-    form_.Notes->Memo1->clear();
     TStatusBar::Set(form_.Status->pn_FileName, QString());
     TStatusBar::Set(form_.Status->pn_ImageSize, QString());
     TStatusBar::Set(form_.Status->pn_NumImage, QString());

@@ -92,7 +92,7 @@ void TMainForm::BuildLeftArea() {
     auto* area = Column(WorkArea);
     Strip->Build(WorkArea);
     Preview = std::make_unique<TPreviewController>(
-        *Strip->pn_Thumbnails, SelectedImage,
+        *Strip->pn_Thumbnails, Notebook, SelectedImage,
         TPreviewWindow{[this] { CloseHoverMenus(); }, [this] { UpdateActions(); },
                        [this](const QString& caption, int glyph) {
                            const QPixmap& shown = ImageList3[static_cast<size_t>(glyph)];

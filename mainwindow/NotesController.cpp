@@ -127,6 +127,16 @@ void TNotesController::ClearNote() {
         notebook_.SetNote(selected, std::string());
 }
 
+void TNotesController::ImageRemoved(int, TImageId) {
+    if (Memo1 && notebook_.Count() == 0)
+        Memo1->clear();
+}
+
+void TNotesController::ImagesCleared() {
+    if (Memo1)
+        Memo1->clear();
+}
+
 void TNotesController::SelectionShown(int index) {
     if (Memo1)
         FillMemoFromNote(index);

@@ -17,7 +17,8 @@ class TImageStore;
 // The notes and the annotation: the annotation box above the info panel, which shows the
 // notebook's annotation and is where it is typed, and the notes box of the "Add Notes" page
 // with its Save Changes and Clear Notes buttons, which write the selected image's note. The notes
-// box shows the note of the image the selection last showed.
+// box shows the note of the image the selection last showed, and is empty once the notebook has
+// no image left.
 class TNotesController : private INotebookObserver, private ISelectionObserver {
 public:
     TNotesController(TImageStore& images, TSelection& selection);
@@ -43,6 +44,9 @@ private:
     // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
     std::vector<std::string> MemoVisualLines() const;
     void AnnotationChanged() override;
+    // A notebook left without images shows no note.
+    void ImageRemoved(int index, TImageId id) override;
+    void ImagesCleared() override;
     void SelectionShown(int index) override;
 
     TImageStore& images_;

@@ -10,13 +10,26 @@
 
 namespace kn {
 
-TPreviewController::TPreviewController(QWidget& strip, TSelection& selection, TPreviewWindow window)
-    : strip_(strip), selection_(selection), window_(std::move(window)) {
+TPreviewController::TPreviewController(QWidget& strip, TNotebookModel& notebook,
+                                       TSelection& selection, TPreviewWindow window)
+    : strip_(strip), notebook_(notebook), selection_(selection), window_(std::move(window)) {
+    notebook_.AddObserver(this);
     selection_.AddObserver(this);
 }
 
 TPreviewController::~TPreviewController() {
     selection_.RemoveObserver(this);
+    notebook_.RemoveObserver(this);
+}
+
+void TPreviewController::ImageRemoved(int, TImageId) {
+    if (ImageView1 && notebook_.Count() == 0)
+        ShowNoImage();
+}
+
+void TPreviewController::ImagesCleared() {
+    if (ImageView1)
+        ShowNoImage();
 }
 
 void TPreviewController::SelectionShown(int) {

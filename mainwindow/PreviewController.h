@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "mainwindow/Selection.h"
+#include "notebook/NotebookModel.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
@@ -24,11 +25,13 @@ struct TPreviewWindow {
 
 // The preview below the strip: switching between the strip alone and the strip above the
 // preview, the zoom buttons and label, Fit, the two rotations and the centring of the button
-// bar. The preview keeps its own copy of the selected image's record. `strip` is the panel of
-// the strip above the preview, which gives the preview room or takes the whole column.
-class TPreviewController : private ISelectionObserver {
+// bar. The preview keeps its own copy of the selected image's record, and shows nothing once the
+// notebook has no image left. `strip` is the panel of the strip above the preview, which gives
+// the preview room or takes the whole column.
+class TPreviewController : private INotebookObserver, private ISelectionObserver {
 public:
-    TPreviewController(QWidget& strip, TSelection& selection, TPreviewWindow window);
+    TPreviewController(QWidget& strip, TNotebookModel& notebook, TSelection& selection,
+                       TPreviewWindow window);
     ~TPreviewController() override;
     TPreviewController(const TPreviewController&) = delete;
     TPreviewController& operator=(const TPreviewController&) = delete;
@@ -60,8 +63,11 @@ public:
 private:
     // A newly shown image is shown at the zoom the view gives it.
     void SelectionShown(int index) override;
+    void ImageRemoved(int index, TImageId id) override;
+    void ImagesCleared() override;
 
     QWidget& strip_;
+    TNotebookModel& notebook_;
     TSelection& selection_;
     const TPreviewWindow window_;
 };

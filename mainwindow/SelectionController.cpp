@@ -248,11 +248,9 @@ void TSelectionController::ResetGrids() {
 }
 
 void TSelectionController::ShowNoImage() {
-    form_.Preview->ShowNoImage();
     ThumbImage->Clear();
     ThumbImage->repaint();
     EmptyGrids();
-    form_.Notes->Memo1->clear();
     TStatusBar::Set(form_.Status->pn_FileName, QString());
     TStatusBar::Set(form_.Status->pn_ImageSize, QString());
 }

@@ -35,8 +35,9 @@ public:
     void EmptyGrids();
     // Empties the grids and selects their first cells again, as Clear All does.
     void ResetGrids();
-    // What shows the selected image, emptied: preview, grids, EXIF thumbnail, notes box, name
-    // and size panels.
+    // What shows the selected image in the info panel and status bar, emptied: grids, EXIF
+    // thumbnail, name and size panels. The preview and the notes box empty themselves once the
+    // notebook has no image left.
     void ShowNoImage();
 
     TPanel* PanelFill9;

@@ -125,10 +125,11 @@ TEST(ControllersAloneTest, TheNotesBoxFollowsTheShownImageAndWritesItsNote) {
 TEST(ControllersAloneTest, ThePreviewAsksTheWindowOnlyThroughItsCallbacks) {
     QWidget column;
     auto* strip = new QWidget(&column);
+    TNotebookModel notebook;
     TSelection selection;
     std::vector<std::string> calls;
     TPreviewController preview(
-        *strip, selection,
+        *strip, notebook, selection,
         TPreviewWindow{[&] { calls.push_back("close menus"); },
                        [&] { calls.push_back("update actions"); },
                        [&](const QString& caption, int glyph) {
@@ -154,6 +155,44 @@ TEST(ControllersAloneTest, ThePreviewAsksTheWindowOnlyThroughItsCallbacks) {
     preview.ZoomLabel->clear();
     selection.Show(0);
     EXPECT_EQ(preview.ZoomLabel->text().toStdString(), ZoomLabelText(preview.ImageView1->Zoom()));
+}
+
+// The preview and the notes box show nothing once the notebook has no image left, whether its
+// images were removed one by one or cleared at once; while an image is left they keep showing.
+TEST(ControllersAloneTest, ThePreviewAndTheNotesBoxEmptyThemselvesWithTheNotebook) {
+    NotebookAlone alone;
+    QWidget* strip = new QWidget(&alone.window);
+    TPreviewController preview(*strip, alone.notebook, alone.selection,
+                               TPreviewWindow{[] {}, [] {}, [](const QString&, int) {}});
+    preview.Build(&alone.window);
+    TNotesController notes(alone.images, alone.selection);
+    notes.BuildAnnotationBar(&alone.window);
+    QWidget page(&alone.window);
+    notes.BuildNotesPage(&page);
+    auto show = [&](int index) {
+        alone.Choose(index);
+        preview.ImageView1->SetImage(alone.images.FullImage(index));
+        preview.ImageView1->IOParams().Make = "shown";
+    };
+    auto showsSomething = [&] {
+        return std::vector<bool>{!preview.ImageView1->IsEmpty(),
+                                 !preview.ImageView1->IOParams().Make.empty(),
+                                 !notes.Memo1->toPlainText().isEmpty()};
+    };
+    const std::vector<bool> everything{true, true, true}, nothing{false, false, false};
+
+    show(1);
+    ASSERT_TRUE(alone.images.Remove(0));
+    EXPECT_EQ(showsSomething(), everything);
+    ASSERT_TRUE(alone.images.Remove(0));
+    EXPECT_EQ(showsSomething(), nothing);
+
+    alone.images.AppendPixels(Filled(30, 20, Qt::blue), TImageParams(), QStringLiteral("C"));
+    alone.notebook.SetNote(0, "kept|");
+    show(0);
+    EXPECT_EQ(showsSomething(), everything);
+    alone.images.Clear();
+    EXPECT_EQ(showsSomething(), nothing);
 }
 
 }  // namespace
