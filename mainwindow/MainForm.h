@@ -30,7 +30,6 @@
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/StripController.h"
 #include "mainwindow/WindowDialogs.h"
-#include "mainwindow/logic/StripDrag.h"
 #include "notebook/EncodedImageCache.h"
 #include "notebook/NotebookModel.h"
 #include "notebook/NotebookSave.h"
@@ -138,9 +137,6 @@ public:
     // Takes a popup entry out of what the window offers, for a program without that command:
     // the entry is hidden and stays disabled.
     void WithholdCommand(QAction* entry);
-    // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
-    // `path` and returns true, else leaves `path` as it was.
-    bool ChooseDirectory(std::string& path);
 
     // The popup menu of the strip and the preview, and its entries.
     QMenu* PopupMenu1;
@@ -226,17 +222,8 @@ public slots:
                              bool focusedCurrent);
 
     // Thumbnail strip.
-    void ThumbView1MouseMove(int x, int y, Qt::MouseButtons buttons);
-    void ThumbView1MouseUp(Qt::MouseButton button, int x, int y);
-    void ThumbView1DragDrop(const StripDrag::Move& move);
-    void ThumbView1EndDrag();
-    void bt_DownMouseDown();
-    void bt_DownMouseUp();
-    void bt_AppMouseDown();
-    void bt_AppMouseUp();
     void TimerDownTimer();
     void TimerAppTimer();
-    void ThumbView1MouseWheel(int delta);
     void ThumbView1ViewChange(int code);
     void pn_ThumbnailsResize();
     // After images were added, pasted or opened: the largest view position is recorded (in
@@ -245,8 +232,6 @@ public slots:
 
     // Image view.
     void pn_ImageViewResize();
-    void ImageView1ZoomIn(double zoom);
-    void ImageView1ZoomOut(double zoom);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

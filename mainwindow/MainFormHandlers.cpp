@@ -79,9 +79,6 @@ void TMainForm::bt_AcceptRenameClick() {
 void TMainForm::bt_CloseRenameClick() {
     ImageList->CloseRenamePanel();
 }
-bool TMainForm::ChooseDirectory(std::string& path) {
-    return ImageSaving->ChooseDirectory(path);
-}
 void TMainForm::bt_SaveImageAsClick() {
     ImageSaving->SaveImageAs();
 }
@@ -234,38 +231,11 @@ void TMainForm::StringGrid3DrawCell(QPainter& painter, int column, int row, cons
 }
 
 // Thumbnail strip.
-void TMainForm::ThumbView1MouseMove(int x, int y, Qt::MouseButtons buttons) {
-    Strip->MouseMove(x, y, buttons);
-}
-void TMainForm::ThumbView1MouseUp(Qt::MouseButton button, int x, int y) {
-    Strip->MouseUp(button, x, y);
-}
-void TMainForm::ThumbView1DragDrop(const StripDrag::Move& move) {
-    Strip->DragDrop(move);
-}
-void TMainForm::ThumbView1EndDrag() {
-    Strip->EndDrag();
-}
-void TMainForm::bt_DownMouseDown() {
-    Strip->DownPressed();
-}
-void TMainForm::bt_DownMouseUp() {
-    Strip->DownReleased();
-}
-void TMainForm::bt_AppMouseDown() {
-    Strip->AppPressed();
-}
-void TMainForm::bt_AppMouseUp() {
-    Strip->AppReleased();
-}
 void TMainForm::TimerDownTimer() {
     Strip->TimerDownTick();
 }
 void TMainForm::TimerAppTimer() {
     Strip->TimerAppTick();
-}
-void TMainForm::ThumbView1MouseWheel(int delta) {
-    Strip->Wheel(delta);
 }
 void TMainForm::ThumbView1ViewChange(int code) {
     Strip->ViewChanged(code);
@@ -280,12 +250,6 @@ void TMainForm::StripBookkeeping() {
 // Image view.
 void TMainForm::pn_ImageViewResize() {
     Preview->CentreButtons();
-}
-void TMainForm::ImageView1ZoomIn(double zoom) {
-    Preview->WriteZoomLabel(zoom);
-}
-void TMainForm::ImageView1ZoomOut(double zoom) {
-    Preview->WriteZoomLabel(zoom);
 }
 
 }  // namespace kn
