@@ -142,6 +142,12 @@ void TNotesController::SelectionShown(int index) {
         FillMemoFromNote(index);
 }
 
+// What was typed and not saved gives way to the moved image's note.
+void TNotesController::SelectionMoved(int index) {
+    if (Memo1)
+        FillMemoFromNote(index);
+}
+
 void TNotesController::FillMemoFromNote(int index) {
     Memo1->clear();
     if (index >= 0 && index < notebook_.Count())

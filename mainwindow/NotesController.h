@@ -48,6 +48,7 @@ private:
     void ImageRemoved(int index, TImageId id) override;
     void ImagesCleared() override;
     void SelectionShown(int index) override;
+    void SelectionMoved(int index) override;
 
     TImageStore& images_;
     TNotebookModel& notebook_;

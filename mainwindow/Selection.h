@@ -4,13 +4,15 @@
 
 namespace kn {
 
-// Told each time the window shows an image as the selected one.
+// Told each time the window shows an image as the selected one, and when that image moves.
 class ISelectionObserver {
 public:
     virtual ~ISelectionObserver() = default;
-    // `index` is now the shown selection: a click, the selection refresh after an addition or a
-    // removal, or a drop that moved the selected image there.
+    // `index` is now the shown selection: a click, or the selection refresh after an addition,
+    // a removal or an opened notebook.
     virtual void SelectionShown(int index) = 0;
+    // The shown image, still shown, now stands at `index`: a drop moved it there.
+    virtual void SelectionMoved(int index) { (void)index; }
 };
 
 // The image the window last showed as selected: the preview, grids, notes and status follow it,
@@ -27,11 +29,15 @@ public:
     int Index() const { return index_; }
     // Records `index` and tells every observer, in the order they were added.
     void Show(int index);
+    void Move(int index);
 
     void AddObserver(ISelectionObserver* observer);
     void RemoveObserver(ISelectionObserver* observer);
 
 private:
+    template <typename Tell>
+    void TellEach(Tell tell);
+
     int index_ = 0;
     std::vector<ISelectionObserver*> observers_;
 };

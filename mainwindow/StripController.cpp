@@ -126,12 +126,12 @@ void TStripController::MouseUp(Qt::MouseButton button, int x, int y) {
 
 // The image at the drag's source goes to the drop target with its note; the preview, grids and
 // status already show it, so the selection only announces its new place (the notes box is
-// filled again).
+// filled again from the note).
 void TStripController::DragDrop(const StripDrag::Move& move) {
     const int at = window_.moveImage(move.from, move.finalIndex);
     if (at < 0)
         return;
-    selection_.Show(at);
+    selection_.Move(at);
 }
 
 void TStripController::EndDrag() {

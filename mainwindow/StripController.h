@@ -28,7 +28,8 @@ struct TStripWindow {
 // drop, the wheel and the strip's resizing.
 class TStripController {
 public:
-    // The drag's source is the image `selection` last showed; a drop shows the moved image there.
+    // The drag's source is the image `selection` last showed; a drop tells it where that image
+    // went.
     TStripController(TSelection& selection, TStripWindow window)
         : selection_(selection), window_(std::move(window)) {}
 

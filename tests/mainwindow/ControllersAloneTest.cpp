@@ -22,7 +22,8 @@
 namespace kn::test {
 namespace {
 
-// Writes down every index it is told, under its name, and runs `onShown` after.
+// Writes down every index it is told, under its name ("a2" shown, "a>2" moved), and runs
+// `onShown` after a showing.
 class ShownRecorder : public ISelectionObserver {
 public:
     ShownRecorder(std::string name, std::vector<std::string>& log)
@@ -35,6 +36,7 @@ private:
         if (onShown)
             onShown();
     }
+    void SelectionMoved(int index) override { log_.push_back(name_ + ">" + std::to_string(index)); }
     std::string name_;
     std::vector<std::string>& log_;
 };
@@ -57,9 +59,10 @@ TEST(ShownSelectionTest, EveryObserverIsToldEachShowingInOrderUntilItLeaves) {
     selection.Show(0);
     selection.RemoveObserver(&c);
     selection.Show(1);
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"a2", "b2", "c2", "a2", "b2", "c2", "a0", "c0", "a1"}));
-    EXPECT_EQ(selection.Index(), 1);
+    selection.Move(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"a2", "b2", "c2", "a2", "b2", "c2", "a0", "c0", "a1",
+                                             "a>3"}));
+    EXPECT_EQ(selection.Index(), 3);
 }
 
 // The notebook with two images and what shows it, without a window.
@@ -101,6 +104,10 @@ TEST(ControllersAloneTest, TheNotesBoxFollowsTheShownImageAndWritesItsNote) {
     alone.Choose(1);
     EXPECT_EQ(notes.Memo1->toPlainText(), "second\nthird\n");
     alone.Choose(0);
+    EXPECT_EQ(notes.Memo1->toPlainText(), "first\n");
+    // Typing that was not saved gives way to the note when the shown image moves.
+    notes.Memo1->setPlainText(QStringLiteral("typed"));
+    alone.selection.Move(0);
     EXPECT_EQ(notes.Memo1->toPlainText(), "first\n");
 
     // Save Changes writes the box into the note of the image selected in the strip.
@@ -151,8 +158,11 @@ TEST(ControllersAloneTest, ThePreviewAsksTheWindowOnlyThroughItsCallbacks) {
     EXPECT_EQ(calls, (std::vector<std::string>{"close menus", "View Thumbnails 1", "close menus",
                                                "View Selected 2", "update actions"}));
 
-    // A shown selection writes the zoom label again.
+    // A shown selection writes the zoom label again; the shown image moving in the strip leaves
+    // the preview as it is.
     preview.ZoomLabel->clear();
+    selection.Move(1);
+    EXPECT_TRUE(preview.ZoomLabel->text().isEmpty());
     selection.Show(0);
     EXPECT_EQ(preview.ZoomLabel->text().toStdString(), ZoomLabelText(preview.ImageView1->Zoom()));
 }
