@@ -30,6 +30,10 @@ public:
     // Records `index` and tells every observer, in the order they were added.
     void Show(int index);
     void Move(int index);
+    // Records `index` without telling anyone: a refresh records its image first, so that a
+    // refresh that fails part way still leaves the strip's next drag starting from it, and tells
+    // with Show once the preview shows it.
+    void Record(int index) { index_ = index; }
 
     void AddObserver(ISelectionObserver* observer);
     void RemoveObserver(ISelectionObserver* observer);

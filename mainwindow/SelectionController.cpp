@@ -181,6 +181,7 @@ void TSelectionController::ImageSelect(int idx) {
     ThumbImage->Clear();
     ThumbImage->repaint();
     TStatusBar::Set(form_.Status->pn_FileName, strip->BottomText(idx));
+    form_.SelectedImage.Record(sel);
     form_.Strip->ThumbView2->SetSelectedImage(sel);
 
     TImageView* preview = form_.Preview->ImageView1;

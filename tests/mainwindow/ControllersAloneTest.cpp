@@ -60,9 +60,10 @@ TEST(ShownSelectionTest, EveryObserverIsToldEachShowingInOrderUntilItLeaves) {
     selection.RemoveObserver(&c);
     selection.Show(1);
     selection.Move(3);
+    selection.Record(4);
     EXPECT_EQ(log, (std::vector<std::string>{"a2", "b2", "c2", "a2", "b2", "c2", "a0", "c0", "a1",
                                              "a>3"}));
-    EXPECT_EQ(selection.Index(), 3);
+    EXPECT_EQ(selection.Index(), 4);
 }
 
 // The notebook with two images and what shows it, without a window.
