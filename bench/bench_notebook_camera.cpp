@@ -71,7 +71,7 @@ int main() {
     std::vector<std::vector<uint8_t>> encoded;
     std::vector<kn::TImageParams> records(kImages);
     for (int i = 0; i < kImages; ++i) {
-        encoded.push_back(kn::ReadWholeFile(files[static_cast<size_t>(i)]));
+        encoded.push_back(kn::ReadImageFile(files[static_cast<size_t>(i)]));
         kn::LoadThumbnailFile(files[static_cast<size_t>(i)], kThumbnailBox,
                               records[static_cast<size_t>(i)]);
     }

@@ -25,6 +25,8 @@
 #include "codec/PixelCap.h"
 #include "codec/QtBitmap.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -63,22 +65,21 @@ TEmf2Svg Emf2Svg(const std::string& what) {
 
 // libemf2svg trusts the records it reads: a damaged file can crash it or make it run away. It
 // therefore converts in a child process of its own, with a memory and a time limit; the parent
-// only sees SVG text or a failure. The child calls nothing but the converter and write().
+// only sees SVG text or a failure. The child calls nothing but the converter and write(2).
 std::string ConvertInChild(std::vector<char>& contents, const std::string& what) {
     const TEmf2Svg convert = Emf2Svg(what);  // looked up before forking
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw Error(what + ": " + std::strerror(errno));
     }
+    UniqueFd readEnd(fds[0]);
+    UniqueFd writeEnd(fds[1]);
     const pid_t pid = fork();
     if (pid < 0) {
-        const int err = errno;
-        close(fds[0]);
-        close(fds[1]);
-        throw Error(what + ": " + std::strerror(err));
+        throw Error(what + ": " + std::strerror(errno));
     }
     if (pid == 0) {
-        close(fds[0]);
+        readEnd.Reset();
         const rlimit memory{kChildMemoryBytes, kChildMemoryBytes};
         setrlimit(RLIMIT_AS, &memory);
         generatorOptions options{};
@@ -91,37 +92,27 @@ std::string ConvertInChild(std::vector<char>& contents, const std::string& what)
         if (!convert(contents.data(), contents.size(), &svg, &length, &options) || svg == nullptr) {
             _exit(1);
         }
-        for (size_t done = 0; done < length;) {
-            const ssize_t n = write(fds[1], svg + done, length - done);
-            if (n <= 0) {
-                _exit(1);
-            }
-            done += static_cast<size_t>(n);
-        }
-        _exit(0);
+        _exit(WriteFully(writeEnd.Get(), svg, length) ? 0 : 1);
     }
 
-    close(fds[1]);
+    writeEnd.Reset();
     std::string svg;
     bool ok = true;
     const auto deadline = std::chrono::steady_clock::now() + kChildTime;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd poller{fds[0], POLLIN, 0};
-        const int ready = left.count() > 0 ? poll(&poller, 1, static_cast<int>(left.count())) : 0;
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
+        pollfd poller{readEnd.Get(), POLLIN, 0};
+        // The time left is measured again after each interruption.
+        const int ready = RetryInterrupted([&] {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            return left.count() > 0 ? poll(&poller, 1, static_cast<int>(left.count())) : 0;
+        });
         if (ready <= 0) {
             ok = false;  // out of time
             break;
         }
         char buffer[1 << 16];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadSome(readEnd.Get(), buffer, sizeof buffer);
         if (n <= 0) {
             break;
         }
@@ -131,13 +122,12 @@ std::string ConvertInChild(std::vector<char>& contents, const std::string& what)
         }
         svg.append(buffer, static_cast<size_t>(n));
     }
-    close(fds[0]);
+    readEnd.Reset();
     if (!ok) {
         kill(pid, SIGKILL);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return waitpid(pid, &status, 0); });
     if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || svg.empty()) {
         throw Error(what + ": the file is damaged or not a metafile");
     }

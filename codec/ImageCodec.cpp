@@ -1,10 +1,5 @@
 #include "codec/ImageCodec.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <QString>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -18,16 +13,18 @@
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UnicodeText.h"
+#include "platform/base/WholeFile.h"
 
 namespace kn {
 namespace {
 
 // Files this large are no picture the programs can hold; refusing them early keeps a mistaken
 // choice from reading gigabytes.
-constexpr int64_t kMaxFileBytes = int64_t{1} << 31;
+constexpr uint64_t kMaxFileBytes = uint64_t{1} << 31;
 
-std::u16string Utf16(const std::string& text) {
-    return QString::fromStdString(text).toStdU16String();
+std::string TooLargeText(const std::string& path) {
+    return "Cannot load \"" + path + "\": the file is too large";
 }
 
 TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
@@ -57,7 +54,7 @@ TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
 void FillParams(TImageParams& params, const TDecodedImage& image, TImageFormat format,
                 const std::string& name, int32_t index, int32_t count) {
     params.ResetMetadata();
-    params.FileName = Utf16(name);
+    params.FileName = Utf8ToUtf16(name);
     params.FileType = static_cast<int32_t>(format);
     params.Width = image.Bitmap.Width();
     params.Height = image.Bitmap.Height();
@@ -85,44 +82,12 @@ void CheckFormatKnown(TImageFormat format, const std::string& name, const char* 
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ThrowSystemError("Cannot open", path, errno);
-    }
-    const std::unique_ptr<const int, void (*)(const int*)> closer(
-        &fd, [](const int* f) { ::close(*f); });
-    return ReadWholeOpenFile(fd, path);
+std::vector<uint8_t> ReadImageFile(const std::string& path) {
+    return ReadWholeFile(path, kMaxFileBytes, TooLargeText(path));
 }
 
-std::vector<uint8_t> ReadWholeOpenFile(int fd, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    // The size the file has now sizes the buffer; a file that grows meanwhile is still read whole.
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        if (st.st_size > kMaxFileBytes) {
-            throw Error("Cannot load \"" + path + "\": the file is too large");
-        }
-        bytes.reserve(static_cast<size_t>(st.st_size));
-    }
-    uint8_t chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ThrowSystemError("Cannot read", path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        if (static_cast<int64_t>(bytes.size()) + n > kMaxFileBytes) {
-            throw Error("Cannot load \"" + path + "\": the file is too large");
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    return bytes;
+std::vector<uint8_t> ReadOpenImageFile(int fd, const std::string& path) {
+    return ReadWholeOpenFile(fd, path, kMaxFileBytes, TooLargeText(path));
 }
 
 TImageBitmap LoadImageBytes(std::span<const uint8_t> bytes, TImageFormat format,
@@ -146,7 +111,7 @@ TImageBitmap LoadImageBytes(std::span<const uint8_t> bytes, TImageFormat format,
 TImageBitmap LoadImageFile(const std::string& path, TImageParams& params) {
     const TImageFormat format = ImageFormatOfPath(path);
     CheckFormatKnown(format, path, "load");
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    const std::vector<uint8_t> bytes = ReadImageFile(path);
     return LoadImageBytes(bytes, format, path, params);
 }
 
@@ -189,7 +154,7 @@ std::vector<TLoadedImage> LoadAllImagesBytes(std::span<const uint8_t> bytes, TIm
 std::vector<TLoadedImage> LoadAllImagesFile(const std::string& path) {
     const TImageFormat format = ImageFormatOfPath(path);
     CheckFormatKnown(format, path, "load");
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    const std::vector<uint8_t> bytes = ReadImageFile(path);
     return LoadAllImagesBytes(bytes, format, path);
 }
 
@@ -231,7 +196,7 @@ void SaveImageFile(const std::string& path, const TImageBitmap& bitmap, TImagePa
     AtomicFile file(path);
     file.Write(bytes.data(), bytes.size());
     file.Commit();
-    params.FileName = Utf16(path);
+    params.FileName = Utf8ToUtf16(path);
     params.FileType = static_cast<int32_t>(format);
 }
 

@@ -60,10 +60,11 @@ void SaveImageFile(const std::string& path, const TImageBitmap& bitmap, TImagePa
 void SaveImageStream(QIODevice& device, TImageFormat format, const TImageBitmap& bitmap,
                      TImageParams& params, const std::string& name);
 
-// The whole content of a file. Raises kn::Error naming the file.
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
-// The content of the open file `fd` from its current offset to its end; `path` names it in errors.
-// Raises kn::Error naming the file.
-std::vector<uint8_t> ReadWholeOpenFile(int fd, const std::string& path);
+// The whole content of an image file, refused with "Cannot load \"<path>\": the file is too
+// large" above 2 GiB. Raises kn::Error naming the file.
+std::vector<uint8_t> ReadImageFile(const std::string& path);
+// The content of the open image file `fd` from its current offset to its end, refused as above;
+// `path` names it in errors. Raises kn::Error naming the file.
+std::vector<uint8_t> ReadOpenImageFile(int fd, const std::string& path);
 
 }  // namespace kn

@@ -1,7 +1,5 @@
 #include "codec/JpegRoute.h"
 
-#include <QString>
-
 #include "codec/DeclaredCheck.h"
 #include "codec/ImageFormat.h"
 #include "codec/PixelCap.h"
@@ -12,6 +10,7 @@
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 namespace {}  // namespace
@@ -45,7 +44,7 @@ TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& 
                                           : UnreadableReason(TImageFormat::Jpeg)));
     }
     // A picture damaged part way keeps the lines decoded before the damage.
-    params.FileName = QString::fromStdString(name).toStdU16String();
+    params.FileName = Utf8ToUtf16(name);
     params.FileType = static_cast<int32_t>(TImageFormat::Jpeg);
     return bitmap;
 }

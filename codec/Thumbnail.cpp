@@ -18,7 +18,7 @@ TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& p
     if (format == TImageFormat::Unknown) {
         throw Error("Cannot load \"" + path + "\": its extension names no image format we know");
     }
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    const std::vector<uint8_t> bytes = ReadImageFile(path);
     return LoadThumbnailBytes(bytes, format, path, box, params);
 }
 

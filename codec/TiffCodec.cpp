@@ -14,16 +14,15 @@ void ReadTiffMetadata(std::span<const uint8_t> bytes, TImageParams& params, int3
     int imageCount = 0;
     TProgressRecord progress;
     params.SetLoadIndex(index);
-    DecodeTiffStream(nullptr, stream, imageCount, params, progress, /*paramsOnly=*/true,
-                     /*alphaMask=*/nullptr, /*baseAtPosition=*/false, /*noAlpha=*/true,
-                     /*thumbnailMode=*/false);
+    DecodeTiffStream(nullptr, stream, imageCount, params, progress,
+                     {.ParamsOnly = true, .NoAlpha = true});
 }
 
 std::vector<uint8_t> EncodeTiffImage(const TImageBitmap& bitmap, TImageParams& params,
                                      const std::string& name) {
     TMemoryStream stream;
     TProgressRecord progress;
-    EncodeTiffStream(stream, /*append=*/false, &bitmap, params, progress, &WriteTiffStrips);
+    EncodeTiffStream(stream, &bitmap, params, progress, {.ImageWriter = &WriteTiffStrips});
     if (progress.Aborting) {
         throw Error("Cannot save \"" + name +
                     "\" as TIFF: the picture or its metadata is too large");

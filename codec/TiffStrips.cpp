@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "metadata/TiffTagNames.h"
+
 namespace kn {
 namespace {
 
@@ -13,10 +15,8 @@ constexpr uint16_t kImageLength = 257;
 constexpr uint16_t kBitsPerSample = 258;
 constexpr uint16_t kCompression = 259;
 constexpr uint16_t kPhotometric = 262;
-constexpr uint16_t kStripOffsets = 273;
 constexpr uint16_t kSamplesPerPixel = 277;
 constexpr uint16_t kRowsPerStrip = 278;
-constexpr uint16_t kStripByteCounts = 279;
 constexpr uint16_t kPlanarConfiguration = 284;
 constexpr uint16_t kExtraSamples = 338;
 
@@ -66,10 +66,10 @@ void WriteTiffStrips(TTiffEntryList& list, TMemoryStream& stream, const TImageBi
     AddTiffShortArrayEntry(list, stream, kBitsPerSample, bits);
     AddTiffShortEntry(list, kCompression, 1);
     AddTiffShortEntry(list, kPhotometric, 2);
-    AddLongs(list, stream, kStripOffsets, offsets);
+    AddLongs(list, stream, kTiffTagStripOffsets, offsets);
     AddTiffShortEntry(list, kSamplesPerPixel, samples);
     AddTiffLongEntry(list, kRowsPerStrip, static_cast<uint32_t>(rowsPerStrip));
-    AddLongs(list, stream, kStripByteCounts, counts);
+    AddLongs(list, stream, kTiffTagStripByteCounts, counts);
     AddTiffShortEntry(list, kPlanarConfiguration, 1);
     if (image.HasAlpha()) {
         AddTiffShortEntry(list, kExtraSamples, 2);  // unassociated alpha

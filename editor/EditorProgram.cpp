@@ -11,6 +11,7 @@ namespace {
 // notebook named first on the command line opened about a second after the window shows.
 TMainFormSetup EditorWindowSetup(std::vector<std::string> arguments) {
     TMainFormSetup setup;
+    setup.withheld = CommandsWithheldBy(kEditorProgram);
     if (!arguments.empty()) {
         setup.opensAtStart = true;
         setup.startTimer = [path = arguments.front()](TMainForm& form) { form.OpenNotebook(path); };

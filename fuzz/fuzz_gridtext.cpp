@@ -14,8 +14,8 @@
 #include "mainwindow/logic/NotesText.h"
 #include "mainwindow/logic/StripDrag.h"
 #include "mainwindow/logic/ViewZoom.h"
-#include "mainwindow/logic/WideText.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/UnicodeText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "metadata/IptcInfoList.h"
 #include "metadata/IptcText.h"
-#include "platform/base/CodePage.h"
+#include "platform/base/UnicodeText.h"
 
 namespace {
 

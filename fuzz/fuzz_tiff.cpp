@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kn::TProgressRecord progress;
         int count = 0;
         stream.Seek(0);
-        kn::DecodeTiffStream(nullptr, stream, count, params, progress, pass == 0, nullptr, true,
-                             true, pass == 1);
+        kn::DecodeTiffStream(nullptr, stream, count, params, progress,
+                             {.ParamsOnly = pass == 0,
+                              .BaseAtPosition = true,
+                              .ThumbnailMode = pass == 1,
+                              .NoAlpha = true});
     }
     return 0;
 }

@@ -82,7 +82,7 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // The notebook is packed straight into the executable, between the stub and the viewer.
-    const NotebookContent content = notebookContent_();
+    const NotebookContent content = NotebookContentOf(images_);
     SaveOptions options;
     options.stagingPrefix = kNotebookTempPrefix;
     options.shownName = FileNameOf(path);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "mainwindow/WindowDialogs.h"
-#include "notebook/NotebookSave.h"
 
 namespace kn {
 
@@ -16,15 +15,12 @@ class TStatusBar;
 // notebook and the viewer program.
 class TExeController {
 public:
-    // What the executable packs comes from `notebookContent`, as a notebook save's does;
     // `closeHoverMenus` closes the window's hover menus.
     TExeController(const TImageStore& images, TStatusBar& status, const TWindowDialogs& dialogs,
-                   std::function<NotebookContent()> notebookContent,
                    std::function<void()> closeHoverMenus)
         : images_(images),
           status_(status),
           dialogs_(dialogs),
-          notebookContent_(std::move(notebookContent)),
           closeHoverMenus_(std::move(closeHoverMenus)) {}
 
     void CreateExeClick();
@@ -41,7 +37,6 @@ private:
     const TImageStore& images_;
     TStatusBar& status_;
     const TWindowDialogs& dialogs_;
-    std::function<NotebookContent()> notebookContent_;
     std::function<void()> closeHoverMenus_;
 };
 

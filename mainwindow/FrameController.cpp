@@ -6,8 +6,6 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <algorithm>
-#include <vector>
 
 #include "mainwindow/FormParts.h"
 #include "mainwindow/FrameRules.h"
@@ -25,7 +23,7 @@ void TFrameController::BuildTitleBar() {
     layout->addSpacing(20);
 
     MenuPanel = new TPanel(ToolsPanel, QStringLiteral("MenuPanel"));
-    MenuPanel->setFixedSize(form_.Setup().oneImagesMenu ? kOneMenuTitleWidth : 260, 25);
+    MenuPanel->setFixedSize(OneMenu() ? kOneMenuTitleWidth : 260, 25);
     MenuPanel->setFont(CaptionFont(17, true, true));
     MenuPanel->SetCaption(QStringLiteral("Kelvo Notebook"), Qt::AlignLeft | Qt::AlignVCenter, 4);
     MenuPanel->SetCaptionColor(QColor(0, 140, 70));
@@ -33,13 +31,12 @@ void TFrameController::BuildTitleBar() {
     layout->addStretch();
 
     const QSize size(30, 28);
-    bt_Help = Button(ToolsPanel, "bt_Help", size, "Help", MakeGlyph(Glyph::Help, 18, kGlyphColor));
-    bt_About =
-        Button(ToolsPanel, "bt_About", size, "About", MakeGlyph(Glyph::About, 20, kGlyphColor));
-    bt_Minimize = Button(ToolsPanel, "bt_Minimize", size, "Minimize",
-                         MakeGlyph(Glyph::Minimize, 20, kGlyphColor));
-    bt_Restore = Button(ToolsPanel, "bt_Restore", size, "Maximize", form_.ImageList1[0]);
-    bt_Exit = Button(ToolsPanel, "bt_Exit", size, "Exit", MakeGlyph(Glyph::Exit, 20, kGlyphColor));
+    TCommands& commands = *form_.Commands;
+    bt_Help = commands.MakeButton(Command::Help, ToolsPanel, size);
+    bt_About = commands.MakeButton(Command::About, ToolsPanel, size);
+    bt_Minimize = commands.MakeButton(Command::Minimize, ToolsPanel, size);
+    bt_Restore = commands.MakeButton(Command::Restore, ToolsPanel, size);
+    bt_Exit = commands.MakeButton(Command::Exit, ToolsPanel, size);
     for (TSpeedButton* button : {bt_Help, bt_About, bt_Minimize, bt_Restore, bt_Exit})
         layout->addWidget(button);
 }
@@ -56,8 +53,7 @@ void TFrameController::BuildCollapsePanel(QWidget* parent) {
     CollapsePanel->setFixedWidth(22);
     CollapsePanel->SetWallpaper(WallpaperTile(kPanelFill));
     auto* collapse = Column(CollapsePanel);
-    bt_Collapse =
-        Button(CollapsePanel, "bt_Collapse", QSize(22, 22), "Close Info Panel", QPixmap());
+    bt_Collapse = form_.Commands->MakeButton(Command::Collapse, CollapsePanel, QSize(22, 22));
     collapse->addWidget(bt_Collapse);
     collapse->addStretch();
 }
@@ -80,89 +76,43 @@ void TFrameController::BuildHoverMenus() {
     pn_Images = makeHeader("pn_Images", QStringLiteral("Images"), Glyph::Images, 130);
 
     AlbumPanel = new TPanel(ResizePanel, QStringLiteral("AlbumPanel"));
-    AlbumPanel->setGeometry(20, 28, 131, 154);
     ImagesPanel = new TPanel(ResizePanel, QStringLiteral("ImagesPanel"));
-    ImagesPanel->setGeometry(151, 28, 129, 274);
     for (TPanel* menu : {AlbumPanel, ImagesPanel}) {
         menu->SetColor(kPanelFill);
         menu->SetBorderColor(kMenuBorder);
         Column(menu, 1);
     }
-
-    const QSize album(129, 28);
-    auto* notebookMenu = static_cast<QVBoxLayout*>(AlbumPanel->layout());
-    bt_AddImages = CaptionButton(AlbumPanel, "bt_AddImages", "Add Image(s)...", album);
-    bt_Open = CaptionButton(AlbumPanel, "bt_Open", "Open Notebook...", album);
-    bt_Save = CaptionButton(AlbumPanel, "bt_Save", "Save Notebook...", album);
-    bt_CreateExe = CaptionButton(AlbumPanel, "bt_CreateExe", "Create EXE...", album);
-    bt_Associate = CaptionButton(AlbumPanel, "bt_Associate", "Associate", album);
-    notebookMenu->addWidget(bt_AddImages);
-    notebookMenu->addWidget(Separator(AlbumPanel));
-    notebookMenu->addWidget(bt_Open);
-    notebookMenu->addWidget(bt_Save);
-    notebookMenu->addWidget(Separator(AlbumPanel));
-    notebookMenu->addWidget(bt_CreateExe);
-    notebookMenu->addWidget(Separator(AlbumPanel));
-    notebookMenu->addWidget(bt_Associate);
-
-    // One table per menu, a null entry standing for a separator. The editor's Images menu stands
-    // under its header; the one menu stands right under the title, as wide as it.
-    const bool oneMenu = form_.Setup().oneImagesMenu;
-    const QSize images(oneMenu ? kOneMenuTitleWidth - 2 : 127, 28);
-    bt_ViewImage = CaptionButton(ImagesPanel, "bt_ViewImage", "View Selected", images);
-    bt_Copy = CaptionButton(ImagesPanel, "bt_Copy", "Copy", images);
-    bt_Paste = CaptionButton(ImagesPanel, "bt_Paste", "Paste", images);
-    bt_Rename = CaptionButton(ImagesPanel, "bt_Rename", "Rename Image...", images);
-    bt_SaveImageAs = CaptionButton(ImagesPanel, "bt_SaveImageAs", "Save Image As...", images);
-    bt_ExtractAllImages =
-        CaptionButton(ImagesPanel, "bt_ExtractAllImages", "Save All Images...", images);
-    bt_PrintImage = CaptionButton(ImagesPanel, "bt_PrintImage", "Print Image...", images);
-    bt_Remove = CaptionButton(ImagesPanel, "bt_Remove", "Remove Image", images);
-    bt_RemoveAll = CaptionButton(ImagesPanel, "bt_RemoveAll", "Clear All", images);
-    const std::vector<TSpeedButton*> imagesMenu =
-        oneMenu ? std::vector<TSpeedButton*>{bt_ViewImage, nullptr,        bt_Copy,
-                                             nullptr,      bt_SaveImageAs, bt_ExtractAllImages,
-                                             nullptr,      bt_PrintImage}
-                : std::vector<TSpeedButton*>{bt_ViewImage, nullptr,        bt_Copy,
-                                             bt_Paste,     nullptr,        bt_Rename,
-                                             nullptr,      bt_SaveImageAs, bt_ExtractAllImages,
-                                             nullptr,      bt_PrintImage,  nullptr,
-                                             bt_Remove,    bt_RemoveAll};
-    auto* imagesLayout = static_cast<QVBoxLayout*>(ImagesPanel->layout());
-    for (TSpeedButton* entry : imagesMenu)
-        imagesLayout->addWidget(entry ? static_cast<QWidget*>(entry) : Separator(ImagesPanel));
-    // The commands a menu does not hold are still made, so that every command has its button,
-    // but never show.
-    for (TSpeedButton* button : {bt_ViewImage, bt_Copy, bt_Paste, bt_Rename, bt_SaveImageAs,
-                                 bt_ExtractAllImages, bt_PrintImage, bt_Remove, bt_RemoveAll}) {
-        if (std::find(imagesMenu.begin(), imagesMenu.end(), button) == imagesMenu.end())
-            button->hide();
+    // The menus hold what the program offers, in the table's order. The Notebook menu stands
+    // under its header and the Images menu under its own; a window without a Notebook menu
+    // has its Images menu right under the title, as wide as it.
+    TCommands& commands = *form_.Commands;
+    const int notebookHeight =
+        commands.BuildHoverMenu(HoverMenu::Notebook, AlbumPanel, QSize(129, 28));
+    AlbumPanel->setGeometry(20, 28, 131, notebookHeight);
+    if (OneMenu()) {
+        const int imagesHeight = commands.BuildHoverMenu(HoverMenu::Images, ImagesPanel,
+                                                         QSize(kOneMenuTitleWidth - 2, 28));
+        ImagesPanel->setGeometry(20, 0, kOneMenuTitleWidth, imagesHeight);
+        pn_Notebook->hide();
+    } else {
+        const int imagesHeight =
+            commands.BuildHoverMenu(HoverMenu::Images, ImagesPanel, QSize(127, 28));
+        ImagesPanel->setGeometry(151, 28, 129, imagesHeight);
     }
-    if (oneMenu) {
-        const int separators =
-            static_cast<int>(std::count(imagesMenu.begin(), imagesMenu.end(), nullptr));
-        const int buttons = static_cast<int>(imagesMenu.size()) - separators;
-        ImagesPanel->setGeometry(20, 0, kOneMenuTitleWidth, 2 + buttons * 28 + separators * 4);
-    }
-
-    const std::pair<TSpeedButton*, int> glyphs[] = {{bt_AddImages, 3},
-                                                    {bt_Open, 4},
-                                                    {bt_Save, 5},
-                                                    {bt_CreateExe, 6},
-                                                    {bt_Associate, 15},
-                                                    {bt_ViewImage, 2},
-                                                    {bt_Copy, 7},
-                                                    {bt_Paste, 8},
-                                                    {bt_Rename, 9},
-                                                    {bt_SaveImageAs, 10},
-                                                    {bt_ExtractAllImages, 11},
-                                                    {bt_PrintImage, 12},
-                                                    {bt_Remove, 13},
-                                                    {bt_RemoveAll, 14}};
-    for (const auto& [button, image] : glyphs) {
-        button->SetGlyph(form_.ImageList3[static_cast<size_t>(image)]);
-        button->SetCaptionLayout(Qt::AlignLeft, 3);
-    }
+    bt_AddImages = commands.Button(Command::AddImages);
+    bt_Open = commands.Button(Command::OpenNotebook);
+    bt_Save = commands.Button(Command::SaveNotebook);
+    bt_CreateExe = commands.Button(Command::CreateExe);
+    bt_Associate = commands.Button(Command::Associate);
+    bt_ViewImage = commands.Button(Command::ViewSelected);
+    bt_Copy = commands.Button(Command::Copy);
+    bt_Paste = commands.Button(Command::Paste);
+    bt_Rename = commands.Button(Command::Rename);
+    bt_SaveImageAs = commands.Button(Command::SaveImageAs);
+    bt_ExtractAllImages = commands.Button(Command::SaveAllImages);
+    bt_PrintImage = commands.Button(Command::PrintImage);
+    bt_Remove = commands.Button(Command::Remove);
+    bt_RemoveAll = commands.Button(Command::ClearAll);
 
     for (TPanel* panel : {ButtonsPanel, AlbumPanel, ImagesPanel}) {
         panel->hide();
@@ -365,8 +315,12 @@ void TFrameController::ResizePanelMouseExit() {
     ResizePanel->setCursor(Qt::ArrowCursor);
 }
 
+bool TFrameController::OneMenu() const {
+    return !form_.Commands->Offers(HoverMenu::Notebook);
+}
+
 void TFrameController::OpenMenuBar() {
-    if (form_.Setup().oneImagesMenu)
+    if (OneMenu())
         ImagesPanel->show();
     else
         ButtonsPanel->show();

@@ -16,9 +16,9 @@ inline constexpr int kOneMenuTitleWidth = 175;
 
 // The borderless window's own frame and its hover menus: the title bar that moves it and holds
 // its buttons, the panel below it whose corner resizes it, the Notebook and Images menus that
-// open under the pointer (or the one image menu that the title opens, as the setup asks), and
-// the info panel's collapse button. The menus' command buttons are
-// connected to their commands by the window's table of actions.
+// open under the pointer (or the one image menu that the title opens, when the window offers
+// nothing of the Notebook menu), and the info panel's collapse button. The menus' command buttons
+// are made, laid out and connected from the window's command table.
 class TFrameController {
 public:
     explicit TFrameController(TMainForm& form) : form_(form) {}
@@ -57,6 +57,7 @@ public:
     TPanel* ResizePanel;
     TPanel* ButtonsPanel;
     TPanel *pn_Notebook, *pn_Images;
+    // The menus and their buttons' names; the buttons are the command table's.
     TPanel* AlbumPanel;
     TSpeedButton *bt_AddImages, *bt_Open, *bt_Save, *bt_CreateExe, *bt_Associate;
     TPanel* ImagesPanel;
@@ -69,6 +70,9 @@ public:
     int ResizeActive = 0, ResizeX = 0, ResizeY = 0;
 
 private:
+    // Whether the window has one hover menu, the Images menu under the title: it offers nothing
+    // of the Notebook menu.
+    bool OneMenu() const;
     bool FrameMouseEvent(QWidget* panel, QEvent* event);
     void WatchPointer(QWidget* root);
     void PointerEntered(QWidget* widget);

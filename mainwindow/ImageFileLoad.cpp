@@ -10,9 +10,9 @@
 #include "codec/ImageCodec.h"
 #include "codec/QtBitmap.h"
 #include "codec/Thumbnail.h"
-#include "notebook/UniqueFd.h"
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/base/WorkerPool.h"
 #include "platform/bitmap/Geometry.h"
 #include "widgets/CodecDecode.h"
@@ -45,7 +45,7 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.Valid())
         ThrowSystemError("Cannot open", path, errno);
-    const std::vector<uint8_t> bytes = ReadWholeOpenFile(file.Get(), path);
+    const std::vector<uint8_t> bytes = ReadOpenImageFile(file.Get(), path);
     std::vector<TPreparedImage> out;
     if (format == TImageFormat::Jpeg) {
         TPreparedImage one;

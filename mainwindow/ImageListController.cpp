@@ -125,9 +125,8 @@ void TImageListController::BuildRenamePanel(QWidget* parent) {
     pn_Rename->SetColor(kPanelFill);
     pn_Rename->setFont(CaptionFont(11));
     auto* rename = Row(pn_Rename);
-    bt_CloseRename = new TSpeedButton(pn_Rename, QStringLiteral("bt_CloseRename"));
-    bt_CloseRename->setText(QStringLiteral("X"));
-    bt_CloseRename->setFixedSize(25, 23);
+    TCommands& commands = *form_.Commands;
+    bt_CloseRename = commands.MakeButton(Command::CloseRename, pn_Rename, QSize(25, 23));
     bt_CloseRename->setFont(CaptionFont(11, true));
     bt_CloseRename->SetCaptionColor(BgrColor(4210816));
     auto* renameLabel = new QLabel(QStringLiteral("Rename"), pn_Rename);
@@ -142,9 +141,7 @@ void TImageListController::BuildRenamePanel(QWidget* parent) {
     ed_RenameImage->setObjectName(QStringLiteral("ed_RenameImage"));
     ed_RenameImage->setFixedSize(161, 21);
     ed_RenameImage->setMaxLength(kRenameMaxLength);
-    bt_AcceptRename = new TSpeedButton(pn_Rename, QStringLiteral("bt_AcceptRename"));
-    bt_AcceptRename->setText(QStringLiteral("Accept"));
-    bt_AcceptRename->setFixedSize(55, 23);
+    bt_AcceptRename = commands.MakeButton(Command::AcceptRename, pn_Rename, QSize(55, 23));
     bt_AcceptRename->setFont(CaptionFont(11, true));
     bt_AcceptRename->SetCaptionColor(QColor(128, 128, 128));
     bt_AcceptRename->SetHoverColor(Qt::black);
@@ -345,11 +342,11 @@ void TImageListController::Remove() {
     // With no image selected there is nothing to remove.
     if (!form_.Images->Remove(form_.Strip->ThumbView1->SelectedImage()))
         return;
+    // With the last image gone, what showed it has emptied itself; else the image that took its
+    // place is shown.
     form_.pn_ThumbnailsResize();
     if (form_.Images->Count() > 0)
         form_.ThumbView1ImageSelect(form_.Strip->ThumbView1->SelectedImage());
-    else
-        form_.Selection->ShowNoImage();
     form_.Status->ShowImageCount(form_.Images->Count());
 }
 
@@ -367,15 +364,11 @@ void TImageListController::ClearAll() {
     TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
     form_.NotebookFiles->CurrentNotebookFile.clear();
     form_.Notebook.SetAnnotation(std::string());
+    // The preview, the info panel, the notes box and the selected image's status panels empty
+    // themselves when the notebook is cleared.
     form_.Images->Clear();
     form_.Strip->ThumbView1->repaint();
     form_.pn_ThumbnailsResize();
-    TSelectionController& selection = *form_.Selection;
-    selection.ThumbImage->Clear();
-    selection.ThumbImage->repaint();
-    selection.ResetGrids();
-    TStatusBar::Set(form_.Status->pn_FileName, QString());
-    TStatusBar::Set(form_.Status->pn_ImageSize, QString());
     TStatusBar::Set(form_.Status->pn_NumImage, QString());
     form_.Notebook.MarkSaved();
 }

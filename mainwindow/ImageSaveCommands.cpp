@@ -33,9 +33,9 @@ bool NameTaken(const std::string& path) {
 }
 
 // Writes one image into the folder under the first free name of its stem.
-std::string SaveOneImage(const TImageStore& store, int index, const std::string& folder,
-                         const TSaveAllWriter& write) {
-    const std::string stem = SaveAllStem(store.Name(index).toStdString(), ImageExtensions());
+std::string SaveOneImage(const NotebookContent& content, int index, const std::string& folder) {
+    const std::string stem =
+        SaveAllStem(content.names.at(static_cast<size_t>(index)), ImageExtensions());
     // The name the file is expected to get: the one its errors name.
     const std::string expected =
         JoinPath(folder, FirstFreeSaveAllName(stem, [&](const std::string& name) {
@@ -43,7 +43,7 @@ std::string SaveOneImage(const TImageStore& store, int index, const std::string&
                  }));
     try {
         TAtomicFileSink sink(expected);
-        write(store, index, sink, expected);
+        content.writeImageInto(index, sink, expected);
         for (int n = 0;; ++n) {
             const std::string path = JoinPath(folder, SaveAllFileName(stem, n));
             if (sink.CommitNew(path))
@@ -59,30 +59,32 @@ std::string SaveOneImage(const TImageStore& store, int index, const std::string&
 
 }  // namespace
 
-std::vector<std::string> SaveAllImagesTo(const TImageStore& store, const std::string& folder,
-                                         TInfoForm* progress, const TSaveAllWriter& write) {
+std::vector<std::string> SaveAllImagesTo(const NotebookContent& content, const std::string& folder,
+                                         TInfoForm* progress) {
+    if (!content.writeImageInto || content.names.size() != static_cast<size_t>(content.imageCount))
+        throw Error("Cannot save the images: their content is incomplete");
     std::optional<TProgressScope> scope;
     if (progress) {
         scope.emplace(*progress);
         progress->Label1->setText(QStringLiteral("Save All Images"));
         progress->Label2->clear();
         progress->ProgressBar1->SetMin(0);
-        progress->ProgressBar1->SetMax(store.Count() - 1);
+        progress->ProgressBar1->SetMax(content.imageCount - 1);
         progress->ProgressBar1->SetPosition(0);
         progress->ShowNow();
     }
     std::vector<std::string> written;
-    for (int i = 0; i < store.Count(); ++i) {
+    for (int i = 0; i < content.imageCount; ++i) {
         if (progress)
             progress->Step(i);
-        written.push_back(SaveOneImage(store, i, folder, write));
+        written.push_back(SaveOneImage(content, i, folder));
     }
     return written;
 }
 
 std::vector<std::string> SaveAllImagesTo(const TImageStore& store, const std::string& folder,
                                          TInfoForm* progress) {
-    return SaveAllImagesTo(store, folder, progress, WriteNotebookImageInto);
+    return SaveAllImagesTo(NotebookContentOf(store), folder, progress);
 }
 
 }  // namespace kn

@@ -6,27 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "metadata/ByteSink.h"
+#include "notebook/NotebookContent.h"
 
 namespace kn {
 
 class TImageStore;
 class TInfoForm;
 
-// Writes image `index` of the store as a JPEG file into `sink`; `name` names the file in errors.
-using TSaveAllWriter = std::function<void(const TImageStore& store, int index, TByteSink& sink,
-                                          const std::string& name)>;
-
-// Writes every image of the store, in strip order, as "<name>.jpg" into `folder` (the names of
-// SaveAllNames.h), each file from a copy of its image's record: an image that came as a JPEG
-// file keeps its compressed data, the others are encoded at their record's quality. Each file is
-// written whole under a temporary name and then given the first free name: an existing file is
-// never replaced, even one made meanwhile by another program. The progress window, when given,
-// shows "Save All Images" with a bar from 0 to the number of images - 1, and is hidden however
-// the command ends. The first write that fails ends the command with an error that names its
-// file; the files written before it stay. Returns the paths written.
-std::vector<std::string> SaveAllImagesTo(const TImageStore& store, const std::string& folder,
-                                         TInfoForm* progress, const TSaveAllWriter& write);
+// Writes every image of the content, in strip order, through its writeImageInto, as "<name>.jpg"
+// into `folder` (the names of SaveAllNames.h), each file from a copy of its image's record: an
+// image that came as a JPEG file keeps its compressed data, the others are encoded at their
+// record's quality. Each file is written whole under a temporary name and then given the first free
+// name: an existing file is never replaced, even one made meanwhile by another program. The
+// progress window, when given, shows "Save All Images" with a bar from 0 to the number of images -
+// 1, and is hidden however the command ends. The first write that fails ends the command with an
+// error that names its file; the files written before it stay. Returns the paths written.
+std::vector<std::string> SaveAllImagesTo(const NotebookContent& content, const std::string& folder,
+                                         TInfoForm* progress);
+// The same with the content of the store's notebook (NotebookContentOf).
 std::vector<std::string> SaveAllImagesTo(const TImageStore& store, const std::string& folder,
                                          TInfoForm* progress);
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,9 +65,12 @@ public:
     QString Name(int index) const;
     void SetName(int index, const QString& name);
 
-    // The image's one record.
-    TImageParams& Params(int index) const { return notebook_.Params(index); }
+    // The image's one record; it changes through the notebook, which tells what shows it.
+    const TImageParams& Params(int index) const { return notebook_.Params(index); }
     void SetParams(int index, const TImageParams& source) { notebook_.SetParams(index, source); }
+    void EditParams(int index, const std::function<void(TImageParams&)>& edit) {
+        notebook_.EditParams(index, edit);
+    }
 
     // The selection of both views (no selection event); -1 when nothing is selected.
     int Selected() const { return strip_.SelectedImage(); }
@@ -89,7 +93,7 @@ public:
     int ThumbCount() const override { return Count(); }
     QImage ThumbImage(int index) const override { return Thumbnail(index); }
     QSize FullSize(int index) const override { return ImageSize(index); }
-    TImageParams& Record(int index) const override { return Params(index); }
+    const TImageParams& Record(int index) const override { return Params(index); }
     QString TopCaption(int index) const override;
     QString BottomCaption(int index) const override { return Name(index); }
 

@@ -52,13 +52,14 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
           Glyph::SaveAll, Glyph::Print, Glyph::Remove, Glyph::RemoveAll, Glyph::Associate})
         ImageList3.push_back(MakeGlyph(glyph, 16, kGlyphColor));
 
+    Commands = std::make_unique<TCommands>(*this, setup_.withheld);
     // The controls are made in the order of the window's design, which is their stacking and
     // focus order.
     Frame->BuildTitleBar();
     Frame->BuildResizePanel();
     BuildLeftArea();
     Images = std::make_unique<TImageStore>(Notebook, *Strip->ThumbView1, *Strip->ThumbView2);
-    Notes = std::make_unique<TNotesController>(*Images, SelectedImage);
+    Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
     Selection->Build(Frame->ResizePanel);
     Status = std::make_unique<TStatusBar>(Frame->ResizePanel);
     MakeCommandControllers();
@@ -92,15 +93,8 @@ void TMainForm::BuildLeftArea() {
     auto* area = Column(WorkArea);
     Strip->Build(WorkArea);
     Preview = std::make_unique<TPreviewController>(
-        *Strip->pn_Thumbnails, Notebook, SelectedImage,
-        TPreviewWindow{[this] { CloseHoverMenus(); }, [this] { UpdateActions(); },
-                       [this](const QString& caption, int glyph) {
-                           const QPixmap& shown = ImageList3[static_cast<size_t>(glyph)];
-                           Frame->bt_ViewImage->setText(caption);
-                           Frame->bt_ViewImage->SetGlyph(shown);
-                           ViewSelected1->setText(caption);
-                           ViewSelected1->setIcon(QIcon(shown));
-                       }});
+        *Strip->pn_Thumbnails, Notebook, SelectedImage, *Commands, ImageList3,
+        TPreviewWindow{[this] { CloseHoverMenus(); }, [this] { UpdateActions(); }});
     Preview->Build(WorkArea);
     ImageList->BuildRenamePanel(WorkArea);
     area->addWidget(Strip->pn_Thumbnails, 1);
@@ -117,8 +111,7 @@ void TMainForm::MakeCommandControllers() {
             closeHoverMenus, [this](const std::string& path) { OpenNotebook(path); },
             [this] { ImageList->ClearAll(); }, [this](int index) { ThumbView1ImageSelect(index); },
             [this] { Strip->Bookkeeping(); }});
-    Exe = std::make_unique<TExeController>(
-        *Images, *Status, Dialogs, [this] { return CurrentNotebookContent(); }, closeHoverMenus);
+    Exe = std::make_unique<TExeController>(*Images, *Status, Dialogs, closeHoverMenus);
     ImageSaving = std::make_unique<TImageSavingController>(*Images, *Preview->ImageView1, Dialogs,
                                                            closeHoverMenus);
     Printing =
@@ -126,45 +119,7 @@ void TMainForm::MakeCommandControllers() {
 }
 
 void TMainForm::BuildPopupMenu() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto entry = [&](const char* name, const QString& caption, int image,
-                     const QKeySequence& shortcut) {
-        auto* action = new QAction(QIcon(ImageList3[static_cast<size_t>(image)]), caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        PopupMenu1->addAction(action);
-        return action;
-    };
-    ViewSelected1 = entry("ViewSelected1", "View Selected", 2, QKeySequence(Qt::CTRL | Qt::Key_V));
-    PopupMenu1->addSeparator();
-    AddImages1 = entry("AddImages1", "Add Image(s)...", 3, QKeySequence(Qt::CTRL | Qt::Key_A));
-    PopupMenu1->addSeparator();
-    OpenNotebook1 =
-        entry("OpenNotebook1", "Open Notebook...", 4, QKeySequence(Qt::CTRL | Qt::Key_O));
-    SaveNotebook1 =
-        entry("SaveNotebook1", "Save Notebook...", 5, QKeySequence(Qt::CTRL | Qt::Key_S));
-    PopupMenu1->addSeparator();
-    CreateExe1 = entry("CreateExe1", "Create Exe...", 6, QKeySequence(Qt::CTRL | Qt::Key_E));
-    PopupMenu1->addSeparator();
-    CopyImage1 = entry("CopyImage1", "Copy Image", 7, QKeySequence(Qt::CTRL | Qt::Key_C));
-    // Ctrl+V belongs to "View Selected", the first entry that carries it: this entry shows the
-    // key but does not register it, so the key never becomes ambiguous.
-    PasteImage1 = entry("PasteImage1", "Paste Image\tCtrl+V", 8, QKeySequence());
-    PopupMenu1->addSeparator();
-    RenameImage1 = entry("RenameImage1", "Rename Image...", 9, QKeySequence(Qt::CTRL | Qt::Key_R));
-    PopupMenu1->addSeparator();
-    SaveImageAs1 =
-        entry("SaveImageAs1", "Save Image As...", 10, QKeySequence(Qt::CTRL | Qt::Key_I));
-    SaveAllImages1 =
-        entry("SaveAllImages1", "Save All Images...", 11, QKeySequence(Qt::CTRL | Qt::Key_X));
-    PopupMenu1->addSeparator();
-    PrintImage1 = entry("PrintImage1", "Print Image...", 12, QKeySequence(Qt::CTRL | Qt::Key_P));
-    PopupMenu1->addSeparator();
-    RemoveImage1 =
-        entry("RemoveImage1", "Remove Image", 13, QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    ClearAll1 = entry("ClearAll1", "Clear All", 14, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    PopupMenu1 = Commands->BuildPopupMenu(this);
 
     // The menu and its shortcuts belong to the strip and preview panels and their children only.
     for (TPanel* panel : {Strip->pn_Thumbnails, Preview->pn_ImageView}) {
@@ -212,78 +167,16 @@ void TMainForm::LayOut() {
 }
 
 void TMainForm::ConnectCommands() {
-    struct Command {
-        void (TMainForm::*handler)();
-        QAbstractButton* button;
-        QAction* entry;
-    };
-    const TFrameController& f = *Frame;
-    const TPreviewController& p = *Preview;
-    const TMetadataEditingController& m = *MetadataEditing;
-    const Command commands[] = {
-        {&TMainForm::bt_AddImagesClick, f.bt_AddImages, AddImages1},
-        {&TMainForm::bt_OpenClick, f.bt_Open, OpenNotebook1},
-        {&TMainForm::bt_SaveClick, f.bt_Save, SaveNotebook1},
-        {&TMainForm::bt_CreateExeClick, f.bt_CreateExe, CreateExe1},
-        {&TMainForm::bt_AssociateClick, f.bt_Associate, nullptr},
-        {&TMainForm::bt_ViewImageClick, f.bt_ViewImage, ViewSelected1},
-        {&TMainForm::bt_CopyClick, f.bt_Copy, CopyImage1},
-        {&TMainForm::bt_PasteClick, f.bt_Paste, PasteImage1},
-        {&TMainForm::bt_RenameClick, f.bt_Rename, RenameImage1},
-        {&TMainForm::bt_AcceptRenameClick, ImageList->bt_AcceptRename, nullptr},
-        {&TMainForm::bt_CloseRenameClick, ImageList->bt_CloseRename, nullptr},
-        {&TMainForm::bt_SaveImageAsClick, f.bt_SaveImageAs, SaveImageAs1},
-        {&TMainForm::bt_ExtractAllImagesClick, f.bt_ExtractAllImages, SaveAllImages1},
-        {&TMainForm::bt_PrintImageClick, f.bt_PrintImage, PrintImage1},
-        {&TMainForm::bt_RemoveClick, f.bt_Remove, RemoveImage1},
-        {&TMainForm::bt_RemoveAllClick, f.bt_RemoveAll, ClearAll1},
-        {&TMainForm::bt_HelpClick, f.bt_Help, nullptr},
-        {&TMainForm::bt_AboutClick, f.bt_About, nullptr},
-        {&TMainForm::bt_MinimizeClick, f.bt_Minimize, nullptr},
-        {&TMainForm::bt_RestoreClick, f.bt_Restore, nullptr},
-        {&TMainForm::bt_ExitClick, f.bt_Exit, nullptr},
-        {&TMainForm::bt_FitImageClick, p.bt_FitImage, nullptr},
-        {&TMainForm::bt_ZoomInClick, p.bt_ZoomIn, nullptr},
-        {&TMainForm::bt_ZoomOutClick, p.bt_ZoomOut, nullptr},
-        {&TMainForm::bt_OriginalSizeClick, p.bt_OriginalSize, nullptr},
-        {&TMainForm::bt_RotateLeftClick, p.bt_RotateLeft, nullptr},
-        {&TMainForm::bt_RotateRightClick, p.bt_RotateRight, nullptr},
-        {&TMainForm::bt_CollapseClick, f.bt_Collapse, nullptr},
-        {&TMainForm::bt_ClearExifClick, m.bt_ClearExif, nullptr},
-        {&TMainForm::bt_AssignExifClick, m.bt_AssignExif, nullptr},
-        {&TMainForm::bt_ClearIPTCClick, m.bt_ClearIPTC, nullptr},
-        {&TMainForm::SpeedButton14Click, m.SpeedButton14, nullptr},
-        {&TMainForm::bt_ClearNotesClick, Notes->bt_ClearNotes, nullptr},
-        {&TMainForm::SpeedButton15Click, Notes->SpeedButton15, nullptr},
-    };
-    // Every command runs inside the error guard.
-    for (const Command& command : commands) {
-        auto run = [this, handler = command.handler] { RunGuarded([&] { (this->*handler)(); }); };
-        connect(command.button, &QAbstractButton::clicked, this, run);
-        if (command.entry)
-            connect(command.entry, &QAction::triggered, this, run);
-    }
+    Commands->Connect();
     // Enter in the rename box accepts the name, as the Accept button does.
     connect(ImageList->ed_RenameImage, &QLineEdit::returnPressed, this,
-            [this] { RunGuarded([this] { bt_AcceptRenameClick(); }); });
+            [this] { Commands->Run(Command::AcceptRename); });
     connect(StartTimer, &QTimer::timeout, this,
             [this] { RunGuarded([this] { StartTimerTimer(); }); });
 }
 
 void TMainForm::UpdateActions() {
-    for (QAction* entry : PopupMenu1->actions()) {
-        if (!entry->isSeparator())
-            entry->setEnabled(!withheld_.count(entry));
-    }
-    const bool zoomSteps = Preview->ZoomStepsOffered();
-    for (TSpeedButton* button : {Preview->bt_ZoomIn, Preview->bt_OriginalSize, Preview->bt_ZoomOut})
-        button->setEnabled(zoomSteps);
-}
-
-void TMainForm::WithholdCommand(QAction* entry) {
-    withheld_.insert(entry);
-    entry->setVisible(false);
-    UpdateActions();
+    Commands->UpdateEnabled();
 }
 
 void TMainForm::CloseHoverMenus() {

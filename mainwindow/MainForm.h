@@ -9,10 +9,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "mainwindow/Commands.h"
 #include "mainwindow/ExeController.h"
 #include "mainwindow/FrameController.h"
 #include "mainwindow/HelpController.h"
@@ -42,7 +42,8 @@ namespace kn {
 // menus, the strip, the preview, the selection and its grids, the notes, the image list, the
 // notebook files, the executable, and the metadata editing, image saving, printing and help
 // commands. Its slots are the window's handlers under their design names; each hands its work to
-// the controller it belongs to. What sets the viewer's window apart comes with its setup.
+// the controller it belongs to. The command table makes the commands' buttons and menus and
+// connects them to those slots. What sets the viewer's window apart comes with its setup.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +76,8 @@ public:
     // the menus' entries.
     std::vector<QPixmap> ImageList1, ImageList2, ImageList3;
 
+    // The commands' buttons and pop-up entries, made and connected from the command table.
+    std::unique_ptr<TCommands> Commands;
     // The controllers, each with its controls.
     std::unique_ptr<TFrameController> Frame;
     std::unique_ptr<TStripController> Strip;
@@ -109,9 +112,6 @@ public:
     // Whether Save Notebook may write to `path`: a path where nothing stands, the file of the
     // open notebook, or another file the user agreed to replace when asked.
     bool MaySaveNotebookOver(const std::string& path);
-    // What a save writes: the images in strip order (written through the JPEG writer), their
-    // names and notes, and the annotation.
-    NotebookContent CurrentNotebookContent();
     // Numbers the strip's top captions again from 1 ("Frame 1", "Frame 2", ...), as every change
     // of the order or count of the images must.
     void NumberFrames();
@@ -134,15 +134,9 @@ public:
     void CloseHoverMenus();
     // Sets the enabled state of every command's controls from what the window offers now.
     void UpdateActions();
-    // Takes a popup entry out of what the window offers, for a program without that command:
-    // the entry is hidden and stays disabled.
-    void WithholdCommand(QAction* entry);
 
-    // The popup menu of the strip and the preview, and its entries.
+    // The popup menu of the strip and the preview; its entries are the command table's.
     QMenu* PopupMenu1;
-    QAction *ViewSelected1, *AddImages1, *OpenNotebook1, *SaveNotebook1, *CreateExe1, *CopyImage1,
-        *PasteImage1, *RenameImage1, *SaveImageAs1, *SaveAllImages1, *PrintImage1, *RemoveImage1,
-        *ClearAll1;
     QTimer* StartTimer;
     // The column left of the info panel: the strip, the preview and the rename panel.
     QWidget* WorkArea;
@@ -246,12 +240,9 @@ private:
     void MakeCommandControllers();
     void BuildPopupMenu();
     void LayOut();
-    // The window's one table of commands: each handler with its menu button and its popup
-    // entry, where it has them.
     void ConnectCommands();
 
     const TMainFormSetup setup_;
-    std::set<QAction*> withheld_;
     bool shown_ = false;
     bool terminating_ = false;
 };

@@ -29,9 +29,6 @@ void TMainForm::SaveNotebookTo(const std::string& path) {
 bool TMainForm::MaySaveNotebookOver(const std::string& path) {
     return NotebookFiles->MaySaveNotebookOver(path);
 }
-NotebookContent TMainForm::CurrentNotebookContent() {
-    return NotebookFiles->CurrentNotebookContent();
-}
 void TMainForm::NumberFrames() {
     Images->NumberFrames();
 }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "mainwindow/Commands.h"
+
 namespace kn {
 
 class TMainForm;
@@ -23,11 +25,11 @@ struct TMainFormSetup {
     // Opens the notebook file at a path, after the start timer was stopped, instead of the
     // editor's Open Notebook.
     std::function<void(TMainForm&, const std::string& path)> openNotebook;
-    // The hover menus: the editor's two levels (the title opens the "Notebook" and "Images"
-    // headers, each opening its menu), or one menu of the commands that leave the notebook as it
-    // is (View Selected, Copy, Save Image As, Save All Images, Print Image) that the title opens
-    // itself, standing right under it.
-    bool oneImagesMenu = false;
+    // The commands the program does not offer: their buttons and entries never show, and the
+    // menus lay out the others. A program that offers nothing of the Notebook menu has one menu,
+    // the Images menu, that the title opens itself, standing right under it; one that offers no
+    // Save Changes of the notes shows the notes and the annotation only.
+    CommandSet withheld;
     // Adjusts the window once it is built: the program's title and controls.
     std::function<void(TMainForm&)> configure;
 };

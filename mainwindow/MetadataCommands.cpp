@@ -67,10 +67,13 @@ void ClearExifThroughJpeg(const TImageBitmap& image, TImageParams& record,
     }
 }
 
-// The records of the image in the order they are edited: the notebook's own (which both the
-// strip and the full-image view show) and the preview's copy.
-std::vector<TImageParams*> ImageRecords(const TMetadataCommandParts& parts, int index) {
-    return {&parts.Images.Params(index), &parts.Preview.IOParams()};
+// The preview's copy of the record takes the IPTC lists and the XMP packet of the notebook's
+// record, which an IPTC command has just edited.
+void CopyIptcToPreview(const TMetadataCommandParts& parts, int index) {
+    const TImageParams& record = parts.Images.Params(index);
+    TImageParams& preview = parts.Preview.IOParams();
+    preview.IptcInfo.CopyItemsFrom(&record.IptcInfo);
+    preview.XmpPacket = record.XmpPacket;
 }
 
 }  // namespace
@@ -156,10 +159,11 @@ void ClearIptc(const TMetadataCommandParts& parts) {
         return;
     // A cell left in its editor would be written back into the emptied column later.
     parts.IptcGrid.CommitEdit();
-    for (TImageParams* record : ImageRecords(parts, index)) {
-        record->IptcInfo.Clear();
-        ClearIptcXmpTwins(*record);
-    }
+    parts.Images.EditParams(index, [](TImageParams& record) {
+        record.IptcInfo.Clear();
+        ClearIptcXmpTwins(record);
+    });
+    CopyIptcToPreview(parts, index);
     for (size_t row = 1; row <= IptcItems.size(); ++row)
         parts.IptcGrid.SetCells(1, static_cast<int>(row), QString());
 }
@@ -171,12 +175,10 @@ void SaveIptcChanges(const TMetadataCommandParts& parts) {
     parts.IptcGrid.CommitEdit();
     // The edits are worked out on the notebook's record and copied to the preview's, which is
     // equal to it.
-    const std::vector<TImageParams*> records = ImageRecords(parts, index);
-    IptcGridToParams(ValueCells(parts.IptcGrid, IptcItems.size()), *records[0]);
-    for (size_t i = 1; i < records.size(); ++i) {
-        records[i]->IptcInfo.CopyItemsFrom(&records[0]->IptcInfo);
-        records[i]->XmpPacket = records[0]->XmpPacket;
-    }
+    const std::vector<std::string> cells = ValueCells(parts.IptcGrid, IptcItems.size());
+    parts.Images.EditParams(index,
+                            [&cells](TImageParams& record) { IptcGridToParams(cells, record); });
+    CopyIptcToPreview(parts, index);
 }
 
 }  // namespace kn

@@ -8,9 +8,10 @@
 namespace kn {
 
 void TMetadataEditingController::BuildExifButtons(QWidget* parent) {
-    bt_ClearExif = TabButton(parent, "bt_ClearExif", QStringLiteral("Clear Exif"));
+    TCommands& commands = *form_.Commands;
+    bt_ClearExif = commands.MakeButton(Command::ClearExif, parent);
     bt_ClearExif->move(112, 40);
-    bt_AssignExif = TabButton(parent, "bt_AssignExif", QStringLiteral("Save Changes"));
+    bt_AssignExif = commands.MakeButton(Command::SaveExif, parent);
     bt_AssignExif->move(216, 40);
     cb_AddThumbnail = new QCheckBox(QStringLiteral("Add Thumbnail to Exif"), parent);
     cb_AddThumbnail->setObjectName(QStringLiteral("cb_AddThumbnail"));
@@ -20,9 +21,10 @@ void TMetadataEditingController::BuildExifButtons(QWidget* parent) {
 }
 
 void TMetadataEditingController::BuildIptcButtons(QWidget* parent) {
-    bt_ClearIPTC = TabButton(parent, "bt_ClearIPTC", QStringLiteral("Clear IPTC"));
+    TCommands& commands = *form_.Commands;
+    bt_ClearIPTC = commands.MakeButton(Command::ClearIptc, parent);
     bt_ClearIPTC->move(8, 9);
-    SpeedButton14 = TabButton(parent, "SpeedButton14", QStringLiteral("Save Changes"));
+    SpeedButton14 = commands.MakeButton(Command::SaveIptc, parent);
     SpeedButton14->move(112, 9);
 }
 
@@ -34,22 +36,12 @@ void TMetadataEditingController::SaveExifChanges() {
     kn::SaveExifChanges(MetadataCommandPartsOf(form_));
 }
 
-// The IPTC commands edit the image's record in place: the notebook is told afterwards, so that
-// it knows it holds changes.
 void TMetadataEditingController::ClearIptc() {
     kn::ClearIptc(MetadataCommandPartsOf(form_));
-    TellRecordEdited();
 }
 
 void TMetadataEditingController::SaveIptcChanges() {
     kn::SaveIptcChanges(MetadataCommandPartsOf(form_));
-    TellRecordEdited();
-}
-
-void TMetadataEditingController::TellRecordEdited() {
-    const int selected = form_.Images->Selected();
-    if (selected >= 0 && selected < form_.Notebook.Count())
-        form_.Notebook.RecordEdited(selected);
 }
 
 }  // namespace kn

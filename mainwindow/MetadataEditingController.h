@@ -28,8 +28,6 @@ public:
     TSpeedButton *bt_ClearIPTC, *SpeedButton14;
 
 private:
-    void TellRecordEdited();
-
     TMainForm& form_;
 };
 

@@ -15,7 +15,6 @@
 #include "mainwindow/InfoProgress.h"
 #include "mainwindow/NotebookImages.h"
 #include "mainwindow/StatusBar.h"
-#include "mainwindow/logic/ImageListEdits.h"
 #include "notebook/NotebookOpen.h"
 #include "notebook/TrueCasePath.h"
 #include "platform/base/Notifier.h"
@@ -113,26 +112,8 @@ bool TNotebookFilesController::SaveChangesFirst() {
     return true;
 }
 
-NotebookContent TNotebookFilesController::CurrentNotebookContent() {
-    NotebookContent content;
-    const TNotebookModel& notebook = images_.Notebook();
-    content.imageCount = notebook.Count();
-    content.writeImage = [this](int index, const std::string& imagePath) {
-        // The strip's caption names the image; the staged entry means nothing to the user.
-        const std::string name = images_.Notebook().Name(index);
-        const std::string shown = FrameCaption(index) + (name.empty() ? "" : " " + name);
-        WriteNotebookImage(images_, index, imagePath, shown);
-    };
-    for (int i = 0; i < content.imageCount; ++i) {
-        content.names.push_back(notebook.Name(i));
-        content.notes.push_back(notebook.Note(i));
-    }
-    content.annotation = notebook.Annotation();
-    return content;
-}
-
 void TNotebookFilesController::SaveNotebookTo(const std::string& path) {
-    const NotebookContent content = CurrentNotebookContent();
+    const NotebookContent content = NotebookContentOf(images_);
     std::optional<TInfoProgress> progress = ProgressOf(dialogs_);
     SaveNotebookFile(path, content, progress ? &*progress : nullptr);
     images_.Notebook().MarkSaved();
@@ -196,10 +177,9 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
         },
         progress ? &*progress : nullptr, StagingFolder);
 
-    // Clear All, then the loaded notebook takes the store's place.
+    // Clear All empties the store and what showed it; the loaded notebook then takes its place.
     window_.clearAll();
     TImageStore& images = images_;
-    images.Clear();
     for (auto& [i, image] : loaded) {
         const auto item = static_cast<size_t>(i);
         const int index = images.AppendFromFile(

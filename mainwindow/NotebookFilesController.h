@@ -56,7 +56,6 @@ public:
     // status bar: the editor's own Open Notebook.
     void OpenNotebook(const std::string& path);
     void LoadNotebookFile(const std::string& path, const std::string& displayName);
-    NotebookContent CurrentNotebookContent();
 
     // The file of the notebook now open: the one last opened or saved, until Clear All.
     std::string CurrentNotebookFile;

@@ -7,6 +7,7 @@
 #include "codec/QtBitmap.h"
 #include "codec/Thumbnail.h"
 #include "mainwindow/ImageFileLoad.h"
+#include "mainwindow/logic/ImageListEdits.h"
 #include "metadata/JpegWriter.h"
 #include "notebook/NotebookImageFile.h"
 #include "notebook/NotebookOpen.h"
@@ -46,39 +47,19 @@ QImage DecodeJpegBytes(const QByteArray& encoded) {
     return QImageFromBitmap(picture);
 }
 
-bool IsJpegData(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
-
-void WriteNotebookImage(const TImageStore& store, int index, const std::string& path,
-                        const std::string& shownName) {
-    TAtomicFileSink sink(path);
-    WriteNotebookImageInto(store, index, sink, shownName);
-    // Staged for the save, which reads it and deletes it at once.
-    sink.CommitStaged();
-}
-
-void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink,
-                            const std::string& name) {
-    TImageParams params;
-    params.CopyAllFrom(store.Params(index));
-    if (const auto file = store.EncodedFile(index)) {
-        WriteJpegFileInto(file->Path(), sink, name, params);
-        return;
-    }
-    const std::vector<uint8_t> encoded = store.Notebook().Source(index).Read();
-    if (IsJpegData(encoded)) {
-        WriteJpegBytesInto(encoded, sink, name, params);
-        return;
-    }
-    try {
-        // The pixels are upright already: a tag saying otherwise would turn them again.
-        if (params.Orientation > 1)
-            params.SetOrientation(1);
+TPixelEncoder PixelEncoderOf(const TImageStore& store) {
+    return [&store](int index, TByteSink& sink, TImageParams& params) {
         SaveJpegToSink(sink, BitmapFromQImage(store.FullImage(index)), params);
-    } catch (const Error& e) {
-        throw Error("Cannot save \"" + name + "\": " + e.what());
-    }
+    };
+}
+
+NotebookContent NotebookContentOf(const TImageStore& store) {
+    const TNotebookModel& notebook = store.Notebook();
+    return NotebookContentOf(notebook, PixelEncoderOf(store), [&notebook](int index) {
+        // The strip's caption names the image; the staged entry means nothing to the user.
+        const std::string& name = notebook.Name(index);
+        return FrameCaption(index) + (name.empty() ? "" : " " + name);
+    });
 }
 
 }  // namespace kn

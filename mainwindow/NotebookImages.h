@@ -6,13 +6,12 @@
 #include <QImage>
 #include <QSize>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "mainwindow/ImageStore.h"
-#include "metadata/ByteSink.h"
 #include "metadata/ImageParams.h"
 #include "notebook/EncodedImageCache.h"
+#include "notebook/NotebookContent.h"
 
 namespace kn {
 
@@ -36,22 +35,13 @@ TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox,
 // came from a notebook. Raises kn::Error.
 QImage DecodeJpegBytes(const QByteArray& encoded);
 
-// Whether the bytes are a JPEG file (they start with a start-of-image marker and another marker).
-bool IsJpegData(std::span<const uint8_t> bytes);
+// Encodes image i of the store from its full pixels (decoded when they are not at hand), the one
+// thing the saves ask of the windows for an image without JPEG data of its own.
+TPixelEncoder PixelEncoderOf(const TImageStore& store);
 
-// Writes image `index` of the store as a JPEG file with its metadata, from a copy of its record
-// (the store's records stay as they are). An image that came as a JPEG file, whose pixels are
-// therefore those of its bytes, keeps its compressed data as it is: the file's very bytes while
-// its metadata is unchanged since it was added or opened, else with only the metadata segments
-// written anew (WriteJpegFileInto); one kept in the image cache as a file is copied from it in
-// pieces, bytes behind its JPEG data included. Other images are encoded from their pixels. The
-// file is written through a temporary file beside `path`, not flushed to the disk: it is staged
-// in a private folder for a save that deletes it moments later; errors name the image by
-// `shownName`, the name the user knows it by, not by the staged file. Raises kn::Error.
-void WriteNotebookImage(const TImageStore& store, int index, const std::string& path,
-                        const std::string& shownName);
-// The same into a sink; `name` names the file being written in errors.
-void WriteNotebookImageInto(const TImageStore& store, int index, TByteSink& sink,
-                            const std::string& name);
+// What Save Notebook, Create EXE and Save All Images write: the notebook's content
+// (NotebookContentOf of the notebook) with the store's pixels, each image named in errors by its
+// strip caption, "Frame <n> <name>". The store must outlive the content.
+NotebookContent NotebookContentOf(const TImageStore& store);
 
 }  // namespace kn

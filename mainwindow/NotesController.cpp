@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "mainwindow/Commands.h"
 #include "mainwindow/FormParts.h"
 #include "mainwindow/ImageStore.h"
 #include "mainwindow/logic/NotesText.h"
@@ -17,8 +18,8 @@
 
 namespace kn {
 
-TNotesController::TNotesController(TImageStore& images, TSelection& selection)
-    : images_(images), notebook_(images.Notebook()), selection_(selection) {
+TNotesController::TNotesController(TImageStore& images, TSelection& selection, TCommands& commands)
+    : images_(images), notebook_(images.Notebook()), selection_(selection), commands_(commands) {
     notebook_.AddObserver(this);
     selection_.AddObserver(this);
 }
@@ -39,12 +40,19 @@ QWidget* TNotesController::BuildAnnotationBar(QWidget* parent) {
     AnnotationCaption->setPalette(grey);
     ed_Annotation = new QLineEdit(annotationBar);
     ed_Annotation->setObjectName(QStringLiteral("ed_Annotation"));
-    ed_Annotation->setFixedWidth(319);
     ed_Annotation->setMaxLength(50);
     ed_Annotation->setFrame(false);
     ed_Annotation->setFont(CaptionFont(12));
-    annotation->addWidget(AnnotationCaption);
-    annotation->addStretch();
+    if (NotesEdited()) {
+        ed_Annotation->setFixedWidth(319);
+        annotation->addWidget(AnnotationCaption);
+        annotation->addStretch();
+    } else {
+        // Shown only: no label, the annotation across the whole row.
+        AnnotationCaption->hide();
+        ed_Annotation->setReadOnly(true);
+        ed_Annotation->setAlignment(Qt::AlignCenter);
+    }
     annotation->addWidget(ed_Annotation);
     return annotationBar;
 }
@@ -56,6 +64,7 @@ void TNotesController::BuildNotesPage(QWidget* page) {
     Memo1->setFont(CaptionFont(15));
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setReadOnly(!NotesEdited());
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, QColor(248, 245, 233));
     memo.setColor(QPalette::Text, QColor(0, 64, 128));
@@ -63,12 +72,20 @@ void TNotesController::BuildNotesPage(QWidget* page) {
     auto* notesBottom = new TPanel(page);
     notesBottom->setFixedHeight(44);
     notesBottom->SetColor(kPanelFill);
-    bt_ClearNotes = TabButton(notesBottom, "bt_ClearNotes", QStringLiteral("Clear Notes"));
+    bt_ClearNotes = commands_.MakeButton(Command::ClearNotes, notesBottom);
     bt_ClearNotes->move(8, 9);
-    SpeedButton15 = TabButton(notesBottom, "SpeedButton15", QStringLiteral("Save Changes"));
+    SpeedButton15 = commands_.MakeButton(Command::SaveNotes, notesBottom);
     SpeedButton15->move(112, 9);
     notes->addWidget(Memo1, 1);
     notes->addWidget(notesBottom);
+}
+
+bool TNotesController::NotesEdited() const {
+    return commands_.Offered(Command::SaveNotes);
+}
+
+QString TNotesController::PageCaption() const {
+    return NotesEdited() ? QStringLiteral("Add Notes") : QStringLiteral("Notes");
 }
 
 void TNotesController::Connect() {
@@ -88,6 +105,16 @@ void TNotesController::AnnotationChanged() {
     const QString annotation = QString::fromStdString(notebook_.Annotation());
     if (ed_Annotation->text() != annotation)
         ed_Annotation->setText(annotation);
+}
+
+void TNotesController::ImageRemoved(int, TImageId) {
+    if (notebook_.Count() == 0)
+        ImagesCleared();
+}
+
+void TNotesController::ImagesCleared() {
+    if (Memo1)
+        Memo1->clear();
 }
 
 std::vector<std::string> TNotesController::MemoVisualLines() const {
@@ -125,16 +152,6 @@ void TNotesController::ClearNote() {
     Memo1->clear();
     if (selected >= 0 && selected < notebook_.Count())
         notebook_.SetNote(selected, std::string());
-}
-
-void TNotesController::ImageRemoved(int, TImageId) {
-    if (Memo1 && notebook_.Count() == 0)
-        Memo1->clear();
-}
-
-void TNotesController::ImagesCleared() {
-    if (Memo1)
-        Memo1->clear();
 }
 
 void TNotesController::SelectionShown(int index) {

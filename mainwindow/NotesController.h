@@ -12,6 +12,7 @@
 
 namespace kn {
 
+class TCommands;
 class TImageStore;
 
 // The notes and the annotation: the annotation box above the info panel, which shows the
@@ -21,7 +22,9 @@ class TImageStore;
 // no image left.
 class TNotesController : private INotebookObserver, private ISelectionObserver {
 public:
-    TNotesController(TImageStore& images, TSelection& selection);
+    // The notes are edited only in a program that offers Save Changes of the notes in `commands`,
+    // whose buttons the notes page is given.
+    TNotesController(TImageStore& images, TSelection& selection, TCommands& commands);
     ~TNotesController() override;
     TNotesController(const TNotesController&) = delete;
     TNotesController& operator=(const TNotesController&) = delete;
@@ -29,6 +32,8 @@ public:
     // The annotation's row, returned for the info panel to place.
     QWidget* BuildAnnotationBar(QWidget* parent);
     void BuildNotesPage(QWidget* page);
+    // The notes page's tab caption.
+    QString PageCaption() const;
     void Connect();
 
     void SaveNote();
@@ -41,10 +46,13 @@ public:
     TSpeedButton *bt_ClearNotes = nullptr, *SpeedButton15 = nullptr;
 
 private:
+    // Whether the notes and the annotation are edited here: a program without Save Changes of
+    // the notes shows them only.
+    bool NotesEdited() const;
     // The lines the notes box shows, a wrapped paragraph giving one line per shown line.
     std::vector<std::string> MemoVisualLines() const;
     void AnnotationChanged() override;
-    // A notebook left without images shows no note.
+    // The notes box shows the selected image's note: it is emptied when no image is left.
     void ImageRemoved(int index, TImageId id) override;
     void ImagesCleared() override;
     void SelectionShown(int index) override;
@@ -53,6 +61,7 @@ private:
     TImageStore& images_;
     TNotebookModel& notebook_;
     TSelection& selection_;
+    TCommands& commands_;
 };
 
 }  // namespace kn

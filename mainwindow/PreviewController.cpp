@@ -2,6 +2,7 @@
 // buttons and label, Fit, the two rotations and the centring of the button bar.
 #include "mainwindow/PreviewController.h"
 
+#include "mainwindow/Commands.h"
 #include "mainwindow/FormParts.h"
 #include "mainwindow/logic/ViewZoom.h"
 #include "platform/base/ErrorGuard.h"
@@ -11,8 +12,15 @@
 namespace kn {
 
 TPreviewController::TPreviewController(QWidget& strip, TNotebookModel& notebook,
-                                       TSelection& selection, TPreviewWindow window)
-    : strip_(strip), notebook_(notebook), selection_(selection), window_(std::move(window)) {
+                                       TSelection& selection, TCommands& commands,
+                                       const std::vector<QPixmap>& menuGlyphs,
+                                       TPreviewWindow window)
+    : strip_(strip),
+      notebook_(notebook),
+      selection_(selection),
+      commands_(commands),
+      menuGlyphs_(menuGlyphs),
+      window_(std::move(window)) {
     notebook_.AddObserver(this);
     selection_.AddObserver(this);
 }
@@ -56,20 +64,15 @@ void TPreviewController::Build(QWidget* parent) {
     ZoomLabel->setFixedWidth(77);
     ZoomLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QSize zoomButton(28, 22);
-    bt_FitImage = Button(pn_ButtonsZoom, "bt_FitImage", zoomButton, "Fit Image",
-                         MakeGlyph(Glyph::FitImage, 18, kGlyphColor));
+    TCommands& commands = commands_;
+    bt_FitImage = commands.MakeButton(Command::FitImage, pn_ButtonsZoom, zoomButton);
     bt_FitImage->setCheckable(true);
     bt_FitImage->setChecked(true);
-    bt_ZoomIn = Button(pn_ButtonsZoom, "bt_ZoomIn", zoomButton, "Zoom In",
-                       MakeGlyph(Glyph::ZoomIn, 18, kGlyphColor));
-    bt_OriginalSize = Button(pn_ButtonsZoom, "bt_OriginalSize", zoomButton, "Original Size",
-                             MakeGlyph(Glyph::OriginalSize, 18, kGlyphColor));
-    bt_ZoomOut = Button(pn_ButtonsZoom, "bt_ZoomOut", zoomButton, "Zoom Out",
-                        MakeGlyph(Glyph::ZoomOut, 18, kGlyphColor));
-    bt_RotateLeft = Button(pn_ButtonsZoom, "bt_RotateLeft", zoomButton, "Rotate Left",
-                           MakeGlyph(Glyph::RotateLeft, 18, kGlyphColor));
-    bt_RotateRight = Button(pn_ButtonsZoom, "bt_RotateRight", zoomButton, "Rotate Right",
-                            MakeGlyph(Glyph::RotateRight, 18, kGlyphColor));
+    bt_ZoomIn = commands.MakeButton(Command::ZoomIn, pn_ButtonsZoom, zoomButton);
+    bt_OriginalSize = commands.MakeButton(Command::OriginalSize, pn_ButtonsZoom, zoomButton);
+    bt_ZoomOut = commands.MakeButton(Command::ZoomOut, pn_ButtonsZoom, zoomButton);
+    bt_RotateLeft = commands.MakeButton(Command::RotateLeft, pn_ButtonsZoom, zoomButton);
+    bt_RotateRight = commands.MakeButton(Command::RotateRight, pn_ButtonsZoom, zoomButton);
     zoomRow->addWidget(ZoomLabel);
     zoomRow->addWidget(bt_FitImage);
     zoomRow->addSpacing(10);
@@ -110,7 +113,8 @@ void TPreviewController::ToggleView() {
         strip->setMaximumHeight(QWIDGETSIZE_MAX);
     }
     const QString caption = QString::fromUtf8(next.caption.data(), next.caption.size());
-    window_.viewCommandChanged(caption, next.imageIndex);
+    commands_.Relabel(Command::ViewSelected, caption,
+                      menuGlyphs_[static_cast<size_t>(next.imageIndex)]);
     WriteZoomLabel();
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "mainwindow/Selection.h"
 #include "notebook/NotebookModel.h"
@@ -12,25 +13,26 @@
 
 namespace kn {
 
+class TCommands;
+
 // What the preview asks of the rest of the window.
 struct TPreviewWindow {
     // Closes the hover menus, as every menu command does first.
     std::function<void()> closeHoverMenus;
     // Sets the enabled state of the commands from what the window offers now.
     std::function<void()> updateActions;
-    // View Selected switched the view: its command now reads `caption` with the menus' glyph
-    // `glyph`.
-    std::function<void(const QString& caption, int glyph)> viewCommandChanged;
 };
 
 // The preview below the strip: switching between the strip alone and the strip above the
 // preview, the zoom buttons and label, Fit, the two rotations and the centring of the button
 // bar. The preview keeps its own copy of the selected image's record, and shows nothing once the
 // notebook has no image left. `strip` is the panel of the strip above the preview, which gives
-// the preview room or takes the whole column.
+// the preview room or takes the whole column. Its buttons are made by the window's `commands`,
+// and View Selected is captioned with the menus' glyphs `menuGlyphs` as the view switches.
 class TPreviewController : private INotebookObserver, private ISelectionObserver {
 public:
     TPreviewController(QWidget& strip, TNotebookModel& notebook, TSelection& selection,
+                       TCommands& commands, const std::vector<QPixmap>& menuGlyphs,
                        TPreviewWindow window);
     ~TPreviewController() override;
     TPreviewController(const TPreviewController&) = delete;
@@ -69,6 +71,8 @@ private:
     QWidget& strip_;
     TNotebookModel& notebook_;
     TSelection& selection_;
+    TCommands& commands_;
+    const std::vector<QPixmap>& menuGlyphs_;
     const TPreviewWindow window_;
 };
 

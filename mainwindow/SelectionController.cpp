@@ -129,7 +129,7 @@ void TSelectionController::Build(QWidget* parent) {
     // Add Notes.
     auto* notesPage = new QWidget;
     form_.Notes->BuildNotesPage(notesPage);
-    PageControl1->addTab(notesPage, QStringLiteral("Add Notes"));
+    PageControl1->addTab(notesPage, form_.Notes->PageCaption());
 
     PageControl1->setCurrentIndex(0);
 }
@@ -151,6 +151,14 @@ void TSelectionController::Connect() {
     StringGrid3->OnDrawCell = [form](QPainter& p, int c, int r, const QRect& rect, bool focused) {
         form->StringGrid3DrawCell(p, c, r, rect, focused);
     };
+}
+
+TSelectionController::TSelectionController(TMainForm& form) : form_(form) {
+    form_.Notebook.AddObserver(this);
+}
+
+TSelectionController::~TSelectionController() {
+    form_.Notebook.RemoveObserver(this);
 }
 
 void TSelectionController::SetUp() {
@@ -186,7 +194,7 @@ void TSelectionController::ImageSelect(int idx) {
 
     TImageView* preview = form_.Preview->ImageView1;
     preview->SetImage(form_.Images->FullImage(sel));
-    preview->IOParams().CopyAllFrom(form_.Strip->ThumbView2->Params(sel));
+    preview->IOParams().CopyAllFrom(form_.Images->Params(sel));
     preview->update();
     const QSize size = form_.Images->ImageSize(sel);
     TStatusBar::Set(form_.Status->pn_ImageSize, Text(ImageSizeText(size.width(), size.height())));
@@ -220,11 +228,10 @@ void TSelectionController::ExifParamsToGrid() {
 }
 
 void TSelectionController::GpsParamsToGrid() {
-    TThumbView* strip = form_.Strip->ThumbView1;
-    const int sel = strip->SelectedImage();
-    if (sel < 0 || sel >= strip->ImageCount())
+    const int sel = form_.Images->Selected();
+    if (sel < 0 || sel >= form_.Images->Count())
         return;
-    FillRows(*StringGrid3, GpsGridTexts(strip->Params(sel), DecimalSeparator()));
+    FillRows(*StringGrid3, GpsGridTexts(form_.Images->Params(sel), DecimalSeparator()));
 }
 
 void TSelectionController::EmptyGrids() {
@@ -246,6 +253,19 @@ void TSelectionController::ResetGrids() {
     StringGrid2->viewport()->repaint();
     form_.StringGrid3SelectCell(0, 1);
     StringGrid3->viewport()->repaint();
+}
+
+void TSelectionController::ImageRemoved(int, TImageId) {
+    if (form_.Notebook.Count() == 0)
+        ShowNoImage();
+}
+
+void TSelectionController::ImagesCleared() {
+    ThumbImage->Clear();
+    ThumbImage->repaint();
+    ResetGrids();
+    TStatusBar::Set(form_.Status->pn_FileName, QString());
+    TStatusBar::Set(form_.Status->pn_ImageSize, QString());
 }
 
 void TSelectionController::ShowNoImage() {

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QTabWidget>
 
+#include "notebook/NotebookModel.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
 #include "widgets/StringGrid.h"
@@ -15,10 +16,14 @@ class TMainForm;
 // The selection and the info panel that shows it: the selection refresh that fills the preview,
 // the EXIF, IPTC and GPS grids, the EXIF thumbnail, the notes box and the status bar from the
 // selected image, and the grids' cell rules. It builds the info panel, the notes and metadata
-// commands placing their controls on its pages.
-class TSelectionController {
+// commands placing their controls on its pages. When the notebook has no image left, what shows
+// the selection is emptied (the preview and the notes box empty themselves).
+class TSelectionController : private INotebookObserver {
 public:
-    explicit TSelectionController(TMainForm& form) : form_(form) {}
+    explicit TSelectionController(TMainForm& form);
+    ~TSelectionController() override;
+    TSelectionController(const TSelectionController&) = delete;
+    TSelectionController& operator=(const TSelectionController&) = delete;
 
     void Build(QWidget* parent);
     void Connect();
@@ -35,10 +40,6 @@ public:
     void EmptyGrids();
     // Empties the grids and selects their first cells again, as Clear All does.
     void ResetGrids();
-    // What shows the selected image in the info panel and status bar, emptied: grids, EXIF
-    // thumbnail, name and size panels. The preview and the notes box empty themselves once the
-    // notebook has no image left.
-    void ShowNoImage();
 
     TPanel* PanelFill9;
     QTabWidget* PageControl1;
@@ -46,6 +47,12 @@ public:
     TImageView* ThumbImage;
 
 private:
+    // The last image removed: the grids, the EXIF thumbnail, the name and size panels emptied.
+    void ImageRemoved(int index, TImageId id) override;
+    // Every image removed at once: the same, with the grids' first cells selected again.
+    void ImagesCleared() override;
+    void ShowNoImage();
+
     TMainForm& form_;
 };
 

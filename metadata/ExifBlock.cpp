@@ -38,16 +38,16 @@ bool LoadExifBlock(const uint8_t* payload, size_t length, TImageParams& record) 
 
     TProgressRecord progress;
     int imageCount = 0;
-    DecodeTiffStream(record.ExifThumbnail.get(), stream, imageCount, temporary, progress, true,
-                     nullptr, true, true, false);
+    DecodeTiffStream(record.ExifThumbnail.get(), stream, imageCount, temporary, progress,
+                     {.ParamsOnly = true, .BaseAtPosition = true, .NoAlpha = true});
     CopyExifFields(temporary, record);
     record.HasExif = true;
 
     temporary.SetLoadIndex(1);
     stream.Seek(0);
     progress.Aborting = false;
-    DecodeTiffStream(record.ExifThumbnail.get(), stream, imageCount, temporary, progress, false,
-                     nullptr, true, true, true);
+    DecodeTiffStream(record.ExifThumbnail.get(), stream, imageCount, temporary, progress,
+                     {.BaseAtPosition = true, .ThumbnailMode = true, .NoAlpha = true});
     if (progress.Aborting) {
         record.ExifThumbnail->Clear();
     }
@@ -93,7 +93,7 @@ bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool with
     block.clear();
     TMemoryStream stream;
     TProgressRecord progress;
-    EncodeTiffStream(stream, false, nullptr, record, progress);
+    EncodeTiffStream(stream, nullptr, record, progress);
 
     const TImageBitmap* thumbnail = record.ExifThumbnail.get();
     if (thumbnail != nullptr && !thumbnail->Empty() && FitsOneSegment(stream.Size())) {
@@ -103,7 +103,7 @@ bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool with
         thumbnailParams.TiffCompression = 6;
         TProgressRecord thumbnailProgress;
         stream.Seek(0);
-        EncodeTiffStream(stream, true, thumbnail, thumbnailParams, thumbnailProgress);
+        EncodeTiffStream(stream, thumbnail, thumbnailParams, thumbnailProgress, {.Append = true});
         // A thumbnail that makes the block too long for its segment is left out rather than
         // the segment being written with a wrapped length.
         if (thumbnailProgress.Aborting || !FitsOneSegment(stream.Size())) {

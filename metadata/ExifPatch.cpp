@@ -11,6 +11,7 @@
 #include "metadata/ExifOrigin.h"
 #include "metadata/ExifWriting.h"
 #include "metadata/JpegMarkerList.h"
+#include "metadata/TiffTagNames.h"
 #include "metadata/TiffTypes.h"
 #include "metadata/TiffWriter.h"
 #include "platform/bitmap/ImageBitmap.h"
@@ -20,13 +21,6 @@ namespace kn {
 namespace {
 
 constexpr size_t kExifPrefixLength = 6;
-constexpr uint16_t kExifPointer = 34665;
-constexpr uint16_t kGpsPointer = 34853;
-constexpr uint16_t kInteropPointer = 40965;
-constexpr uint16_t kStripOffsets = 273;
-constexpr uint16_t kStripByteCounts = 279;
-constexpr uint16_t kJpegOffset = 513;
-constexpr uint16_t kJpegLength = 514;
 
 using TRawBytes = std::array<uint8_t, 12>;
 
@@ -277,7 +271,7 @@ std::set<std::pair<TExifDirectory, uint16_t>> ReplacedTags(const std::vector<boo
         }
     }
     if (changed[kExifOrientationPart]) {
-        tags.insert({TExifDirectory::Ifd0, 274});
+        tags.insert({TExifDirectory::Ifd0, kTiffTagOrientation});
     }
     return tags;
 }
@@ -314,8 +308,8 @@ void AddLiveRanges(const TRawDirectory& dir, std::vector<TRange>& live,
         }
     }
     // The data of a thumbnail: its JPEG or its strips.
-    const TRawEntry* jpeg = dir.Find(kJpegOffset);
-    const TRawEntry* length = dir.Find(kJpegLength);
+    const TRawEntry* jpeg = dir.Find(kTiffTagJpegInterchangeFormat);
+    const TRawEntry* length = dir.Find(kTiffTagJpegInterchangeFormatLength);
     if (jpeg && length) {
         live.push_back({jpeg->Value, uint64_t{jpeg->Value} + length->Value});
     }
@@ -323,8 +317,8 @@ void AddLiveRanges(const TRawDirectory& dir, std::vector<TRange>& live,
 
 void AddStripRanges(std::span<const uint8_t> bytes, const TRawDirectory& dir, bool le,
                     std::vector<TRange>& ranges) {
-    const TRawEntry* offsets = dir.Find(kStripOffsets);
-    const TRawEntry* counts = dir.Find(kStripByteCounts);
+    const TRawEntry* offsets = dir.Find(kTiffTagStripOffsets);
+    const TRawEntry* counts = dir.Find(kTiffTagStripByteCounts);
     if (!offsets || !counts || offsets->Count != counts->Count || offsets->Count > 4096) {
         return;
     }
@@ -373,16 +367,16 @@ std::optional<TLoaded> Load(std::span<const uint8_t> bytes, bool le) {
         return std::nullopt;
     }
     TLoaded loaded{*ifd0, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-    if (auto exif = SubDirectory(bytes, loaded.Ifd0, kExifPointer, le)) {
+    if (auto exif = SubDirectory(bytes, loaded.Ifd0, kTiffTagExifIfd, le)) {
         if (!*exif) {
             return std::nullopt;
         }
         loaded.Exif = *exif;
-        if (auto interop = SubDirectory(bytes, *loaded.Exif, kInteropPointer, le)) {
+        if (auto interop = SubDirectory(bytes, *loaded.Exif, kTiffTagInteropIfd, le)) {
             loaded.Interop = *interop;
         }
     }
-    if (auto gps = SubDirectory(bytes, loaded.Ifd0, kGpsPointer, le)) {
+    if (auto gps = SubDirectory(bytes, loaded.Ifd0, kTiffTagGpsIfd, le)) {
         if (!*gps) {
             return std::nullopt;
         }
@@ -394,28 +388,26 @@ std::optional<TLoaded> Load(std::span<const uint8_t> bytes, bool le) {
     return loaded;
 }
 
-// With `asRead`, also the bytes the reader takes for values whose type does not call for them.
-std::vector<TRange> LiveRanges(std::span<const uint8_t> bytes, bool le, bool asRead = true) {
+// The bytes the structure takes: its header, directories, values and thumbnail data, each value
+// with the bytes the reader takes for it even where its type does not call for them.
+std::vector<TRange> LiveRanges(std::span<const uint8_t> bytes, bool le) {
     std::vector<TRange> live{{0, 8}};
     const std::optional<TLoaded> loaded = Load(bytes, le);
     if (!loaded) {
         return live;
     }
-    const auto as = [asRead](TExifDirectory which) {
-        return asRead ? std::optional<TExifDirectory>(which) : std::nullopt;
-    };
     if (loaded->Exif) {
-        AddLiveRanges(*loaded->Exif, live, as(TExifDirectory::Exif));
+        AddLiveRanges(*loaded->Exif, live, TExifDirectory::Exif);
     }
     if (loaded->Gps) {
-        AddLiveRanges(*loaded->Gps, live, as(TExifDirectory::Gps));
+        AddLiveRanges(*loaded->Gps, live, TExifDirectory::Gps);
     }
     for (const auto* dir : {&loaded->Interop, &loaded->Ifd1}) {
         if (*dir) {
             AddLiveRanges(**dir, live);
         }
     }
-    AddLiveRanges(loaded->Ifd0, live, as(TExifDirectory::Ifd0));
+    AddLiveRanges(loaded->Ifd0, live, TExifDirectory::Ifd0);
     if (loaded->Ifd1) {
         AddStripRanges(bytes, *loaded->Ifd1, le, live);
     }
@@ -547,7 +539,7 @@ uint64_t AppendThumbnail(TStructure& s, TPatcher& patcher, const TImageBitmap& t
     TImageParams params(nullptr);
     params.TiffCompression = 6;
     TProgressRecord progress;
-    EncodeTiffStream(scratch, false, &thumbnail, params, progress);
+    EncodeTiffStream(scratch, &thumbnail, params, progress);
     if (progress.Aborting) {
         return 0;
     }
@@ -558,8 +550,8 @@ uint64_t AppendThumbnail(TStructure& s, TPatcher& patcher, const TImageBitmap& t
     if (!dir) {
         return 0;
     }
-    const TRawEntry* jpeg = dir->Find(kJpegOffset);
-    const TRawEntry* length = dir->Find(kJpegLength);
+    const TRawEntry* jpeg = dir->Find(kTiffTagJpegInterchangeFormat);
+    const TRawEntry* length = dir->Find(kTiffTagJpegInterchangeFormatLength);
     const auto data = jpeg && length ? in.Slice(jpeg->Value, length->Value) : std::nullopt;
     if (!data) {
         return 0;
@@ -568,7 +560,7 @@ uint64_t AppendThumbnail(TStructure& s, TPatcher& patcher, const TImageBitmap& t
     std::vector<TOutEntry> entries;
     for (const TRawEntry& e : dir->Entries) {
         TTIFFEntry entry{e.Tag, e.Type, e.Count, e.Value};
-        if (e.Tag == kJpegOffset || e.Tag == kStripOffsets) {
+        if (e.Tag == kTiffTagJpegInterchangeFormat || e.Tag == kTiffTagStripOffsets) {
             entry.Value = static_cast<uint32_t>(at + (e.Value - jpeg->Value));
         }
         entries.push_back(patcher.Place(entry, bytes, nullptr));
@@ -633,7 +625,7 @@ bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
         return false;
     }
 
-    const TRawEntry* exifPointer = loaded->Ifd0.Find(kExifPointer);
+    const TRawEntry* exifPointer = loaded->Ifd0.Find(kTiffTagExifIfd);
     uint64_t exifOffset = exifPointer ? exifPointer->Value : 0;
     if (touches(TExifDirectory::Exif)) {
         const TRawDirectory* dir = loaded->Exif ? &*loaded->Exif : nullptr;
@@ -642,7 +634,7 @@ bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
         exifOffset = PlaceDirectory(s, patcher, entries, dir, dir ? dir->Next : 0);
     }
 
-    const TRawEntry* gpsPointer = loaded->Ifd0.Find(kGpsPointer);
+    const TRawEntry* gpsPointer = loaded->Ifd0.Find(kTiffTagGpsIfd);
     uint64_t gpsOffset = gpsPointer ? gpsPointer->Value : 0;
     if (touches(TExifDirectory::Gps)) {
         const TRawDirectory* dir = loaded->Gps ? &*loaded->Gps : nullptr;
@@ -677,9 +669,9 @@ bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
     std::vector<TOutEntry> ifd0 =
         Rebuild(TExifDirectory::Ifd0, &loaded->Ifd0, built.Ifd0, scratchBytes, replaced, patcher);
     if (exifOffset != 0) {
-        SetPointer(s, ifd0, kExifPointer, exifOffset);
+        SetPointer(s, ifd0, kTiffTagExifIfd, exifOffset);
     }
-    SetPointer(s, ifd0, kGpsPointer, gpsOffset);
+    SetPointer(s, ifd0, kTiffTagGpsIfd, gpsOffset);
     const uint64_t ifd0Offset =
         PlaceDirectory(s, patcher, ifd0, &loaded->Ifd0, static_cast<uint32_t>(ifd1Offset));
     if (ifd0Offset != loaded->Ifd0.Offset) {

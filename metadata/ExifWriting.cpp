@@ -7,6 +7,7 @@
 
 #include "metadata/ExifFields.h"
 #include "metadata/GpsVersion.h"
+#include "metadata/TiffTagNames.h"
 
 namespace kn {
 
@@ -134,7 +135,7 @@ void AddEntries(TExifDirectory which, TTiffEntryList& list, TMemoryStream& strea
 void AddIfd0Entries(TTiffEntryList& list, TMemoryStream& stream, TImageParams& p) {
     AddEntries(TExifDirectory::Ifd0, list, stream, p);
     // The orientation is a record member of its own; its entry holds its value.
-    AddTiffShortEntry(list, 274, p.TiffOrientation);
+    AddTiffShortEntry(list, kTiffTagOrientation, p.TiffOrientation);
 }
 
 }  // namespace
@@ -144,7 +145,7 @@ void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParam
     AddIfd0Entries(ifd0, stream, params);
     TTiffEntryList exif;
     AddEntries(TExifDirectory::Exif, exif, stream, params);
-    AddTiffLongEntry(ifd0, 34665, WriteTiffDirectory(exif, stream, 0));
+    AddTiffLongEntry(ifd0, kTiffTagExifIfd, WriteTiffDirectory(exif, stream, 0));
     if (AnyGpsFieldPresent(params)) {
         WriteGpsDirectory(ifd0, stream, params, progress);
     }
@@ -154,7 +155,7 @@ void WriteGpsDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams
                        TProgressRecord& /*progress*/) {
     TTiffEntryList gps;
     AddEntries(TExifDirectory::Gps, gps, stream, params);
-    AddTiffLongEntry(ifd0, 34853, WriteTiffDirectory(gps, stream, 0));
+    AddTiffLongEntry(ifd0, kTiffTagGpsIfd, WriteTiffDirectory(gps, stream, 0));
 }
 
 bool GpsFieldPresent(const TExifField& field, const TImageParams& params) {

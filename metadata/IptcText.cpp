@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 

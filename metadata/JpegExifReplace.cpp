@@ -1,16 +1,12 @@
 #include "metadata/JpegExifReplace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "metadata/ByteSpanReader.h"
 #include "metadata/ExifBlock.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
+#include "platform/base/WholeFile.h"
 #include "platform/probe/JpegMarkers.h"
 
 namespace kn {
@@ -23,30 +19,40 @@ public:
     TExifReplacer(std::span<const uint8_t> in, std::vector<uint8_t>& out, TImageParams& params)
         : bytes_(in), in_(in), out_(out), params_(params) {}
 
+    // Every byte is walked, the entropy-coded data too, since everything but the EXIF segment is
+    // copied: a stuffed zero (FF 00) passes as a marker of its own.
     bool Run() {
-        int64_t pos = 0;
-        const auto size = static_cast<int64_t>(bytes_.size());
-        while (!bad_ && pos < size) {
-            // Entropy-coded data and any bytes between segments are copied as they stand.
-            const auto* from = bytes_.data() + pos;
-            const auto* ff = static_cast<const uint8_t*>(std::memchr(from, 0xFF, size - pos));
-            const int64_t run = ff != nullptr ? ff - from : size - pos;
-            out_.insert(out_.end(), from, from + run);
-            pos += run;
-            if (pos < size) {
-                pos = Marker(pos);
+        ForEachJpegSegment(in_, 0, [this](const TJpegMarker& m) -> std::optional<int64_t> {
+            const auto size = static_cast<int64_t>(bytes_.size());
+            if (m.Position >= size) {
+                return std::nullopt;
             }
-        }
+            const int64_t next = in_.U8(m.Position) == 0xFF ? Marker(m) : CopyRun(m.Position);
+            if (bad_ || next >= size) {
+                return std::nullopt;
+            }
+            return next;
+        });
         return !bad_ && exifWritten_;
     }
 
 private:
-    // Acts on the marker whose first FF stands at `at`; returns where the walk goes on. Fill
-    // bytes (FF FF ...) before a marker belong to it: they are copied with it and dropped with a
+    // Entropy-coded data and any bytes between segments are copied as they stand, up to the next
+    // FF; returns where it stands.
+    int64_t CopyRun(int64_t pos) {
+        const auto size = static_cast<int64_t>(bytes_.size());
+        const auto* from = bytes_.data() + pos;
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(from, 0xFF, size - pos));
+        const int64_t run = ff != nullptr ? ff - from : size - pos;
+        out_.insert(out_.end(), from, from + run);
+        return pos + run;
+    }
+
+    // Acts on the marker read where an FF stands; returns where the walk goes on. Fill bytes
+    // (FF FF ...) before a marker belong to it: they are copied with it and dropped with a
     // segment that is dropped.
-    int64_t Marker(int64_t at) {
-        const TJpegMarker m = ReadJpegMarker(in_, at);
-        const auto fill = static_cast<size_t>(m.Position - at);
+    int64_t Marker(const TJpegMarker& m) {
+        const auto fill = static_cast<size_t>(m.Fill);
         if (!m.Code) {
             out_.insert(out_.end(), fill + 1, 0xFF);  // the data ends in fill bytes
             return static_cast<int64_t>(bytes_.size());
@@ -121,33 +127,6 @@ private:
     bool exifWritten_ = false;
 };
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ThrowSystemError("Cannot open", path, errno);
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ThrowSystemError("Cannot read", path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 bool ReplaceJpegStreamExif(std::span<const uint8_t> input, std::vector<uint8_t>& output,
@@ -157,7 +136,7 @@ bool ReplaceJpegStreamExif(std::span<const uint8_t> input, std::vector<uint8_t>&
 }
 
 bool ReplaceJpegFileExif(const std::string& path, TImageParams& params) {
-    const std::vector<uint8_t> input = ReadWholeFile(path);
+    const std::vector<uint8_t> input = ReadWholeFile(path, kNoFileSizeCap, {});
     std::vector<uint8_t> output;
     bool ok = false;
     try {

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/probe/JpegLayout.h"
 
 namespace kn {
@@ -102,10 +103,7 @@ extern "C" boolean SourceFill(j_decompress_ptr cinfo) {
         FeedEoi(cinfo);
         return TRUE;
     }
-    ssize_t n;
-    do {
-        n = ::pread(src->fd, src->buffer, kFileBufferSize, static_cast<off_t>(src->offset));
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = ReadFullyAt(src->fd, src->buffer, kFileBufferSize, src->offset);
     if (n < 0) {
         ErrorManager* err = ErrorsOf(reinterpret_cast<j_common_ptr>(cinfo));
         std::snprintf(err->ioMessage, sizeof err->ioMessage, "Cannot read the JPEG data: %s",

@@ -31,36 +31,39 @@ std::optional<std::vector<TFileSegment>> KeptSegmentsOf(std::span<const uint8_t>
     }
     std::vector<TFileSegment> kept;
     bool firstApp0 = true;
-    for (int64_t p = *start + 2;;) {
-        const TJpegMarker m = ReadJpegMarker(in, p);
+    bool reachedScan = false;
+    ForEachJpegSegment(in, *start + 2, [&](const TJpegMarker& m) -> std::optional<int64_t> {
         if (!m.Code) {
             return std::nullopt;
         }
         const uint8_t marker = *m.Code;
         if (IsJpegStandaloneMarker(marker)) {
-            p = m.End();
-            continue;
+            return m.End();
         }
         if (!m.Length || *m.Length < 2 || !m.Fits) {
             return std::nullopt;
         }
         if (marker == kJpegSos) {
-            return kept;
+            reachedScan = true;
+            return std::nullopt;
         }
         const std::span<const uint8_t> payload = *in.Slice(m.PayloadPosition(), *m.Length - 2u);
         const bool keptSegment = (marker >= kMarkerApp0 && marker <= 0xEF) || marker == kMarkerCom;
         if (marker == kMarkerApp0 && firstApp0) {
             firstApp0 = false;
             if (IsJfifBlock(payload.data(), payload.size())) {
-                p = m.End();
-                continue;
+                return m.End();
             }
         }
         if (keptSegment) {
             kept.push_back({marker, payload});
         }
-        p = m.End();
+        return m.End();
+    });
+    if (!reachedScan) {
+        return std::nullopt;
     }
+    return kept;
 }
 
 bool SamePayload(std::span<const uint8_t> a, const uint8_t* b, size_t length) {

@@ -17,6 +17,8 @@
 #include "metadata/JpegPixels.h"
 #include "metadata/XmpBlock.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/bitmap/Geometry.h"
 #include "platform/probe/JpegMarkers.h"
 
@@ -42,22 +44,11 @@ std::optional<uint64_t> LocateStart(const TJpegInput& in, const std::string& nam
         return FindStartOfImage(in.memory);
     }
     uint8_t head[kJpegStartSearchPositions + 2];
-    size_t got = 0;
-    while (got < sizeof head) {
-        const ssize_t n =
-            ::pread(in.fd, head + got, sizeof head - got, static_cast<off_t>(in.fileOffset + got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ThrowSystemError("Cannot read", name, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
+    const ssize_t got = ReadFullyAt(in.fd, head, sizeof head, in.fileOffset);
+    if (got < 0) {
+        ThrowSystemError("Cannot read", name, errno);
     }
-    return FindStartOfImage({head, got});
+    return FindStartOfImage({head, static_cast<size_t>(got)});
 }
 
 std::unique_ptr<TJpegDecompressor> OpenAt(const TJpegInput& in, uint64_t start) {
@@ -384,23 +375,6 @@ TJpegReadResult Read(const TJpegInput& in, const std::string& name, TImageBitmap
     return ReadOnce(in, name, bitmap, params, progress, options);
 }
 
-// An open file descriptor, closed on every way out.
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : fd_(fd) {}
-    ~TFileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 int JpegScaleDenominator(int64_t width, int64_t height, const TImageParams& params) {
@@ -442,7 +416,7 @@ TJpegReadResult DecodeJpegStream(std::span<const uint8_t> data, TImageBitmap* bi
 
 TJpegReadResult LoadJpegFile(const std::string& path, TImageBitmap* bitmap, TImageParams& params,
                              TProgressRecord& progress, const TJpegReadOptions& options) {
-    const TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         ThrowSystemError("Cannot open", path, errno);
     }

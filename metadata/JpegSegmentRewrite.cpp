@@ -64,16 +64,14 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
     std::span<const uint8_t> jfif;
     bool firstApp0 = true;
     int64_t p = *start + 2;
-    while (true) {
-        const TJpegMarker m = ReadJpegMarker(in, p);
+    ForEachJpegSegment(in, p, [&](const TJpegMarker& m) -> std::optional<int64_t> {
         p = m.Position;
         if (!m.Code) {
             throw Error("Cannot rewrite the JPEG segments: the data ends before its first scan");
         }
         const uint8_t marker = *m.Code;
         if (IsJpegStandaloneMarker(marker)) {
-            p = m.End();
-            continue;
+            return m.End();
         }
         if (marker < 0xC0 || marker == kJpegSoi || marker == kJpegEoi) {
             throw Error("Cannot rewrite the JPEG segments: a bad marker before the first scan");
@@ -82,7 +80,7 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
             throw Error("Cannot rewrite the JPEG segments: a segment runs past the end");
         }
         if (marker == kJpegSos) {
-            break;
+            return std::nullopt;
         }
         const std::span<const uint8_t> whole = *in.Slice(m.Position, *m.Length + 2u);
         const std::span<const uint8_t> payload = whole.subspan(4);
@@ -96,8 +94,8 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
         } else if (!(marker >= 0xE0 && marker <= 0xEF) && marker != kMarkerCom) {
             tables.insert(tables.end(), whole.begin(), whole.end());
         }
-        p = m.End();
-    }
+        return m.End();
+    });
 
     std::vector<uint8_t> head;
     PutMarker(head, kJpegSoi);

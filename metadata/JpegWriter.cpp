@@ -8,6 +8,7 @@
 #include "metadata/JpegPixels.h"
 #include "metadata/XmpBlock.h"
 #include "platform/base/Error.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 
@@ -164,37 +165,6 @@ void EnsureNotEmpty(const TImageBitmap& bitmap, const std::string& target) {
     }
 }
 
-std::u16string Utf16Of(const std::string& utf8) {
-    std::u16string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0xFFFD;
-        size_t n = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
-            cp = (c & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
-            n = 2;
-        } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
-            cp = (c & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
-            n = 3;
-        } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
-            cp = (c & 0x07) << 18 | (utf8[i + 1] & 0x3F) << 12 | (utf8[i + 2] & 0x3F) << 6 |
-                 (utf8[i + 3] & 0x3F);
-            n = 4;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += n;
-    }
-    return out;
-}
-
 }  // namespace
 
 void EncodeJpegStream(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& params,
@@ -261,7 +231,7 @@ void SaveJpegFile(const std::string& path, const TImageBitmap& bitmap, TImagePar
     TProgressRecord progress;
     EncodeJpegStream(file, bitmap, params, progress);
     file.Commit();
-    params.FileName = Utf16Of(path);
+    params.FileName = Utf8ToUtf16(path);
     params.FileType = 3;
 }
 

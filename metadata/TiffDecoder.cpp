@@ -7,6 +7,7 @@
 
 #include "metadata/ByteSpanReader.h"
 #include "metadata/TiffFieldReading.h"
+#include "metadata/TiffTagNames.h"
 #include "metadata/TiffThumbnail.h"
 #include "platform/bitmap/ImageBitmap.h"
 
@@ -85,8 +86,8 @@ bool DecodeUncompressedThumbnail(const TMemoryStream& stream, const TTIFFDirecto
     }
     std::vector<int32_t> offsets;
     std::vector<int32_t> counts;
-    ReadTiffIntegerArray(dir, 273, offsets);
-    ReadTiffIntegerArray(dir, 279, counts);
+    ReadTiffIntegerArray(dir, kTiffTagStripOffsets, offsets);
+    ReadTiffIntegerArray(dir, kTiffTagStripByteCounts, counts);
     if (offsets.empty() || offsets.size() != counts.size()) {
         return false;
     }
@@ -116,7 +117,8 @@ bool DecodeUncompressedThumbnail(const TMemoryStream& stream, const TTIFFDirecto
 void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTIFFDirectory& dir,
                      int32_t width, int32_t height, TProgressRecord& progress) {
     const int32_t compression = ReadTiffInteger(dir, 259, 1);
-    const uint32_t interchange = static_cast<uint32_t>(ReadTiffInteger(dir, 513, 0));
+    const uint32_t interchange =
+        static_cast<uint32_t>(ReadTiffInteger(dir, kTiffTagJpegInterchangeFormat, 0));
     const int32_t jpegProc = ReadTiffInteger(dir, 512, 1);
     const bool jpeg = (compression == 6 || (interchange != 0 && compression != 5)) && jpegProc < 2;
     if (!jpeg) {
@@ -125,9 +127,9 @@ void DecodeThumbnail(TImageBitmap* image, const TMemoryStream& stream, const TTI
         }
         return;
     }
-    const int64_t start =
-        dir.Base + (interchange != 0 ? interchange
-                                     : static_cast<uint32_t>(ReadTiffIntegerItem(dir, 273, 0, 0)));
+    const int64_t start = dir.Base + (interchange != 0 ? interchange
+                                                       : static_cast<uint32_t>(ReadTiffIntegerItem(
+                                                             dir, kTiffTagStripOffsets, 0, 0)));
     const std::span<const uint8_t> data = JpegImageAt(stream.Bytes(), start);
     // The declared size may be missing or wrong; the limit holds for the JPEG's own size.
     const auto size = JpegFrameSizeOf(data);
@@ -170,7 +172,7 @@ void ReadMetadata(const TTIFFDirectory& main, const TTIFFDirectory& exif, const 
 
     // IFD0 metadata.
     params.ImageDescription = params.TiffImageDescription;
-    params.SetOrientation(ReadTiffInteger(main, 274, 1));
+    params.SetOrientation(ReadTiffInteger(main, kTiffTagOrientation, 1));
     ReadExifTableFields(TExifDirectory::Ifd0, main, params);
     // EXIF and GPS: a missing directory leaves every tag absent, so every field its default.
     ReadExifTableFields(TExifDirectory::Exif, exif, params);
@@ -189,10 +191,10 @@ void ReadMetadata(const TTIFFDirectory& main, const TTIFFDirectory& exif, const 
 }  // namespace
 
 void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCount,
-                      TImageParams& params, TProgressRecord& progress, bool paramsOnly,
-                      TAlphaMask* alphaMask, bool baseAtPosition, bool noAlpha,
-                      bool thumbnailMode) {
-    const int64_t base = baseAtPosition ? static_cast<int64_t>(stream.Position()) : 0;
+                      TImageParams& params, TProgressRecord& progress,
+                      const TTiffDecodeOptions& options) {
+    const bool thumbnailMode = options.ThumbnailMode;
+    const int64_t base = options.BaseAtPosition ? static_cast<int64_t>(stream.Position()) : 0;
     const ByteSpanReader in(stream.Bytes());
     // A stream too short for the 8-byte header is refused like a bad byte-order mark.
     const auto mark = in.U16(base, true);
@@ -224,10 +226,10 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
     TTIFFDirectory exif = NewDirectory(le, stream, base);
     TTIFFDirectory gps = NewDirectory(le, stream, base);
     if (!thumbnailMode) {
-        if (LoadSubDirectory(main, 34665, exif)) {
+        if (LoadSubDirectory(main, kTiffTagExifIfd, exif)) {
             params.HasExif = true;
         }
-        if (LoadSubDirectory(main, 34853, gps)) {
+        if (LoadSubDirectory(main, kTiffTagGpsIfd, gps)) {
             params.HasExif = true;
         }
     }
@@ -287,7 +289,7 @@ void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCoun
         progress.Aborting = true;
         return;
     }
-    if (paramsOnly) {
+    if (options.ParamsOnly) {
         return;
     }
     if (thumbnailMode) {

@@ -15,20 +15,28 @@ class TAlphaMask;
 // (33723) and XMP (700) tags, the codec settings and the DPI. `imageCount` receives the number
 // of directories in the main chain.
 //
-// With `baseAtPosition` every offset counts from the stream position at entry, else from the
-// start of the stream. `progress.Aborting` is set when the stream is refused: a bad byte-order
-// mark, BitsPerSample values that differ, and, after the fields are filled, an image without
-// size outside thumbnail mode or, in thumbnail mode, a thumbnail over 400 pixels or one that
-// cannot be decoded.
+// `progress.Aborting` is set when the stream is refused: a bad byte-order mark, BitsPerSample
+// values that differ, and, after the fields are filled, an image without size outside thumbnail
+// mode or, in thumbnail mode, a thumbnail over 400 pixels or one that cannot be decoded.
 //
 // Pixels: TIFF image pixels are the image platform's (Qt's TIFF reader), so outside thumbnail
-// mode no pixels are decoded here. Thumbnail mode decodes the JPEG thumbnail of an EXIF IFD1
-// into `image`; of the directory it reads only the codec settings, not the metadata (the
-// sub-directories, IPTC, XMP, fields and DPI), which belongs to the image. `alphaMask` and
-// `noAlpha` belong to the pixel decoder and are not used here.
+// mode no pixels are decoded here.
+struct TTiffDecodeOptions {
+    // Stop after the fields: no thumbnail is decoded.
+    bool ParamsOnly = false;
+    // Every offset counts from the stream position at entry, else from the start of the stream.
+    bool BaseAtPosition = false;
+    // Decode the JPEG thumbnail of an EXIF IFD1 into the image; of the directory only the codec
+    // settings are read, not the metadata (the sub-directories, IPTC, XMP, fields and DPI), which
+    // belongs to the image.
+    bool ThumbnailMode = false;
+    // These belong to the pixel decoder and are not used here.
+    TAlphaMask* AlphaMask = nullptr;
+    bool NoAlpha = false;
+};
 void DecodeTiffStream(TImageBitmap* image, TMemoryStream& stream, int& imageCount,
-                      TImageParams& params, TProgressRecord& progress, bool paramsOnly,
-                      TAlphaMask* alphaMask, bool baseAtPosition, bool noAlpha, bool thumbnailMode);
+                      TImageParams& params, TProgressRecord& progress,
+                      const TTiffDecodeOptions& options);
 
 // UserComment (37510) of the EXIF directory into UserComment and UserCommentCode.
 void ReadUserComment(const TTIFFDirectory& exif, TImageParams& params);

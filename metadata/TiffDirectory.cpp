@@ -7,6 +7,7 @@
 #include "metadata/ByteSpanReader.h"
 #include "metadata/MakerNote.h"
 #include "metadata/TiffTypes.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 
@@ -287,10 +288,7 @@ void ReadTiffWideString(const TTIFFDirectory& dir, uint16_t tag, std::u16string&
         out.clear();
         return;
     }
-    out.resize(units);
-    for (uint64_t i = 0; i < units; ++i) {
-        out[i] = static_cast<char16_t>((*bytes)[2 * i] | (*bytes)[2 * i + 1] << 8);
-    }
+    out = Utf16FromLeBytes({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
 }
 
 void ReadTiffMakerNote(const TTIFFDirectory& dir, uint16_t tag, TTagsHandler& handler) {

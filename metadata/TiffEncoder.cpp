@@ -5,6 +5,7 @@
 #include "metadata/ByteSpanReader.h"
 #include "metadata/ExifWriting.h"
 #include "metadata/ThumbnailJpeg.h"
+#include "metadata/TiffTagNames.h"
 #include "metadata/TiffWriter.h"
 #include "platform/bitmap/ImageBitmap.h"
 #include "platform/probe/JpegMarkers.h"
@@ -16,20 +17,21 @@ namespace {
 // The position of the start-of-scan marker in a JPEG, found by walking its segments.
 std::optional<uint32_t> ScanStart(std::span<const uint8_t> jpeg) {
     const ByteSpanReader in(jpeg);
-    int64_t p = 2;
-    while (true) {
-        const TJpegMarker m = ReadJpegMarker(in, p);
+    std::optional<uint32_t> scan;
+    ForEachJpegSegment(in, 2, [&](const TJpegMarker& m) -> std::optional<int64_t> {
         if (!m.Code) {
             return std::nullopt;
         }
         if (*m.Code == kJpegSos) {
-            return static_cast<uint32_t>(m.Position);
+            scan = static_cast<uint32_t>(m.Position);
+            return std::nullopt;
         }
         if (!IsJpegStandaloneMarker(*m.Code) && !m.Length) {
             return std::nullopt;
         }
-        p = m.End();
-    }
+        return m.End();
+    });
+    return scan;
 }
 
 // Where the new directory goes into an existing chain: the position of the link to overwrite
@@ -83,7 +85,7 @@ void WriteTiffIptc(TTiffEntryList& list, TMemoryStream& stream, const TImagePara
     const auto longs = static_cast<uint32_t>((block.size() + 3) / 4);
     block.resize(size_t{longs} * 4, 0);
     const uint64_t offset = AlignTiffOutput(stream);
-    list.push_back({33723, kTiffLong, longs, static_cast<uint32_t>(offset)});
+    list.push_back({kTiffTagIptcNaa, kTiffLong, longs, static_cast<uint32_t>(offset)});
     stream.Write(block);
 }
 
@@ -93,7 +95,7 @@ void WriteTiffXmp(TTiffEntryList& list, TMemoryStream& stream, const TImageParam
         return;
     }
     const uint64_t offset = AlignTiffOutput(stream);
-    list.push_back({700, kTiffByte, static_cast<uint32_t>(params.XmpPacket.size()),
+    list.push_back({kTiffTagXmp, kTiffByte, static_cast<uint32_t>(params.XmpPacket.size()),
                     static_cast<uint32_t>(offset)});
     stream.Write(params.XmpPacket.data(), params.XmpPacket.size());
 }
@@ -122,15 +124,15 @@ void WriteTiffJpegImage(TTiffEntryList& list, TMemoryStream& stream, const TImag
     AddTiffShortArrayEntry(list, stream, 530, subsampling);
     const auto offset = static_cast<uint32_t>(AlignTiffOutput(stream));
     stream.Write(jpeg);
-    AddTiffLongEntry(list, 273, offset + *scan);
-    AddTiffLongEntry(list, 279, static_cast<uint32_t>(jpeg.size()) - *scan);
-    AddTiffLongEntry(list, 513, offset);
-    AddTiffLongEntry(list, 514, static_cast<uint32_t>(jpeg.size()));
+    AddTiffLongEntry(list, kTiffTagStripOffsets, offset + *scan);
+    AddTiffLongEntry(list, kTiffTagStripByteCounts, static_cast<uint32_t>(jpeg.size()) - *scan);
+    AddTiffLongEntry(list, kTiffTagJpegInterchangeFormat, offset);
+    AddTiffLongEntry(list, kTiffTagJpegInterchangeFormatLength, static_cast<uint32_t>(jpeg.size()));
 }
 
-int EncodeTiffStream(TMemoryStream& stream, bool append, const TImageBitmap* image,
-                     TImageParams& params, TProgressRecord& progress,
-                     const TTiffImageWriter& imageWriter) {
+int EncodeTiffStream(TMemoryStream& stream, const TImageBitmap* image, TImageParams& params,
+                     TProgressRecord& progress, const TTiffEncodeOptions& options) {
+    const bool append = options.Append;
     const uint64_t p0 = stream.Position();
     int result = 1;
     TInsertionPoint insertion;
@@ -162,8 +164,8 @@ int EncodeTiffStream(TMemoryStream& stream, bool append, const TImageBitmap* ima
         AddTiffShortEntry(entries, 296, 2);
     }
     if (image != nullptr) {
-        if (imageWriter) {
-            imageWriter(entries, stream, *image, params, progress);
+        if (options.ImageWriter) {
+            options.ImageWriter(entries, stream, *image, params, progress);
         } else {
             WriteTiffJpegImage(entries, stream, *image, params, progress);
         }

@@ -3,6 +3,7 @@
 
 #include "metadata/MakerNote.h"
 #include "metadata/TiffWriter.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 
@@ -116,15 +117,9 @@ void AddTiffUtf16Entry(TTiffEntryList& list, TMemoryStream& stream, uint16_t tag
     if (text.empty()) {
         return;
     }
-    std::vector<uint8_t> bytes;
-    bytes.reserve(2 * text.size() + 2);
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<uint8_t>(unit));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    AddByteValue(list, stream, tag, kTiffByte, bytes);
+    std::string bytes = Utf16LeBytes(text);
+    bytes.append(2, '\0');
+    AddByteValue(list, stream, tag, kTiffByte, BytesOf(bytes));
 }
 
 void AddTiffRationalEntry(TTiffEntryList& list, TMemoryStream& stream, uint16_t tag,

@@ -1,13 +1,11 @@
 #include "metadata/ByteSpanReader.h"
 #include "metadata/TiffDecoder.h"
+#include "metadata/TiffTagNames.h"
 #include "metadata/TiffTypes.h"
 
 namespace kn {
 
 namespace {
-
-constexpr uint16_t kIptcTag = 33723;
-constexpr uint16_t kXmpTag = 700;
 
 std::span<const uint8_t> StreamBytes(const TTIFFDirectory& dir) {
     return dir.Stream ? dir.Stream->Bytes() : std::span<const uint8_t>();
@@ -16,7 +14,7 @@ std::span<const uint8_t> StreamBytes(const TTIFFDirectory& dir) {
 }  // namespace
 
 void LoadTiffIptc(const TTIFFDirectory& dir, TImageParams& params) {
-    const int index = FindTiffTag(kIptcTag, dir);
+    const int index = FindTiffTag(kTiffTagIptcNaa, dir);
     if (index < 0) {
         params.IptcInfo.Clear();
         return;
@@ -32,7 +30,7 @@ void LoadTiffIptc(const TTIFFDirectory& dir, TImageParams& params) {
 
 void LoadTiffXmp(const TTIFFDirectory& dir, TImageParams& params) {
     params.XmpPacket.clear();
-    const int index = FindTiffTag(kXmpTag, dir);
+    const int index = FindTiffTag(kTiffTagXmp, dir);
     if (index < 0) {
         return;
     }

@@ -23,15 +23,13 @@ std::optional<TJpegFrameSize> JpegFrameSizeOf(std::span<const uint8_t> jpeg) {
     if (in.U8(0) != 0xFF || in.U8(1) != kJpegSoi) {
         return std::nullopt;
     }
-    int64_t p = 2;
-    while (true) {
-        const TJpegMarker m = ReadJpegMarker(in, p);
+    std::optional<TJpegFrameSize> size;
+    ForEachJpegSegment(in, 2, [&](const TJpegMarker& m) -> std::optional<int64_t> {
         if (!m.Code || *m.Code == kJpegEoi || *m.Code == kJpegSos) {
             return std::nullopt;  // no frame header before the scan
         }
         if (IsJpegStandaloneMarker(*m.Code)) {
-            p = m.End();
-            continue;
+            return m.End();
         }
         if (!m.Length || *m.Length < 2) {
             return std::nullopt;
@@ -39,13 +37,14 @@ std::optional<TJpegFrameSize> JpegFrameSizeOf(std::span<const uint8_t> jpeg) {
         if (IsJpegFrameMarker(*m.Code)) {
             const auto height = in.U16(m.Position + 5, false);
             const auto width = in.U16(m.Position + 7, false);
-            if (!height || !width) {
-                return std::nullopt;
+            if (height && width) {
+                size = TJpegFrameSize{*width, *height};
             }
-            return TJpegFrameSize{*width, *height};
+            return std::nullopt;
         }
-        p = m.End();
-    }
+        return m.End();
+    });
+    return size;
 }
 
 }  // namespace kn

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "metadata/TiffWriter.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 
@@ -53,10 +54,7 @@ void AddTiffUserCommentEntry(TTiffEntryList& list, TMemoryStream& stream, std::s
         }
     } else {
         value.assign(kUnicodeCode);
-        for (const char16_t unit : text) {
-            value.push_back(static_cast<char>(unit & 0xFF));
-            value.push_back(static_cast<char>(unit >> 8));
-        }
+        value += Utf16LeBytes(text);
         if (!closed) {
             value.append(2, '\0');
         }

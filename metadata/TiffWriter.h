@@ -120,14 +120,19 @@ void WriteTiffJpegImage(TTiffEntryList& list, TMemoryStream& stream, const TImag
 // else the image description and the resolution) and, with an image, from the image together
 // with the record's IPTC and XMP tags.
 //
-// New stream (append off): the header, the value areas and the directory; returns 1. Append:
+// New stream (Append off): the header, the value areas and the directory; returns 1. Append:
 // the stream (from its start) must hold a little-endian TIFF structure that this writer made;
 // the new directory goes into its chain at the record's TIFF load index and the result is the
 // number of directories in the chain. A stream that is not little-endian is left untouched,
 // sets Aborting and gives 0. When Aborting is set before the directory is written, neither the
 // directory nor the header is written.
-int EncodeTiffStream(TMemoryStream& stream, bool append, const TImageBitmap* image,
-                     TImageParams& params, TProgressRecord& progress,
-                     const TTiffImageWriter& imageWriter = {});
+struct TTiffEncodeOptions {
+    // Add the directory to the structure the stream holds instead of starting a new one.
+    bool Append = false;
+    // Writes the image's entries and data; empty for the JPEG form.
+    TTiffImageWriter ImageWriter;
+};
+int EncodeTiffStream(TMemoryStream& stream, const TImageBitmap* image, TImageParams& params,
+                     TProgressRecord& progress, const TTiffEncodeOptions& options = {});
 
 }  // namespace kn

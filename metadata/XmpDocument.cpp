@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/base/CodePage.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 

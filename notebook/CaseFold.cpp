@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/base/UnicodeText.h"
+
 namespace kn {
 namespace {
 
@@ -21,40 +23,22 @@ char32_t LowerCodePoint(char32_t c) {
     return c;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else {
-        // Every code point that folding produces from two bytes stays below 0x800.
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string FoldCase(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto b0 = static_cast<unsigned char>(utf8[i]);
-        if (b0 < 0x80) {
-            out += static_cast<char>(LowerCodePoint(b0));
-            continue;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto [c, length] = DecodeUtf8At(utf8, i);
+        // Only one- and two-byte sequences hold letters that fold, and a folded letter keeps its
+        // length; the rest is copied byte by byte.
+        if (length == 1 || length == 2) {
+            AppendUtf8(out, LowerCodePoint(c));
+            i += length;
+        } else {
+            out += utf8[i];
+            ++i;
         }
-        // Only two-byte sequences hold letters that fold; the rest is copied byte by byte.
-        if ((b0 & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
-            if ((b1 & 0xC0) == 0x80) {
-                const char32_t c = (char32_t{b0} & 0x1F) << 6 | (char32_t{b1} & 0x3F);
-                if (c >= 0x80) {
-                    AppendUtf8(out, LowerCodePoint(c));
-                    ++i;
-                    continue;
-                }
-            }
-        }
-        out += static_cast<char>(b0);
     }
     return out;
 }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/WholeFile.h"
 
 namespace kn {
 
@@ -47,35 +49,13 @@ std::vector<uint8_t> TCachedImageFile::Read() const {
 }
 
 std::vector<uint8_t> TCachedImageFile::ReadPrefix(uint64_t length) const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid())
         ThrowSystemError("Cannot open the image copy", path_, errno);
     // The copy is ours and does not change while it is read: its size bounds the read.
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ThrowSystemError("Cannot read the image copy", path_, error);
-    }
-    std::vector<uint8_t> bytes(
-        static_cast<size_t>(std::min<uint64_t>(length, static_cast<uint64_t>(st.st_size))));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            ThrowSystemError("Cannot read the image copy", path_, error);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
+    std::vector<uint8_t> bytes;
+    if (!ReadFilePrefix(fd.Get(), length, bytes))
+        ThrowSystemError("Cannot read the image copy", path_, errno);
     return bytes;
 }
 
@@ -93,39 +73,28 @@ std::shared_ptr<TCachedImageFile> TEncodedImageCache::Adopt(const std::string& p
     if (errno != EXDEV)
         ThrowSystemError("Cannot keep the image copy", target, errno);
     // Another file system: copied in pieces, never held whole.
-    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.Valid())
         ThrowSystemError("Cannot open", path, errno);
-    const int out =
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        ThrowSystemError("Cannot create the image copy", target, error);
-    }
+    UniqueFd out(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!out.Valid())
+        ThrowSystemError("Cannot create the image copy", target, errno);
     auto file = std::make_shared<TCachedImageFile>(target);
     std::vector<char> piece(1 << 20);
     int error = 0;
     for (;;) {
-        const ssize_t n = ::read(in, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadSome(in.Get(), piece.data(), piece.size());
         if (n <= 0) {
             error = n < 0 ? errno : 0;
             break;
         }
-        for (ssize_t done = 0; done < n && error == 0;) {
-            const ssize_t w = ::write(out, piece.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            error = w <= 0 ? (w < 0 ? errno : ENOSPC) : 0;
-            done += w > 0 ? w : 0;
-        }
-        if (error != 0)
+        if (!WriteFully(out.Get(), piece.data(), static_cast<size_t>(n))) {
+            error = errno;
             break;
+        }
     }
-    ::close(in);
-    if (::close(out) != 0 && error == 0)
+    if (out.Close() != 0 && error == 0)
         error = errno;
     if (error != 0)
         ThrowWriteError(target, error);
@@ -133,46 +102,37 @@ std::shared_ptr<TCachedImageFile> TEncodedImageCache::Adopt(const std::string& p
     return file;
 }
 
-std::pair<std::string, int> TEncodedImageCache::CreateCopy(uint64_t size) {
+std::pair<std::string, UniqueFd> TEncodedImageCache::CreateCopy(uint64_t size) {
     const std::string path = NextPath();
     // Refused before a byte is written: a copy cut short is of no use.
     const std::string folder = FolderOf(path);
     if ((freeSpace_ ? freeSpace_(folder) : StatvfsFreeBytes(folder)) < size)
         throw CacheFull(NoRoomText());
     // A cache file needs no sync: it does not outlive the program.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.Valid())
         ThrowSystemError("Cannot create the image copy", path, errno);
-    return {path, fd};
+    return {path, std::move(fd)};
 }
 
-void TEncodedImageCache::WriteRest(const std::string& path, int fd, std::span<const uint8_t> bytes,
-                                   size_t done) {
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ThrowWriteError(path, error);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0)
+void TEncodedImageCache::WriteRest(const std::string& path, UniqueFd fd,
+                                   std::span<const uint8_t> bytes, size_t done) {
+    if (!WriteFully(fd.Get(), bytes.data() + done, bytes.size() - done))
+        ThrowWriteError(path, errno);
+    if (fd.Close() != 0)
         ThrowWriteError(path, errno);
 }
 
 std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint8_t> bytes) {
-    const auto [path, fd] = CreateCopy(bytes.size());
+    auto [path, fd] = CreateCopy(bytes.size());
     auto file = std::make_shared<TCachedImageFile>(path);
-    WriteRest(path, fd, bytes, 0);
+    WriteRest(path, std::move(fd), bytes, 0);
     return file;
 }
 
 std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint8_t> bytes,
                                                             int source) {
-    const auto [path, fd] = CreateCopy(bytes.size());
+    auto [path, fd] = CreateCopy(bytes.size());
     auto file = std::make_shared<TCachedImageFile>(path);
     // The kernel copies file to file without the bytes passing through the program; on a
     // file system that shares blocks it copies nothing at all. Where it cannot (another file
@@ -182,26 +142,21 @@ std::shared_ptr<TCachedImageFile> TEncodedImageCache::Store(std::span<const uint
     size_t done = 0;
     while (done < bytes.size()) {
         const size_t want = bytes.size() - done;
-        const ssize_t n = copyRange_ ? copyRange_(source, &offset, fd, want)
-                                     : ::copy_file_range(source, &offset, fd, nullptr, want, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) {
-            const int error = errno;
-            ::close(fd);
-            ThrowWriteError(path, error);
-        }
+        const int out = fd.Get();
+        const ssize_t n = RetryInterrupted([&] {
+            return copyRange_ ? copyRange_(source, &offset, out, want)
+                              : ::copy_file_range(source, &offset, out, nullptr, want, 0);
+        });
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT))
+            ThrowWriteError(path, errno);
         if (n <= 0)
             break;  // not supported here, or the source ended early: memory has the rest
         done += static_cast<size_t>(std::min<size_t>(static_cast<size_t>(n), want));
     }
     // The write continues where the kernel's copy ended: the file offset of `fd` is there.
-    if (done < bytes.size() && ::lseek(fd, static_cast<off_t>(done), SEEK_SET) < 0) {
-        const int error = errno;
-        ::close(fd);
-        ThrowWriteError(path, error);
-    }
-    WriteRest(path, fd, bytes, done);
+    if (done < bytes.size() && ::lseek(fd.Get(), static_cast<off_t>(done), SEEK_SET) < 0)
+        ThrowWriteError(path, errno);
+    WriteRest(path, std::move(fd), bytes, done);
     return file;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 
@@ -80,9 +81,10 @@ public:
 private:
     std::string NextPath();
     // Creates the copy's file after checking the disk has room for `size` bytes.
-    std::pair<std::string, int> CreateCopy(uint64_t size);
-    // Writes bytes[done..] into `fd` from memory; closes `fd` and raises on failure.
-    void WriteRest(const std::string& path, int fd, std::span<const uint8_t> bytes, size_t done);
+    std::pair<std::string, UniqueFd> CreateCopy(uint64_t size);
+    // Writes bytes[done..] into `fd` from memory and closes it; raises on failure.
+    void WriteRest(const std::string& path, UniqueFd fd, std::span<const uint8_t> bytes,
+                   size_t done);
     [[noreturn]] void ThrowWriteError(const std::string& path, int error) const;
 
     std::function<uint64_t(const std::string& folder)> freeSpace_;

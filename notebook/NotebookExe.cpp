@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "notebook/NotebookExeNames.h"
-#include "notebook/UniqueFd.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/ElfProgram.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -65,12 +66,9 @@ void CopyInput(const OpenInput& input, AtomicFile& out, std::vector<char>& buffe
     uint64_t left = static_cast<uint64_t>(input.st.st_size);
     while (left > 0) {
         const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
-        const ssize_t n = read(input.fd.Get(), buffer.data(), want);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = ReadSome(input.fd.Get(), buffer.data(), want);
+        if (n < 0)
             ThrowSystemError("Cannot read", input.path, errno);
-        }
         if (n == 0)
             throw Error("Cannot read \"" + input.path +
                         "\": it became shorter while it was copied");
@@ -78,10 +76,7 @@ void CopyInput(const OpenInput& input, AtomicFile& out, std::vector<char>& buffe
         left -= static_cast<uint64_t>(n);
     }
     char extra;
-    ssize_t n;
-    do {
-        n = read(input.fd.Get(), &extra, 1);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = ReadSome(input.fd.Get(), &extra, 1);
     if (n != 0)
         throw Error("Cannot read \"" + input.path + "\": it became longer while it was copied");
 }

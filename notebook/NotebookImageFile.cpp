@@ -13,11 +13,12 @@
 #include "metadata/JpegWriter.h"
 #include "metadata/ProgressRecord.h"
 #include "notebook/NotebookOpen.h"
-#include "notebook/UniqueFd.h"
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/bitmap/Resample.h"
 #include "platform/probe/JpegLayout.h"
 
@@ -46,21 +47,11 @@ OpenFile OpenForReading(const std::string& path) {
 
 // Reads up to size bytes at offset; fewer only at the end of the file.
 size_t ReadAt(int fd, uint64_t offset, uint8_t* out, size_t size, const std::string& path) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ThrowSystemError("Cannot read", path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
+    const ssize_t n = ReadFullyAt(fd, out, size, offset);
+    if (n < 0) {
+        ThrowSystemError("Cannot read", path, errno);
     }
-    return done;
+    return static_cast<size_t>(n);
 }
 
 TJpegLayout LayoutOf(const OpenFile& file, const std::string& path) {

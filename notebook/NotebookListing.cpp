@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "notebook/CaseFold.h"
-#include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {

@@ -163,8 +163,8 @@ void TNotebookModel::SetAnnotation(std::string annotation) {
     Tell([](INotebookObserver& o) { o.AnnotationChanged(); });
 }
 
-void TNotebookModel::RecordEdited(int index) {
-    (void)At(index);  // raises for an index that names no image
+void TNotebookModel::EditParams(int index, const std::function<void(TImageParams&)>& edit) {
+    edit(*At(index).params);  // At raises for an index that names no image
     modified_ = true;
     Tell([index](INotebookObserver& o) { o.ImageChanged(index, TImageChange::Record); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,10 +96,13 @@ public:
     int Move(int from, int to);
 
     const TEncodedSource& Source(int index) const { return At(index).source; }
-    // The image's one parameter record. Changes made through the reference are not told; a
-    // command that changes a record whole uses SetParams.
-    TImageParams& Params(int index) const { return *At(index).params; }
+    // The image's one parameter record. It changes only through SetParams (the whole record) and
+    // EditParams (a part of it), which tell the observers.
+    const TImageParams& Params(int index) const { return *At(index).params; }
     void SetParams(int index, const TImageParams& params);
+    // Hands the image's record to `edit` to change in place, then tells the observers that the
+    // record changed. An edit that raises is passed on and not told.
+    void EditParams(int index, const std::function<void(TImageParams&)>& edit);
     const std::string& Name(int index) const { return At(index).name; }
     void SetName(int index, std::string name);
     const std::string& Note(int index) const { return At(index).note; }
@@ -110,9 +114,6 @@ public:
 
     const std::string& Annotation() const { return annotation_; }
     void SetAnnotation(std::string annotation);
-
-    // Tells that image `index`'s record was changed through the reference Params gives.
-    void RecordEdited(int index);
 
     // Whether the notebook holds changes since it was last marked saved (opened or saved, or
     // made): an image appended, removed or moved, a record set or edited, a name, a note or the

@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "notebook/NotebookContent.h"
 #include "notebook/NotebookFiles.h"
 #include "notebook/NotebookProgress.h"
 
 namespace kn {
 
 class AtomicFile;
-
-// What a notebook file holds, as the save takes it from the editor.
-struct NotebookContent {
-    int imageCount = 0;
-    // Writes image `index` (from 0, in strip order) as a JPEG file with its metadata at `path`.
-    std::function<void(int index, const std::string& path)> writeImage;
-    std::vector<std::string> names;  // one per image, UTF-8
-    std::vector<std::string> notes;  // one per image: each line of the note followed by "|"
-    std::string annotation;
-};
 
 struct SaveOptions {
     std::string stagingPrefix = std::string(kEditorStagingPrefix);

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "notebook/PackLayout.h"
-#include "notebook/UniqueFd.h"
 #include "notebook/ZStream.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -56,17 +57,13 @@ public:
         size = st.st_size;
     }
     size_t Read(unsigned char* out, size_t n) override {
-        for (;;) {
-            const ssize_t got = read(fd_.Get(), out, n);
-            if (got >= 0) {
-                return static_cast<size_t>(got);
-            }
-            if (errno != EINTR) {
-                const int err = errno;
-                throw PackError(PackError::Kind::Read, SystemErrorText("Cannot read", path_, err),
-                                std::strerror(err));
-            }
+        const ssize_t got = ReadSome(fd_.Get(), out, n);
+        if (got < 0) {
+            const int err = errno;
+            throw PackError(PackError::Kind::Read, SystemErrorText("Cannot read", path_, err),
+                            std::strerror(err));
         }
+        return static_cast<size_t>(got);
     }
 
 private:

@@ -10,11 +10,12 @@
 #include "notebook/FilePack.h"
 #include "notebook/PackLayout.h"
 #include "notebook/PooledDeflater.h"
-#include "notebook/UniqueFd.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -89,19 +90,12 @@ void AddInt32(std::string& out, int32_t value) {
 
 // Reads exactly size bytes; a file that ends before them is refused.
 void ReadExactly(int fd, const std::string& path, unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = read(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowSystemError("Cannot read", path, errno);
-        }
-        if (n == 0) {
-            Refuse(path, "the file became shorter while it was being packed");
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
+    const ssize_t n = ReadFully(fd, data, size);
+    if (n < 0) {
+        ThrowSystemError("Cannot read", path, errno);
+    }
+    if (static_cast<size_t>(n) < size) {
+        Refuse(path, "the file became shorter while it was being packed");
     }
 }
 
@@ -154,10 +148,7 @@ void AppendEntry(PooledDeflater& deflater, const Source& source, size_t largeEnt
     } while (left > 0);
 
     unsigned char extra;
-    ssize_t n;
-    do {
-        n = read(fd.Get(), &extra, 1);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = ReadSome(fd.Get(), &extra, 1);
     if (n < 0) {
         ThrowSystemError("Cannot read", path, errno);
     }

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 
-#include "notebook/UniqueFd.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 
@@ -38,11 +39,8 @@ std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLines)
     bool afterCr = false;  // an LF right after a CR ends no further line
     char buffer[1 << 14];
     while (raw.size() < maxLines) {
-        const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+        const ssize_t n = ReadSome(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             ThrowSystemError("Cannot read", path, errno);
         }
         if (n == 0) {

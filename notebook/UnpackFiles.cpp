@@ -16,12 +16,13 @@
 
 #include "notebook/FilePack.h"
 #include "notebook/PackLayout.h"
-#include "notebook/UniqueFd.h"
 #include "notebook/WholeZlib.h"
 #include "notebook/ZStream.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -116,10 +117,7 @@ public:
             buffer_.resize(n);
         }
         while (end_ < n) {
-            const ssize_t got = read(fd_.Get(), buffer_.data() + end_, buffer_.size() - end_);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
+            const ssize_t got = ReadSome(fd_.Get(), buffer_.data() + end_, buffer_.size() - end_);
             if (got < 0) {
                 ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path_, errno);
             }
@@ -157,17 +155,12 @@ private:
 
     void Fill() {
         begin_ = end_ = 0;
-        for (;;) {
-            const ssize_t n = read(fd_.Get(), buffer_.data(), buffer_.size());
-            if (n >= 0) {
-                end_ = static_cast<size_t>(n);
-                readSoFar_ += n;
-                return;
-            }
-            if (errno != EINTR) {
-                ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path_, errno);
-            }
+        const ssize_t n = ReadSome(fd_.Get(), buffer_.data(), buffer_.size());
+        if (n < 0) {
+            ThrowPackSystemError(PackError::Kind::Read, "Cannot read", path_, errno);
         }
+        end_ = static_cast<size_t>(n);
+        readSoFar_ += n;
     }
 
     const std::string& path_;
@@ -214,17 +207,9 @@ public:
     EntryFile& operator=(const EntryFile&) = delete;
 
     void Write(const unsigned char* data, size_t size) {
-        while (size > 0) {
-            const ssize_t n = write(fd_.Get(), data, size);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                ThrowPackSystemError(PackError::Kind::Write, "Cannot write",
-                                     JoinPath(folder_, name_), errno);
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
+        if (!WriteFully(fd_.Get(), data, size)) {
+            ThrowPackSystemError(PackError::Kind::Write, "Cannot write", JoinPath(folder_, name_),
+                                 errno);
         }
     }
 

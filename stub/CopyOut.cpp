@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 
@@ -24,26 +25,13 @@ void CopyOutToNewFile(int source, uint64_t offset, uint64_t size, const std::str
     std::vector<char> buffer(64 * 1024);
     while (size > 0) {
         const size_t want = size < buffer.size() ? static_cast<size_t>(size) : buffer.size();
-        const ssize_t n = pread(source, buffer.data(), want, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = ReadFullyAt(source, buffer.data(), want, offset);
+        if (n < 0)
             ThrowSystemError("Cannot read", sourceName, errno);
-        }
         if (n == 0)
             throw Error("Cannot read \"" + sourceName + "\": it ends too early");
-        const char* p = buffer.data();
-        size_t left = static_cast<size_t>(n);
-        while (left > 0) {
-            const ssize_t w = write(out.Get(), p, left);
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                ThrowSystemError("Cannot write", target, errno);
-            }
-            p += w;
-            left -= static_cast<size_t>(w);
-        }
+        if (!WriteFully(out.Get(), buffer.data(), static_cast<size_t>(n)))
+            ThrowSystemError("Cannot write", target, errno);
         offset += static_cast<uint64_t>(n);
         size -= static_cast<uint64_t>(n);
     }

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "notebook/NotebookExeNames.h"
-#include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {

@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Error.h"
+#include "platform/base/WholeFile.h"
 #include "stub/RuntimePackFormat.h"
 
 namespace {
@@ -35,13 +38,12 @@ struct Entry {
     unsigned mode;
 };
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+    try {
+        return kn::ReadWholeFile(path, kn::kNoFileSizeCap, {});
+    } catch (const kn::Error&) {
         Fail("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    }
 }
 
 class Compressor {
@@ -59,7 +61,10 @@ public:
     ~Compressor() { ZSTD_freeCCtx(cctx_); }
 
     void Write(const std::string& bytes, ZSTD_EndDirective mode = ZSTD_e_continue) {
-        ZSTD_inBuffer in{bytes.data(), bytes.size(), 0};
+        Write(bytes.data(), bytes.size(), mode);
+    }
+    void Write(const void* data, size_t size, ZSTD_EndDirective mode = ZSTD_e_continue) {
+        ZSTD_inBuffer in{data, size, 0};
         for (;;) {
             ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
             const size_t left = ZSTD_compressStream2(cctx_, &out, &in, mode);
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
         entries.push_back(e);
     }
 
-    std::vector<std::string> contents;
+    std::vector<std::vector<uint8_t>> contents;
     uint64_t total = 0;
     for (const Entry& e : entries) {
         contents.push_back(ReadWhole(e.source));
@@ -141,7 +146,7 @@ int main(int argc, char** argv) {
             PutLe(head, entries[i].mode, 2);
             PutLe(head, contents[i].size(), 8);
             zstd.Write(head);
-            zstd.Write(contents[i]);
+            zstd.Write(contents[i].data(), contents[i].size());
         }
         std::string end;
         PutLe(end, 0, 2);

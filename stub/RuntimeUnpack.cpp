@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "notebook/UniqueFd.h"
 #include "platform/base/ElfProgram.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 #include "stub/RuntimePackFormat.h"
 
 namespace kn {
@@ -49,16 +50,8 @@ bool IsSafeEntryName(const std::string& entry) {
 }
 
 void WriteAll(int fd, const char* data, size_t size, const std::string& path) {
-    while (size > 0) {
-        const ssize_t w = write(fd, data, size);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemError("Cannot write", path, errno);
-        }
-        data += w;
-        size -= static_cast<size_t>(w);
-    }
+    if (!WriteFully(fd, data, size))
+        ThrowSystemError("Cannot write", path, errno);
 }
 
 // Takes the decompressed stream piece by piece and writes the files it holds.

@@ -19,10 +19,11 @@
 #include <string>
 
 #include "notebook/NotebookExeNames.h"
-#include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/FolderLock.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 #include "stub/CopyOut.h"
 #include "stub/ExeLayout.h"
 #include "stub/LibcVersion.h"
@@ -71,7 +72,7 @@ std::string RelayErrors(int fd) {
         return {};
     const off_t from = st.st_size > kMaxRelayed ? st.st_size - kMaxRelayed : 0;
     std::string text(static_cast<size_t>(st.st_size - from), '\0');
-    const ssize_t n = pread(fd, text.data(), text.size(), from);
+    const ssize_t n = ReadFullyAt(fd, text.data(), text.size(), static_cast<uint64_t>(from));
     text.resize(n > 0 ? static_cast<size_t>(n) : 0);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
 
 extern char** environ;
@@ -86,8 +87,7 @@ void ShowWindow(const std::string& text) {
         if (err != 0)
             continue;
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        RetryInterrupted([&] { return waitpid(pid, &status, 0); });
         return;
     }
 }

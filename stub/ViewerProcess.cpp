@@ -13,6 +13,7 @@
 
 #include "notebook/NotebookExeNames.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
 
 extern char** environ;
@@ -151,18 +152,14 @@ int RunViewer(const std::string& program, const std::vector<std::string>& env, i
     sigset_t wanted = PassedSignals();
     sigaddset(&wanted, SIGCHLD);
     for (;;) {
-        const int sig = sigwaitinfo(&wanted, nullptr);
-        if (sig < 0)
-            continue;  // EINTR
+        // Interruption is its only failure with these arguments.
+        const int sig = RetryInterrupted([&] { return sigwaitinfo(&wanted, nullptr); });
         if (sig != SIGCHLD) {
             kill(pid, sig);
             continue;
         }
         int status;
-        pid_t done;
-        do {
-            done = waitpid(pid, &status, WNOHANG);
-        } while (done < 0 && errno == EINTR);
+        const pid_t done = RetryInterrupted([&] { return waitpid(pid, &status, WNOHANG); });
         if (done == pid)
             return ExitCodeOf(status);
         if (done < 0)

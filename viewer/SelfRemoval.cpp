@@ -10,10 +10,10 @@
 
 #include "notebook/NotebookExeNames.h"
 #include "notebook/StubFolders.h"
-#include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
 #include "platform/base/FolderLock.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {

@@ -37,7 +37,7 @@ public:
     QImage ThumbImage(int index) const override { return items_.at(index)->thumbnail; }
     QImage FullImage(int index) const override { return items_.at(index)->full; }
     QSize FullSize(int index) const override { return items_.at(index)->full.size(); }
-    TImageParams& Record(int index) const override { return items_.at(index)->params; }
+    const TImageParams& Record(int index) const override { return items_.at(index)->params; }
     QString TopCaption(int index) const override { return items_.at(index)->top; }
     QString BottomCaption(int index) const override { return items_.at(index)->bottom; }
 

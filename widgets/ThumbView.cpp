@@ -88,7 +88,7 @@ QSize TThumbView::ImageSize(int index) const {
     return source_->FullSize(index);
 }
 
-TImageParams& TThumbView::Params(int index) const {
+const TImageParams& TThumbView::Params(int index) const {
     CheckIndex(index);
     return source_->Record(index);
 }

@@ -35,7 +35,7 @@ public:
     virtual QImage FullImage(int index) const = 0;
     virtual QSize FullSize(int index) const = 0;
     // The image's parameter record, the one its owner keeps.
-    virtual TImageParams& Record(int index) const = 0;
+    virtual const TImageParams& Record(int index) const = 0;
     virtual QString TopCaption(int index) const = 0;
     virtual QString BottomCaption(int index) const = 0;
 };
@@ -75,7 +75,7 @@ public:
     // The full image with istNormal, else the thumbnail.
     QImage Bitmap(int index) const;
     QSize ImageSize(int index) const;
-    TImageParams& Params(int index) const;
+    const TImageParams& Params(int index) const;
     QString TopText(int index) const;
     QString BottomText(int index) const;
 

@@ -85,7 +85,7 @@ bool IsXmp(const Segment& s) {
 }
 
 std::vector<uint8_t> CameraFile(const char* name) {
-    return ReadWholeFile(std::string(KN_CAMERA_FIXTURES) + "/" + name);
+    return ReadImageFile(std::string(KN_CAMERA_FIXTURES) + "/" + name);
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include "mainwindow/logic/GridValueParse.h"
 #include "mainwindow/logic/IptcItems.h"
 #include "mainwindow/logic/MetadataGrids.h"
-#include "mainwindow/logic/WideText.h"
 #include "metadata/ExifBlock.h"
 #include "metadata/IptcText.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/XmpTwins.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 namespace {

@@ -3,9 +3,9 @@
 #include "mainwindow/logic/ExposureFraction.h"
 #include "mainwindow/logic/FloatText.h"
 #include "mainwindow/logic/IptcItems.h"
-#include "mainwindow/logic/WideText.h"
 #include "metadata/IptcText.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 

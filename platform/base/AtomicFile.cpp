@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/FolderLock.h"
 #include "platform/base/Paths.h"
 
@@ -19,21 +20,13 @@ namespace kn {
 namespace {
 
 // Writes all of [data, data + size) to fd, at `offset` when it is not negative, else at the file's
-// position; interrupted calls are tried again. Raises kn::Error naming target.
-void WriteFully(int fd, const unsigned char* data, size_t size, off_t offset,
-                const std::string& target) {
-    while (size > 0) {
-        const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemError("Cannot write", target, errno);
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-        if (offset >= 0)
-            offset += n;
-    }
+// position. Raises kn::Error naming target.
+void WriteAll(int fd, const unsigned char* data, size_t size, off_t offset,
+              const std::string& target) {
+    const bool written = offset < 0 ? WriteFully(fd, data, size)
+                                    : WriteFullyAt(fd, data, size, static_cast<uint64_t>(offset));
+    if (!written)
+        ThrowSystemError("Cannot write", target, errno);
 }
 
 constexpr size_t kBufferSize = 1 << 16;
@@ -68,18 +61,18 @@ void RemoveStaleTemps(const std::string& folder, const std::string& stem) {
     }
     const int dirFd = dirfd(dir);
     for (const std::string& name : names) {
-        const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        const UniqueFd fd(
+            openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.Valid())
             continue;
         struct stat held;
         struct stat named;
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-            FlockRetrying(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (fstat(fd.Get(), &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            FlockRetrying(fd.Get(), LOCK_EX | LOCK_NB) == 0 &&
             fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             unlinkat(dirFd, name.c_str(), 0);
         }
-        close(fd);
     }
     closedir(dir);
 }
@@ -97,24 +90,23 @@ AtomicFile::AtomicFile(std::string target, mode_t mode, bool forceMode)
     RemoveStaleTemps(folder, stem);
     // The lock tells a later save that this file is being written. A file that such a save took
     // for a leftover between its creation and the lock is gone (no links): make another.
-    for (int attempt = 0; fd_ < 0 && attempt < 3; ++attempt) {
+    for (int attempt = 0; !fd_.Valid() && attempt < 3; ++attempt) {
         tempPath_ = JoinPath(folder, stem + "XXXXXX");
-        fd_ = mkostemp(tempPath_.data(), O_CLOEXEC);
-        if (fd_ < 0) {
+        fd_.Reset(mkostemp(tempPath_.data(), O_CLOEXEC));
+        if (!fd_.Valid()) {
             const int err = errno;
             tempPath_.clear();
             ThrowSystemError("Cannot create", target_, err);
         }
         struct stat own;
-        const bool locked = FlockRetrying(fd_, LOCK_EX) == 0;
-        if (locked && fstat(fd_, &own) == 0 && own.st_nlink > 0)
+        const bool locked = FlockRetrying(fd_.Get(), LOCK_EX) == 0;
+        if (locked && fstat(fd_.Get(), &own) == 0 && own.st_nlink > 0)
             break;
         if (!locked)
             unlink(tempPath_.c_str());
-        close(fd_);
-        fd_ = -1;
+        fd_.Reset();
     }
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
         tempPath_.clear();
         throw Error("Cannot create \"" + target_ + "\": its temporary file kept disappearing");
     }
@@ -144,10 +136,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Discard() noexcept {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
+    fd_.Reset();
     if (!tempPath_.empty()) {
         unlink(tempPath_.c_str());
         tempPath_.clear();
@@ -155,7 +144,7 @@ void AtomicFile::Discard() noexcept {
 }
 
 void AtomicFile::Write(const void* data, size_t size) {
-    if (fd_ < 0)
+    if (!fd_.Valid())
         throw Error("Cannot write \"" + target_ + "\": the file is closed");
     const auto* bytes = static_cast<const unsigned char*>(data);
     written_ += size;
@@ -168,30 +157,30 @@ void AtomicFile::Write(const void* data, size_t size) {
         buffer_.insert(buffer_.end(), bytes, bytes + size);
         return;
     }
-    WriteFully(fd_, bytes, size, -1, target_);
+    WriteAll(fd_.Get(), bytes, size, -1, target_);
 }
 
 void AtomicFile::Flush() {
-    WriteFully(fd_, buffer_.data(), buffer_.size(), -1, target_);
+    WriteAll(fd_.Get(), buffer_.data(), buffer_.size(), -1, target_);
     buffer_.clear();
 }
 
 void AtomicFile::Finish() {
-    if (fd_ < 0)
+    if (!fd_.Valid())
         throw Error("Cannot write \"" + target_ + "\": the file is closed");
     Flush();
-    if (fchmod(fd_, mode_) != 0)
+    if (fchmod(fd_.Get(), mode_) != 0)
         ThrowSystemError("Cannot write", target_, errno);
 }
 
 void AtomicFile::WriteAt(unsigned long long offset, const void* data, size_t size) {
-    if (fd_ < 0)
+    if (!fd_.Valid())
         throw Error("Cannot write \"" + target_ + "\": the file is closed");
     if (offset > written_ || written_ - offset < size)
         throw Error("Cannot write \"" + target_ + "\": a change past what was written");
     Flush();
-    WriteFully(fd_, static_cast<const unsigned char*>(data), size, static_cast<off_t>(offset),
-               target_);
+    WriteAll(fd_.Get(), static_cast<const unsigned char*>(data), size, static_cast<off_t>(offset),
+             target_);
 }
 
 void AtomicFile::Commit() {
@@ -204,11 +193,9 @@ void AtomicFile::CommitStaged() {
 
 void AtomicFile::CommitSynced(bool sync) {
     Finish();
-    if (sync && fsync(fd_) != 0)
+    if (sync && fsync(fd_.Get()) != 0)
         ThrowSystemError("Cannot write", target_, errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0)
+    if (fd_.Close() != 0)
         ThrowSystemError("Cannot write", target_, errno);
     if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
         ThrowSystemError("Cannot replace", target_, errno);
@@ -236,9 +223,7 @@ bool AtomicFile::CommitNew(const std::string& target) {
         unlink(tempPath_.c_str());
     }
     tempPath_.clear();
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) {
+    if (fd_.Close() != 0) {
         // The data may not all have reached the file: what holds it now is no whole file.
         const int err = errno;
         unlink(target.c_str());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/UniqueFd.h"
+
 namespace kn {
 
 // Writes a file through a temporary file in the target's folder that is renamed over the target
@@ -62,7 +64,7 @@ private:
 
     std::string target_;
     std::string tempPath_;
-    int fd_ = -1;
+    UniqueFd fd_;
     mode_t mode_;
     std::vector<unsigned char> buffer_;
     unsigned long long written_ = 0;

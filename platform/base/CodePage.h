@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "platform/base/UnicodeText.h"
 
 namespace kn {
 
@@ -31,15 +32,6 @@ std::string DecodeAnsiText(std::string_view bytes);
 // whose character set the files rarely state. The one rule for reading it: UTF-8 when the bytes
 // are well-formed UTF-8, Windows-1251 (what this program wrote for years) otherwise. New text is
 // written as UTF-8; ASCII reads and writes the same either way.
-
-// The code point of the well-formed UTF-8 sequence at byte i (i < bytes.size()) and its length;
-// a length of 0 when none starts there (overlong forms and surrogates included).
-std::pair<char32_t, size_t> DecodeUtf8At(std::string_view bytes, size_t i);
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view bytes);
-// True when no byte is above 0x7F.
-bool IsAscii(std::string_view bytes);
 
 // A metadata text value as UTF-8 by the rule above.
 std::string MetadataTextToUtf8(std::string_view bytes);

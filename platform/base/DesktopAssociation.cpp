@@ -8,11 +8,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UnicodeText.h"
+#include "platform/base/UniqueFd.h"
+#include "platform/base/WholeFile.h"
 
 extern char** environ;
 
@@ -37,40 +43,6 @@ std::string XdgFolder(const char* variable, const char* underHome) {
     if (value && value[0] == '/')
         return value;
     return JoinPath(HomeFolder(), underHome);
-}
-
-bool IsValidUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        unsigned min = 0;
-        unsigned code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, min = 0x80, code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, min = 0x800, code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, min = 0x10000, code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 // Key files hold UTF-8 text without control characters; line breaks and tabs have escapes.
@@ -114,34 +86,16 @@ void MakeFolders(const std::string& path) {
 
 // The user's own file, read whole; a missing file reads as empty.
 std::string ReadUserFile(const std::string& path) {
-    constexpr size_t kLimit = 16u << 20;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    constexpr uint64_t kLimit = 16u << 20;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
         if (errno == ENOENT)
             return {};
         ThrowSystemError("Cannot read", path, errno);
     }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int reason = errno;
-            ::close(fd);
-            ThrowSystemError("Cannot read", path, reason);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > kLimit) {
-            ::close(fd);
-            throw Error("Cannot read \"" + path + "\": the file is larger than 16 MiB.");
-        }
-    }
-    ::close(fd);
-    return bytes;
+    const std::vector<uint8_t> bytes = ReadWholeOpenFile(
+        fd.Get(), path, kLimit, "Cannot read \"" + path + "\": the file is larger than 16 MiB.");
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
@@ -243,8 +197,7 @@ void RunHelper(const std::vector<std::string>& arguments) {
     if (started != 0)
         return;
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return ::waitpid(child, &status, 0); });
 }
 
 // Where a file that may be a symbolic link really is: users keep their configuration files as

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 
 namespace kn {
 namespace {
@@ -92,20 +93,12 @@ ElfTable TableOf(const ElfHeader& h, uint64_t fileSize, const std::string& name,
 
 void ReadExactAt(int fd, uint64_t offset, unsigned char* data, size_t size,
                  const std::string& name) {
+    const ssize_t n = ReadFullyAt(fd, data, size, offset);
+    if (n < 0)
+        ThrowSystemError("Cannot read", name, errno);
     // A short read means the file is not what its headers say.
-    while (size > 0) {
-        const ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemError("Cannot read", name, errno);
-        }
-        if (n == 0)
-            throw Error("\"" + name + "\" is damaged: it ends too early");
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
+    if (static_cast<size_t>(n) < size)
+        throw Error("\"" + name + "\" is damaged: it ends too early");
 }
 
 uint64_t ElfField(const unsigned char* p, int size, bool bigEndian) {

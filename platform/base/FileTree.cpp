@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -24,28 +26,30 @@ public:
 
     // Empties and removes the folder `name` of the open folder parentFd.
     void RemoveFolder(int parentFd, const std::string& name, const std::string& path) {
-        int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == EACCES) {
+        UniqueFd fd(
+            openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.Valid() && errno == EACCES) {
             // A folder without read or search permission: make it ours to empty.
             fchmodat(parentFd, name.c_str(), 0700, 0);
-            fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            fd.Reset(
+                openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         }
-        if (fd < 0)
+        if (!fd.Valid())
             return;
         struct stat st;
-        if (fstat(fd, &st) == 0 && (st.st_mode & 0700) != 0700)
-            fchmod(fd, st.st_mode | 0700);
-        EmptyFolder(fd, path);  // takes ownership of fd
+        if (fstat(fd.Get(), &st) == 0 && (st.st_mode & 0700) != 0700)
+            fchmod(fd.Get(), st.st_mode | 0700);
+        EmptyFolder(std::move(fd), path);
         unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
     }
 
 private:
-    void EmptyFolder(int fd, const std::string& path) {
-        DIR* dir = fdopendir(fd);
-        if (!dir) {
-            close(fd);
+    void EmptyFolder(UniqueFd folder, const std::string& path) {
+        DIR* dir = fdopendir(folder.Get());
+        if (!dir)
             return;
-        }
+        // The listing owns the descriptor from here on and closes it.
+        const int fd = folder.Release();
         // Names are collected first: removing entries while reading may make readdir skip some.
         std::vector<std::pair<std::string, bool>> entries;
         while (dirent* e = readdir(dir)) {

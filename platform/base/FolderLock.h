@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/UniqueFd.h"
+
 namespace kn {
 
 // Every private folder holds a lock file that the processes using the folder keep a shared
@@ -17,13 +19,8 @@ int FlockRetrying(int fd, int operation);
 class FolderLock {
 public:
     FolderLock() = default;
-    ~FolderLock();
-    FolderLock(FolderLock&& other) noexcept;
-    FolderLock& operator=(FolderLock&& other) noexcept;
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_.Valid(); }
     // Programs this process starts from now on hold the lock as well (the descriptor stays open
     // across exec), so the folder stays in use while they run, even after this process is gone.
     void KeepAcrossExec();
@@ -34,7 +31,7 @@ private:
     friend std::string MakeLockedFolder(const std::string&, std::string_view, FolderLock&);
     friend bool LockExistingFolder(const std::string&, FolderLock&);
     explicit FolderLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 // Makes a fresh folder "<prefix>.XXXXXX" (mode 0700) under parent with its lock file, locked

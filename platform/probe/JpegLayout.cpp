@@ -189,26 +189,25 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
         return std::nullopt;
     }
     layout.Start = static_cast<uint64_t>(*start);
-    uint64_t pos = layout.Start + 2;
-    for (;;) {
-        const TJpegMarker m = ReadJpegMarker(w, static_cast<int64_t>(pos));
-        pos = static_cast<uint64_t>(m.Position);
+    // How the walk ended: at the end of image, after the first scan's header, or at damage (a
+    // marker missing where one must be, a length word below its own size) or the end of the data.
+    enum class TWalkEnd { Damaged, EndOfImage, FirstScan } walkEnd = TWalkEnd::Damaged;
+    const auto visit = [&](const TJpegMarker& m) -> std::optional<int64_t> {
+        uint64_t pos = static_cast<uint64_t>(m.Position);
         if (!m.Code || *m.Code == kJpegSoi) {
-            break;  // not a marker where one must be: the data is damaged here
+            return std::nullopt;  // not a marker where one must be: the data is damaged here
         }
         const uint8_t marker = *m.Code;
         if (marker == kJpegEoi) {
             layout.End = pos + 2;
-            layout.HasEnd = true;
-            CheckScans(layout);
-            return layout;
+            walkEnd = TWalkEnd::EndOfImage;
+            return std::nullopt;
         }
         if (IsJpegStandaloneMarker(marker)) {
-            pos += 2;
-            continue;
+            return m.End();
         }
         if (!m.Length || *m.Length < 2) {
-            break;
+            return std::nullopt;
         }
         const uint64_t length = *m.Length;
         if (IsJpegFrameMarker(marker) && !layout.Frame) {
@@ -216,14 +215,15 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
         }
         pos += 2 + length;
         if (marker != kJpegSos) {
-            continue;
+            return static_cast<int64_t>(pos);
         }
         ++layout.Scans;
         if (layout.FirstScanEnd == 0 && pos <= w.Size()) {
             layout.FirstScanEnd = pos;
             if (untilFirstScan) {
                 layout.End = pos;
-                return layout;
+                walkEnd = TWalkEnd::FirstScan;
+                return std::nullopt;
             }
         }
         // Entropy-coded data: up to the next marker other than a stuffed zero or a restart.
@@ -242,8 +242,19 @@ std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t si
                 break;
             }
         }
+        return static_cast<int64_t>(pos);
+    };
+    ForEachJpegSegment(w, static_cast<int64_t>(layout.Start + 2), visit);
+    switch (walkEnd) {
+        case TWalkEnd::FirstScan:
+            return layout;
+        case TWalkEnd::EndOfImage:
+            layout.HasEnd = true;
+            break;
+        case TWalkEnd::Damaged:
+            layout.End = w.Size();
+            break;
     }
-    layout.End = w.Size();
     CheckScans(layout);
     return layout;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The one walk over a JPEG's markers that the reader, the probes and both segment rewriters
+// The one walk over a JPEG's markers that the reader, the probes and the segment rewriters
 // share. It works on any bounds-checked reader that answers U8(offset), U16(offset,
 // littleEndian) and Contains(offset, length) with every read checked against the end of the
 // data (the metadata engine's ByteSpanReader over bytes in memory, the probe's window over a
@@ -33,6 +33,8 @@ constexpr bool IsJpegFrameMarker(uint8_t code) {
 struct TJpegMarker {
     // Where the marker's FF stands, behind the fill bytes (FF FF ...) that may precede it.
     int64_t Position = 0;
+    // How many fill bytes were passed to reach it.
+    int64_t Fill = 0;
     // Empty when no marker stands there: a byte other than FF, or the data ends.
     std::optional<uint8_t> Code;
     // The big-endian length word behind the code (it counts itself), read for every code that
@@ -56,10 +58,11 @@ struct TJpegMarker {
 // The marker at `at`, the fill bytes before it passed.
 template <class Reader>
 TJpegMarker ReadJpegMarker(const Reader& in, int64_t at) {
+    TJpegMarker marker;
     while (in.U8(at) == 0xFF && in.U8(at + 1) == 0xFF) {
         ++at;
+        ++marker.Fill;
     }
-    TJpegMarker marker;
     marker.Position = at;
     if (in.U8(at) != 0xFF) {
         return marker;
@@ -73,6 +76,23 @@ TJpegMarker ReadJpegMarker(const Reader& in, int64_t at) {
         marker.Fits = in.Contains(at + 2, *marker.Length < 2 ? 2 : *marker.Length);
     }
     return marker;
+}
+
+// Walks the markers from `at`: reads the marker there (ReadJpegMarker: the fill bytes passed, a
+// marker or none) and hands it to `visit`, which answers where the walk goes on, most often the
+// marker's End(), or std::nullopt to stop. Every walker decides for itself what a damaged file
+// means to it (a marker missing, a length that runs past the end, a standalone code before the
+// scan); the walk only guarantees that it ends: an answer that does not move past the position
+// the marker was read from stops it.
+template <class Reader, class Visit>
+void ForEachJpegSegment(const Reader& in, int64_t at, Visit&& visit) {
+    for (;;) {
+        const std::optional<int64_t> next = visit(ReadJpegMarker(in, at));
+        if (!next || *next <= at) {
+            return;
+        }
+        at = *next;
+    }
 }
 
 // The start of image (FF D8 FF) within the first kJpegStartSearchPositions bytes.

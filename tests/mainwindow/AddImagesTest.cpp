@@ -109,7 +109,7 @@ public:
     // thumbnail made from the strip's thumbnail, which the strip then shows.
     void ExpectCompleted(int index, QSize stripThumbnail) {
         TImageStore& store = *form().Images;
-        for (TImageParams* params :
+        for (const TImageParams* params :
              {&form().Strip->ThumbView1->Params(index), &form().Strip->ThumbView2->Params(index)}) {
             EXPECT_TRUE(params->HasExif) << index;
             ASSERT_TRUE(params->ExifThumbnail) << index;
@@ -164,8 +164,8 @@ TEST_F(AddImagesTest, AddTable) {
         std::vector<QString> before;
         for (int i = 0; i < row.existing; ++i) {
             AddImage(QString("old%1").arg(i), "note " + std::to_string(i));
-            form().Strip->ThumbView1->Params(i).HasExif = true;
-            form().Strip->ThumbView2->Params(i).HasExif = true;
+            // The one record both views show.
+            form().Images->EditParams(i, [](TImageParams& params) { params.HasExif = true; });
             before.push_back(QString("old%1").arg(i));
         }
         const std::vector<std::string> chosen = row.files(*this);
@@ -234,7 +234,7 @@ TEST_F(AddImagesTest, CompletionTouchesOnlyTheImagesTheCommandAdded) {
 
     Add({Png("new.png")});
     ExpectInStep(2);
-    for (TImageParams* old :
+    for (const TImageParams* old :
          {&form().Strip->ThumbView1->Params(0), &form().Strip->ThumbView2->Params(0)}) {
         EXPECT_FALSE(old->HasExif);
         EXPECT_FALSE(old->ExifThumbnail);
@@ -708,7 +708,7 @@ TEST_F(AddImagesTest, PasteAppendsTheClipboardImage) {
     ExpectInStep(3);
     EXPECT_EQ(form().Notebook.Note(2), "");
     EXPECT_EQ(form().Status->pn_NameNotebook->Caption(), "holiday.kvb");
-    for (TImageParams* params :
+    for (const TImageParams* params :
          {&form().Strip->ThumbView1->Params(2), &form().Strip->ThumbView2->Params(2)}) {
         EXPECT_TRUE(params->HasExif);
         ASSERT_TRUE(params->ExifThumbnail);

@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <functional>
 
 #include "tests/mainwindow/StoreFixture.h"
 
@@ -118,6 +119,47 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
     EXPECT_FALSE(form().Strip->bt_App->isVisible());
     EXPECT_EQ(form().Strip->StripViewY, 7) << "the scroll bookkeeping stays";
     EXPECT_EQ(form().SelectedImage.Index(), 2);
+}
+
+// What shows the selected image follows the notebook itself, whoever empties it: no command
+// needs to clear the preview, the info panel, the notes box or the status panels by hand.
+TEST_F(ImageListTest, WhatShowsTheSelectionEmptiesItselfWithTheNotebook) {
+    Start();
+    struct Case {
+        const char* what;
+        int images;
+        std::function<void(TMainForm&)> empty;
+    } const cases[] = {
+        {"the notebook cleared", 2, [](TMainForm& f) { f.Notebook.Clear(); }},
+        {"its last image removed", 1, [](TMainForm& f) { f.Images->Remove(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.images; ++i)
+            AddImage(i == 0 ? "A" : "B", "note|");
+        ClickThumbnail(0);
+        ASSERT_FALSE(form().Preview->ImageView1->IsEmpty());
+        ASSERT_EQ(Status(form().Status->pn_FileName), "A");
+        ASSERT_NE(form().Selection->StringGrid1->Cells(1, 2), "");
+
+        c.empty(form());
+        EXPECT_EQ(form().Notebook.Count(), 0);
+        EXPECT_TRUE(form().Preview->ImageView1->IsEmpty());
+        EXPECT_EQ(form().Preview->ImageView1->IOParams().Make, "");
+        EXPECT_TRUE(form().Selection->ThumbImage->IsEmpty());
+        EXPECT_EQ(form().Notes->Memo1->toPlainText(), "");
+        EXPECT_EQ(Status(form().Status->pn_FileName), "");
+        EXPECT_EQ(Status(form().Status->pn_ImageSize), "");
+        EXPECT_EQ(form().Selection->StringGrid1->Cells(1, 2), "");
+        EXPECT_EQ(form().Selection->StringGrid2->Cells(0, 3), "Keywords");
+    }
+    // Removing an image that leaves others shows nothing emptied: the command shows the next.
+    AddImage("A", "a|");
+    AddImage("B", "b|");
+    ClickThumbnail(1);
+    form().Images->Remove(0);
+    EXPECT_FALSE(form().Preview->ImageView1->IsEmpty());
+    EXPECT_EQ(form().Notes->Memo1->toPlainText(), "b\n");
 }
 
 TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {

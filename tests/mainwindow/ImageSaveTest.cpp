@@ -206,7 +206,7 @@ protected:
             EXPECT_FALSE(open) << "the dialog stayed open";
         });
         if (viaPopupMenu)
-            form().SaveImageAs1->trigger();
+            form().Commands->Entry(Command::SaveImageAs)->trigger();
         else
             form().Frame->bt_SaveImageAs->click();
         EXPECT_TRUE(shown);
@@ -635,7 +635,7 @@ protected:
             QTest::mouseClick(ok ? p.bt_Ok : p.bt_Cancel, Qt::LeftButton);
         });
         if (viaPopupMenu)
-            form().SaveAllImages1->trigger();
+            form().Commands->Entry(Command::SaveAllImages)->trigger();
         else
             form().Frame->bt_ExtractAllImages->click();
     }
@@ -772,12 +772,13 @@ TEST_F(SaveAllTest, AFileThatAppearsMeanwhileIsNeverReplaced) {
     AddPng("a.png", PhotoWithWhite(16, 12));
     Name(0, QStringLiteral("Beach"));
     const std::string folder = out.File("out");
-    const std::vector<std::string> written = SaveAllImagesTo(
-        *form().Images, folder, program->InfoForm,
-        [&](const TImageStore& store, int index, TByteSink& sink, const std::string& name) {
-            WriteNotebookImageInto(store, index, sink, name);
-            WriteFileBytes(name, "made meanwhile");
-        });
+    NotebookContent content = NotebookContentOf(*form().Images);
+    content.writeImageInto = [write = content.writeImageInto](int index, TByteSink& sink,
+                                                              const std::string& name) {
+        write(index, sink, name);
+        WriteFileBytes(name, "made meanwhile");
+    };
+    const std::vector<std::string> written = SaveAllImagesTo(content, folder, program->InfoForm);
     EXPECT_EQ(written, std::vector<std::string>{OutFile("Beach_1.jpg")});
     EXPECT_EQ(ReadFileBytes(OutFile("Beach.jpg")), "made meanwhile");
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg"}));
@@ -792,17 +793,18 @@ TEST_F(SaveAllTest, AFailedWriteNamesItsFileAndKeepsTheFilesBeforeIt) {
         Name(i, QStringLiteral("Beach"));
     const std::string folder = out.File("out");
     bool progressShown = false;
-    const auto failAtThird = [&](const TImageStore& store, int index, TByteSink& sink,
-                                 const std::string& name) {
+    NotebookContent content = NotebookContentOf(*form().Images);
+    content.writeImageInto = [&, write = content.writeImageInto](int index, TByteSink& sink,
+                                                                 const std::string& name) {
         progressShown = program->InfoForm->isVisible();
         if (index == 2) {
             const std::string part = "partial";
             sink.Write(reinterpret_cast<const uint8_t*>(part.data()), part.size());
             throw Error("the disk is full");
         }
-        WriteNotebookImageInto(store, index, sink, name);
+        write(index, sink, name);
     };
-    RunGuarded([&] { SaveAllImagesTo(*form().Images, folder, program->InfoForm, failAtThird); });
+    RunGuarded([&] { SaveAllImagesTo(content, folder, program->InfoForm); });
     EXPECT_TRUE(progressShown);
     EXPECT_FALSE(program->InfoForm->isVisible());
     ASSERT_EQ(errors.errors.size(), 1u);

@@ -34,7 +34,7 @@ TEST_F(ImageViewCommandsTest, ToggleSwitchesLayoutsAndCaptions) {
         const QString caption = preview ? "View Thumbnails" : "View Selected";
         EXPECT_EQ(form().Preview->ImageView1->isVisible(), preview);
         EXPECT_EQ(form().Frame->bt_ViewImage->text(), caption);
-        EXPECT_EQ(form().ViewSelected1->text(), caption);
+        EXPECT_EQ(form().Commands->Entry(Command::ViewSelected)->text(), caption);
         EXPECT_EQ(form().Frame->bt_ViewImage->Glyph().toImage(),
                   form().ImageList3[preview ? 1 : 2].toImage());
         if (preview) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "mainwindow/logic/MetadataGrids.h"
 #include "metadata/ExifBlock.h"
@@ -241,9 +242,9 @@ TEST_F(MetadataCommandsTest, TypedValuesReachTheSavedNotebook) {
     Click(form().MetadataEditing->SpeedButton14, kIptcTab);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Iptc(3), QStringLiteral("a; b;; c")) << "no refresh: the grid keeps the text";
-    for (TImageParams* list :
+    for (const TImageParams* list :
          {&form().Strip->ThumbView1->Params(0), &form().Strip->ThumbView2->Params(0),
-          &form().Preview->ImageView1->IOParams()})
+          &std::as_const(*form().Preview->ImageView1).IOParams()})
         EXPECT_TRUE(list->IptcInfo.UserChanged());
     // The keywords take the place of the old one; the contact and the record version, which the
     // grid does not show, stay.

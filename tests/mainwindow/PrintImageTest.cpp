@@ -19,7 +19,7 @@ protected:
 
     // The three ways to the command.
     void ByMenuButton() { form().Frame->bt_PrintImage->click(); }
-    void ByPopupEntry() { form().PrintImage1->trigger(); }
+    void ByPopupEntry() { form().Commands->Entry(Command::PrintImage)->trigger(); }
     void ByShortcut() {
         QApplication::setActiveWindow(&form());  // back from the closed print window
         form().Strip->ThumbView1->setFocus();

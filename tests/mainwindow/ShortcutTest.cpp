@@ -54,12 +54,12 @@ TEST_F(ShortcutTest, CtrlVOnTheStripTogglesTheView) {
     EXPECT_TRUE(form().Preview->ImageView1->isVisible());
     EXPECT_EQ(form().Strip->pn_Thumbnails->height(), 140);
     EXPECT_EQ(form().Frame->bt_ViewImage->text(), "View Thumbnails");
-    EXPECT_EQ(form().ViewSelected1->text(), "View Thumbnails");
+    EXPECT_EQ(form().Commands->Entry(Command::ViewSelected)->text(), "View Thumbnails");
 
     Type(form().Strip->ThumbView1, Qt::Key_V, Qt::ControlModifier);
     EXPECT_FALSE(form().Preview->ImageView1->isVisible());
     EXPECT_EQ(form().Frame->bt_ViewImage->text(), "View Selected");
-    EXPECT_EQ(form().ViewSelected1->text(), "View Selected");
+    EXPECT_EQ(form().Commands->Entry(Command::ViewSelected)->text(), "View Selected");
     EXPECT_TRUE(errors.errors.empty());
 }
 

@@ -10,6 +10,7 @@
 
 #include "metadata/JpegReader.h"
 #include "platform/base/Error.h"
+#include "platform/base/UnicodeText.h"
 #include "tests/metadata/JpegTestFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -348,6 +349,27 @@ TEST(JpegWriterTest, FailedSavesKeepTheOldFile) {
     EXPECT_EQ(params.FileType, 3);
     EXPECT_EQ(params.FileName, std::u16string(path.begin(), path.end()));
     EXPECT_EQ(test::ReadFileBytes(path).substr(0, 2), "\xFF\xD8");
+}
+
+// The record names the file it was saved to in UTF-16, by the same rule as a loaded file: a
+// name byte that is no UTF-8 shows as U+FFFD and takes nothing after it along.
+TEST(JpegWriterTest, SavedFileNameIsTheRecordsName) {
+    test::TempDir dir;
+    const TImageBitmap bitmap = Gradient(8, 8);
+    const struct {
+        std::string name;
+        std::u16string shown;
+    } cases[] = {
+        {"Фото.jpg", u"Фото.jpg"},
+        {"caf\xC3(1).jpg", u"caf\xFFFD(1).jpg"},
+        {"\xE6\x9D.jpg", u"\xFFFD\xFFFD.jpg"},
+    };
+    const std::u16string folder = Utf8ToUtf16(dir.Path());
+    for (const auto& c : cases) {
+        TImageParams params;
+        SaveJpegFile(dir.File(c.name), bitmap, params);
+        EXPECT_EQ(params.FileName, folder + u"/" + c.shown) << c.name;
+    }
 }
 
 // A sink that refuses its bytes after a while: the error comes out of libjpeg as kn::Error.

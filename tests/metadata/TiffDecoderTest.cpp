@@ -45,8 +45,11 @@ struct Decoded {
              bool thumbnail = false) {
         TMemoryStream stream(bytes);
         stream.Seek(position);
-        DecodeTiffStream(nullptr, stream, imageCount, params, progress, paramsOnly, nullptr, true,
-                         true, thumbnail);
+        DecodeTiffStream(nullptr, stream, imageCount, params, progress,
+                         {.ParamsOnly = paramsOnly,
+                          .BaseAtPosition = true,
+                          .ThumbnailMode = thumbnail,
+                          .NoAlpha = true});
     }
 };
 

@@ -113,7 +113,7 @@ TEST_P(ExiftoolFixture, FieldsEqualWhatExiftoolWrote) {
     TImageParams p;
     TProgressRecord progress;
     int count = 0;
-    DecodeTiffStream(nullptr, stream, count, p, progress, true, nullptr, false, true, false);
+    DecodeTiffStream(nullptr, stream, count, p, progress, {.ParamsOnly = true, .NoAlpha = true});
 
     EXPECT_FALSE(progress.Aborting);
     EXPECT_EQ(count, 1);

@@ -360,7 +360,7 @@ TEST(TiffWriter, NewStreamWithoutExif) {
     params.SetDpiY(96);
     TMemoryStream stream;
     TProgressRecord progress;
-    EXPECT_EQ(EncodeTiffStream(stream, false, nullptr, params, progress), 1);
+    EXPECT_EQ(EncodeTiffStream(stream, nullptr, params, progress), 1);
     test::WrittenTiff tiff(stream.Bytes());
     EXPECT_EQ(tiff.Tags(tiff.ifd0), (std::vector<uint16_t>{270, 282, 283, 296}));
     EXPECT_EQ(ReadTiffRational(tiff.ifd0, 282, 0), 72);
@@ -377,7 +377,7 @@ TEST(TiffWriter, AppendInsertsAtTheLoadIndex) {
     first.TiffImageDescription = "first";
     TMemoryStream stream;
     TProgressRecord progress;
-    ASSERT_EQ(EncodeTiffStream(stream, false, nullptr, first, progress), 1);
+    ASSERT_EQ(EncodeTiffStream(stream, nullptr, first, progress), 1);
     const uint32_t oldIfd0 = test::WrittenTiff(stream.Bytes()).ifd0Offset;
 
     // Load index 1: behind the old directory.
@@ -386,7 +386,7 @@ TEST(TiffWriter, AppendInsertsAtTheLoadIndex) {
         TImageParams second;
         second.TiffImageDescription = "second";
         second.SetLoadIndex(1);
-        EXPECT_EQ(EncodeTiffStream(behind, true, nullptr, second, progress), 2);
+        EXPECT_EQ(EncodeTiffStream(behind, nullptr, second, progress, {.Append = true}), 2);
         test::WrittenTiff tiff(behind.Bytes());
         EXPECT_EQ(tiff.ifd0Offset, oldIfd0);
         EXPECT_EQ(tiff.directoryCount, 2);
@@ -400,7 +400,7 @@ TEST(TiffWriter, AppendInsertsAtTheLoadIndex) {
         TMemoryStream before(stream.Vector());
         TImageParams second;
         second.TiffImageDescription = "second";
-        EXPECT_EQ(EncodeTiffStream(before, true, nullptr, second, progress), 2);
+        EXPECT_EQ(EncodeTiffStream(before, nullptr, second, progress, {.Append = true}), 2);
         test::WrittenTiff tiff(before.Bytes());
         EXPECT_NE(tiff.ifd0Offset, oldIfd0);
         EXPECT_EQ(tiff.ifd0Next, oldIfd0);
@@ -427,11 +427,11 @@ TEST(TiffWriter, AppendRefusesWhatItDidNotWrite) {
         TImageParams first;
         TMemoryStream stream;
         TProgressRecord progress;
-        EncodeTiffStream(stream, false, nullptr, first, progress);
+        EncodeTiffStream(stream, nullptr, first, progress);
         const std::vector<uint8_t> before = stream.Vector();
         first.SetLoadIndex(-1);
         stream.Seek(0);
-        EXPECT_EQ(EncodeTiffStream(stream, true, nullptr, first, progress), 0);
+        EXPECT_EQ(EncodeTiffStream(stream, nullptr, first, progress, {.Append = true}), 0);
         EXPECT_TRUE(progress.Aborting);
         EXPECT_EQ(stream.Vector(), before);
     }
@@ -440,7 +440,7 @@ TEST(TiffWriter, AppendRefusesWhatItDidNotWrite) {
         TImageParams params;
         params.SetLoadIndex(1);  // the walk goes through the whole chain
         TProgressRecord progress;
-        EXPECT_EQ(EncodeTiffStream(stream, true, nullptr, params, progress), 0);
+        EXPECT_EQ(EncodeTiffStream(stream, nullptr, params, progress, {.Append = true}), 0);
         EXPECT_TRUE(progress.Aborting);
         EXPECT_EQ(stream.Vector(), target);
     }
@@ -451,7 +451,7 @@ TEST(TiffWriter, AbortingSkipsTheDirectoryAndHeader) {
     TMemoryStream stream;
     TProgressRecord progress;
     progress.Aborting = true;
-    EncodeTiffStream(stream, false, nullptr, params, progress);
+    EncodeTiffStream(stream, nullptr, params, progress);
     // The place for the header and the value areas only.
     const ByteSpanReader in(stream.Bytes());
     EXPECT_EQ(in.U16(0, true), 0);

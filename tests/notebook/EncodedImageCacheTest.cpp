@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
+#include "platform/base/UniqueFd.h"
 #include "tests/support/TempDir.h"
 
 namespace kn::test {

@@ -58,7 +58,7 @@ TEST(NotebookModelTest, ImagesMoveAndGoWithTheirRecordNameAndNote) {
     TNotebookModel notebook;
     Fill(notebook, "ABCD");
     const TImageId a = notebook.Id(0);
-    TImageParams* recordOfA = &notebook.Params(0);
+    const TImageParams* recordOfA = &notebook.Params(0);
     struct Case {
         int from, to, at;
         const char* order;
@@ -162,10 +162,14 @@ TEST(NotebookModelTest, ItKnowsWhetherItHoldsChangesSinceItWasSaved) {
         {"record set", [](TNotebookModel& n) { n.SetParams(0, TImageParams()); }, true},
         {"record edited in place",
          [](TNotebookModel& n) {
-             n.Params(1).IptcInfo.AddText(2, 25, "key");
-             n.RecordEdited(1);
+             n.EditParams(1, [](TImageParams& p) { p.IptcInfo.AddText(2, 25, "key"); });
          },
          true},
+        {"record edit that raises",
+         [](TNotebookModel& n) {
+             EXPECT_THROW(n.EditParams(1, [](TImageParams&) { throw Error("refused"); }), Error);
+         },
+         false},
         {"name", [](TNotebookModel& n) { n.SetName(0, "a"); }, true},
         {"the same name", [](TNotebookModel& n) { n.SetName(0, "A"); }, false},
         {"note", [](TNotebookModel& n) { n.SetNote(1, "b|"); }, true},
@@ -195,13 +199,24 @@ TEST(NotebookModelTest, ItKnowsWhetherItHoldsChangesSinceItWasSaved) {
     notebook.MarkSaved();
     notebook.ClearNotes();
     EXPECT_FALSE(notebook.Modified());
-    EXPECT_THROW(notebook.RecordEdited(1), Error);
+    bool edited = false;
+    EXPECT_THROW(notebook.EditParams(1, [&](TImageParams&) { edited = true; }), Error);
+    EXPECT_FALSE(edited) << "no record to hand out";
     EXPECT_FALSE(notebook.Modified());
 
-    // An edit in place is told to the observers as a change of the record.
+    // An edit in place changes the one record and is told to the observers as a change of the
+    // record once it is made; one that raises is not told.
     ChangeLog log;
     notebook.AddObserver(&log);
-    notebook.RecordEdited(0);
+    const TImageParams* record = &notebook.Params(0);
+    notebook.EditParams(0, [&](TImageParams& p) {
+        EXPECT_EQ(&p, record);
+        EXPECT_TRUE(log.lines.empty()) << "told before the edit was made";
+        p.Make = "edited";
+    });
+    EXPECT_EQ(notebook.Params(0).Make, "edited");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"record 0"}));
+    EXPECT_THROW(notebook.EditParams(0, [](TImageParams&) { throw Error("refused"); }), Error);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"record 0"}));
     notebook.RemoveObserver(&log);
 }

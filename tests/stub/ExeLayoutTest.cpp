@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "notebook/UniqueFd.h"
 #include "platform/base/Error.h"
+#include "platform/base/UniqueFd.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {

@@ -12,7 +12,7 @@
 #include "dialogs/InfoForm.h"
 #include "dialogs/SaveDialogForm.h"
 #include "mainwindow/logic/IptcItems.h"
-#include "notebook/UniqueFd.h"
+#include "platform/base/UniqueFd.h"
 #include "stub/CopyOut.h"
 #include "stub/ExeLayout.h"
 #include "tests/metadata/JpegTestFiles.h"

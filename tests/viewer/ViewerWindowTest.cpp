@@ -77,7 +77,8 @@ TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
     ASSERT_EQ(form.Preview->ImageView1->Image().size(), QSize(200, 120));
     TPrintForm& print = *viewer->PrintForm;
     for (const std::function<void()>& way : std::vector<std::function<void()>>{
-             [&] { form.Frame->bt_PrintImage->click(); }, [&] { form.PrintImage1->trigger(); }}) {
+             [&] { form.Frame->bt_PrintImage->click(); },
+             [&] { form.Commands->Entry(Command::PrintImage)->trigger(); }}) {
         int shown = 0;
         WhenShown(print, [&] {
             ++shown;
@@ -118,13 +119,17 @@ TEST_F(ViewerWindowTest, ShowsTheNotebookOnlyAndOffersNoEditingCommand) {
           static_cast<QWidget*>(form.Notes->SpeedButton15)}) {
         EXPECT_TRUE(absent->isHidden()) << absent->objectName().toStdString();
     }
-    for (QAction* absent :
-         {form.AddImages1, form.OpenNotebook1, form.SaveNotebook1, form.CreateExe1,
-          form.PasteImage1, form.RenameImage1, form.RemoveImage1, form.ClearAll1})
-        EXPECT_FALSE(absent->isEnabled()) << absent->objectName().toStdString();
-    for (QAction* present : {form.ViewSelected1, form.CopyImage1, form.SaveImageAs1,
-                             form.SaveAllImages1, form.PrintImage1})
-        EXPECT_TRUE(present->isEnabled()) << present->objectName().toStdString();
+    for (Command absent :
+         {Command::AddImages, Command::OpenNotebook, Command::SaveNotebook, Command::CreateExe,
+          Command::Paste, Command::Rename, Command::Remove, Command::ClearAll}) {
+        QAction* entry = form.Commands->Entry(absent);
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+    }
+    for (Command present : {Command::ViewSelected, Command::Copy, Command::SaveImageAs,
+                            Command::SaveAllImages, Command::PrintImage}) {
+        QAction* entry = form.Commands->Entry(present);
+        EXPECT_TRUE(entry->isEnabled()) << entry->objectName().toStdString();
+    }
     EXPECT_EQ(viewer.AboutBox->windowTitle(), QStringLiteral("Kelvo Davurozi Voziro"));
     // Without the stub's variable: one error, and the timer does not fire again.
     QTest::qWait(2300);
@@ -164,9 +169,9 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     ASSERT_EQ(form.Strip->ThumbView1->SelectedImage(), 2);
     const auto records = [&form] {
-        return std::vector<TImageParams*>{&form.Strip->ThumbView1->Params(2),
-                                          &form.Strip->ThumbView2->Params(2),
-                                          &form.Preview->ImageView1->IOParams()};
+        return std::vector<const TImageParams*>{&form.Strip->ThumbView1->Params(2),
+                                                &form.Strip->ThumbView2->Params(2),
+                                                &form.Preview->ImageView1->IOParams()};
     };
 
     form.Selection->StringGrid1->SetCells(1, 2, QStringLiteral("Edited"));
@@ -175,7 +180,7 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
     form.Selection->StringGrid2->SetCells(1, 3, QStringLiteral("a;; b"));
     clickAll(form, {form.MetadataEditing->SpeedButton14});
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
-    for (TImageParams* record : records()) {
+    for (const TImageParams* record : records()) {
         EXPECT_EQ(record->Make, "Edited");
         ASSERT_EQ(record->IptcInfo.Count(), 2);
         EXPECT_EQ(record->IptcInfo.TextOf(1), "b");
@@ -186,7 +191,7 @@ TEST_F(ViewerWindowTest, MetadataCommandsEditTheLoadedImagesAndNothingWithoutThe
 
     clickAll(form, {form.MetadataEditing->bt_ClearIPTC, form.MetadataEditing->bt_ClearExif});
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
-    for (TImageParams* record : records()) {
+    for (const TImageParams* record : records()) {
         EXPECT_EQ(record->IptcInfo.Count(), 0);
         EXPECT_EQ(record->Make, "");
         EXPECT_FALSE(record->ExifThumbnail && !record->ExifThumbnail->Empty());

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "metadata/ByteSpanReader.h"
 #include "platform/probe/JpegLayout.h"
@@ -24,30 +25,65 @@ TEST(JpegMarkersTest, ReadsTheMarkerWhereTheWalkStands) {
         const char* what;
         std::string_view bytes;
         int64_t position;
+        int64_t fill;
         int code;    // -1: none
         int length;  // -1: none
         bool fits;
         int64_t end;
     } rows[] = {
-        {"a segment", "\xFF\xE0\x00\x04\xAA\xBB"sv, 0, 0xE0, 4, true, 6},
-        {"fill bytes before it", "\xFF\xFF\xFF\xDB\x00\x02"sv, 2, 0xDB, 2, true, 6},
-        {"a segment running past the end", "\xFF\xE1\x00\x09\xAA"sv, 0, 0xE1, 9, false, 11},
-        {"a length word cut off", "\xFF\xC0\x00"sv, 0, 0xC0, -1, false, 2},
-        {"a length word below its own size", "\xFF\xFE\x00\x01"sv, 0, 0xFE, 1, true, 4},
-        {"a restart marker", "\xFF\xD3\x12\x34"sv, 0, 0xD3, -1, false, 2},
-        {"TEM", "\xFF\x01"sv, 0, 0x01, -1, false, 2},
-        {"the end of image (reads on like any code)", "\xFF\xD9\x00\x02"sv, 0, 0xD9, 2, true, 4},
-        {"no FF", "\x12\xFF\xE0"sv, 0, -1, -1, false, 2},
-        {"only fill bytes to the end", "\xFF\xFF\xFF"sv, 2, -1, -1, false, 4},
-        {"nothing", ""sv, 0, -1, -1, false, 2},
+        {"a segment", "\xFF\xE0\x00\x04\xAA\xBB"sv, 0, 0, 0xE0, 4, true, 6},
+        {"fill bytes before it", "\xFF\xFF\xFF\xDB\x00\x02"sv, 2, 2, 0xDB, 2, true, 6},
+        {"a segment running past the end", "\xFF\xE1\x00\x09\xAA"sv, 0, 0, 0xE1, 9, false, 11},
+        {"a length word cut off", "\xFF\xC0\x00"sv, 0, 0, 0xC0, -1, false, 2},
+        {"a length word below its own size", "\xFF\xFE\x00\x01"sv, 0, 0, 0xFE, 1, true, 4},
+        {"a restart marker", "\xFF\xD3\x12\x34"sv, 0, 0, 0xD3, -1, false, 2},
+        {"TEM", "\xFF\x01"sv, 0, 0, 0x01, -1, false, 2},
+        {"the end of image (reads on like any code)", "\xFF\xD9\x00\x02"sv, 0, 0, 0xD9, 2, true, 4},
+        {"no FF", "\x12\xFF\xE0"sv, 0, 0, -1, -1, false, 2},
+        {"only fill bytes to the end", "\xFF\xFF\xFF"sv, 2, 2, -1, -1, false, 4},
+        {"nothing", ""sv, 0, 0, -1, -1, false, 2},
     };
     for (const auto& row : rows) {
         const TJpegMarker m = MarkerIn(row.bytes, 0);
         EXPECT_EQ(m.Position, row.position) << row.what;
+        EXPECT_EQ(m.Fill, row.fill) << row.what;
         EXPECT_EQ(m.Code ? int{*m.Code} : -1, row.code) << row.what;
         EXPECT_EQ(m.Length ? int{*m.Length} : -1, row.length) << row.what;
         EXPECT_EQ(m.Fits, row.fits) << row.what;
         EXPECT_EQ(m.End(), row.end) << row.what;
+    }
+}
+
+// The walk hands over every marker in turn, fill bytes counted, and goes where its visitor says.
+TEST(JpegMarkersTest, TheWalkVisitsEachMarkerWhereItsVisitorSends) {
+    const std::string_view bytes =
+        "\xFF\xD8\xFF\xE0\x00\x04\xAA\xBB\xFF\xFF\xFF\xD0\xFF\xDA\x00\x02\x12\xFF\xD9"sv;
+    const ByteSpanReader in({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    struct Seen {
+        int64_t position;
+        int64_t fill;
+        int code;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    ForEachJpegSegment(in, 2, [&](const TJpegMarker& m) -> std::optional<int64_t> {
+        seen.push_back({m.Position, m.Fill, m.Code ? int{*m.Code} : -1});
+        if (!m.Code || *m.Code == kJpegEoi) {
+            return std::nullopt;
+        }
+        // Past the scan's header, over the one byte of coded data.
+        return *m.Code == kJpegSos ? m.End() + 1 : m.End();
+    });
+    EXPECT_EQ(seen, (std::vector<Seen>{{2, 0, 0xE0}, {10, 2, 0xD0}, {12, 0, 0xDA}, {17, 0, 0xD9}}));
+
+    // A visitor that sends the walk back, or keeps it in place, ends it.
+    for (const int64_t back : {int64_t{0}, int64_t{2}}) {
+        int visits = 0;
+        ForEachJpegSegment(in, 2, [&](const TJpegMarker&) -> std::optional<int64_t> {
+            ++visits;
+            return back;
+        });
+        EXPECT_EQ(visits, 1) << back;
     }
 }
 

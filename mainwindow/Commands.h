@@ -1,0 +1,150 @@
+#pragma once
+
+// The main window's commands: one table names each command with its handler, the look of its
+// button, the menus it stands in and the programs that offer it. The hover menus, the pop-up
+// menu, the connections and the enabling are built from it; adding a command is one row here
+// and one handler.
+
+#include <QAction>
+#include <QMenu>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <array>
+#include <bitset>
+#include <initializer_list>
+#include <span>
+
+#include "widgets/Glyphs.h"
+#include "widgets/Panel.h"
+#include "widgets/SpeedButton.h"
+
+namespace kn {
+
+class TMainForm;
+
+// In the order of the table's rows, which is also the order of the menus.
+enum class Command {
+    ViewSelected,
+    AddImages,
+    OpenNotebook,
+    SaveNotebook,
+    CreateExe,
+    Associate,
+    Copy,
+    Paste,
+    Rename,
+    SaveImageAs,
+    SaveAllImages,
+    PrintImage,
+    Remove,
+    ClearAll,
+    AcceptRename,
+    CloseRename,
+    Help,
+    About,
+    Minimize,
+    Restore,
+    Exit,
+    FitImage,
+    ZoomIn,
+    OriginalSize,
+    ZoomOut,
+    RotateLeft,
+    RotateRight,
+    Collapse,
+    ClearExif,
+    SaveExif,
+    ClearIptc,
+    SaveIptc,
+    ClearNotes,
+    SaveNotes,
+};
+inline constexpr int kCommandCount = static_cast<int>(Command::SaveNotes) + 1;
+
+using CommandSet = std::bitset<kCommandCount>;
+CommandSet CommandsOf(std::initializer_list<Command> commands);
+
+// The hover menu a command's button stands in.
+enum class HoverMenu { None, Notebook, Images };
+
+// How a command's button looks: an entry of a hover menu (caption and glyph), a glyph button
+// whose caption is its hint, a command button of a tab page, or a plain caption button that its
+// panel styles.
+enum class ButtonLook { MenuEntry, Glyph, Tab, Plain };
+
+// The programs that offer a command.
+enum ProgramFlag : unsigned { kEditorProgram = 1u << 0, kViewerProgram = 1u << 1 };
+inline constexpr unsigned kEveryProgram = kEditorProgram | kViewerProgram;
+
+struct CommandRow {
+    Command command;
+    void (TMainForm::*handler)();
+    // The button: its object name, its caption (the hint of a glyph button), its look, and its
+    // glyph drawn at glyphSize pixels (0: none from the table).
+    const char* button;
+    const char* caption;
+    ButtonLook look = ButtonLook::Plain;
+    Glyph glyph = Glyph::Images;
+    int glyphSize = 0;
+    // The hover menu and the pop-up menu entry (object name, caption, key; no name: not in the
+    // pop-up menu). Neighbours of a menu from different groups have a separator between them.
+    HoverMenu menu = HoverMenu::None;
+    const char* entry = nullptr;
+    const char* entryCaption = nullptr;
+    int shortcut = 0;
+    int group = 0;
+    unsigned programs = kEveryProgram;
+    // When the command may run besides being offered (none: always).
+    bool (*enabledWhen)(const TMainForm&) = nullptr;
+};
+
+// The table, one row per command in the order of Command.
+std::span<const CommandRow> CommandTable();
+const CommandRow& RowOf(Command command);
+// The commands a program does not offer, for its window's setup.
+CommandSet CommandsWithheldBy(unsigned program);
+
+// A window's commands: their buttons and pop-up entries as they are made, what the window's
+// program withholds, the connections to the handlers and the enabling. A withheld command's
+// button and entry are still made, so every command has them, but they never show, take no
+// place and stay disabled.
+class TCommands {
+public:
+    TCommands(TMainForm& form, CommandSet withheld);
+
+    bool Offered(Command command) const { return !withheld_.test(Index(command)); }
+    // Whether any command of `menu` is offered.
+    bool Offers(HoverMenu menu) const;
+
+    // Makes the command's button as its row describes (`size`: a fixed size, when given).
+    TSpeedButton* MakeButton(Command command, QWidget* parent, QSize size = QSize());
+    // Makes the buttons of a hover menu in its panel's column, entries of `entrySize` with
+    // separators between groups, the offered ones only laid out; returns the panel's height.
+    int BuildHoverMenu(HoverMenu menu, TPanel* panel, QSize entrySize);
+    // Makes the pop-up menu of the offered commands with entries, owned by `owner`.
+    QMenu* BuildPopupMenu(QWidget* owner);
+
+    TSpeedButton* Button(Command command) const { return buttons_[Index(command)]; }
+    QAction* Entry(Command command) const { return entries_[Index(command)]; }
+
+    // Connects every button and entry to its handler, each run inside the error guard.
+    void Connect();
+    // Runs the command's handler inside the error guard, as its button does.
+    void Run(Command command);
+    // Sets the enabled state of every button and entry: offered and, where the row says,
+    // allowed by what the window shows now.
+    void UpdateEnabled();
+    // Gives the command's button and entry another caption and glyph.
+    void Relabel(Command command, const QString& caption, const QPixmap& glyph);
+
+private:
+    static size_t Index(Command command) { return static_cast<size_t>(command); }
+
+    TMainForm& form_;
+    const CommandSet withheld_;
+    std::array<TSpeedButton*, kCommandCount> buttons_{};
+    std::array<QAction*, kCommandCount> entries_{};
+};
+
+}  // namespace kn
