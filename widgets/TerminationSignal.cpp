@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "platform/base/Error.h"
+#include "platform/base/FileIo.h"
 
 namespace kn {
 namespace {
@@ -28,10 +29,13 @@ extern "C" void OnTerminateSignal(int) {
 
 TTerminationSignal::TTerminationSignal(std::function<void()> onTerminate, QObject* parent)
     : QObject(parent), onTerminate_(std::move(onTerminate)) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0)
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0)
         ThrowSystemError("Cannot watch for the termination signal", "socketpair", errno);
-    g_writeFd = fds_[0];
-    notifier_ = new QSocketNotifier(fds_[1], QSocketNotifier::Read, this);
+    writeEnd_.Reset(fds[0]);
+    readEnd_.Reset(fds[1]);
+    g_writeFd = writeEnd_.Get();
+    notifier_ = new QSocketNotifier(readEnd_.Get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignal::Drain);
 
     struct sigaction action {};
@@ -46,13 +50,11 @@ TTerminationSignal::~TTerminationSignal() {
     ::sigaction(SIGTERM, previous_.get(), nullptr);
     g_writeFd = -1;
     delete notifier_;
-    ::close(fds_[0]);
-    ::close(fds_[1]);
 }
 
 void TTerminationSignal::Drain() {
     char bytes[16];
-    while (::read(fds_[1], bytes, sizeof bytes) > 0) {
+    while (ReadSome(readEnd_.Get(), bytes, sizeof bytes) > 0) {
     }
     if (onTerminate_)
         onTerminate_();

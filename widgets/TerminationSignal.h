@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/UniqueFd.h"
+
 class QSocketNotifier;
 class QWidget;
 
@@ -24,7 +26,8 @@ private:
     void Drain();
 
     std::function<void()> onTerminate_;
-    int fds_[2] = {-1, -1};
+    // The socket pair: the handler writes to one end, the event loop drains the other.
+    UniqueFd writeEnd_, readEnd_;
     QSocketNotifier* notifier_ = nullptr;
     std::unique_ptr<struct sigaction> previous_;
 };

@@ -11,7 +11,8 @@ constexpr uint64_t kNoFileSizeCap = UINT64_MAX;
 
 // Reads the open file `fd` from its position to its end. More than `maxBytes` bytes there raise
 // kn::Error(tooLarge): told by the file's size before a byte is read, and by what is read from a
-// file that grows meanwhile or a source of no known size (a pipe). A failed read raises "Cannot read \"<path>\": <reason>".
+// file that grows meanwhile or a source of no known size (a pipe). A failed read raises
+// "Cannot read \"<path>\": <reason>".
 std::vector<uint8_t> ReadWholeOpenFile(int fd, const std::string& path, uint64_t maxBytes,
                                        const std::string& tooLarge);
 
