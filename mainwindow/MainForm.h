@@ -62,15 +62,8 @@ public:
     // follow and the strip's next drag starts from.
     TSelection SelectedImage;
 
-    // The windows the commands show, set by the program once it has made them; the same
-    // windows under their own names.
+    // The windows the commands show, set by the program once it has made them.
     TWindowDialogs Dialogs;
-    TInfoForm*& InfoForm = Dialogs.InfoForm;
-    TSaveDialogForm*& SaveDialogForm = Dialogs.SaveDialogForm;
-    TOpenSaveGeneralForm*& OpenSaveGeneralForm = Dialogs.OpenSaveGeneralForm;
-    TPrintForm*& PrintForm = Dialogs.PrintForm;
-    TAboutBox*& AboutBox = Dialogs.AboutBox;
-    TDirectoryDialogForm*& DirectoryDialogForm = Dialogs.DirectoryDialogForm;
 
     // The glyphs the window switches: the maximise button's two, the collapse button's two and
     // the menus' entries.
