@@ -22,6 +22,7 @@ using M = TMainForm;
 constexpr ButtonLook kEntry = ButtonLook::MenuEntry, kGlyph = ButtonLook::Glyph,
                      kTab = ButtonLook::Tab;
 constexpr HoverMenu kNotebookMenu = HoverMenu::Notebook, kImagesMenu = HoverMenu::Images;
+constexpr ToolRow kTitleBar = ToolRow::TitleBar, kZoomBar = ToolRow::ZoomBar;
 
 // clang-format off
 constexpr CommandRow kCommands[] = {
@@ -93,35 +94,38 @@ constexpr CommandRow kCommands[] = {
 
     // The title bar.
     {.command = Help, .handler = &M::bt_HelpClick, .button = "bt_Help", .caption = "Help",
-     .look = kGlyph, .glyph = Glyph::Help, .glyphSize = 18,
+     .look = kGlyph, .glyph = Glyph::Help, .glyphSize = 18, .tools = kTitleBar,
      .programs = kEditorProgram},
     {.command = About, .handler = &M::bt_AboutClick, .button = "bt_About", .caption = "About",
-     .look = kGlyph, .glyph = Glyph::About, .glyphSize = 20},
+     .look = kGlyph, .glyph = Glyph::About, .glyphSize = 20, .tools = kTitleBar},
     {.command = Minimize, .handler = &M::bt_MinimizeClick, .button = "bt_Minimize",
-     .caption = "Minimize", .look = kGlyph, .glyph = Glyph::Minimize, .glyphSize = 20},
+     .caption = "Minimize", .look = kGlyph, .glyph = Glyph::Minimize, .glyphSize = 20,
+     .tools = kTitleBar},
     {.command = Restore, .handler = &M::bt_RestoreClick, .button = "bt_Restore",
-     .caption = "Maximize", .look = kGlyph, .glyph = Glyph::Maximize, .glyphSize = 24},
+     .caption = "Maximize", .look = kGlyph, .glyph = Glyph::Maximize, .glyphSize = 24,
+     .tools = kTitleBar},
     {.command = Exit, .handler = &M::bt_ExitClick, .button = "bt_Exit", .caption = "Exit",
-     .look = kGlyph, .glyph = Glyph::Exit, .glyphSize = 20},
+     .look = kGlyph, .glyph = Glyph::Exit, .glyphSize = 20, .tools = kTitleBar},
 
     // The preview's button bar: the zoom steps only while the image is not fitted.
     {.command = FitImage, .handler = &M::bt_FitImageClick, .button = "bt_FitImage",
-     .caption = "Fit Image", .look = kGlyph, .glyph = Glyph::FitImage, .glyphSize = 18},
+     .caption = "Fit Image", .look = kGlyph, .glyph = Glyph::FitImage, .glyphSize = 18,
+     .tools = kZoomBar, .group = 1},
     {.command = ZoomIn, .handler = &M::bt_ZoomInClick, .button = "bt_ZoomIn",
      .caption = "Zoom In", .look = kGlyph, .glyph = Glyph::ZoomIn, .glyphSize = 18,
-     .enabledWhen = ZoomStepsOffered},
+     .tools = kZoomBar, .group = 2, .enabledWhen = ZoomStepsOffered},
     {.command = OriginalSize, .handler = &M::bt_OriginalSizeClick, .button = "bt_OriginalSize",
-     .caption = "Original Size", .look = kGlyph, .glyph = Glyph::OriginalSize,
-     .glyphSize = 18, .enabledWhen = ZoomStepsOffered},
+     .caption = "Original Size", .look = kGlyph, .glyph = Glyph::OriginalSize, .glyphSize = 18,
+     .tools = kZoomBar, .group = 2, .enabledWhen = ZoomStepsOffered},
     {.command = ZoomOut, .handler = &M::bt_ZoomOutClick, .button = "bt_ZoomOut",
      .caption = "Zoom Out", .look = kGlyph, .glyph = Glyph::ZoomOut, .glyphSize = 18,
-     .enabledWhen = ZoomStepsOffered},
+     .tools = kZoomBar, .group = 2, .enabledWhen = ZoomStepsOffered},
     {.command = RotateLeft, .handler = &M::bt_RotateLeftClick, .button = "bt_RotateLeft",
-     .caption = "Rotate Left", .look = kGlyph, .glyph = Glyph::RotateLeft,
-     .glyphSize = 18},
+     .caption = "Rotate Left", .look = kGlyph, .glyph = Glyph::RotateLeft, .glyphSize = 18,
+     .tools = kZoomBar, .group = 3},
     {.command = RotateRight, .handler = &M::bt_RotateRightClick, .button = "bt_RotateRight",
-     .caption = "Rotate Right", .look = kGlyph, .glyph = Glyph::RotateRight,
-     .glyphSize = 18},
+     .caption = "Rotate Right", .look = kGlyph, .glyph = Glyph::RotateRight, .glyphSize = 18,
+     .tools = kZoomBar, .group = 3},
 
     // The info panel: its collapse button (its glyph follows the panel) and the tab pages'.
     {.command = Collapse, .handler = &M::bt_CollapseClick, .button = "bt_Collapse",
@@ -242,6 +246,22 @@ int TCommands::BuildHoverMenu(HoverMenu menu, TPanel* panel, QSize entrySize) {
         lastGroup = row.group;
     }
     return height;
+}
+
+void TCommands::BuildToolRow(ToolRow tools, QWidget* parent, QBoxLayout* layout, QSize size,
+                             int gap) {
+    int lastGroup = -1;
+    for (const CommandRow& row : kCommands) {
+        if (row.tools != tools)
+            continue;
+        TSpeedButton* button = MakeButton(row.command, parent, size);
+        if (!Offered(row.command))
+            continue;
+        if (lastGroup >= 0 && row.group != lastGroup)
+            layout->addSpacing(gap);
+        layout->addWidget(button);
+        lastGroup = row.group;
+    }
 }
 
 QMenu* TCommands::BuildPopupMenu(QWidget* owner) {

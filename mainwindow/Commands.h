@@ -6,6 +6,7 @@
 // and one handler.
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QMenu>
 #include <QPixmap>
 #include <QSize>
@@ -67,6 +68,8 @@ CommandSet CommandsOf(std::initializer_list<Command> commands);
 
 // The hover menu a command's button stands in.
 enum class HoverMenu { None, Notebook, Images };
+// The row of glyph buttons a command's button stands in.
+enum class ToolRow { None, TitleBar, ZoomBar };
 
 // How a command's button looks: an entry of a hover menu (caption and glyph), a glyph button
 // whose caption is its hint, a command button of a tab page, or a plain caption button that its
@@ -87,9 +90,11 @@ struct CommandRow {
     ButtonLook look = ButtonLook::Plain;
     Glyph glyph = Glyph::Images;
     int glyphSize = 0;
-    // The hover menu and the pop-up menu entry (object name, caption, key; no name: not in the
-    // pop-up menu). Neighbours of a menu from different groups have a separator between them.
+    // The hover menu or the row of buttons, and the pop-up menu entry (object name, caption,
+    // key; no name: not in the pop-up menu). Neighbours of a menu from different groups have a
+    // separator between them, neighbours of a row a gap.
     HoverMenu menu = HoverMenu::None;
+    ToolRow tools = ToolRow::None;
     const char* entry = nullptr;
     const char* entryCaption = nullptr;
     int shortcut = 0;
@@ -122,6 +127,9 @@ public:
     // Makes the buttons of a hover menu in its panel's column, entries of `entrySize` with
     // separators between groups, the offered ones only laid out; returns the panel's height.
     int BuildHoverMenu(HoverMenu menu, TPanel* panel, QSize entrySize);
+    // Makes the buttons of a row of glyph buttons, each of `size`, and lays the offered ones out
+    // in `layout`, `gap` pixels between groups.
+    void BuildToolRow(ToolRow tools, QWidget* parent, QBoxLayout* layout, QSize size, int gap);
     // Makes the pop-up menu of the offered commands with entries, owned by `owner`.
     QMenu* BuildPopupMenu(QWidget* owner);
 

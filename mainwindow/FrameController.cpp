@@ -30,15 +30,13 @@ void TFrameController::BuildTitleBar() {
     layout->addWidget(MenuPanel, 0, Qt::AlignBottom);
     layout->addStretch();
 
-    const QSize size(30, 28);
     TCommands& commands = *form_.Commands;
-    bt_Help = commands.MakeButton(Command::Help, ToolsPanel, size);
-    bt_About = commands.MakeButton(Command::About, ToolsPanel, size);
-    bt_Minimize = commands.MakeButton(Command::Minimize, ToolsPanel, size);
-    bt_Restore = commands.MakeButton(Command::Restore, ToolsPanel, size);
-    bt_Exit = commands.MakeButton(Command::Exit, ToolsPanel, size);
-    for (TSpeedButton* button : {bt_Help, bt_About, bt_Minimize, bt_Restore, bt_Exit})
-        layout->addWidget(button);
+    commands.BuildToolRow(ToolRow::TitleBar, ToolsPanel, layout, QSize(30, 28), 0);
+    bt_Help = commands.Button(Command::Help);
+    bt_About = commands.Button(Command::About);
+    bt_Minimize = commands.Button(Command::Minimize);
+    bt_Restore = commands.Button(Command::Restore);
+    bt_Exit = commands.Button(Command::Exit);
 }
 
 void TFrameController::BuildResizePanel() {

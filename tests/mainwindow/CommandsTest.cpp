@@ -58,8 +58,9 @@ TEST_F(CommandsTest, EveryRowHasItsOwnHandlerButtonAndEntry) {
         ++entries;
         EXPECT_EQ(entry->objectName(), QString::fromLatin1(row.entry));
         EXPECT_TRUE(form().PopupMenu1->actions().contains(entry));
-        if (row.shortcut)
+        if (row.shortcut) {
             EXPECT_TRUE(shortcuts.insert(row.shortcut).second) << "a key taken twice";
+        }
     }
     EXPECT_EQ(entries, 13);
 }
@@ -85,6 +86,32 @@ TEST_F(CommandsTest, TheEditorsHoverMenus) {
             EXPECT_FALSE(entry->Glyph().isNull()) << entry->objectName().toStdString();
         }
     }
+}
+
+// The title bar's buttons and the preview's button bar, left to right with their hints; the
+// preview's groups stand 10 pixels apart, right of the zoom label.
+TEST_F(CommandsTest, TheButtonRowsOfTheTitleAndThePreview) {
+    Start();
+    form().bt_ViewImageClick();
+    const auto row = [](const QWidget* bar) {
+        QList<TSpeedButton*> buttons = bar->findChildren<TSpeedButton*>();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        QStringList shown;
+        for (const TSpeedButton* button : buttons)
+            shown << QStringLiteral("%1@%2").arg(button->Hint()).arg(button->x());
+        return shown;
+    };
+    const int right = form().Frame->ToolsPanel->width();
+    EXPECT_EQ(row(form().Frame->ToolsPanel),
+              QStringList({QStringLiteral("Help@%1").arg(right - 150),
+                           QStringLiteral("About@%1").arg(right - 120),
+                           QStringLiteral("Minimize@%1").arg(right - 90),
+                           QStringLiteral("Maximize@%1").arg(right - 60),
+                           QStringLiteral("Exit@%1").arg(right - 30)}));
+    EXPECT_EQ(row(form().Preview->pn_ButtonsZoom),
+              QStringList({"Fit Image@77", "Zoom In@115", "Original Size@143", "Zoom Out@171",
+                           "Rotate Left@209", "Rotate Right@237"}));
 }
 
 // A window whose program withholds Paste, Rename and Remove: its Images menu and its pop-up menu
