@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "mainwindow/Selection.h"
 #include "mainwindow/logic/StripDrag.h"

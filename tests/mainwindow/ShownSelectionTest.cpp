@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QPlainTextEdit>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
