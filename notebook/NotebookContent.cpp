@@ -55,10 +55,10 @@ NotebookContent NotebookContentOf(const TNotebookModel& notebook, TPixelEncoder 
                                                  const std::string& name) {
         WriteNotebookImageInto(notebook, index, sink, name, *encode);
     };
-    content.writeImage = [&notebook, encode, shownName = std::move(shownName)](
-                             int index, const std::string& path) {
+    content.writeImage = [&notebook, encode, shownName](int index, const std::string& path) {
         WriteNotebookImage(notebook, index, path, shownName ? shownName(index) : path, *encode);
     };
+    content.imageName = std::move(shownName);
     for (int i = 0; i < content.imageCount; ++i) {
         content.names.push_back(notebook.Name(i));
         content.notes.push_back(notebook.Note(i));

@@ -24,6 +24,9 @@ struct NotebookContent {
     std::function<void(int index, const std::string& path)> writeImage;
     // The same into a sink; `name` names the file being written in errors.
     std::function<void(int index, TByteSink& sink, const std::string& name)> writeImageInto;
+    // The name errors give image `index` by (as the strip shows it) when it is written into a
+    // sink; its entry's name when unset.
+    std::function<std::string(int index)> imageName;
     std::vector<std::string> names;  // one per image, UTF-8
     std::vector<std::string> notes;  // one per image: each line of the note followed by "|"
     std::string annotation;

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,13 +7,12 @@
 
 #include "notebook/FilePack.h"
 #include "notebook/PackLayout.h"
+#include "notebook/PackWriter.h"
 #include "notebook/PooledDeflater.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
-#include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
-#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -28,19 +25,6 @@ struct Source {
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& problem) {
     throw Error("Cannot pack \"" + path + "\": " + problem);
-}
-
-// What a pack entry can describe: a regular file below 2 GiB.
-void CheckKind(const std::string& path, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) {
-        Refuse(path, "it is a folder");
-    }
-    if (!S_ISREG(st.st_mode)) {
-        Refuse(path, "it is not a regular file");
-    }
-    if (st.st_size > pack::kMaxLength) {
-        Refuse(path, "it is 2 GiB or larger, more than a notebook entry can hold");
-    }
 }
 
 // Every path is checked before the pack is begun, so that a file the format cannot hold never
@@ -59,7 +43,7 @@ std::vector<Source> CheckSources(const std::vector<std::string>& paths, bool wri
             if (stat(path.c_str(), &st) != 0) {
                 ThrowSystemError("Cannot open", path, errno);
             }
-            CheckKind(path, st);
+            CheckPackEntryFile(path, st);
             size = st.st_size;
         }
         const std::string name = FileNameOf(path);
@@ -76,29 +60,6 @@ std::vector<Source> CheckSources(const std::vector<std::string>& paths, bool wri
     return sources;
 }
 
-void WriteInt32(AtomicFile& pack, int32_t value) {
-    unsigned char field[pack::kFieldSize];
-    pack::PutInt32(field, value);
-    pack.Write(field, sizeof field);
-}
-
-void AddInt32(std::string& out, int32_t value) {
-    unsigned char field[pack::kFieldSize];
-    pack::PutInt32(field, value);
-    out.append(reinterpret_cast<const char*>(field), sizeof field);
-}
-
-// Reads exactly size bytes; a file that ends before them is refused.
-void ReadExactly(int fd, const std::string& path, unsigned char* data, size_t size) {
-    const ssize_t n = ReadFully(fd, data, size);
-    if (n < 0) {
-        ThrowSystemError("Cannot read", path, errno);
-    }
-    if (static_cast<size_t>(n) < size) {
-        Refuse(path, "the file became shorter while it was being packed");
-    }
-}
-
 // The entries that may be larger than a piece: those the deflater may be given whole, one to
 // each of its workers.
 size_t LargeEntries(const std::vector<Source>& sources) {
@@ -111,52 +72,6 @@ size_t LargeEntries(const std::vector<Source>& sources) {
     return count;
 }
 
-// Hands the entry's fields and contents to the deflater, which writes them in order: whole or
-// in pieces, as DeflatesWhole chooses.
-void AppendEntry(PooledDeflater& deflater, const Source& source, size_t largeEntries) {
-    const std::string& path = source.path;
-    // O_NONBLOCK: a FIFO swapped in after the check must not hang the open.
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.Valid()) {
-        ThrowSystemError("Cannot open", path, errno);
-    }
-    struct stat st;
-    if (fstat(fd.Get(), &st) != 0) {
-        ThrowSystemError("Cannot read", path, errno);
-    }
-    CheckKind(path, st);
-    const auto size = static_cast<int32_t>(st.st_size);
-
-    std::string head;
-    AddInt32(head, static_cast<int32_t>(source.storedName.size()));
-    head += source.storedName;
-    AddInt32(head, size);
-    deflater.BeginStream(std::move(head));
-
-    // Exactly the recorded size is compressed: a file that changes meanwhile is refused rather
-    // than packed with a size that does not match its stream.
-    const int64_t pieceSize = DeflatesWhole(size, largeEntries, deflater.Threads())
-                                  ? size
-                                  : static_cast<int64_t>(kDeflatePieceSize);
-    int64_t left = size;
-    do {
-        std::vector<unsigned char> piece = deflater.TakeBuffer();
-        piece.resize(static_cast<size_t>(std::min(left, pieceSize)));
-        ReadExactly(fd.Get(), path, piece.data(), piece.size());
-        left -= static_cast<int64_t>(piece.size());
-        deflater.Add(std::move(piece), left == 0);
-    } while (left > 0);
-
-    unsigned char extra;
-    const ssize_t n = ReadSome(fd.Get(), &extra, 1);
-    if (n < 0) {
-        ThrowSystemError("Cannot read", path, errno);
-    }
-    if (n > 0) {
-        Refuse(path, "the file grew while it was being packed");
-    }
-}
-
 }  // namespace
 
 void PackFilesInto(const std::vector<std::string>& paths, AtomicFile& pack,
@@ -166,18 +81,17 @@ void PackFilesInto(const std::vector<std::string>& paths, AtomicFile& pack,
     }
     const std::vector<Source> sources = CheckSources(paths, !prepare);
 
-    WriteInt32(pack, static_cast<int32_t>(sources.size()));
     // One pool for the whole pack: the pieces of every file are queued back to back.
-    PooledDeflater deflater([&pack](const unsigned char* data, size_t n) { pack.Write(data, n); });
-    const size_t largeEntries = LargeEntries(sources);
+    PackWriter writer([&pack](const unsigned char* data, size_t n) { pack.Write(data, n); },
+                      sources.size(), LargeEntries(sources));
     try {
         for (size_t i = 0; i < sources.size(); ++i) {
             if (prepare) {
                 prepare(i);
             }
-            AppendEntry(deflater, sources[i], largeEntries);
+            writer.AddFile(sources[i].path, sources[i].storedName);
         }
-        deflater.Finish();
+        writer.Finish();
     } catch (const PooledDeflater::Failure& e) {
         Refuse(sources.at(e.Stream()).path, e.what());
     }

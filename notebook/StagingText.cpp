@@ -13,14 +13,18 @@
 
 namespace kn {
 
-void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
+std::string TextLinesBytes(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
+    return EncodeAnsiText(text);
+}
+
+void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
     AtomicFile file(path);
-    file.Write(EncodeAnsiText(text));
+    file.Write(TextLinesBytes(lines));
     // A staged file, packed and deleted moments later.
     file.CommitStaged();
 }

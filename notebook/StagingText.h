@@ -11,6 +11,9 @@ namespace kn {
 // per item, each ended by CR LF, in Windows-1251, or as UTF-8 behind a byte-order mark when some
 // character has no Windows-1251 form.
 
+// The bytes of such a file holding the lines (UTF-8).
+std::string TextLinesBytes(const std::vector<std::string>& lines);
+
 // Writes the lines (UTF-8) through a temporary file renamed over path, not flushed to the disk:
 // the file is staged for a save that packs and deletes it moments later. Raises kn::Error.
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
