@@ -48,6 +48,8 @@ uint64_t DecodeNeedBytes(const TDeclaredPictures& pictures, TImageFormat format,
     }
     if (format == TImageFormat::Jpeg) {
         const TDeclaredPicture& frame = pictures.front();
+        if (request.JpegEighths >= 1 && request.JpegEighths <= 8)
+            return JpegDecodeBytesAtEighths(frame, request.JpegEighths);
         const int denominator =
             request.JpegScaling != nullptr
                 ? JpegScaleDenominator(

@@ -32,6 +32,8 @@ struct TDecodeRequest {
     // JPEG: the record whose JpegScale (and Width and Height, for the automatic scale) choose
     // the scale the picture is decoded at; full size when null.
     const TImageParams* JpegScaling = nullptr;
+    // JPEG, 1 to 8: decoded at that many eighths of its size instead, whatever JpegScaling says.
+    int32_t JpegEighths = 0;
     // Above 0: a decoder that can stop between pictures gives up past this many seconds.
     double MaxSeconds = 0;
 };

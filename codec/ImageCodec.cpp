@@ -90,6 +90,14 @@ std::vector<uint8_t> ReadOpenImageFile(int fd, const std::string& path) {
     return ReadWholeOpenFile(fd, path, kMaxFileBytes, TooLargeText(path));
 }
 
+TImageBitmap LoadJpegBytesAtEighths(std::span<const uint8_t> bytes, const std::string& name,
+                                    int32_t eighths, TImageParams& params) {
+    if (eighths < 1 || eighths > 8)
+        throw Error("Cannot load \"" + name + "\" at " + std::to_string(eighths) +
+                    " eighths of its size");
+    return DecodeJpegImage(bytes, name, params, eighths);
+}
+
 TImageBitmap LoadImageBytes(std::span<const uint8_t> bytes, TImageFormat format,
                             const std::string& name, TImageParams& params) {
     CheckFormatKnown(format, name, "load");

@@ -39,6 +39,10 @@ TImageBitmap LoadImageFile(const std::string& path, TImageParams& params);
 // becomes the record's FileName.
 TImageBitmap LoadImageBytes(std::span<const uint8_t> bytes, TImageFormat format,
                             const std::string& name, TImageParams& params);
+// A JPEG's picture at `eighths` eighths of its size (1 to 8, each side rounded up), through
+// libjpeg's scaled decoding, which spares decoding the pixels a smaller picture does not show.
+TImageBitmap LoadJpegBytesAtEighths(std::span<const uint8_t> bytes, const std::string& name,
+                                    int32_t eighths, TImageParams& params);
 TImageBitmap LoadImageStream(QIODevice& device, TImageFormat format, const std::string& name,
                              TImageParams& params);
 

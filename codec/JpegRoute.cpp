@@ -16,9 +16,10 @@ namespace kn {
 namespace {}  // namespace
 
 TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
-                             TImageParams& params) {
+                             TImageParams& params, int32_t scaleEighths) {
     TDecodeRequest request;
     request.JpegScaling = &params;
+    request.JpegEighths = scaleEighths;
     const TDecodeNeed need = CheckDeclaredPictures(bytes, TImageFormat::Jpeg, name, request);
     const DecodeAdmission admitted(need.Bytes);
     params.ResetMetadata();
@@ -27,6 +28,7 @@ TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& 
     TJpegReadOptions options;
     options.MaxPixels = kMaxImagePixels;
     options.MaxSeconds = DecodeSecondsAllowed(need.Pixels);
+    options.ScaleEighths = scaleEighths;
     const TJpegReadResult result = DecodeJpegStream(bytes, &bitmap, params, progress, options);
     if (result.TimedOut) {
         LogLine(result.Error);

@@ -15,8 +15,10 @@ namespace kn {
 
 // Pixels and every metadata segment into the record. A picture damaged part way keeps the lines
 // decoded before the damage; one with no line at all raises kn::Error.
+// With `scaleEighths` from 1 to 8, the picture is decoded at that many eighths of its size
+// (each side rounded up) instead of the scale the record's JpegScale chooses.
 TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
-                             TImageParams& params);
+                             TImageParams& params, int32_t scaleEighths = 0);
 
 // The file with the record's JPEG settings and metadata segments.
 std::vector<uint8_t> EncodeJpegImage(const TImageBitmap& bitmap, TImageParams& params,

@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         params.Height = 16;
         params.SetLoadEmbeddedThumbnail((data[0] & 0x80) != 0);
         params.JpegAutoOrientation = (data[0] & 0x40) != 0;
+        // Scales in eighths, the preview's, now and then in place of the record's.
+        if ((data[0] & 0x38) != 0)
+            options.ScaleEighths = (data[0] >> 3) & 7;
     }
     kn::DecodeJpegStream(bytes, &bitmap, params, progress, options);
     if (!bitmap.Empty()) {

@@ -17,6 +17,7 @@
 #include "platform/bitmap/Geometry.h"
 #include "widgets/CodecDecode.h"
 #include "widgets/ThumbReduce.h"
+#include "widgets/logic/ReducedScale.h"
 
 namespace kn {
 namespace {
@@ -37,7 +38,8 @@ QSize UprightSize(int width, int height, int orientation) {
 }
 
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
-                                                  TEncodedImageCache& cache, bool decodeLast) {
+                                                  TEncodedImageCache& cache, bool decodeLast,
+                                                  QSize previewBox) {
     const TImageFormat format = ImageFormatOfPath(path);
     if (format == TImageFormat::Unknown)
         throw Error("Cannot load \"" + path + "\": its extension names no image format we know");
@@ -89,13 +91,20 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].Copy = copy;
         out[i].Decode = CodecDecodeFunction(format, path, static_cast<int32_t>(i));
+        out[i].DecodeReduced = CodecReducedDecodeFunction(format, path);
     }
     if (decodeLast) {
+        TPreparedImage& last = out.back();
+        const QByteArray read = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<qsizetype>(bytes.size()));
+        const int eighths = last.DecodeReduced
+                                ? ReducedScaleEighths(last.Size.width(), last.Size.height(),
+                                                      previewBox.width(), previewBox.height())
+                                : 8;
         try {
-            // The same decoder of the same bytes as a later decode: the same pixels.
-            out.back().Full = out.back().Decode(QByteArray::fromRawData(
-                reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-            out.back().Full.detach();  // the pixels must not refer to the bytes read here
+            // The same decoders of the same bytes as a later decode: the same pixels.
+            last.Full = eighths < 8 ? last.DecodeReduced(read, eighths) : last.Decode(read);
+            last.Full.detach();  // the pixels must not refer to the bytes read here
         } catch (const Error&) {
             out.back().Full = QImage();
         } catch (const std::bad_alloc&) {
@@ -108,7 +117,7 @@ std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int t
 void LoadImageFilesInOrder(
     const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
     const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take,
-    const std::function<void(size_t index)>& showWaiting) {
+    const std::function<void(size_t index)>& showWaiting, QSize previewBox) {
     WorkerPool pool;
     // The file waited for next: each file's outcome is taken in order.
     size_t next = 0;
@@ -116,7 +125,7 @@ void LoadImageFilesInOrder(
     if (showWaiting) {
         waiting = [&] { showWaiting(next); };
     }
-    // The last file is posted before all others, so that its full decode, the longest job of
+    // The last file is posted before all others, so that its preview decode, the longest job of
     // the command, runs alongside the thumbnails instead of after them; it is taken in its
     // turn. Tasks start in the order they are posted, so the job that waits for it finds it
     // running or done, even on a pool of one thread.
@@ -124,8 +133,8 @@ void LoadImageFilesInOrder(
     const bool lastAhead = !paths.empty() && LoadsOnAnyThread(paths[last]);
     std::future<std::vector<TPreparedImage>> lastLoad;
     if (lastAhead) {
-        lastLoad = pool.Run([&paths, last, thumbBox, &cache] {
-            return LoadImageFileForStore(paths[last], thumbBox, cache, true);
+        lastLoad = pool.Run([&paths, last, thumbBox, &cache, previewBox] {
+            return LoadImageFileForStore(paths[last], thumbBox, cache, true, previewBox);
         });
     }
     ForEachInOrder(

@@ -22,7 +22,11 @@ struct TPreparedImage {
     std::unique_ptr<TImageParams> Params;
     std::shared_ptr<const TCachedImageFile> Copy;
     TDecodeFunction Decode;
-    // The full pixels Decode makes of the copy, when they were decoded with the thumbnail.
+    // A decoder of the picture at reduced scales, for the formats that have them (else null).
+    TReducedDecodeFunction DecodeReduced;
+    // What the preview shows of the picture, when it was decoded with the thumbnail: the full
+    // pixels Decode makes of the copy, or a stand-in DecodeReduced made at the scale the preview
+    // needs.
     QImage Full;
 };
 
@@ -36,11 +40,14 @@ QSize UprightSize(int width, int height, int orientation);
 // when asked for. Thumbnails, sizes and full pixels are upright by the record's EXIF Orientation;
 // the record and the bytes keep the tag as stored. Raises kn::Error naming the file when it cannot
 // be read or decoded; nothing is returned then.
-// With `decodeLast`, the last picture's full pixels are decoded too (left out when that decode
-// fails: it is then tried again, and its error reported, when they are asked for).
+// With `decodeLast`, the last picture is decoded for the preview too (left out when that decode
+// fails: it is then tried again, and its error reported, when it is asked for): at the reduced
+// scale a preview of `previewBox` needs, where the format has reduced scales and the box is
+// given, else in full.
 std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
                                                   TEncodedImageCache& cache,
-                                                  bool decodeLast = false);
+                                                  bool decodeLast = false,
+                                                  QSize previewBox = QSize());
 
 // What loading one file gave: its pictures, or (called) the error that stopped it raised.
 using TPreparedOutcome = std::function<std::vector<TPreparedImage>()>;
@@ -51,10 +58,11 @@ using TPreparedOutcome = std::function<std::vector<TPreparedImage>()>;
 // files, as soon as it and every file before it are loaded. showWaiting(index), when given, is
 // called first with the file about to be waited for, and then now and then while it is decoded,
 // on the calling thread. The last file, whose last picture is the one shown once the command
-// ends, is loaded first with its full pixels (decodeLast), while the pool makes the others.
+// ends, is loaded first with its picture for a preview of `previewBox` (decodeLast), while the
+// pool makes the others.
 void LoadImageFilesInOrder(
     const std::vector<std::string>& paths, int thumbBox, TEncodedImageCache& cache,
     const std::function<void(size_t index, const TPreparedOutcome& outcome)>& take,
-    const std::function<void(size_t index)>& showWaiting = {});
+    const std::function<void(size_t index)>& showWaiting = {}, QSize previewBox = QSize());
 
 }  // namespace kn

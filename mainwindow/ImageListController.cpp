@@ -26,6 +26,7 @@
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Paths.h"
 #include "widgets/Colors.h"
+#include "widgets/ImageView.h"
 
 namespace kn {
 namespace {
@@ -173,6 +174,13 @@ int TImageListController::ThumbBox() const {
     return form_.Strip->ThumbView1->Layout().thumbWidth;
 }
 
+// What the preview needs of the image selected after an Add: its room while it fits pictures
+// (else the full picture).
+QSize TImageListController::PreviewBox() const {
+    const TImageView& preview = *form_.Preview->ImageView1;
+    return preview.AutoFit() ? preview.FitBox() : QSize();
+}
+
 // The files are decoded on a pool; their pictures are appended here, in the order of the files,
 // as each file and every file before it are done, and the bar follows them.
 void TImageListController::AddImageFiles(const std::vector<std::string>& paths) {
@@ -191,7 +199,7 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
                 failures.push_back(DescribeException(std::current_exception()));
             }
         },
-        [&](size_t i) { progress.Waiting(paths[i]); });
+        [&](size_t i) { progress.Waiting(paths[i]); }, PreviewBox());
     progress.ShowFile({});
     CompleteAddedImages(firstAdded);
     FinishAdding();
@@ -239,7 +247,7 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
                 failures.push_back(DescribeException(std::current_exception()));
             }
         },
-        [&](size_t k) { progress.Waiting(imagePaths[k]); });
+        [&](size_t k) { progress.Waiting(imagePaths[k]); }, PreviewBox());
     progress.ShowFile({});
     showUpTo(notebook);
 
@@ -299,7 +307,8 @@ void TImageListController::AppendPictures(const std::string& path,
     form_.Strip->ThumbView2->DeselectAll();
     for (TPreparedImage& picture : pictures)
         form_.Images->AppendCopy(std::move(picture.Copy), std::move(picture.Decode), picture.Size,
-                                 picture.Thumbnail, *picture.Params, name, picture.Full);
+                                 picture.Thumbnail, *picture.Params, name, picture.Full,
+                                 std::move(picture.DecodeReduced));
 }
 
 // An image without an EXIF block gets a reset record with one, its thumbnail made from the

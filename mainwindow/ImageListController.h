@@ -57,6 +57,7 @@ private:
     void FinishAdding();
 
     int ThumbBox() const;
+    QSize PreviewBox() const;
     // Puts the selected image's name into the rename box (empty without a selection).
     void ShowSelectedName();
     // The selected image's identity, 0 for none.

@@ -70,11 +70,12 @@ int TImageStore::AppendEncoded(const QByteArray& encoded, TDecodeFunction decode
 
 int TImageStore::AppendCopy(std::shared_ptr<const TCachedImageFile> copy, TDecodeFunction decode,
                             QSize size, const QImage& thumbnail, const TImageParams& params,
-                            const QString& name, const QImage& decoded) {
+                            const QString& name, const QImage& decoded,
+                            TReducedDecodeFunction reduced) {
     CheckPrepared(thumbnail, size, name);
     const TEncodedSource source = TEncodedSource::CopyOf(std::move(copy));
     pixels_.AddEncoded(notebook_.NextId(), thumbnail, size, BytesOf(source), std::move(decode),
-                       decoded);
+                       decoded, std::move(reduced));
     return Append(source, params, name);
 }
 
@@ -111,6 +112,18 @@ void TImageStore::SetThumbnail(int index, const QImage& image) {
 
 QImage TImageStore::FullImage(int index) const {
     return pixels_.Full(notebook_.Id(index));
+}
+
+QImage TImageStore::PreviewImage(int index, QSize box) const {
+    return pixels_.Preview(notebook_.Id(index), box);
+}
+
+std::function<QImage()> TImageStore::FullImageSource(int index) const {
+    return [this, id = notebook_.Id(index)] { return pixels_.Full(id); };
+}
+
+bool TImageStore::HoldsFullImage(int index) const {
+    return pixels_.HoldsFull(notebook_.Id(index));
 }
 
 QSize TImageStore::ImageSize(int index) const {

@@ -37,10 +37,12 @@ public:
     int AppendEncoded(const QByteArray& encoded, TDecodeFunction decode, QSize size,
                       const QImage& thumbnail, const TImageParams& params, const QString& name);
     // The same with the encoded bytes in a private copy of the file the image was added from;
-    // `decoded`, when given, is what `decode` made of them already.
+    // `decoded`, when given, is what `decode` made of them already, or (smaller than `size`) a
+    // stand-in for the preview that `reduced` made. `reduced`, when given, decodes the stand-ins
+    // PreviewImage shows.
     int AppendCopy(std::shared_ptr<const TCachedImageFile> copy, TDecodeFunction decode, QSize size,
                    const QImage& thumbnail, const TImageParams& params, const QString& name,
-                   const QImage& decoded = QImage());
+                   const QImage& decoded = QImage(), TReducedDecodeFunction reduced = {});
     // The same with the encoded image in a file of the image cache whose first `imageLength`
     // bytes are the image: only they are read to decode it, and a save copies the whole file in
     // pieces (bytes behind the image stay on disk).
@@ -56,6 +58,16 @@ public:
 
     // The full image, decoded now when it is not at hand.
     QImage FullImage(int index) const override;
+    // What a preview of `box` shows of the image fitted: a stand-in decoded at a reduced scale
+    // that is not below the fitted size, where the image's format has one and its full pixels
+    // are not at hand already; else the full image. Whatever writes, prints or copies pixels
+    // takes FullImage instead.
+    QImage PreviewImage(int index, QSize box) const;
+    // Hands out the image's full pixels, decoded when asked for; it names the image by its
+    // identity, so it keeps to it when images move, and raises kn::Error once it is removed.
+    std::function<QImage()> FullImageSource(int index) const;
+    // Whether the image's full pixels are decoded and kept.
+    bool HoldsFullImage(int index) const;
     QSize ImageSize(int index) const;
     // The file bytes the image came from, unchanged; empty for an image that came as pixels.
     QByteArray Encoded(int index) const;

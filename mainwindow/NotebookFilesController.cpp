@@ -170,18 +170,18 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
     std::optional<TInfoProgress> progress = ProgressOf(dialogs_);
     const NotebookTexts texts = OpenNotebookFile(
         path, displayName,
-        [this, &loaded, &loadedLock, thumbnailBox](int index, const std::string& imagePath) {
+        [this, &loaded, &loadedLock, thumbnailBox](int key, const std::string& imagePath) {
             TNotebookImage image = LoadNotebookImage(imagePath, thumbnailBox, cache_);
             std::lock_guard lock(loadedLock);
-            loaded.emplace(index, std::move(image));
+            loaded.emplace(key, std::move(image));
         },
         progress ? &*progress : nullptr, StagingFolder);
 
     // Clear All empties the store and what showed it; the loaded notebook then takes its place.
     window_.clearAll();
     TImageStore& images = images_;
-    for (auto& [i, image] : loaded) {
-        const auto item = static_cast<size_t>(i);
+    for (size_t item = 0; item < texts.imageKeys.size(); ++item) {
+        TNotebookImage& image = loaded.at(texts.imageKeys[item]);
         const int index = images.AppendFromFile(
             std::move(image.file), image.jpegLength, DecodeJpegBytes, image.size, image.thumbnail,
             *image.params, QString::fromStdString(TextOf(texts.names, item)));

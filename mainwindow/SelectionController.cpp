@@ -193,10 +193,16 @@ void TSelectionController::ImageSelect(int idx) {
     form_.Strip->ThumbView2->SetSelectedImage(sel);
 
     TImageView* preview = form_.Preview->ImageView1;
-    preview->SetImage(form_.Images->FullImage(sel));
+    const QSize size = form_.Images->ImageSize(sel);
+    // A fitted preview is drawn from a stand-in at the scale it needs; the full pixels are
+    // decoded when the view or a command asks for them.
+    if (preview->AutoFit())
+        preview->SetImage(form_.Images->PreviewImage(sel, preview->FitBox()), size,
+                          form_.Images->FullImageSource(sel));
+    else
+        preview->SetImage(form_.Images->FullImage(sel));
     preview->IOParams().CopyAllFrom(form_.Images->Params(sel));
     preview->update();
-    const QSize size = form_.Images->ImageSize(sel);
     TStatusBar::Set(form_.Status->pn_ImageSize, Text(ImageSizeText(size.width(), size.height())));
 
     EmptyGrids();

@@ -486,6 +486,11 @@ void TJpegDecompressor::SetScale(int denominator) {
     state_->cinfo.scale_denom = static_cast<unsigned>(denominator);
 }
 
+void TJpegDecompressor::SetScaleEighths(int eighths) {
+    state_->cinfo.scale_num = static_cast<unsigned>(eighths);
+    state_->cinfo.scale_denom = 8;
+}
+
 void TJpegDecompressor::SetDctMethod(int method) {
     switch (method) {
         case 0:

@@ -55,10 +55,12 @@ public:
     bool ReadHeader(bool keepSegments);
     TJpegHeaderInfo Header() const;
 
-    // Output settings, before Start(): scale 1/denominator (1, 2, 4 or 8), the DCT method
-    // (0 integer, 1 fast integer, 2 floating point; others leave libjpeg's default) and the
-    // output: CMYK (4 samples) for CMYK and YCCK files, RGB (3 samples) for every other.
+    // Output settings, before Start(): scale 1/denominator (1, 2, 4 or 8) or eighths/8 (1 to
+    // 8), the DCT method (0 integer, 1 fast integer, 2 floating point; others leave libjpeg's
+    // default) and the output: CMYK (4 samples) for CMYK and YCCK files, RGB (3 samples) for
+    // every other.
     void SetScale(int denominator);
+    void SetScaleEighths(int eighths);
     void SetDctMethod(int method);
     // Off: the chroma is doubled by repeating samples, which is quicker and good enough for
     // thumbnails. On by default.

@@ -158,7 +158,10 @@ struct TReadState {
 void ReadPixels(TJpegDecompressor& dec, const TJpegHeaderInfo& header, int denominator,
                 TImageBitmap* bitmap, TImageParams& params, const TJpegReadOptions& options,
                 TReadState& st) {
-    dec.SetScale(denominator);
+    if (options.ScaleEighths >= 1 && options.ScaleEighths <= 8)
+        dec.SetScaleEighths(options.ScaleEighths);
+    else
+        dec.SetScale(denominator);
     dec.SetDctMethod(params.JpegDctMethod);
     dec.SetSmoothUpsampling(options.SmoothUpsampling);
     int width = 0;

@@ -48,6 +48,9 @@ struct TJpegReadOptions {
     bool SmoothUpsampling = true;
     // At most this many lines are decoded; negative: all.
     int32_t LineLimit = -1;
+    // 1 to 8: the picture at that many eighths of its size (each side rounded up), in place of
+    // the scale the record's JpegScale chooses; the record's JpegScaleUsed still tells that one.
+    int32_t ScaleEighths = 0;
     // A picture whose output would have more pixels is refused before any pixel memory is taken.
     int64_t MaxPixels = kDefaultJpegPixelCap;
     // Above 0: the decode of the pixels is given up after this many seconds.

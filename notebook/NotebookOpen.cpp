@@ -1,14 +1,12 @@
 #include "notebook/NotebookOpen.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <future>
-#include <memory>
-#include <system_error>
+#include <map>
 #include <utility>
 
 #include "notebook/NotebookSurvey.h"
@@ -22,8 +20,6 @@ namespace {
 
 constexpr std::string_view kEntriesFolder = "notebook";
 constexpr std::string_view kImagesFolder = "images";
-// Images read ahead of the one the bar shows, per thread of the pool.
-constexpr size_t kLoadsPerThread = 2;
 
 [[noreturn]] void Fail(const std::string& shownName, const std::string& problem) {
     throw Error(NotebookOpenFailure(shownName) + problem);
@@ -57,21 +53,15 @@ EntryRule ImagePackEntryRule(const std::string& name) {
     return {ImageEntryNumber(name).has_value()};
 }
 
-// What stopped an unpack or the survey, told about the notebook the user opened, never about the
-// staged copies; `within` names the image pack when the problem is inside it.
-[[noreturn]] void FailForPack(const PackError& e, const std::string& shownName,
-                              std::string_view within) {
+// What stopped the walk or the survey, told about the notebook the user opened, never about the
+// staged copies (a problem inside the image pack names it itself).
+[[noreturn]] void FailForPack(const PackError& e, const std::string& shownName) {
     const std::string cache = "the cache folder \"" + CacheRootPath() + "\"";
     switch (e.GetKind()) {
         case PackError::Kind::Damaged:
-            Fail(shownName, "it is damaged (" +
-                                (within.empty() ? "" : "\"" + std::string(within) + "\": ") +
-                                e.Problem() + ")");
+            Fail(shownName, "it is damaged (" + e.Problem() + ")");
         case PackError::Kind::Read:
-            if (within.empty()) {
-                Fail(shownName, e.Problem());
-            }
-            Fail(shownName, "it cannot be read back from " + cache + " (" + e.Problem() + ")");
+            Fail(shownName, e.Problem());
         case PackError::Kind::Write:
             Fail(shownName, "it cannot be unpacked into " + cache + " (" + e.Problem() + ")");
         case PackError::Kind::NoSpace:
@@ -80,56 +70,43 @@ EntryRule ImagePackEntryRule(const std::string& name) {
     throw e;
 }
 
-// Unpacks one of the notebook's two packs (the image pack, named `within`, when that is not
-// empty). The survey weighed the whole notebook, so an entry may inflate up to the notebook's
-// own bomb floor.
-void Unpack(const std::string& packPath, const std::string& folder,
-            EntryRule (*rule)(const std::string&), const FreeSpaceFunction& freeSpace,
-            const std::string& shownName, std::string_view within) {
-    UnpackOptions options;
-    options.ruleFor = rule;
-    options.freeSpace = freeSpace;
-    options.bombFloorBytes = kNotebookBombFloorBytes;
-    try {
-        UnpackFiles(packPath, folder, options);
-    } catch (const PackError& e) {
-        FailForPack(e, shownName, within);
-    }
+[[noreturn]] void NotANotebook(const std::string& shownName, std::string_view missing) {
+    Fail(shownName, "it is not a notebook file (it holds no \"" + std::string(missing) + "\")");
 }
 
-// Each of the four entries must have been unpacked as a file.
+// Each of the notebook's text entries must have been unpacked as a file.
 std::string Entry(const std::string& shownName, const std::string& folder, std::string_view name) {
     const std::string path = JoinPath(folder, name);
     if (!IsRegularFile(path)) {
-        Fail(shownName, "it is not a notebook file (it holds no \"" + std::string(name) + "\")");
+        NotANotebook(shownName, name);
     }
     return path;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
+// The size of the file at path; 0 when it cannot be told (reading it will tell why).
+uint64_t FileBytes(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size)
+                                                               : 0;
+}
 
-std::vector<std::string> ImageFiles(const std::string& folder) {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) {
-        ThrowSystemError("Cannot read the folder", folder, errno);
-    }
-    std::vector<std::pair<int, std::string>> numbered;
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        const auto n = ImageEntryNumber(name);
-        if (n && IsRegularFile(JoinPath(folder, name))) {
-            numbered.emplace_back(*n, name);
+// The images of the strip: the last image pack's "<n>_Image.jpg" entries by increasing n, a later
+// entry of one name in place of an earlier one. Their keys into the images written.
+std::vector<int> StripOrder(const NotebookWalkResult& walked) {
+    std::map<int, int> byNumber;
+    for (size_t key = 0; key < walked.images.size(); ++key) {
+        const WrittenImage& image = walked.images[key];
+        const auto n = ImageEntryNumber(image.name);
+        if (n && image.pack == walked.imagePacks) {
+            byNumber[*n] = static_cast<int>(key);
         }
     }
-    std::sort(numbered.begin(), numbered.end());
-    std::vector<std::string> paths;
-    paths.reserve(numbered.size());
-    for (const auto& [n, name] : numbered) {
-        paths.push_back(JoinPath(folder, name));
+    std::vector<int> keys;
+    keys.reserve(byNumber.size());
+    for (const auto& [n, key] : byNumber) {
+        keys.push_back(key);
     }
-    return paths;
+    return keys;
 }
 
 // Exactly `count` lines: missing ones empty; extra ones were never read.
@@ -152,43 +129,55 @@ std::string NotebookOpenFailure(const std::string& shownName) {
                              : "Cannot open notebook \"" + shownName + "\": ";
 }
 
-StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::string& stagingPrefix,
-                                 const std::optional<std::string>& shownName,
-                                 const FreeSpaceFunction& freeSpace) {
-    const std::string shown = shownName ? *shownName : NameOfFile(notebookPath);
-    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}, {}};
-    // The whole notebook is weighed before any of it is written: its size on the cache's disk
-    // and what it inflates to.
-    NotebookSurveyRules rules;
+namespace {
+
+// Unpacks the notebook into staged's folder, as StageNotebookFile says; imageWritten (may be
+// unset) is told of each image file as soon as it is whole. Returns the keys of the strip's
+// images (see StripOrder).
+std::vector<int> StageInto(
+    StagedNotebook& staged, const std::string& notebookPath, const std::string& shown,
+    const FreeSpaceFunction& freeSpace,
+    const std::function<void(int key, const std::string& path)>& imageWritten) {
+    NotebookRules rules;
     rules.entryRule = NotebookEntryRule;
     rules.imagePack = std::string(kImagePackName);
     rules.imageRule = ImagePackEntryRule;
-    try {
-        SurveyNotebook(notebookPath, staged.folder.Path(), rules, freeSpace);
-    } catch (const PackError& e) {
-        FailForPack(e, shown, {});
+    // The whole notebook must fit the cache's disk, less a reserve, before any of it is written.
+    // The walk that unpacks it stops before it has inflated more than the notebook may inflate
+    // to, and writes no more than that; where that much is free, no notebook can fill the disk
+    // and it is unpacked in one pass. Where it is not, the notebook is first walked through
+    // without writing anything, to weigh what it declares.
+    const uint64_t free = FreeSpaceOf(staged.folder.Path(), freeSpace);
+    const uint64_t usable = free > kCacheReserveBytes ? free - kCacheReserveBytes : 0;
+    if (usable < NotebookInflationLimit(FileBytes(notebookPath))) {
+        try {
+            SurveyNotebook(notebookPath, staged.folder.Path(), rules,
+                           [free](const std::string&) { return free; });
+        } catch (const PackError& e) {
+            FailForPack(e, shown);
+        }
     }
     const std::string entries = MakeFolder(staged.folder, kEntriesFolder);
     const std::string images = MakeFolder(staged.folder, kImagesFolder);
-
-    Unpack(notebookPath, entries, NotebookEntryRule, freeSpace, shown, {});
-    const std::string imagePack = Entry(shown, entries, kImagePackName);
+    // The limit also caps what is written, should the file have changed since it was weighed.
+    const NotebookWalkTarget target{entries, images, usable, imageWritten};
+    NotebookWalkResult walked;
+    try {
+        walked = WalkNotebook(notebookPath, rules, &target);
+    } catch (const PackError& e) {
+        FailForPack(e, shown);
+    }
+    if (walked.imagePacks == 0) {
+        NotANotebook(shown, kImagePackName);
+    }
     const std::string names = Entry(shown, entries, kNamesName);
     const std::string notes = Entry(shown, entries, kNotesName);
     const std::string annotation = Entry(shown, entries, kAnnotationName);
 
-    Unpack(imagePack, images, ImagePackEntryRule, freeSpace, shown, kImagePackName);
-    // The images are out of the pack now; its copy would only take room on the disk. Freeing
-    // the blocks of a large pack takes a while: it happens on a thread of its own while the
-    // images are loaded.
-    try {
-        staged.packRemoval =
-            std::async(std::launch::async, [imagePack] { unlink(imagePack.c_str()); });
-    } catch (const std::system_error&) {
-        unlink(imagePack.c_str());
+    const std::vector<int> keys = StripOrder(walked);
+    for (const int key : keys) {
+        staged.imagePaths.push_back(walked.images[static_cast<size_t>(key)].path);
     }
-
-    staged.imagePaths = ImageFiles(images);
     const size_t count = staged.imagePaths.size();
     staged.names = Fitted(ReadTextLines(names, count), count);
     staged.notes = Fitted(ReadTextLines(notes, count), count);
@@ -196,6 +185,17 @@ StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::str
     if (!annotationLines.empty()) {
         staged.annotation = annotationLines.front();
     }
+    return keys;
+}
+
+}  // namespace
+
+StagedNotebook StageNotebookFile(const std::string& notebookPath, const std::string& stagingPrefix,
+                                 const std::optional<std::string>& shownName,
+                                 const FreeSpaceFunction& freeSpace) {
+    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}};
+    StageInto(staged, notebookPath, shownName ? *shownName : NameOfFile(notebookPath), freeSpace,
+              {});
     return staged;
 }
 
@@ -206,9 +206,19 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
     if (progress) {
         progress->Show("Processing...", "");
     }
-    StagedNotebook staged = StageNotebookFile(notebookPath, stagingPrefix, displayName);
+    // Declared in this order so that the pool goes first: its loads that are running end before
+    // the folder they read goes, and those not started are dropped.
+    StagedNotebook staged{PrivateFolder(stagingPrefix), {}, {}, {}, {}};
+    std::vector<std::future<void>> loads;
+    WorkerPool pool;
+    // Each image is loaded as soon as its file is whole, while the rest of the notebook is
+    // inflated; a notebook found damaged later drops what was loaded.
+    const std::vector<int> keys =
+        StageInto(staged, notebookPath, displayName, {}, [&](int key, const std::string& path) {
+            loads.push_back(pool.Run([&loadImage, key, path] { loadImage(key, path); }));
+        });
 
-    const int count = static_cast<int>(staged.imagePaths.size());
+    const int count = static_cast<int>(keys.size());
     int position = 0;
     const auto step = [&](int to) {
         position = to;
@@ -220,36 +230,32 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
         progress->Show("Open Notebook", displayName);
         progress->SetRange(count + 1, 0);
     }
-    // The images are read on a pool; the bar follows them in strip order, and the first image
-    // in that order that fails is the one reported.
-    WorkerPool pool;
-    ForEachInOrder(
-        pool, static_cast<size_t>(count), kLoadsPerThread * pool.Threads(),
-        [&](size_t i) { loadImage(static_cast<int>(i), staged.imagePaths[i]); },
-        [&](size_t i, const auto& outcome) {
-            step(static_cast<int>(i));
-            try {
-                outcome();
-            } catch (const NotebookImageDamaged& e) {
-                Fail(displayName, "image " + std::to_string(i + 1) + " is damaged (" +
-                                      std::string(e.what()) + ")");
-            } catch (const TookTooLong& e) {
-                Fail(displayName, "image " + std::to_string(i + 1) +
-                                      " took too long to open: " + GivenUpText(e.Seconds()));
-            } catch (const TooLargeToOpen& e) {
-                Fail(displayName, "image " + std::to_string(i + 1) +
-                                      " is too large to open here: " + NeedsText(e.Bytes()));
-            }
-        },
-        {},
-        [progress] {
+    // The bar follows the loads in strip order, and the first image in that order that fails is
+    // the one reported.
+    for (int i = 0; i < count; ++i) {
+        step(i);
+        std::future<void>& load = loads[static_cast<size_t>(keys[static_cast<size_t>(i)])];
+        while (load.wait_for(kWaitingStep) != std::future_status::ready) {
             if (progress) {
                 progress->Waiting();
             }
-        });
+        }
+        try {
+            load.get();
+        } catch (const NotebookImageDamaged& e) {
+            Fail(displayName,
+                 "image " + std::to_string(i + 1) + " is damaged (" + std::string(e.what()) + ")");
+        } catch (const TookTooLong& e) {
+            Fail(displayName, "image " + std::to_string(i + 1) +
+                                  " took too long to open: " + GivenUpText(e.Seconds()));
+        } catch (const TooLargeToOpen& e) {
+            Fail(displayName, "image " + std::to_string(i + 1) +
+                                  " is too large to open here: " + NeedsText(e.Bytes()));
+        }
+    }
     step(position + 1);
     step(position + 1);
-    return {std::move(staged.names), std::move(staged.notes), std::move(staged.annotation)};
+    return {std::move(staged.names), std::move(staged.notes), std::move(staged.annotation), keys};
 }
 
 }  // namespace kn

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +25,6 @@ struct StagedNotebook {
     std::vector<std::string> names;
     std::vector<std::string> notes;  // each line of a note followed by "|"
     std::string annotation;          // the first line of "Annotation.txt", or empty
-    // The removal of the unpacked image pack, under way while the images are loaded; last, so
-    // that it ends before the folder goes.
-    std::future<void> packRemoval;
 };
 
 // What a notebook may hold, from what its format is for: a text entry ("Names.txt",
@@ -65,22 +61,31 @@ public:
     explicit NotebookImageDamaged(const std::string& reason) : Error(reason) {}
 };
 
-// The texts of an opened notebook.
+// The texts of an opened notebook, and the order of its images.
 struct NotebookTexts {
     std::vector<std::string> names;
     std::vector<std::string> notes;
     std::string annotation;
+    // The key of each image of the strip, in strip order (see LoadImageFunction).
+    std::vector<int> imageKeys;
 };
 
-// Loads image `index` (from 0) from its staged file and keeps it by its index; raises
-// NotebookImageDamaged for a file it cannot show. It may move the file away (into a cache of its
-// own). It runs on worker threads, for several images at once.
-using LoadImageFunction = std::function<void(int index, const std::string& path)>;
+// Loads the image file of `key` and keeps it by its key; raises NotebookImageDamaged for a file
+// it cannot show. It may move the file away (into a cache of its own). It runs on worker
+// threads, for several images at once. Keys count the image files in the order the notebook
+// holds them, from 0: for a notebook that holds its images in strip order (every notebook this
+// program writes) the key is the image's place in the strip. Files of a notebook that repeats
+// an image's number, or holds its images out of order, are loaded too: the strip takes those of
+// NotebookTexts::imageKeys.
+using LoadImageFunction = std::function<void(int key, const std::string& path)>;
 
 // Opens a notebook file whole: stages it, hands every image file to loadImage, on a pool of
-// threads, and returns the texts; the staging folder is gone when it returns or raises. Errors
-// start with NotebookOpenFailure(displayName); a damaged image raises '... image <n> is damaged
-// (<reason>)', n counted from 1 in strip order, for the first such image in that order.
+// threads, as soon as the file is whole (while the rest of the notebook is inflated), and
+// returns the texts and the strip's keys; the staging folder is gone when it returns or raises.
+// Errors start with NotebookOpenFailure(displayName); a damaged image raises '... image <n> is
+// damaged (<reason>)', n counted from 1 in strip order, for the first such image in that order,
+// and only once the notebook itself is known whole: a damaged notebook raises its own error
+// (the images loaded so far are dropped by the caller).
 // progress (may be null) first shows "Processing..." over an empty line without touching the bar,
 // then "Open Notebook" over displayName (the editor passes the file name as spelled on disk, the
 // viewer an empty text) with the bar at 0 of images + 1, each image's index once it and every

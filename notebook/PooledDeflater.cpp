@@ -156,6 +156,11 @@ void CompressTask(Task& task) {
                 fault(segment.index);
             }
             problem = segment.Whole() ? CompressWhole(segment) : CompressPiece(segment);
+            if (problem.empty() && segment.Whole() && segment.in.capacity() > kMaxSpareCapacity) {
+                // Too large to be kept for the next piece: freed now rather than held until
+                // the streams before it are written.
+                std::vector<unsigned char>().swap(segment.in);
+            }
         } catch (const std::exception& e) {
             problem = e.what();
         } catch (...) {
@@ -216,7 +221,8 @@ struct PooledDeflater::State {
     // workers do not allocate anew for every piece (each thread's allocator would keep what
     // was freed). A few spare ones are enough: the others are in flight.
     void Keep(std::vector<unsigned char> buffer) {
-        if (spare.size() < kSpareBuffers && buffer.capacity() <= kMaxSpareCapacity) {
+        if (spare.size() < kSpareBuffers && buffer.capacity() > 0 &&
+            buffer.capacity() <= kMaxSpareCapacity) {
             buffer.clear();
             spare.push_back(std::move(buffer));
         }

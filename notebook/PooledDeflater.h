@@ -33,7 +33,8 @@ inline constexpr size_t kWholeStreamLimit = size_t{32} << 20;
 //
 // Only a fixed number of tasks is in flight at once (at most 16, about 2 MB each with their
 // output; of the whole streams larger than a piece, with the one the caller reads next, one per
-// worker and at most 256 MB), so memory stays bounded whatever the streams hold. The sink is
+// worker and at most 256 MB; the input of such a stream is let go as soon as it is compressed,
+// not when it is written), so memory stays bounded whatever the streams hold. The sink is
 // called on the caller's thread only.
 class PooledDeflater {
 public:

@@ -10,11 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <random>
 #include <utility>
 #include <vector>
 
+#include "notebook/EntryFile.h"
 #include "notebook/FilePack.h"
+#include "notebook/LineMeter.h"
 #include "notebook/PackLayout.h"
 #include "notebook/WholeZlib.h"
 #include "notebook/ZStream.h"
@@ -26,6 +27,8 @@
 
 namespace kn {
 namespace {
+
+static_assert(kWholeInflateLimit <= kBombFloorBytes);
 
 class Refusal {
 public:
@@ -48,18 +51,6 @@ std::string Megabytes(uint64_t bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
     return text;
-}
-
-// Entries up to this size are inflated whole, into one buffer, by libdeflate; larger ones are
-// streamed through zlib. Below the bomb floor, so that no whole entry needs the bomb check.
-constexpr int64_t kWholeInflateLimit = int64_t{32} << 20;
-static_assert(kWholeInflateLimit <= kBombFloorBytes);
-
-// The compressed bytes read ahead for an entry inflated whole: its size and a margin that every
-// stream a deflate compressor writes stays within (stored blocks add 5 bytes per 64 KB). A
-// stream longer than that is a valid oddity (empty blocks, say); it is streamed instead.
-size_t WholeInputBudget(int64_t size) {
-    return static_cast<size_t>(size + size / 256 + 4096);
 }
 
 uint64_t FreeBytes(const std::string& folder) {
@@ -173,66 +164,6 @@ private:
     size_t end_ = 0;
 };
 
-// One unpacked file. It is written under a fresh hidden name in the folder and renamed to its
-// entry name once it is complete: an existing file of that name is replaced only by a whole
-// entry, and a symbolic link of that name is replaced itself, never written through.
-class EntryFile {
-public:
-    EntryFile(int folderFd, const std::string& folder, std::string name)
-        : folderFd_(folderFd), folder_(folder), name_(std::move(name)) {
-        thread_local std::mt19937_64 random{std::random_device{}()};
-        for (int attempt = 0; attempt < 100 && !fd_.Valid(); ++attempt) {
-            tempName_ = ".kn-unpack-" + std::to_string(random());
-            fd_ = UniqueFd(openat(folderFd_, tempName_.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (!fd_.Valid() && errno != EEXIST) {
-                break;
-            }
-        }
-        if (!fd_.Valid()) {
-            const int err = errno;
-            tempName_.clear();
-            ThrowPackSystemError(PackError::Kind::Write, "Cannot create", JoinPath(folder_, name_),
-                                 err);
-        }
-    }
-
-    ~EntryFile() {
-        if (!tempName_.empty()) {
-            fd_.Close();
-            unlinkat(folderFd_, tempName_.c_str(), 0);
-        }
-    }
-    EntryFile(const EntryFile&) = delete;
-    EntryFile& operator=(const EntryFile&) = delete;
-
-    void Write(const unsigned char* data, size_t size) {
-        if (!WriteFully(fd_.Get(), data, size)) {
-            ThrowPackSystemError(PackError::Kind::Write, "Cannot write", JoinPath(folder_, name_),
-                                 errno);
-        }
-    }
-
-    void Commit() {
-        if (fd_.Close() != 0) {
-            ThrowPackSystemError(PackError::Kind::Write, "Cannot write", JoinPath(folder_, name_),
-                                 errno);
-        }
-        if (renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
-            ThrowPackSystemError(PackError::Kind::Write, "Cannot create", JoinPath(folder_, name_),
-                                 errno);
-        }
-        tempName_.clear();
-    }
-
-private:
-    int folderFd_;
-    const std::string& folder_;
-    std::string name_;
-    std::string tempName_;
-    UniqueFd fd_;
-};
-
 // A stored name as text for a message, control characters shown as "?".
 std::string Printable(const std::string& utf8) {
     std::string text = utf8;
@@ -243,30 +174,6 @@ std::string Printable(const std::string& utf8) {
     }
     return text;
 }
-
-// Counts the bytes of the current line across the pieces of an entry's data.
-class LineMeter {
-public:
-    explicit LineMeter(int64_t limit) : limit_(limit) {}
-    // False when a line of the piece runs past the limit.
-    bool Take(const unsigned char* data, size_t size) {
-        if (limit_ <= 0) {
-            return true;
-        }
-        for (size_t i = 0; i < size; ++i) {
-            if (data[i] == '\r' || data[i] == '\n') {
-                length_ = 0;
-            } else if (++length_ > limit_) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    int64_t limit_;
-    int64_t length_ = 0;
-};
 
 class Unpacker {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,19 @@ private:
     struct Compressor;
     std::unique_ptr<Compressor> compressor_;
 };
+
+// Entries up to this size are inflated whole, into one buffer, by WholeInflater; larger ones are
+// streamed through zlib. Below every bomb floor, so that no whole entry needs the bomb check of
+// one entry.
+inline constexpr int64_t kWholeInflateLimit = int64_t{32} << 20;
+
+// The compressed bytes read ahead for an entry of `size` bytes inflated whole: its size and a
+// margin that every stream a deflate compressor writes stays within (stored blocks add 5 bytes
+// per 64 KB). A stream longer than that is a valid oddity (empty blocks, say); it is streamed
+// instead.
+inline size_t WholeInputBudget(int64_t size) {
+    return static_cast<size_t>(size + size / 256 + 4096);
+}
 
 // Decodes one zlib stream (window up to 32 KB, no preset dictionary) into a buffer of the exact
 // size it must decode to.

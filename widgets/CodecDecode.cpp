@@ -23,4 +23,17 @@ TDecodeFunction CodecDecodeFunction(TImageFormat format, std::string name, int32
     };
 }
 
+TReducedDecodeFunction CodecReducedDecodeFunction(TImageFormat format, std::string name) {
+    if (format != TImageFormat::Jpeg)
+        return {};
+    return [name = std::move(name)](const QByteArray& encoded, int eighths) {
+        TImageParams scratch;
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.constData()),
+                                             static_cast<size_t>(encoded.size()));
+        TImageBitmap picture = LoadJpegBytesAtEighths(bytes, name, eighths, scratch);
+        ApplyExifOrientation(picture, scratch.Orientation);
+        return QImageFromBitmap(picture);
+    };
+}
+
 }  // namespace kn

@@ -15,4 +15,8 @@ namespace kn {
 // `index` is the picture's place in a file of several (a GIF's frame, an icon's size).
 TDecodeFunction CodecDecodeFunction(TImageFormat format, std::string name, int32_t index = 0);
 
+// The same at a reduced scale, for the formats whose decoder offers one (JPEG, through libjpeg's
+// scaled decoding); null for the others, which are decoded whole.
+TReducedDecodeFunction CodecReducedDecodeFunction(TImageFormat format, std::string name);
+
 }  // namespace kn

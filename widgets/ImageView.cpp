@@ -5,8 +5,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "codec/QtBitmap.h"
+#include "platform/base/Error.h"
+#include "platform/base/ErrorGuard.h"
 #include "platform/bitmap/Geometry.h"
 #include "platform/bitmap/Resample.h"
 
@@ -26,6 +29,27 @@ constexpr qint64 kMaxScaledPixels = qint64{40} << 20;
 
 void TImageView::SetImage(const QImage& image) {
     image_ = image;
+    fullSize_ = image.size();
+    loadFull_ = nullptr;
+    turns_ = 0;
+    ImageChanged();
+    Fit();
+    update();
+}
+
+void TImageView::SetImage(const QImage& standIn, QSize fullSize, std::function<QImage()> loadFull) {
+    if (!loadFull || standIn.size() == fullSize) {
+        SetImage(standIn);
+        return;
+    }
+    if (standIn.isNull() || fullSize.isEmpty()) {
+        SetImage(loadFull());
+        return;
+    }
+    image_ = standIn;
+    fullSize_ = fullSize;
+    loadFull_ = std::move(loadFull);
+    turns_ = 0;
     ImageChanged();
     Fit();
     update();
@@ -34,8 +58,43 @@ void TImageView::SetImage(const QImage& image) {
 void TImageView::Clear() {
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(background_);
+    fullSize_ = image_.size();
+    loadFull_ = nullptr;
+    turns_ = 0;
     ImageChanged();
     update();
+}
+
+const QImage& TImageView::Image() const {
+    LoadFull();
+    return image_;
+}
+
+void TImageView::LoadFull() const {
+    if (!loadFull_)
+        return;
+    QImage full = loadFull_();
+    if (full.isNull())
+        throw Error("The picture could not be decoded");
+    if (turns_ != 0) {
+        TImageBitmap pixels = BitmapFromQImage(full);
+        for (int turn = 0; turn < turns_; ++turn)
+            kn::RotateRight(pixels);
+        full = QImageFromBitmap(pixels);
+    }
+    image_ = std::move(full);
+    fullSize_ = image_.size();
+    loadFull_ = nullptr;
+    // The pan and the zoom stay: the full picture is drawn where the stand-in was.
+    bitmap_.reset();
+    scaled_ = QImage();
+    scaledFor_ = QSize();
+}
+
+QSize TImageView::FitBox() const {
+    if (isVisible() || window() == this)
+        return size();
+    return window()->size();
 }
 
 void TImageView::ImageChanged() {
@@ -52,6 +111,7 @@ void TImageView::RotateLeft() {
     TImageBitmap pixels = BitmapFromQImage(image_);
     kn::RotateLeft(pixels);
     image_ = QImageFromBitmap(pixels);
+    Turned(3);
     ImageChanged();
     Update();
 }
@@ -62,19 +122,32 @@ void TImageView::RotateRight() {
     TImageBitmap pixels = BitmapFromQImage(image_);
     kn::RotateRight(pixels);
     image_ = QImageFromBitmap(pixels);
+    Turned(1);
     ImageChanged();
     Update();
+}
+
+void TImageView::Turned(int quarterTurnsRight) {
+    if (loadFull_) {
+        turns_ = (turns_ + quarterTurnsRight) % 4;
+        fullSize_.transpose();
+    } else {
+        fullSize_ = image_.size();
+    }
 }
 
 const TImageBitmap* TImageView::CurrentImage() const {
     if (IsEmpty())
         return nullptr;
+    LoadFull();
     if (!bitmap_)
         bitmap_ = BitmapFromQImage(image_);
     return &*bitmap_;
 }
 
 bool TImageView::IsEmpty() const {
+    if (loadFull_)
+        return false;
     return image_.isNull() || (image_.width() == 1 && image_.height() == 1);
 }
 
@@ -98,6 +171,10 @@ void TImageView::SetZoom(double percent) {
         return;
     zoom_ = percent;
     pan_ = ClampPan(pan_);
+    // Showing more than a stand-in holds needs the full pixels; fetched here, a failure reaches
+    // the command that zoomed.
+    if (loadFull_ && !StandInServes())
+        LoadFull();
     update();
 }
 
@@ -109,7 +186,8 @@ void TImageView::Update() {
 void TImageView::Fit() {
     if (!autoFit_ || IsEmpty() || width() <= 0 || height() <= 0)
         return;
-    zoom_ = 100.0 * std::min(double(width()) / image_.width(), double(height()) / image_.height());
+    zoom_ = 100.0 *
+            std::min(double(width()) / fullSize_.width(), double(height()) / fullSize_.height());
 }
 
 void TImageView::resizeEvent(QResizeEvent*) {
@@ -118,7 +196,18 @@ void TImageView::resizeEvent(QResizeEvent*) {
 }
 
 QSizeF TImageView::ShownSize() const {
-    return QSizeF(image_.size()) * (zoom_ / 100.0);
+    return QSizeF(fullSize_) * (zoom_ / 100.0);
+}
+
+QSize TImageView::ShownPixels() const {
+    const QSizeF shown = ShownSize();
+    return {std::max(1, int(std::lround(shown.width()))),
+            std::max(1, int(std::lround(shown.height())))};
+}
+
+bool TImageView::StandInServes() const {
+    const QSize shown = ShownPixels();
+    return shown.width() <= image_.width() && shown.height() <= image_.height();
 }
 
 // The image moves only along a side where it is larger than the view, and never so far that
@@ -131,9 +220,16 @@ QPointF TImageView::ClampPan(QPointF pan) const {
 }
 
 void TImageView::PrepareScaled() {
-    const QSizeF shown = ShownSize();
-    const QSize size(std::max(1, int(std::lround(shown.width()))),
-                     std::max(1, int(std::lround(shown.height()))));
+    const QSize size = ShownPixels();
+    if (loadFull_ && !StandInServes()) {
+        // Grown past the stand-in (a larger window): the full pixels, or the stand-in enlarged
+        // when they cannot be had, which a paint has no one to tell.
+        try {
+            LoadFull();
+        } catch (const Error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
     if (size == image_.size() || qint64(size.width()) * size.height() > kMaxScaledPixels) {
         scaled_ = QImage();
         scaledFor_ = QSize();
@@ -217,7 +313,10 @@ void TImageView::wheelEvent(QWheelEvent* event) {
             emit ZoomIn(*next);
         else
             emit ZoomOut(*next);
-        SetZoom(*next);
+        // A zoom past a stand-in decodes the full pixels; a failure is reported here, where
+        // no command is there to report it.
+        if (!RunGuarded([&] { SetZoom(*next); }))
+            return;
     }
 }
 

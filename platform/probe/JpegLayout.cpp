@@ -166,6 +166,13 @@ void CheckScans(TJpegLayout& layout) {
     }
 }
 
+// The output pixels' bytes and the coefficients a progressive frame keeps.
+uint64_t JpegPixelsAndCodingBytes(const TDeclaredPicture& frame, uint64_t pixels) {
+    const uint64_t pixelBytes = SaturatingMul(pixels, kJpegDecodeBytesPerPixel);
+    return pixelBytes + frame.CodingBytes < pixelBytes ? UINT64_MAX
+                                                       : pixelBytes + frame.CodingBytes;
+}
+
 }  // namespace
 
 int JpegScanLimit(int components) {
@@ -174,10 +181,15 @@ int JpegScanLimit(int components) {
 
 uint64_t JpegDecodeBytes(const TDeclaredPicture& frame, int denominator) {
     const uint64_t d = static_cast<uint64_t>(std::max(denominator, 1));
-    const uint64_t pixels = SaturatingMul(CeilDiv(frame.Width, d), CeilDiv(frame.Height, d));
-    const uint64_t pixelBytes = SaturatingMul(pixels, kJpegDecodeBytesPerPixel);
-    return pixelBytes + frame.CodingBytes < pixelBytes ? UINT64_MAX
-                                                       : pixelBytes + frame.CodingBytes;
+    return JpegPixelsAndCodingBytes(
+        frame, SaturatingMul(CeilDiv(frame.Width, d), CeilDiv(frame.Height, d)));
+}
+
+uint64_t JpegDecodeBytesAtEighths(const TDeclaredPicture& frame, int eighths) {
+    const uint64_t e = static_cast<uint64_t>(std::clamp(eighths, 1, 8));
+    return JpegPixelsAndCodingBytes(frame,
+                                    SaturatingMul(CeilDiv(SaturatingMul(frame.Width, e), 8),
+                                                  CeilDiv(SaturatingMul(frame.Height, e), 8)));
 }
 
 std::optional<TJpegLayout> ReadJpegLayout(const TByteSource& source, uint64_t size,

@@ -43,6 +43,8 @@ int JpegScanLimit(int components);
 // most four bytes each, and the coefficients a progressive frame keeps whatever the scale.
 inline constexpr uint64_t kJpegDecodeBytesPerPixel = 4;
 uint64_t JpegDecodeBytes(const TDeclaredPicture& frame, int denominator);
+// The same at eighths/8 of its size (1 to 8), each side rounded up as libjpeg rounds it.
+uint64_t JpegDecodeBytesAtEighths(const TDeclaredPicture& frame, int eighths);
 
 // Nothing when the first 150 bytes hold no start of image. With untilFirstScan the walk stops
 // after the first scan's header: End and HasEnd are then those of the data read so far.

@@ -1,8 +1,10 @@
 // Save Image As through the editor's image file dialog in every format, with the transparent
 // colour picked in the picker, and Save All Images through the folder picker: what the files
 // hold as independent readers (ImageMagick, exiftool, Qt) see it, names, and failures.
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <array>
 #include <cstdlib>
@@ -16,12 +18,16 @@
 #include "dialogs/TransparentForm.h"
 #include "mainwindow/ImageSaveCommands.h"
 #include "mainwindow/NotebookImages.h"
+#include "mainwindow/logic/StatusTexts.h"
 #include "platform/base/Error.h"
 #include "platform/base/Notifier.h"
+#include "platform/bitmap/Geometry.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/metadata/JpegTestFiles.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
+#include "widgets/CodecDecode.h"
+#include "widgets/logic/ReducedScale.h"
 
 namespace kn::test {
 namespace {
@@ -811,6 +817,75 @@ TEST_F(SaveAllTest, AFailedWriteNamesItsFileAndKeepsTheFilesBeforeIt) {
     EXPECT_EQ(errors.errors[0], "Cannot save \"" + OutFile("Beach_2.jpg") + "\": the disk is full");
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg"}));
     EXPECT_EQ(QImage(Q(OutFile("Beach_1.jpg"))).size(), QSize(16, 12));
+}
+
+// A large photo lying on its side is shown fitted from a stand-in decoded at the reduced scale
+// the preview needs, upright; whatever writes, copies, turns for good or shows more than the
+// stand-in holds gets the full picture, exactly the pixels a full decode of the file gives.
+TEST_F(ImageSaveTest, ALargePhotoIsPreviewedFromAStandInAndUsedInFullWhereItsPixelsCount) {
+    const std::string path = files.File("large.jpg");
+    TImageParams made;
+    made.HasExif = true;
+    SaveImageFile(path, BitmapFromQImage(PhotoWithWhite(3200, 2400)), made);
+    ASSERT_EQ(
+        CommandOutput("exiftool -q -q -overwrite_original -Orientation#=6 '" + path + "' 2>&1"),
+        "");
+    const QByteArray bytes = QByteArray::fromStdString(ReadFileBytes(path));
+    const QImage full = CodecDecodeFunction(TImageFormat::Jpeg, path)(bytes);
+    ASSERT_EQ(full.size(), QSize(2400, 3200));
+    Add({path});
+
+    TImageView& view = *form().Preview->ImageView1;
+    const QSize box = view.FitBox();
+    const int eighths = ReducedScaleEighths(2400, 3200, box.width(), box.height());
+    ASSERT_LT(eighths, 8) << "the window is too large for a reduced preview";
+    EXPECT_TRUE(view.HoldsStandIn());
+    EXPECT_FALSE(form().Images->HoldsFullImage(0)) << "the full pixels are decoded on demand";
+    EXPECT_EQ(view.ShownImage(),
+              CodecReducedDecodeFunction(TImageFormat::Jpeg, path)(bytes, eighths));
+    EXPECT_EQ(view.ShownImage().size(), QSize(300 * eighths, 400 * eighths));
+    // The user is told the picture's own size; the fitted zoom is that of the full picture.
+    EXPECT_EQ(view.ImageSize(), QSize(2400, 3200));
+    EXPECT_EQ(form().Status->pn_ImageSize->Caption(),
+              QString::fromStdString(ImageSizeText(2400, 3200)));
+
+    // Shown at its original size, the view holds the full picture, which the store then keeps
+    // in place of the stand-in.
+    form().Preview->bt_FitImage->click();
+    form().bt_OriginalSizeClick();
+    EXPECT_FALSE(view.HoldsStandIn());
+    EXPECT_EQ(RgbBytes(view.ShownImage()), RgbBytes(full));
+    EXPECT_EQ(form().Preview->ZoomLabel->text(), QStringLiteral("Zoom: 100"));
+    EXPECT_TRUE(form().Images->HoldsFullImage(0));
+    form().Preview->bt_FitImage->click();
+
+    // Save Image As writes the full picture, pixel for pixel.
+    SaveImageAs(out.File("out"), QStringLiteral("whole"), kPng);
+    EXPECT_EQ(RgbBytes(QImage(Q(OutFile("whole.png")))), RgbBytes(full));
+    // Copy puts the full picture on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    form().bt_CopyClick();
+    EXPECT_EQ(RgbBytes(QGuiApplication::clipboard()->image()), RgbBytes(full));
+}
+
+// Save Image As and Copy right after adding, while the preview holds its stand-in, decode the
+// full picture for what they write; the preview keeps showing the stand-in.
+TEST_F(ImageSaveTest, SaveAndCopyFromAStandInPreviewWriteTheFullPicture) {
+    const std::string path = files.File("large.jpg");
+    TImageParams made;
+    SaveImageFile(path, BitmapFromQImage(PhotoWithWhite(3200, 2400)), made);
+    const QImage full = CodecDecodeFunction(TImageFormat::Jpeg,
+                                            path)(QByteArray::fromStdString(ReadFileBytes(path)));
+    Add({path});
+    ASSERT_TRUE(form().Preview->ImageView1->HoldsStandIn());
+
+    QGuiApplication::clipboard()->clear();
+    form().bt_CopyClick();
+    EXPECT_EQ(RgbBytes(QGuiApplication::clipboard()->image()), RgbBytes(full));
+    SaveImageAs(out.File("out"), QStringLiteral("whole"), kBmp);
+    EXPECT_EQ(RgbBytes(QImage(Q(OutFile("whole.bmp")))), RgbBytes(full));
+    EXPECT_EQ(MagickPixels(OutFile("whole.bmp")), RgbBytes(full)) << "as another reader sees it";
+    EXPECT_TRUE(form().Preview->ImageView1->HoldsStandIn());
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "codec/QtBitmap.h"
 #include "dialogs/PrintForm.h"
+#include "platform/bitmap/Geometry.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
+#include "widgets/CodecDecode.h"
 
 namespace kn::test {
 namespace {
@@ -99,6 +102,39 @@ TEST_F(PrintImageTest, APhotoIsPrintedUprightByItsOrientation) {
         };
         EXPECT_TRUE(near(held.pixelColor(100, 10), kRightHalf));
         EXPECT_TRUE(near(held.pixelColor(100, 290), kLeftHalf));
+        printForm().bt_Cancel->click();
+    });
+    ByMenuButton();
+    QTest::qWait(10);
+    EXPECT_EQ(shown, 1);
+}
+
+// A large photo previewed from its stand-in and turned there is printed from its full pixels,
+// turned as shown: exactly the full decode of the file, turned.
+TEST_F(PrintImageTest, APhotoPreviewedFromAStandInIsPrintedInFullTurnedAsShown) {
+    Start();
+    TempDir files;
+    QImage picture(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / 2400, y * 255 / 1800, (x ^ y) & 0xff));
+    const std::string photo = files.File("large.jpg");
+    ASSERT_TRUE(picture.save(QString::fromStdString(photo), "JPG", 90));
+    const QImage full = CodecDecodeFunction(TImageFormat::Jpeg,
+                                            photo)(QByteArray::fromStdString(ReadFileBytes(photo)));
+    RunGuarded([&] { form().AddImageFiles({photo}); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    ASSERT_TRUE(form().Preview->ImageView1->HoldsStandIn());
+    form().bt_RotateLeftClick();
+    ASSERT_TRUE(form().Preview->ImageView1->HoldsStandIn());
+    TImageBitmap turned = BitmapFromQImage(full);
+    RotateLeft(turned);
+    const QImage expected = QImageFromBitmap(turned).convertToFormat(QImage::Format_RGB32);
+    int shown = 0;
+    WhenShown(printForm(), [&] {
+        ++shown;
+        EXPECT_EQ(printForm().ThumbView2->Bitmap(0).convertToFormat(QImage::Format_RGB32),
+                  expected);
         printForm().bt_Cancel->click();
     });
     ByMenuButton();

@@ -167,6 +167,36 @@ TEST(JpegReaderTest, ScaleSettingsGiveTheOutputSize) {
     }
 }
 
+// A scale in eighths gives each side times eighths/8, rounded up, whatever the record's own
+// scale setting says; the pixels are those of the picture, not of a cropped part.
+TEST(JpegReaderTest, ScalesInEighthsGiveTheirOutputSize) {
+    const std::vector<uint8_t> jpeg = PlainJpeg(Gradient(200, 120));
+    const struct {
+        int eighths;
+        int recordScale;
+        int width;
+        int height;
+    } cases[] = {
+        {1, 1, 25, 15}, {3, 1, 75, 45}, {5, 4, 125, 75}, {7, 0, 175, 105}, {8, 4, 200, 120},
+    };
+    for (const auto& c : cases) {
+        TImageParams params;
+        params.JpegScale = c.recordScale;
+        TProgressRecord progress;
+        TImageBitmap bitmap;
+        TJpegReadOptions options;
+        options.ScaleEighths = c.eighths;
+        const TJpegReadResult r = DecodeJpegStream(jpeg, &bitmap, params, progress, options);
+        EXPECT_TRUE(r.Error.empty()) << c.eighths << " " << r.Error;
+        EXPECT_EQ(bitmap.Width(), c.width) << c.eighths;
+        EXPECT_EQ(bitmap.Height(), c.height) << c.eighths;
+        EXPECT_EQ(r.Lines, c.height) << c.eighths;
+        // The gradient runs from black on the left to full red on the right at every scale.
+        EXPECT_LT(bitmap.PixelAt(0, c.height / 2).r, 16) << c.eighths;
+        EXPECT_GT(bitmap.PixelAt(c.width - 1, c.height / 2).r, 239) << c.eighths;
+    }
+}
+
 TEST(JpegReaderTest, ParamsOnlyReadsHeaderAndMetadataAndLeavesTheBitmap) {
     const std::vector<uint8_t> jpeg =
         WithSegments(PlainJpeg(Gradient(40, 30), 2, true),

@@ -3,6 +3,8 @@
 // Sizes are those the limits refuse early: declared giants are never written in full.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -268,7 +270,8 @@ TEST(HostileNotebookTest, ANotebookLargerThanTheFreeSpaceOfTheCacheIsRefusedBefo
 }
 
 // Entries that each fit the cache's disk but together do not are refused before any is written:
-// the free space is asked once, before the staging holds a file.
+// the free space is asked once, before the staging holds a file. What is needed is what opening
+// writes: the images and the texts (the image pack around the images is never written).
 TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten) {
     const std::string jpeg = Jpeg();
     const std::string padded =
@@ -298,13 +301,79 @@ TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten
     } catch (const Error& e) {
         const std::string message = e.what();
         EXPECT_NE(
-            message.find("has too little free space for it (it needs 48.2 MB and only 72.0 MB are "
+            message.find("has too little free space for it (it needs 48.0 MB and only 72.0 MB are "
                          "free, 32.0 MB of which stay in reserve)"),
             std::string::npos)
             << message;
     }
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+// Where the cache's disk holds all that a notebook may inflate to, it is unpacked in one pass;
+// where it holds less, the notebook is weighed first and unpacked only when what it declares
+// fits. Either way the free space is asked once.
+TEST(HostileNotebookTest, ANotebookThatFitsOpensWhetherTheDiskIsTightOrAmple) {
+    const std::string jpeg = Jpeg();
+    const std::string padded =
+        PackBytes()
+            .EntryWithStream("1_Image.jpg", static_cast<int32_t>(jpeg.size() + 24 * kMiB),
+                             test::ZlibFlood('\0', 24 * kMiB, true, jpeg))
+            .Bytes();
+    test::ScopedUserHome home;
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path, Notebook(ImagePack({padded}), Text("Names.txt", "a\r\n"),
+                                        Text("Notes.txt", "\r\n"), Text("Annotation.txt", "\r\n")));
+    const struct {
+        const char* what;
+        uint64_t free;
+    } rows[] = {
+        {"room for less than the notebook may inflate to", kCacheReserveBytes + 30 * kMiB},
+        {"room for all it may inflate to", kCacheReserveBytes + (uint64_t{1} << 40)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int asked = 0;
+        const StagedNotebook staged = StageNotebookFile(path, std::string(kEditorStagingPrefix),
+                                                        std::nullopt, [&](const std::string&) {
+                                                            ++asked;
+                                                            return row.free;
+                                                        });
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(staged.imagePaths.size(), 1u);
+        EXPECT_EQ(test::ReadFileBytes(staged.imagePaths[0]).substr(0, jpeg.size()), jpeg);
+        EXPECT_EQ(staged.names, std::vector<std::string>{"a"});
+    }
+    EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
+}
+
+// The walk that unpacks a notebook never writes past the room it was given, whatever the file
+// turned into since it was weighed: the entry that would pass it is refused before its bytes go.
+TEST(HostileNotebookTest, TheUnpackingWalkNeverWritesPastItsLimit) {
+    const std::string jpeg = test::Noise(3000, 7);
+    test::TempDir dir;
+    const std::string path = dir.File("book.kvb");
+    test::WriteFileBytes(path, Notebook(ImagePack({ImageEntry(1, jpeg), ImageEntry(2, jpeg)}),
+                                        Text("Names.txt", "a\r\nb\r\n"), Text("Notes.txt", "\r\n"),
+                                        Text("Annotation.txt", "\r\n")));
+    NotebookRules rules;
+    rules.entryRule = [](const std::string& name) { return EntryRule{name != "Extra.bin"}; };
+    rules.imagePack = "CompImage.spt";
+    rules.imageRule = [](const std::string&) { return EntryRule{}; };
+    const std::string entries = dir.File("entries");
+    const std::string images = dir.File("images");
+    ASSERT_EQ(mkdir(entries.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(images.c_str(), 0700), 0);
+    const NotebookWalkTarget target{entries, images, jpeg.size() + jpeg.size() / 2};
+    try {
+        WalkNotebook(path, rules, &target);
+        ADD_FAILURE() << "unpacked";
+    } catch (const PackError& e) {
+        EXPECT_EQ(e.GetKind(), PackError::Kind::NoSpace) << e.what();
+    }
+    EXPECT_EQ(test::FolderNames(images).size(), 1u);  // the first image, whole
+    EXPECT_TRUE(test::FolderNames(entries).empty());
 }
 
 // A noisy picture whose JPEG file takes about 12 KB.

@@ -124,5 +124,81 @@ TEST(ImagePixelsTest, PixelsDecodedAheadAreShownWithoutADecodeAndKeptWithinTheBu
     EXPECT_EQ(pixels.DecodedBytes(), one);
 }
 
+// A fake JPEG's decoders, counting their calls: the full picture is 800 x 600 of one colour,
+// and a reduced decode is the same colour at the size its eighths give.
+struct CountingDecoders {
+    int full = 0;
+    int reduced = 0;
+    std::vector<int> scales;
+    void Add(TImagePixels& pixels, TImagePixels::Key key, const QImage& decoded = QImage()) {
+        pixels.AddEncoded(
+            key, Filled(120, 90, Qt::red), QSize(800, 600), [] { return QByteArray("bytes"); },
+            [this](const QByteArray&) {
+                ++full;
+                return Filled(800, 600, Qt::red);
+            },
+            decoded,
+            [this](const QByteArray&, int eighths) {
+                ++reduced;
+                scales.push_back(eighths);
+                return Filled(100 * eighths, 75 * eighths, Qt::red);
+            });
+    }
+};
+
+// A view is served from a stand-in at the smallest scale that covers it; a larger view gets a
+// larger stand-in, a view as large as the picture the full pixels; once the full pixels are
+// decoded they serve every view and the stand-in is gone, so an image never keeps both.
+TEST(ImagePixelsTest, PreviewsComeFromAStandInAtTheScaleTheViewNeeds) {
+    TImagePixels pixels;
+    CountingDecoders decoders;
+    decoders.Add(pixels, 1);
+    EXPECT_EQ(pixels.Preview(1, {200, 200}).size(), QSize(200, 150));
+    EXPECT_EQ(pixels.Preview(1, {100, 100}).size(), QSize(200, 150)) << "the kept one covers";
+    EXPECT_EQ(pixels.Preview(1, {300, 300}).size(), QSize(300, 225));
+    EXPECT_EQ(decoders.scales, (std::vector<int>{2, 3}));
+    EXPECT_EQ(pixels.DecodedBytes(), Filled(300, 225, Qt::red).sizeInBytes());
+    EXPECT_FALSE(pixels.HoldsFull(1));
+    EXPECT_EQ(pixels.Preview(1, {1000, 1000}).size(), QSize(800, 600));
+    EXPECT_EQ(decoders.full, 1);
+    EXPECT_TRUE(pixels.HoldsFull(1));
+    EXPECT_EQ(pixels.DecodedBytes(), Filled(800, 600, Qt::red).sizeInBytes())
+        << "the stand-in went when the full pixels came";
+    EXPECT_EQ(pixels.Preview(1, {200, 200}).size(), QSize(800, 600));
+    EXPECT_EQ(decoders.reduced, 2);
+    EXPECT_EQ(decoders.full, 1);
+
+    // A stand-in decoded ahead is kept as one; Full decodes the picture in full.
+    TImagePixels ahead;
+    CountingDecoders second;
+    second.Add(ahead, 5, Filled(200, 150, Qt::red));
+    EXPECT_EQ(ahead.Preview(5, {200, 200}).size(), QSize(200, 150));
+    EXPECT_EQ(second.reduced + second.full, 0);
+    EXPECT_EQ(ahead.Full(5).size(), QSize(800, 600));
+    EXPECT_EQ(second.full, 1);
+
+    // Stand-ins count against the budget like full pixels.
+    TImagePixels budgeted;
+    budgeted.SetDecodeBudget(Filled(200, 150, Qt::red).sizeInBytes() * 3 / 2);
+    CountingDecoders third;
+    third.Add(budgeted, 1);
+    third.Add(budgeted, 2);
+    budgeted.Preview(1, {200, 200});
+    budgeted.Preview(2, {200, 200});
+    EXPECT_EQ(budgeted.DecodedBytes(), Filled(200, 150, Qt::red).sizeInBytes());
+    budgeted.Preview(1, {200, 200});
+    EXPECT_EQ(third.reduced, 3) << "the first stand-in was dropped for the second";
+}
+
+// Formats without reduced scales and images given as pixels are previewed in full.
+TEST(ImagePixelsTest, PreviewsWithoutReducedScalesAreTheFullPicture) {
+    TImagePixels pixels;
+    AddPng(pixels, 1, Filled(600, 300, Qt::green));
+    pixels.AddPixels(2, Filled(50, 20, Qt::blue), Filled(12, 5, Qt::blue));
+    EXPECT_EQ(pixels.Preview(1, {100, 100}).size(), QSize(600, 300));
+    EXPECT_EQ(pixels.Preview(2, {10, 10}).size(), QSize(50, 20));
+    EXPECT_TRUE(pixels.HoldsFull(1));
+}
+
 }  // namespace
 }  // namespace kn

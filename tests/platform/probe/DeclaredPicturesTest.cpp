@@ -86,6 +86,11 @@ TEST(DeclaredPicturesTest, AProgressiveJpegKeepsEveryCoefficientAndCountsItsScan
     EXPECT_EQ(refined.Frame->CodingBytes, (48u + 2 * 12) * 128);
     EXPECT_TRUE(refined.Frame->Damage.empty());
     EXPECT_EQ(JpegDecodeBytes(*refined.Frame, 8), 8u * 6 * 4 + (48 + 2 * 12) * 128);
+    // Eighths round each side up as libjpeg does: 3/8 of 64 x 48 is 24 x 18, 5/8 is 40 x 30.
+    EXPECT_EQ(JpegDecodeBytesAtEighths(*refined.Frame, 3), 24u * 18 * 4 + (48 + 2 * 12) * 128);
+    EXPECT_EQ(JpegDecodeBytesAtEighths(*refined.Frame, 5), 40u * 30 * 4 + (48 + 2 * 12) * 128);
+    EXPECT_EQ(JpegDecodeBytesAtEighths(*refined.Frame, 8), JpegDecodeBytes(*refined.Frame, 1));
+    EXPECT_EQ(JpegDecodeBytesAtEighths(*refined.Frame, 1), JpegDecodeBytes(*refined.Frame, 8));
 
     const TJpegLayout flooded = layoutOf(test::ProgressiveWithScans(JpegScanLimit(3)));
     EXPECT_GT(flooded.Scans, JpegScanLimit(3));
