@@ -2,9 +2,10 @@
 
 // The commands of the "Edit Exif" and "Edit IPTC" tabs: Clear Exif, EXIF Save Changes, Clear
 // IPTC and IPTC Save Changes. Each works on the strip's selected image and does nothing, silently,
-// when the strip is empty. They edit the preview's copy of the image's record and the records of
-// the image in the store, so that the three stay equal; the changes reach files when the image is
-// next saved as JPEG.
+// when the strip is empty. They edit the image's one record through the notebook (SetParams,
+// EditParams), which tells what shows it and marks the notebook changed, and the preview's copy
+// of it, so that the two stay equal; the changes reach files when the image is next saved as
+// JPEG.
 
 #include <functional>
 #include <string>
