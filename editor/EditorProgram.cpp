@@ -42,12 +42,12 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
     SweepCacheRoot();
     OpenSaveGeneralForm->BindExeMode(&MainForm->Exe->ExeMode);
-    MainForm->InfoForm = InfoForm;
-    MainForm->SaveDialogForm = SaveDialogForm;
-    MainForm->OpenSaveGeneralForm = OpenSaveGeneralForm;
-    MainForm->PrintForm = PrintForm;
-    MainForm->AboutBox = AboutBox;
-    MainForm->DirectoryDialogForm = DirectoryDialogForm;
+    MainForm->Dialogs.InfoForm = InfoForm;
+    MainForm->Dialogs.SaveDialogForm = SaveDialogForm;
+    MainForm->Dialogs.OpenSaveGeneralForm = OpenSaveGeneralForm;
+    MainForm->Dialogs.PrintForm = PrintForm;
+    MainForm->Dialogs.AboutBox = AboutBox;
+    MainForm->Dialogs.DirectoryDialogForm = DirectoryDialogForm;
     SaveDialogForm->TransparentForm = TransparentForm;
 }
 

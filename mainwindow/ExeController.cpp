@@ -6,9 +6,10 @@
 #include "dialogs/InfoForm.h"
 #include "dialogs/OpenSaveGeneralForm.h"
 #include "mainwindow/ExeController.h"
+#include "mainwindow/ImageStore.h"
 #include "mainwindow/InfoProgress.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
+#include "mainwindow/StatusBar.h"
 #include "notebook/NotebookExe.h"
 #include "notebook/NotebookExeNames.h"
 #include "notebook/NotebookSave.h"
@@ -36,10 +37,10 @@ private:
 }  // namespace
 
 void TExeController::CreateExeClick() {
-    form_.CloseHoverMenus();
+    closeHoverMenus_();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    TOpenSaveGeneralForm* notebookDialog = form_.OpenSaveGeneralForm;
-    if (form_.Images->Count() == 0 || !notebookDialog)
+    TOpenSaveGeneralForm* notebookDialog = dialogs_.OpenSaveGeneralForm;
+    if (images_.Count() == 0 || !notebookDialog)
         return;
     ExeModeReset reset(ExeMode);
     ExeMode = 1;
@@ -70,7 +71,7 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
         return;
     std::optional<TProgressScope> scope;
     std::optional<TInfoProgress> progress;
-    if (TInfoForm* info = form_.InfoForm) {
+    if (TInfoForm* info = dialogs_.InfoForm) {
         scope.emplace(*info);
         progress.emplace(*info);
         progress->ShowInstead(kExeOperation, FileNameOf(path));
@@ -81,7 +82,7 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // The notebook is packed straight into the executable, between the stub and the viewer.
-    const NotebookContent content = NotebookContentOf(*form_.Images);
+    const NotebookContent content = NotebookContentOf(images_);
     SaveOptions options;
     options.stagingPrefix = kNotebookTempPrefix;
     options.shownName = FileNameOf(path);
@@ -90,11 +91,10 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
     });
     // The status names the executable only once it has been written, as Save does a notebook.
     // The executable carries the viewer's runtime: its size tells what is handed on.
-    TStatusBar::Set(form_.Status->pn_NameNotebook,
-                    QStringLiteral("%1 (%2)").arg(
-                        QString::fromStdString(FileNameOf(path)),
-                        QLocale::system().formattedDataSize(static_cast<qint64>(size), 1,
-                                                            QLocale::DataSizeTraditionalFormat)));
+    status_.ShowNotebookName(QStringLiteral("%1 (%2)").arg(
+        QString::fromStdString(FileNameOf(path)),
+        QLocale::system().formattedDataSize(static_cast<qint64>(size), 1,
+                                            QLocale::DataSizeTraditionalFormat)));
 }
 
 }  // namespace kn

@@ -1,16 +1,27 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+
+#include "mainwindow/WindowDialogs.h"
 
 namespace kn {
 
-class TMainForm;
+class TImageStore;
+class TStatusBar;
 
 // Create EXE: publishes the notebook as one executable file, the stub followed by the packed
 // notebook and the viewer program.
 class TExeController {
 public:
-    explicit TExeController(TMainForm& form) : form_(form) {}
+    // `closeHoverMenus` closes the window's hover menus.
+    TExeController(const TImageStore& images, TStatusBar& status, const TWindowDialogs& dialogs,
+                   std::function<void()> closeHoverMenus)
+        : images_(images),
+          status_(status),
+          dialogs_(dialogs),
+          closeHoverMenus_(std::move(closeHoverMenus)) {}
 
     void CreateExeClick();
     // Writes the notebook executable `path`: the notebook is packed into "CompNotebook.kvt" in a
@@ -23,7 +34,10 @@ public:
     int ExeMode = 0;
 
 private:
-    TMainForm& form_;
+    const TImageStore& images_;
+    TStatusBar& status_;
+    const TWindowDialogs& dialogs_;
+    std::function<void()> closeHoverMenus_;
 };
 
 }  // namespace kn

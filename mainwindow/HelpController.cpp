@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "mainwindow/MainForm.h"
 #include "mainwindow/ShellCommands.h"
 
 namespace kn {
@@ -12,7 +11,7 @@ void THelpController::Help() {
 }
 
 void THelpController::About() {
-    ShowAboutBox(form_.AboutBox);
+    ShowAboutBox(dialogs_.AboutBox);
 }
 
 void THelpController::Associate() {

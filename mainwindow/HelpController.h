@@ -1,21 +1,21 @@
 #pragma once
 
-namespace kn {
+#include "mainwindow/WindowDialogs.h"
 
-class TMainForm;
+namespace kn {
 
 // The title bar's Help and About buttons and the Notebook menu's Associate, which makes the
 // editor the program that opens notebook files (Associate leaves the menus open).
 class THelpController {
 public:
-    explicit THelpController(TMainForm& form) : form_(form) {}
+    explicit THelpController(const TWindowDialogs& dialogs) : dialogs_(dialogs) {}
 
     void Help();
     void About();
     void Associate();
 
 private:
-    TMainForm& form_;
+    const TWindowDialogs& dialogs_;
 };
 
 }  // namespace kn

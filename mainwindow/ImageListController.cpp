@@ -157,15 +157,15 @@ void TImageListController::BuildRenamePanel(QWidget* parent) {
 void TImageListController::AddImagesFromDialog() {
     form_.CloseHoverMenus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!form_.SaveDialogForm)
+    if (!form_.Dialogs.SaveDialogForm)
         return;
-    form_.SaveDialogForm->SetUpOpenMode();
-    const int result = form_.SaveDialogForm->exec();
+    form_.Dialogs.SaveDialogForm->SetUpOpenMode();
+    const int result = form_.Dialogs.SaveDialogForm->exec();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (result != 6 || form_.SaveDialogForm->ChosenImagePath.isEmpty())
+    if (result != 6 || form_.Dialogs.SaveDialogForm->ChosenImagePath.isEmpty())
         return;
     std::vector<std::string> paths;
-    for (const QString& path : form_.SaveDialogForm->SelectedPaths())
+    for (const QString& path : form_.Dialogs.SaveDialogForm->SelectedPaths())
         paths.push_back(path.toStdString());
     AddImageFiles(paths);
 }
@@ -185,7 +185,7 @@ QSize TImageListController::PreviewBox() const {
 // as each file and every file before it are done, and the bar follows them.
 void TImageListController::AddImageFiles(const std::vector<std::string>& paths) {
     TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
-    TAddProgress progress(form_.InfoForm, QStringLiteral("Add Image(s)"),
+    TAddProgress progress(form_.Dialogs.InfoForm, QStringLiteral("Add Image(s)"),
                           static_cast<int>(paths.size()));
     const int firstAdded = form_.Images->Count();
     std::vector<std::string> failures;
@@ -207,7 +207,7 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
 }
 
 void TImageListController::FormDropFiles(const std::vector<std::string>& paths) {
-    TAddProgress progress(form_.InfoForm, QStringLiteral("Processing..."),
+    TAddProgress progress(form_.Dialogs.InfoForm, QStringLiteral("Processing..."),
                           static_cast<int>(paths.size()));
     const int firstAdded = form_.Images->Count();
     // The images up to the first notebook file are loaded, on a pool; the files after a notebook
@@ -372,7 +372,7 @@ void TImageListController::ClearAll() {
         return;
     TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
     form_.NotebookFiles->CurrentNotebookFile.clear();
-    form_.Notes->ed_Annotation->clear();
+    form_.Notebook.SetAnnotation(std::string());
     // The preview, the info panel, the notes box and the selected image's status panels empty
     // themselves when the notebook is cleared.
     form_.Images->Clear();

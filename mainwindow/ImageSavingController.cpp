@@ -5,7 +5,8 @@
 #include "dialogs/DirectoryDialogForm.h"
 #include "dialogs/SaveDialogForm.h"
 #include "mainwindow/ImageSaveCommands.h"
-#include "mainwindow/MainForm.h"
+#include "mainwindow/ImageStore.h"
+#include "widgets/ImageView.h"
 
 namespace kn {
 namespace {
@@ -17,30 +18,29 @@ void ProcessPendingEvents() {
 }  // namespace
 
 void TImageSavingController::SaveImageAs() {
-    form_.CloseHoverMenus();
+    closeHoverMenus_();
     ProcessPendingEvents();
-    const int index = form_.Images->Selected();
-    TImageView* preview = form_.Preview->ImageView1;
-    if (preview->IsEmpty() || index < 0 || !form_.SaveDialogForm)
+    const int index = images_.Selected();
+    if (preview_.IsEmpty() || index < 0 || !dialogs_.SaveDialogForm)
         return;
     // The picture with its alpha channel, if it has one: formats that hold alpha keep it, the
     // others lay it over white when they write.
-    const QImage picture = form_.Images->FullImage(index);
-    form_.SaveDialogForm->SetUpSaveMode(picture, &preview->IOParams());
-    form_.SaveDialogForm->exec();
+    const QImage picture = images_.FullImage(index);
+    dialogs_.SaveDialogForm->SetUpSaveMode(picture, &preview_.IOParams());
+    dialogs_.SaveDialogForm->exec();
 }
 
 void TImageSavingController::SaveAllImages() {
-    form_.CloseHoverMenus();
+    closeHoverMenus_();
     ProcessPendingEvents();
-    if (form_.Images->Count() == 0 || !ChooseDirectory(SaveAllImagesFolder))
+    if (images_.Count() == 0 || !ChooseDirectory(SaveAllImagesFolder))
         return;
     ProcessPendingEvents();
-    SaveAllImagesTo(*form_.Images, SaveAllImagesFolder, form_.InfoForm);
+    SaveAllImagesTo(images_, SaveAllImagesFolder, dialogs_.InfoForm);
 }
 
 bool TImageSavingController::ChooseDirectory(std::string& path) {
-    TDirectoryDialogForm* picker = form_.DirectoryDialogForm;
+    TDirectoryDialogForm* picker = dialogs_.DirectoryDialogForm;
     if (!picker)
         return false;
     picker->DirectoryPath = QString::fromStdString(path);

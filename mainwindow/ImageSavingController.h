@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+
+#include "mainwindow/WindowDialogs.h"
 
 namespace kn {
 
-class TMainForm;
+class TImageStore;
+class TImageView;
 
 // Saving the notebook's images as image files: Save Image As writes the selected image through
 // the image file dialog, Save All Images every image as a JPEG file into a folder chosen with the
@@ -12,7 +17,14 @@ class TMainForm;
 // own image file dialog.
 class TImageSavingController {
 public:
-    explicit TImageSavingController(TMainForm& form) : form_(form) {}
+    // `preview` is the image view whose record Save Image As writes with the picture;
+    // `closeHoverMenus` closes the window's hover menus.
+    TImageSavingController(TImageStore& images, TImageView& preview, const TWindowDialogs& dialogs,
+                           std::function<void()> closeHoverMenus)
+        : images_(images),
+          preview_(preview),
+          dialogs_(dialogs),
+          closeHoverMenus_(std::move(closeHoverMenus)) {}
 
     // The selected image, with its alpha channel, goes into the image file dialog in save mode
     // with the preview's record; the dialog writes the file as it closes with Save. Nothing
@@ -30,7 +42,10 @@ public:
     std::string SaveAllImagesFolder;
 
 private:
-    TMainForm& form_;
+    TImageStore& images_;
+    TImageView& preview_;
+    const TWindowDialogs& dialogs_;
+    std::function<void()> closeHoverMenus_;
 };
 
 }  // namespace kn

@@ -20,17 +20,14 @@ namespace kn {
 TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       Frame(std::make_unique<TFrameController>(*this)),
-      Strip(std::make_unique<TStripController>(*this)),
-      Preview(std::make_unique<TPreviewController>(*this)),
-      Notes(std::make_unique<TNotesController>(*this)),
+      Strip(std::make_unique<TStripController>(
+          SelectedImage, TStripWindow{[this](int index) { ThumbView1ImageSelect(index); },
+                                      [this](int from, int to) { return Images->Move(from, to); },
+                                      [this] { NumberFrames(); }})),
       MetadataEditing(std::make_unique<TMetadataEditingController>(*this)),
       Selection(std::make_unique<TSelectionController>(*this)),
       ImageList(std::make_unique<TImageListController>(*this)),
-      NotebookFiles(std::make_unique<TNotebookFilesController>(*this)),
-      Exe(std::make_unique<TExeController>(*this)),
-      ImageSaving(std::make_unique<TImageSavingController>(*this)),
-      Printing(std::make_unique<TPrintingController>(*this)),
-      HelpCommands(std::make_unique<THelpController>(*this)),
+      HelpCommands(std::make_unique<THelpController>(Dialogs)),
       setup_(std::move(setup)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvo Notebook"));
@@ -62,20 +59,24 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Frame->BuildResizePanel();
     BuildLeftArea();
     Images = std::make_unique<TImageStore>(Notebook, *Strip->ThumbView1, *Strip->ThumbView2);
+    Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
     Selection->Build(Frame->ResizePanel);
     Status = std::make_unique<TStatusBar>(Frame->ResizePanel);
+    MakeCommandControllers();
     Frame->BuildHoverMenus();
     BuildPopupMenu();
     StartTimer = new QTimer(this);
     StartTimer->setObjectName(QStringLiteral("StartTimer"));
     StartTimer->setInterval(1000);
-    Strip->BuildTimers();
+    Strip->BuildTimers(this);
     LayOut();
 
     Frame->WatchWindow();
     ConnectCommands();
     Strip->Connect();
     Preview->Connect();
+    // The zoom buttons stay centred in their bar as it resizes.
+    Preview->pn_SelectZoom->installEventFilter(this);
     Selection->Connect();
     Notes->Connect();
     UpdateActions();
@@ -91,12 +92,30 @@ void TMainForm::BuildLeftArea() {
     WorkArea->setObjectName(QStringLiteral("WorkArea"));
     auto* area = Column(WorkArea);
     Strip->Build(WorkArea);
+    Preview = std::make_unique<TPreviewController>(
+        *Strip->pn_Thumbnails, Notebook, SelectedImage, *Commands, ImageList3,
+        TPreviewWindow{[this] { CloseHoverMenus(); }, [this] { UpdateActions(); }});
     Preview->Build(WorkArea);
     ImageList->BuildRenamePanel(WorkArea);
     area->addWidget(Strip->pn_Thumbnails, 1);
     area->addWidget(Preview->pn_ImageView, 1);
     area->addWidget(ImageList->pn_Rename);
     Frame->BuildCollapsePanel(Frame->ResizePanel);
+}
+
+void TMainForm::MakeCommandControllers() {
+    auto closeHoverMenus = [this] { CloseHoverMenus(); };
+    NotebookFiles = std::make_unique<TNotebookFilesController>(
+        *Images, ImageCache, *Strip->ThumbView1, *Status, Dialogs, setup_.asksToSaveChanges,
+        TNotebookFilesWindow{
+            closeHoverMenus, [this](const std::string& path) { OpenNotebook(path); },
+            [this] { ImageList->ClearAll(); }, [this](int index) { ThumbView1ImageSelect(index); },
+            [this] { Strip->Bookkeeping(); }});
+    Exe = std::make_unique<TExeController>(*Images, *Status, Dialogs, closeHoverMenus);
+    ImageSaving = std::make_unique<TImageSavingController>(*Images, *Preview->ImageView1, Dialogs,
+                                                           closeHoverMenus);
+    Printing =
+        std::make_unique<TPrintingController>(*Preview->ImageView1, Dialogs, closeHoverMenus);
 }
 
 void TMainForm::BuildPopupMenu() {

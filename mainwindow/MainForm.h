@@ -25,22 +25,16 @@
 #include "mainwindow/NotesController.h"
 #include "mainwindow/PreviewController.h"
 #include "mainwindow/PrintingController.h"
+#include "mainwindow/Selection.h"
 #include "mainwindow/SelectionController.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/StripController.h"
-#include "mainwindow/logic/StripDrag.h"
+#include "mainwindow/WindowDialogs.h"
 #include "notebook/EncodedImageCache.h"
 #include "notebook/NotebookModel.h"
 #include "notebook/NotebookSave.h"
 
 namespace kn {
-
-class TAboutBox;
-class TDirectoryDialogForm;
-class TInfoForm;
-class TPrintForm;
-class TOpenSaveGeneralForm;
-class TSaveDialogForm;
 
 // The main window of both programs: a borderless window whose own panels are its title bar,
 // sizing grip and menus, showing the notebook in the strip, the preview and the info panel. It
@@ -64,6 +58,13 @@ public:
     // Private copies of the encoded images added from files or opened from notebooks.
     TEncodedImageCache ImageCache;
 
+    // The image the window last showed as selected, which the notes box and the zoom label
+    // follow and the strip's next drag starts from.
+    TSelection SelectedImage;
+
+    // The windows the commands show, set by the program once it has made them.
+    TWindowDialogs Dialogs;
+
     // The glyphs the window switches: the maximise button's two, the collapse button's two and
     // the menus' entries.
     std::vector<QPixmap> ImageList1, ImageList2, ImageList3;
@@ -85,14 +86,6 @@ public:
     std::unique_ptr<THelpController> HelpCommands;
     std::unique_ptr<TStatusBar> Status;
     std::unique_ptr<TImageStore> Images;
-
-    // The windows the commands show, set by the program once it has made them.
-    TInfoForm* InfoForm = nullptr;
-    TSaveDialogForm* SaveDialogForm = nullptr;
-    TOpenSaveGeneralForm* OpenSaveGeneralForm = nullptr;
-    TPrintForm* PrintForm = nullptr;
-    TAboutBox* AboutBox = nullptr;
-    TDirectoryDialogForm* DirectoryDialogForm = nullptr;
 
     // The loading that the editor's Open Notebook and the viewer share: the notebook file is read
     // whole (staged in a private folder whose name starts with the staging prefix, displayName
@@ -134,9 +127,6 @@ public:
     void CloseHoverMenus();
     // Sets the enabled state of every command's controls from what the window offers now.
     void UpdateActions();
-    // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
-    // `path` and returns true, else leaves `path` as it was.
-    bool ChooseDirectory(std::string& path);
 
     // The popup menu of the strip and the preview; its entries are the command table's.
     QMenu* PopupMenu1;
@@ -219,17 +209,8 @@ public slots:
                              bool focusedCurrent);
 
     // Thumbnail strip.
-    void ThumbView1MouseMove(int x, int y, Qt::MouseButtons buttons);
-    void ThumbView1MouseUp(Qt::MouseButton button, int x, int y);
-    void ThumbView1DragDrop(const StripDrag::Move& move);
-    void ThumbView1EndDrag();
-    void bt_DownMouseDown();
-    void bt_DownMouseUp();
-    void bt_AppMouseDown();
-    void bt_AppMouseUp();
     void TimerDownTimer();
     void TimerAppTimer();
-    void ThumbView1MouseWheel(int delta);
     void ThumbView1ViewChange(int code);
     void pn_ThumbnailsResize();
     // After images were added, pasted or opened: the largest view position is recorded (in
@@ -238,8 +219,6 @@ public slots:
 
     // Image view.
     void pn_ImageViewResize();
-    void ImageView1ZoomIn(double zoom);
-    void ImageView1ZoomOut(double zoom);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -250,6 +229,8 @@ protected:
 
 private:
     void BuildLeftArea();
+    // The controllers of the notebook's files and the image commands, given what they use.
+    void MakeCommandControllers();
     void BuildPopupMenu();
     void LayOut();
     void ConnectCommands();

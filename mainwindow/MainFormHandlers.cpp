@@ -10,7 +10,17 @@ void TMainForm::LoadNotebookFile(const std::string& path, const std::string& dis
 void TMainForm::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
     Exe->BuildNotebookExe(path, programFolder);
 }
+// Tests of other commands replace it; the viewer opens in its own way, after the start timer.
 void TMainForm::OpenNotebook(const std::string& path) {
+    if (OpenNotebookHandler) {
+        OpenNotebookHandler(path);
+        return;
+    }
+    StartTimer->stop();
+    if (setup_.openNotebook) {
+        setup_.openNotebook(*this, path);
+        return;
+    }
     NotebookFiles->OpenNotebook(path);
 }
 void TMainForm::SaveNotebookTo(const std::string& path) {
@@ -65,9 +75,6 @@ void TMainForm::bt_AcceptRenameClick() {
 }
 void TMainForm::bt_CloseRenameClick() {
     ImageList->CloseRenamePanel();
-}
-bool TMainForm::ChooseDirectory(std::string& path) {
-    return ImageSaving->ChooseDirectory(path);
 }
 void TMainForm::bt_SaveImageAsClick() {
     ImageSaving->SaveImageAs();
@@ -221,38 +228,11 @@ void TMainForm::StringGrid3DrawCell(QPainter& painter, int column, int row, cons
 }
 
 // Thumbnail strip.
-void TMainForm::ThumbView1MouseMove(int x, int y, Qt::MouseButtons buttons) {
-    Strip->MouseMove(x, y, buttons);
-}
-void TMainForm::ThumbView1MouseUp(Qt::MouseButton button, int x, int y) {
-    Strip->MouseUp(button, x, y);
-}
-void TMainForm::ThumbView1DragDrop(const StripDrag::Move& move) {
-    Strip->DragDrop(move);
-}
-void TMainForm::ThumbView1EndDrag() {
-    Strip->EndDrag();
-}
-void TMainForm::bt_DownMouseDown() {
-    Strip->DownPressed();
-}
-void TMainForm::bt_DownMouseUp() {
-    Strip->DownReleased();
-}
-void TMainForm::bt_AppMouseDown() {
-    Strip->AppPressed();
-}
-void TMainForm::bt_AppMouseUp() {
-    Strip->AppReleased();
-}
 void TMainForm::TimerDownTimer() {
     Strip->TimerDownTick();
 }
 void TMainForm::TimerAppTimer() {
     Strip->TimerAppTick();
-}
-void TMainForm::ThumbView1MouseWheel(int delta) {
-    Strip->Wheel(delta);
 }
 void TMainForm::ThumbView1ViewChange(int code) {
     Strip->ViewChanged(code);
@@ -267,12 +247,6 @@ void TMainForm::StripBookkeeping() {
 // Image view.
 void TMainForm::pn_ImageViewResize() {
     Preview->CentreButtons();
-}
-void TMainForm::ImageView1ZoomIn(double zoom) {
-    Preview->WriteZoomLabel(zoom);
-}
-void TMainForm::ImageView1ZoomOut(double zoom) {
-    Preview->WriteZoomLabel(zoom);
 }
 
 }  // namespace kn

@@ -11,14 +11,15 @@
 
 #include "dialogs/InfoForm.h"
 #include "dialogs/OpenSaveGeneralForm.h"
+#include "mainwindow/ImageStore.h"
 #include "mainwindow/InfoProgress.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/NotebookImages.h"
-#include "mainwindow/StripView.h"
+#include "mainwindow/StatusBar.h"
 #include "notebook/NotebookOpen.h"
 #include "notebook/TrueCasePath.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
+#include "widgets/ThumbView.h"
 
 namespace kn {
 namespace {
@@ -33,9 +34,9 @@ void ProcessPendingEvents() {
 }
 
 // The progress window, when the program has one.
-std::optional<TInfoProgress> ProgressOf(const TMainForm& form) {
-    if (form.InfoForm)
-        return TInfoProgress(*form.InfoForm);
+std::optional<TInfoProgress> ProgressOf(const TWindowDialogs& dialogs) {
+    if (dialogs.InfoForm)
+        return TInfoProgress(*dialogs.InfoForm);
     return std::nullopt;
 }
 
@@ -47,12 +48,25 @@ void ShowNotebookDialog(TOpenSaveGeneralForm& dialog, const QString& caption, bo
 
 }  // namespace
 
+TNotebookFilesController::TNotebookFilesController(TImageStore& images, TEncodedImageCache& cache,
+                                                   TThumbView& strip, TStatusBar& status,
+                                                   const TWindowDialogs& dialogs,
+                                                   bool asksToSaveChanges,
+                                                   TNotebookFilesWindow window)
+    : images_(images),
+      cache_(cache),
+      strip_(strip),
+      status_(status),
+      dialogs_(dialogs),
+      asksToSaveChanges_(asksToSaveChanges),
+      window_(std::move(window)) {}
+
 bool TNotebookFilesController::SaveClick() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     ProcessPendingEvents();
-    if (form_.Images->Count() == 0)
+    if (images_.Count() == 0)
         return false;
-    TOpenSaveGeneralForm* dialog = form_.OpenSaveGeneralForm;
+    TOpenSaveGeneralForm* dialog = dialogs_.OpenSaveGeneralForm;
     if (!dialog)
         return false;
     ShowNotebookDialog(*dialog, QStringLiteral("Save Notebook"), true);
@@ -80,8 +94,8 @@ std::string TNotebookFilesController::NotebookName() const {
 }
 
 bool TNotebookFilesController::SaveChangesFirst() {
-    const TNotebookModel& notebook = form_.Notebook;
-    if (!form_.Setup().asksToSaveChanges || notebook.Count() == 0 || !notebook.Modified())
+    const TNotebookModel& notebook = images_.Notebook();
+    if (!asksToSaveChanges_ || notebook.Count() == 0 || !notebook.Modified())
         return true;
     switch (
         AskSaveChanges("\"" + NotebookName() + "\" has changes that are not saved. Save them?")) {
@@ -99,13 +113,13 @@ bool TNotebookFilesController::SaveChangesFirst() {
 }
 
 void TNotebookFilesController::SaveNotebookTo(const std::string& path) {
-    const NotebookContent content = NotebookContentOf(*form_.Images);
-    std::optional<TInfoProgress> progress = ProgressOf(form_);
+    const NotebookContent content = NotebookContentOf(images_);
+    std::optional<TInfoProgress> progress = ProgressOf(dialogs_);
     SaveNotebookFile(path, content, progress ? &*progress : nullptr);
-    form_.Notebook.MarkSaved();
+    images_.Notebook().MarkSaved();
     // The status shows the notebook last saved: only a save that succeeded names it.
-    TStatusBar::Set(form_.Status->pn_NameNotebook,
-                    QString::fromStdString(std::filesystem::path(path).filename().string()));
+    status_.ShowNotebookName(
+        QString::fromStdString(std::filesystem::path(path).filename().string()));
     CurrentNotebookFile = path;
 }
 
@@ -120,9 +134,9 @@ bool TNotebookFilesController::MaySaveNotebookOver(const std::string& path) {
 }
 
 void TNotebookFilesController::OpenClick() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     ProcessPendingEvents();
-    TOpenSaveGeneralForm* dialog = form_.OpenSaveGeneralForm;
+    TOpenSaveGeneralForm* dialog = dialogs_.OpenSaveGeneralForm;
     if (!dialog)
         return;
     if (!SaveChangesFirst())
@@ -133,23 +147,14 @@ void TNotebookFilesController::OpenClick() {
     if (result != 6 || dialog->ExplorerTree1->SelectedPath().isEmpty() ||
         dialog->NotebookPath.isEmpty())
         return;
-    form_.OpenNotebook(dialog->NotebookPath.toStdString());
+    window_.openNotebook(dialog->NotebookPath.toStdString());
 }
 
 void TNotebookFilesController::OpenNotebook(const std::string& path) {
-    if (form_.OpenNotebookHandler) {
-        form_.OpenNotebookHandler(path);
-        return;
-    }
-    form_.StartTimer->stop();
-    if (form_.Setup().openNotebook) {
-        form_.Setup().openNotebook(form_, path);
-        return;
-    }
     ProcessPendingEvents();
     const std::string displayName = std::filesystem::path(TrueCasePath(path)).filename().string();
     LoadNotebookFile(path, displayName);
-    TStatusBar::Set(form_.Status->pn_NameNotebook, QString::fromStdString(displayName));
+    status_.ShowNotebookName(QString::fromStdString(displayName));
     CurrentNotebookFile = path;
 }
 
@@ -157,45 +162,44 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
                                                 const std::string& displayName) {
     // The whole notebook is read before anything shown changes: a file that fails part way
     // leaves the open notebook as it was.
-    TThumbView* strip = form_.Strip->ThumbView1;
+    TThumbView* strip = &strip_;
     const int thumbnailBox = std::max(strip->Layout().thumbWidth, strip->Layout().thumbHeight);
     // Filled by the loads, which run on a pool.
     std::map<int, TNotebookImage> loaded;
     std::mutex loadedLock;
-    std::optional<TInfoProgress> progress = ProgressOf(form_);
+    std::optional<TInfoProgress> progress = ProgressOf(dialogs_);
     const NotebookTexts texts = OpenNotebookFile(
         path, displayName,
         [this, &loaded, &loadedLock, thumbnailBox](int key, const std::string& imagePath) {
-            TNotebookImage image = LoadNotebookImage(imagePath, thumbnailBox, form_.ImageCache);
+            TNotebookImage image = LoadNotebookImage(imagePath, thumbnailBox, cache_);
             std::lock_guard lock(loadedLock);
             loaded.emplace(key, std::move(image));
         },
         progress ? &*progress : nullptr, StagingFolder);
 
     // Clear All empties the store and what showed it; the loaded notebook then takes its place.
-    form_.ImageList->ClearAll();
-    TImageStore& images = *form_.Images;
+    window_.clearAll();
+    TImageStore& images = images_;
     for (size_t item = 0; item < texts.imageKeys.size(); ++item) {
         TNotebookImage& image = loaded.at(texts.imageKeys[item]);
         const int index = images.AppendFromFile(
             std::move(image.file), image.jpegLength, DecodeJpegBytes, image.size, image.thumbnail,
             *image.params, QString::fromStdString(TextOf(texts.names, item)));
-        form_.Notebook.SetNote(index, TextOf(texts.notes, item));
+        images_.Notebook().SetNote(index, TextOf(texts.notes, item));
     }
-    form_.Notebook.SetAnnotation(texts.annotation);
+    images_.Notebook().SetAnnotation(texts.annotation);
     images.NumberFrames();
 
     const int last = images.Count() - 1;
     if (last >= 0) {
         images.Select(last);
         strip->SetViewY(strip->MaxViewY());
-        form_.ThumbView1ImageSelect(last);
+        window_.showSelected(last);
     }
     strip->update();
-    form_.Strip->Scroll.RecordAfterLoad(ThumbStripView(*strip));
-    form_.Strip->ApplyScroll();
-    form_.Status->ShowImageCount(images.Count());
-    form_.Notebook.MarkSaved();
+    window_.stripBookkeeping();
+    status_.ShowImageCount(images.Count());
+    images_.Notebook().MarkSaved();
 }
 
 }  // namespace kn

@@ -8,8 +8,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "mainwindow/Commands.h"
 #include "mainwindow/FormParts.h"
-#include "mainwindow/MainForm.h"
+#include "mainwindow/ImageStore.h"
 #include "mainwindow/logic/NotesText.h"
 #include "platform/base/KeySets.h"
 #include "widgets/Colors.h"
@@ -17,12 +18,15 @@
 
 namespace kn {
 
-TNotesController::TNotesController(TMainForm& form) : form_(form) {
-    form_.Notebook.AddObserver(this);
+TNotesController::TNotesController(TImageStore& images, TSelection& selection, TCommands& commands)
+    : images_(images), notebook_(images.Notebook()), selection_(selection), commands_(commands) {
+    notebook_.AddObserver(this);
+    selection_.AddObserver(this);
 }
 
 TNotesController::~TNotesController() {
-    form_.Notebook.RemoveObserver(this);
+    selection_.RemoveObserver(this);
+    notebook_.RemoveObserver(this);
 }
 
 QWidget* TNotesController::BuildAnnotationBar(QWidget* parent) {
@@ -69,17 +73,16 @@ void TNotesController::BuildNotesPage(QWidget* page) {
     auto* notesBottom = new TPanel(page);
     notesBottom->setFixedHeight(44);
     notesBottom->SetColor(kPanelFill);
-    TCommands& commands = *form_.Commands;
-    bt_ClearNotes = commands.MakeButton(Command::ClearNotes, notesBottom);
+    bt_ClearNotes = commands_.MakeButton(Command::ClearNotes, notesBottom);
     bt_ClearNotes->move(8, 9);
-    SpeedButton15 = commands.MakeButton(Command::SaveNotes, notesBottom);
+    SpeedButton15 = commands_.MakeButton(Command::SaveNotes, notesBottom);
     SpeedButton15->move(112, 9);
     notes->addWidget(Memo1, 1);
     notes->addWidget(notesBottom);
 }
 
 bool TNotesController::NotesEdited() const {
-    return form_.Commands->Offered(Command::SaveNotes);
+    return commands_.Offered(Command::SaveNotes);
 }
 
 QString TNotesController::PageCaption() const {
@@ -88,9 +91,9 @@ QString TNotesController::PageCaption() const {
 
 void TNotesController::Connect() {
     // The box shows the annotation and is where it is typed; the notebook keeps what it holds.
-    TNotebookModel* notebook = &form_.Notebook;
+    TNotebookModel* notebook = &notebook_;
     QObject::connect(
-        ed_Annotation, &QLineEdit::textChanged, &form_,
+        ed_Annotation, &QLineEdit::textChanged, ed_Annotation,
         [notebook](const QString& text) { notebook->SetAnnotation(text.toStdString()); });
     new TKeyFilter(Memo1, NotesKeyAccepted);
 }
@@ -100,13 +103,13 @@ void TNotesController::Connect() {
 void TNotesController::AnnotationChanged() {
     if (!ed_Annotation)
         return;
-    const QString annotation = QString::fromStdString(form_.Notebook.Annotation());
+    const QString annotation = QString::fromStdString(notebook_.Annotation());
     if (ed_Annotation->text() != annotation)
         ed_Annotation->setText(annotation);
 }
 
 void TNotesController::ImageRemoved(int, TImageId) {
-    if (form_.Notebook.Count() == 0)
+    if (notebook_.Count() == 0)
         ImagesCleared();
 }
 
@@ -137,25 +140,36 @@ std::vector<std::string> TNotesController::MemoVisualLines() const {
 }
 
 void TNotesController::SaveNote() {
-    const int selected = form_.Strip->ThumbView1->SelectedImage();
-    if (form_.Images->Count() == 0 || selected < 0 || selected >= form_.Notebook.Count())
+    const int selected = images_.Selected();
+    if (images_.Count() == 0 || selected < 0 || selected >= notebook_.Count())
         return;
-    form_.Notebook.SetNote(selected, NoteFromMemoLines(MemoVisualLines()));
+    notebook_.SetNote(selected, NoteFromMemoLines(MemoVisualLines()));
 }
 
 void TNotesController::ClearNote() {
-    if (form_.Images->Count() == 0)
+    if (images_.Count() == 0)
         return;
-    const int selected = form_.Strip->ThumbView1->SelectedImage();
+    const int selected = images_.Selected();
     Memo1->clear();
-    if (selected >= 0 && selected < form_.Notebook.Count())
-        form_.Notebook.SetNote(selected, std::string());
+    if (selected >= 0 && selected < notebook_.Count())
+        notebook_.SetNote(selected, std::string());
+}
+
+void TNotesController::SelectionShown(int index) {
+    if (Memo1)
+        FillMemoFromNote(index);
+}
+
+// What was typed and not saved gives way to the moved image's note.
+void TNotesController::SelectionMoved(int index) {
+    if (Memo1)
+        FillMemoFromNote(index);
 }
 
 void TNotesController::FillMemoFromNote(int index) {
     Memo1->clear();
-    if (index >= 0 && index < form_.Notebook.Count())
-        Memo1->setPlainText(QString::fromStdString(MemoTextFromNote(form_.Notebook.Note(index))));
+    if (index >= 0 && index < notebook_.Count())
+        Memo1->setPlainText(QString::fromStdString(MemoTextFromNote(notebook_.Note(index))));
     Memo1->repaint();
 }
 

@@ -6,19 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/Selection.h"
 #include "notebook/NotebookModel.h"
 #include "widgets/SpeedButton.h"
 
 namespace kn {
 
-class TMainForm;
+class TCommands;
+class TImageStore;
 
 // The notes and the annotation: the annotation box above the info panel, which shows the
 // notebook's annotation and is where it is typed, and the notes box of the "Add Notes" page
-// with its Save Changes and Clear Notes buttons, which write the selected image's note.
-class TNotesController : private INotebookObserver {
+// with its Save Changes and Clear Notes buttons, which write the selected image's note. The notes
+// box shows the note of the image the selection last showed, and is empty once the notebook has
+// no image left.
+class TNotesController : private INotebookObserver, private ISelectionObserver {
 public:
-    explicit TNotesController(TMainForm& form);
+    // The notes are edited only in a program that offers Save Changes of the notes in `commands`,
+    // whose buttons the notes page is given.
+    TNotesController(TImageStore& images, TSelection& selection, TCommands& commands);
     ~TNotesController() override;
     TNotesController(const TNotesController&) = delete;
     TNotesController& operator=(const TNotesController&) = delete;
@@ -34,10 +40,10 @@ public:
     void ClearNote();
     void FillMemoFromNote(int index);
 
-    QLabel* AnnotationCaption;
+    QLabel* AnnotationCaption = nullptr;
     QLineEdit* ed_Annotation = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-    TSpeedButton *bt_ClearNotes, *SpeedButton15;
+    TSpeedButton *bt_ClearNotes = nullptr, *SpeedButton15 = nullptr;
 
 private:
     // Whether the notes and the annotation are edited here: a program without Save Changes of
@@ -49,8 +55,13 @@ private:
     // The notes box shows the selected image's note: it is emptied when no image is left.
     void ImageRemoved(int index, TImageId id) override;
     void ImagesCleared() override;
+    void SelectionShown(int index) override;
+    void SelectionMoved(int index) override;
 
-    TMainForm& form_;
+    TImageStore& images_;
+    TNotebookModel& notebook_;
+    TSelection& selection_;
+    TCommands& commands_;
 };
 
 }  // namespace kn

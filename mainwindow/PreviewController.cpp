@@ -2,14 +2,48 @@
 // buttons and label, Fit, the two rotations and the centring of the button bar.
 #include "mainwindow/PreviewController.h"
 
+#include "mainwindow/Commands.h"
 #include "mainwindow/FormParts.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/logic/ViewZoom.h"
 #include "platform/base/ErrorGuard.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 
 namespace kn {
+
+TPreviewController::TPreviewController(QWidget& strip, TNotebookModel& notebook,
+                                       TSelection& selection, TCommands& commands,
+                                       const std::vector<QPixmap>& menuGlyphs,
+                                       TPreviewWindow window)
+    : strip_(strip),
+      notebook_(notebook),
+      selection_(selection),
+      commands_(commands),
+      menuGlyphs_(menuGlyphs),
+      window_(std::move(window)) {
+    notebook_.AddObserver(this);
+    selection_.AddObserver(this);
+}
+
+TPreviewController::~TPreviewController() {
+    selection_.RemoveObserver(this);
+    notebook_.RemoveObserver(this);
+}
+
+void TPreviewController::ImageRemoved(int, TImageId) {
+    if (ImageView1 && notebook_.Count() == 0)
+        ShowNoImage();
+}
+
+void TPreviewController::ImagesCleared() {
+    if (ImageView1)
+        ShowNoImage();
+}
+
+void TPreviewController::SelectionShown(int) {
+    if (ZoomLabel)
+        WriteZoomLabel();
+}
 
 void TPreviewController::Build(QWidget* parent) {
     pn_ImageView = new TPanel(parent, QStringLiteral("pn_ImageView"));
@@ -30,8 +64,8 @@ void TPreviewController::Build(QWidget* parent) {
     ZoomLabel->setFixedWidth(77);
     ZoomLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     zoomRow->addWidget(ZoomLabel);
-    TCommands& commands = *form_.Commands;
-    commands.BuildToolRow(ToolRow::ZoomBar, pn_ButtonsZoom, zoomRow, QSize(28, 22), 10);
+    commands_.BuildToolRow(ToolRow::ZoomBar, pn_ButtonsZoom, zoomRow, QSize(28, 22), 10);
+    TCommands& commands = commands_;
     bt_FitImage = commands.Button(Command::FitImage);
     bt_FitImage->setCheckable(true);
     bt_FitImage->setChecked(true);
@@ -49,19 +83,17 @@ void TPreviewController::Build(QWidget* parent) {
 }
 
 void TPreviewController::Connect() {
-    TMainForm* form = &form_;
     ImageView1->WheelZoom = WheelZoomStep;
-    QObject::connect(ImageView1, &TImageView::ZoomIn, form,
-                     [form](double zoom) { RunGuarded([&] { form->ImageView1ZoomIn(zoom); }); });
-    QObject::connect(ImageView1, &TImageView::ZoomOut, form,
-                     [form](double zoom) { RunGuarded([&] { form->ImageView1ZoomOut(zoom); }); });
-    pn_SelectZoom->installEventFilter(form);
+    QObject::connect(ImageView1, &TImageView::ZoomIn, ImageView1,
+                     [this](double zoom) { RunGuarded([&] { WriteZoomLabel(zoom); }); });
+    QObject::connect(ImageView1, &TImageView::ZoomOut, ImageView1,
+                     [this](double zoom) { RunGuarded([&] { WriteZoomLabel(zoom); }); });
 }
 
 void TPreviewController::ToggleView() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     const ViewLayout& next = ToggledLayout(!ImageView1->isHidden());
-    TPanel* strip = form_.Strip->pn_Thumbnails;
+    QWidget* strip = &strip_;
     if (next.previewVisible) {
         strip->setFixedHeight(next.stripHeight);
         pn_ImageView->show();
@@ -73,8 +105,8 @@ void TPreviewController::ToggleView() {
         strip->setMaximumHeight(QWIDGETSIZE_MAX);
     }
     const QString caption = QString::fromUtf8(next.caption.data(), next.caption.size());
-    const QPixmap& glyph = form_.ImageList3[static_cast<size_t>(next.imageIndex)];
-    form_.Commands->Relabel(Command::ViewSelected, caption, glyph);
+    commands_.Relabel(Command::ViewSelected, caption,
+                      menuGlyphs_[static_cast<size_t>(next.imageIndex)]);
     WriteZoomLabel();
 }
 
@@ -87,7 +119,7 @@ void TPreviewController::CentreButtons() {
 
 void TPreviewController::FitClick() {
     ImageView1->SetAutoFit(bt_FitImage->isChecked());
-    form_.UpdateActions();
+    window_.updateActions();
     ImageView1->Update();
     WriteZoomLabel();
 }
@@ -113,23 +145,6 @@ void TPreviewController::WriteZoomLabel() {
 
 void TPreviewController::WriteZoomLabel(double zoom) {
     ZoomLabel->setText(QString::fromStdString(ZoomLabelText(zoom)));
-}
-
-TPreviewController::TPreviewController(TMainForm& form) : form_(form) {
-    form_.Notebook.AddObserver(this);
-}
-
-TPreviewController::~TPreviewController() {
-    form_.Notebook.RemoveObserver(this);
-}
-
-void TPreviewController::ImageRemoved(int, TImageId) {
-    if (form_.Notebook.Count() == 0)
-        ShowNoImage();
-}
-
-void TPreviewController::ImagesCleared() {
-    ShowNoImage();
 }
 
 void TPreviewController::ShowNoImage() {

@@ -189,7 +189,7 @@ void TSelectionController::ImageSelect(int idx) {
     ThumbImage->Clear();
     ThumbImage->repaint();
     TStatusBar::Set(form_.Status->pn_FileName, strip->BottomText(idx));
-    form_.Strip->StripSelectedIndex = sel;
+    form_.SelectedImage.Record(sel);
     form_.Strip->ThumbView2->SetSelectedImage(sel);
 
     TImageView* preview = form_.Preview->ImageView1;
@@ -224,8 +224,8 @@ void TSelectionController::ImageSelect(int idx) {
         StringGrid2->SetCells(1, static_cast<int>(i) + 1, Text(iptc[i].value));
 
     form_.GpsParamsToGrid();
-    form_.Notes->FillMemoFromNote(sel);
-    form_.Preview->WriteZoomLabel();
+    // The notes box and the zoom label follow.
+    form_.SelectedImage.Show(sel);
 }
 
 void TSelectionController::ExifParamsToGrid() {

@@ -35,4 +35,8 @@ void TStatusBar::ShowImageCount(int count) {
     Set(pn_NumImage, QString::fromStdString(ImageCountText(count)));
 }
 
+void TStatusBar::ShowNotebookName(const QString& text) {
+    Set(pn_NameNotebook, text);
+}
+
 }  // namespace kn

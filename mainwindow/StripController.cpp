@@ -3,7 +3,6 @@
 #include "mainwindow/StripController.h"
 
 #include "mainwindow/FormParts.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/StripView.h"
 #include "platform/base/ErrorGuard.h"
 #include "widgets/Colors.h"
@@ -34,11 +33,11 @@ void TStripController::Build(QWidget* parent) {
     strip->addWidget(PanelFill8);
 }
 
-void TStripController::BuildTimers() {
-    TimerDown = new QTimer(&form_);
+void TStripController::BuildTimers(QObject* owner) {
+    TimerDown = new QTimer(owner);
     TimerDown->setObjectName(QStringLiteral("TimerDown"));
     TimerDown->setInterval(75);
-    TimerApp = new QTimer(&form_);
+    TimerApp = new QTimer(owner);
     TimerApp->setObjectName(QStringLiteral("TimerApp"));
     TimerApp->setInterval(75);
 }
@@ -54,39 +53,37 @@ void TStripController::SetUp() {
 }
 
 void TStripController::Connect() {
-    TMainForm* form = &form_;
     // Moves without a button arrive too, so a drag whose release went elsewhere is noticed.
     ThumbView1->setMouseTracking(true);
-    QObject::connect(ThumbView1, &TThumbView::ImageSelect, form, [form](int index) {
-        RunGuarded([&] { form->ThumbView1ImageSelect(index); });
-    });
-    QObject::connect(ThumbView1, &TThumbView::MouseMoved, form,
-                     [form](int x, int y, Qt::MouseButtons buttons) {
-                         RunGuarded([&] { form->ThumbView1MouseMove(x, y, buttons); });
+    QObject::connect(ThumbView1, &TThumbView::ImageSelect, ThumbView1,
+                     [this](int index) { RunGuarded([&] { window_.imageSelected(index); }); });
+    QObject::connect(ThumbView1, &TThumbView::MouseMoved, ThumbView1,
+                     [this](int x, int y, Qt::MouseButtons buttons) {
+                         RunGuarded([&] { MouseMove(x, y, buttons); });
                      });
-    QObject::connect(ThumbView1, &TThumbView::MouseReleased, form,
-                     [form](Qt::MouseButton button, int x, int y) {
-                         RunGuarded([&] { form->ThumbView1MouseUp(button, x, y); });
+    QObject::connect(ThumbView1, &TThumbView::MouseReleased, ThumbView1,
+                     [this](Qt::MouseButton button, int x, int y) {
+                         RunGuarded([&] { MouseUp(button, x, y); });
                      });
-    QObject::connect(ThumbView1, &TThumbView::MouseWheel, form,
-                     [form](int delta) { RunGuarded([&] { form->ThumbView1MouseWheel(delta); }); });
-    QObject::connect(ThumbView1, &TThumbView::ViewChange, form,
-                     [form](int code) { RunGuarded([&] { form->ThumbView1ViewChange(code); }); });
-    QObject::connect(ThumbView1, &TThumbView::Resized, form,
-                     [form] { RunGuarded([&] { form->pn_ThumbnailsResize(); }); });
+    QObject::connect(ThumbView1, &TThumbView::MouseWheel, ThumbView1,
+                     [this](int delta) { RunGuarded([&] { Wheel(delta); }); });
+    QObject::connect(ThumbView1, &TThumbView::ViewChange, ThumbView1,
+                     [this](int code) { RunGuarded([&] { ViewChanged(code); }); });
+    QObject::connect(ThumbView1, &TThumbView::Resized, ThumbView1,
+                     [this] { RunGuarded([&] { Resized(); }); });
 
-    QObject::connect(bt_Down, &QAbstractButton::pressed, form,
-                     [form] { RunGuarded([&] { form->bt_DownMouseDown(); }); });
-    QObject::connect(bt_Down, &QAbstractButton::released, form,
-                     [form] { RunGuarded([&] { form->bt_DownMouseUp(); }); });
-    QObject::connect(bt_App, &QAbstractButton::pressed, form,
-                     [form] { RunGuarded([&] { form->bt_AppMouseDown(); }); });
-    QObject::connect(bt_App, &QAbstractButton::released, form,
-                     [form] { RunGuarded([&] { form->bt_AppMouseUp(); }); });
-    QObject::connect(TimerDown, &QTimer::timeout, form,
-                     [form] { RunGuarded([&] { form->TimerDownTimer(); }); });
-    QObject::connect(TimerApp, &QTimer::timeout, form,
-                     [form] { RunGuarded([&] { form->TimerAppTimer(); }); });
+    QObject::connect(bt_Down, &QAbstractButton::pressed, bt_Down,
+                     [this] { RunGuarded([&] { DownPressed(); }); });
+    QObject::connect(bt_Down, &QAbstractButton::released, bt_Down,
+                     [this] { RunGuarded([&] { DownReleased(); }); });
+    QObject::connect(bt_App, &QAbstractButton::pressed, bt_App,
+                     [this] { RunGuarded([&] { AppPressed(); }); });
+    QObject::connect(bt_App, &QAbstractButton::released, bt_App,
+                     [this] { RunGuarded([&] { AppReleased(); }); });
+    QObject::connect(TimerDown, &QTimer::timeout, TimerDown,
+                     [this] { RunGuarded([&] { TimerDownTick(); }); });
+    QObject::connect(TimerApp, &QTimer::timeout, TimerApp,
+                     [this] { RunGuarded([&] { TimerAppTick(); }); });
 }
 
 void TStripController::ApplyDragStep(const StripDrag::Step& step) {
@@ -103,9 +100,9 @@ void TStripController::ApplyDragStep(const StripDrag::Step& step) {
                                      kInsertionLineWidth);
     }
     if (step.move)
-        form_.ThumbView1DragDrop(*step.move);
+        DragDrop(*step.move);
     if (step.endDrag)
-        form_.ThumbView1EndDrag();
+        EndDrag();
 }
 
 // A drag begins when the mouse moves with the left button held; the insertion line follows it
@@ -117,29 +114,29 @@ void TStripController::MouseMove(int x, int y, Qt::MouseButtons buttons) {
         return;
     }
     ApplyDragStep(stripDrag_.MouseMove(x, y, buttons & Qt::LeftButton, ThumbView1->Geometry(),
-                                       ThumbView1->ViewY(), StripSelectedIndex));
+                                       ThumbView1->ViewY(), selection_.Index()));
 }
 
 void TStripController::MouseUp(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton)
         return;
     ApplyDragStep(stripDrag_.MouseRelease(x, y, ThumbView1->Geometry(), ThumbView1->ViewY(),
-                                          StripSelectedIndex));
+                                          selection_.Index()));
 }
 
 // The image at the drag's source goes to the drop target with its note; the preview, grids and
-// status already show it, only the notes box is filled again.
+// status already show it, so the selection only announces its new place (the notes box is
+// filled again from the note).
 void TStripController::DragDrop(const StripDrag::Move& move) {
-    const int at = form_.Images->Move(move.from, move.finalIndex);
+    const int at = window_.moveImage(move.from, move.finalIndex);
     if (at < 0)
         return;
-    StripSelectedIndex = at;
-    form_.Notes->FillMemoFromNote(at);
+    selection_.Move(at);
 }
 
 void TStripController::EndDrag() {
     ThumbView1->SetInsertionLine(std::nullopt, QColor(), 0);
-    form_.NumberFrames();
+    window_.numberFrames();
     ThumbView1->SetMouseSelect(true);
     ThumbView2->SetMouseSelect(true);
 }

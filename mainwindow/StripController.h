@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QTimer>
+#include <functional>
+#include <utility>
 
+#include "mainwindow/Selection.h"
 #include "mainwindow/logic/StripDrag.h"
 #include "mainwindow/logic/StripScroll.h"
 #include "widgets/Panel.h"
@@ -10,17 +13,30 @@
 
 namespace kn {
 
-class TMainForm;
+// What the strip asks of the rest of the window.
+struct TStripWindow {
+    // A click or key selected image `index` in the strip: the window's selection refresh.
+    std::function<void(int index)> imageSelected;
+    // A drop moves the image at `from` so that it ends at `to`, selected there; returns its new
+    // index, or -1 when `from` names no image.
+    std::function<int(int from, int to)> moveImage;
+    // Numbers the top captions again, once a drag has ended.
+    std::function<void()> numberFrames;
+};
 
 // The thumbnail strip: the visible strip and its hidden full-image twin, which show the
 // notebook's images, the scroll buttons beside it with their timers, reordering by drag and
 // drop, the wheel and the strip's resizing.
 class TStripController {
 public:
-    explicit TStripController(TMainForm& form) : form_(form) {}
+    // The drag's source is the image `selection` last showed; a drop tells it where that image
+    // went.
+    TStripController(TSelection& selection, TStripWindow window)
+        : selection_(selection), window_(std::move(window)) {}
 
     void Build(QWidget* parent);
-    void BuildTimers();
+    // The scroll buttons' timers, owned by `owner`.
+    void BuildTimers(QObject* owner);
     // The views' settings as the window starts.
     void SetUp();
     void Connect();
@@ -55,13 +71,12 @@ public:
     StripScroll Scroll;
     int& StripMaxViewY = Scroll.StripMaxViewY;
     int& StripViewY = Scroll.StripViewY;
-    // The image the last selection or drop left selected: the next drag's source.
-    int StripSelectedIndex = 0;
 
 private:
     void ApplyDragStep(const StripDrag::Step& step);
 
-    TMainForm& form_;
+    TSelection& selection_;
+    const TStripWindow window_;
     StripDrag stripDrag_;
 };
 

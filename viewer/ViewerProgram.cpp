@@ -19,11 +19,11 @@ TViewerProgram::TViewerProgram()
     QPalette red = TransparentForm->palette();
     red.setColor(QPalette::Window, BgrColor(20639));
     TransparentForm->setPalette(red);
-    MainForm->InfoForm = InfoForm;
-    MainForm->SaveDialogForm = SaveDialogForm;
-    MainForm->PrintForm = PrintForm;
-    MainForm->AboutBox = AboutBox;
-    MainForm->DirectoryDialogForm = DirectoryDialogForm;
+    MainForm->Dialogs.InfoForm = InfoForm;
+    MainForm->Dialogs.SaveDialogForm = SaveDialogForm;
+    MainForm->Dialogs.PrintForm = PrintForm;
+    MainForm->Dialogs.AboutBox = AboutBox;
+    MainForm->Dialogs.DirectoryDialogForm = DirectoryDialogForm;
     SaveDialogForm->TransparentForm = TransparentForm;
 }
 

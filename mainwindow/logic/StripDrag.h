@@ -30,7 +30,7 @@ InsertionLine InsertionLineAt(const StripGeometry& geometry, int target, int vie
 // must do.
 //
 // The press itself is the strip's: it selects the image under the mouse, and the selection
-// refresh records it as StripSelectedIndex, which is the drag's source. Pressing an image that
+// refresh records it as the selection's index, which is the drag's source. Pressing an image that
 // is already selected selects nothing anew, so the index recorded at the last selection or drop
 // stays the source (dragging a dropped image again moves it again).
 class StripDrag {
@@ -42,7 +42,7 @@ public:
     static constexpr int kThreshold = 5;
 
     // Move the image at `from` to `to` (to the end when `to` is the image count) in both views;
-    // it ends at `finalIndex`, which both views select and which becomes StripSelectedIndex.
+    // it ends at `finalIndex`, which both views select and which becomes the selection's index.
     // Taking it out and putting it back at `finalIndex` is the same move.
     struct Move {
         int from = 0;
@@ -68,7 +68,7 @@ public:
     Phase CurrentPhase() const { return phase_; }
 
     // The mouse moved over the strip (or, while the strip holds it, anywhere). A drag begins
-    // only with the left button held and StripSelectedIndex naming an image.
+    // only with the left button held and the selection's index naming an image.
     Step MouseMove(int x, int y, bool leftButtonHeld, const StripGeometry& geometry, int viewY,
                    int stripSelectedIndex);
 

@@ -664,7 +664,7 @@ TEST_F(AddImagesTest, ImagesDroppedBeforeADamagedNotebookAreFinishedFirst) {
     ExpectCompleted(1, {90, 30});
     EXPECT_EQ(parts().Strip.ThumbView1()->Params(0).Make, "Kelvo Cam")
         << "the open image is untouched";
-    EXPECT_EQ(parts().Held.StripSelectedIndex(), 1);
+    EXPECT_EQ(form().SelectedImage.Index(), 1);
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_NE(errors.errors[0].find(broken), std::string::npos) << errors.errors[0];
     EXPECT_NE(errors.errors[0].find("damaged.kvb"), std::string::npos) << errors.errors[0];

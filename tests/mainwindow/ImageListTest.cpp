@@ -53,7 +53,7 @@ TEST_F(ImageListTest, RemoveImageSelectsTheNextAndNumbersTheFramesAgain) {
             frames.push_back(QString("Frame %1").arg(i + 1));
         EXPECT_EQ(Frames(), frames);
         if (c.selected >= 0) {
-            EXPECT_EQ(parts().Held.StripSelectedIndex(), c.selected);
+            EXPECT_EQ(form().SelectedImage.Index(), c.selected);
             EXPECT_EQ(parts().Notes.Memo1()->toPlainText(),
                       QString(c.notes[c.selected].c_str()).replace('|', '\n'));
             EXPECT_EQ(parts().Preview.ImageView1()->IOParams().Make, c.fileName);
@@ -118,7 +118,7 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
     EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
     EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
     EXPECT_EQ(parts().Held.StripViewY(), 7) << "the scroll bookkeeping stays";
-    EXPECT_EQ(parts().Held.StripSelectedIndex(), 2);
+    EXPECT_EQ(form().SelectedImage.Index(), 2);
 }
 
 // What shows the selected image follows the notebook itself, whoever empties it: no command

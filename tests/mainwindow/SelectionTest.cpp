@@ -57,7 +57,7 @@ TEST_F(SelectionTest, RefreshShowsTheSelectedImageEverywhere) {
         },
         "first|second|");
 
-    EXPECT_EQ(parts().Held.StripSelectedIndex(), 1);
+    EXPECT_EQ(form().SelectedImage.Index(), 1);
     EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), 1);
     EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "photo.jpg");
     EXPECT_EQ(parts().Status.pn_ImageSize()->Caption(), "300 x 200");
@@ -96,7 +96,7 @@ TEST_F(SelectionTest, RefreshShowsTheSelectedImageEverywhere) {
     // Selecting the first image by a click replaces everything, typed grid text included.
     parts().Info.StringGrid1()->SetCells(1, 2, "typed");
     ClickThumbnail(0);
-    EXPECT_EQ(parts().Held.StripSelectedIndex(), 0);
+    EXPECT_EQ(form().SelectedImage.Index(), 0);
     EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "first.jpg");
     EXPECT_EQ(Exif(2), "first.jpg") << "the fixture's Make names the image";
     EXPECT_EQ(parts().Info.StringGrid2()->Cells(1, 3), "");

@@ -113,7 +113,7 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
         SCOPED_TRACE(c.what);
         FourImages();
         ClickThumbnail(c.selected);
-        ASSERT_EQ(parts().Held.StripSelectedIndex(), c.selected);
+        ASSERT_EQ(form().SelectedImage.Index(), c.selected);
         // A stale memo shows whether the drop refilled it.
         parts().Notes.Memo1()->setPlainText("typed");
         const QPoint from = ThumbCentre(c.source);
@@ -138,7 +138,7 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
         EXPECT_EQ(form().Notebook.Notes(), c.notes);
         EXPECT_EQ(parts().Strip.ThumbView1()->SelectedImage(), c.selectedAfter);
         EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), c.selectedAfter);
-        EXPECT_EQ(parts().Held.StripSelectedIndex(), c.selectedAfter);
+        EXPECT_EQ(form().SelectedImage.Index(), c.selectedAfter);
         const bool moved = c.to != To::Outside && c.target >= 0;
         EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), moved ? c.memo : QString("typed"));
         if (c.target >= 0 || c.to == To::Outside) {
@@ -167,7 +167,7 @@ TEST_F(StripTest, TheDroppedImageIsTheNextDragsSource) {
     Drag(ThumbCentre(2), ThumbCentre(2) + QPoint(1, 0), ThumbCentre(0));
     EXPECT_EQ(Names(), (std::vector<QString>{"A", "B", "C", "D"}));
     EXPECT_EQ(form().Notebook.Notes(), (std::vector<std::string>{"a|", "b|", "c1|c2|", ""}));
-    EXPECT_EQ(parts().Held.StripSelectedIndex(), 0);
+    EXPECT_EQ(form().SelectedImage.Index(), 0);
 }
 
 TEST_F(StripTest, TheInsertionLineRunsAlongTheTargetsTopEdge) {
@@ -201,7 +201,7 @@ TEST_F(StripTest, NoDragWithoutAnImageToMove) {
     AddImage("A");
     AddImage("B");
     store().Select(0);
-    parts().Held.StripSelectedIndex() = 3;
+    form().SelectedImage.Show(3);
     Drag(ThumbCentre(0), ThumbCentre(0) + QPoint(1, 0), ThumbCentre(1));
     EXPECT_EQ(Names(), (std::vector<QString>{"A", "B"}));
     EXPECT_TRUE(strip->MouseSelect());

@@ -202,10 +202,9 @@ struct HeldParts {
     // The title bar's move and the frame's resize in progress (0: none).
     int MoveActive() const { return window.Frame->MoveActive; }
     int ResizeActive() const { return window.Frame->ResizeActive; }
-    // The strip's view position, its largest one and the selected image as the strip keeps them.
+    // The strip's view position and its largest one, as the strip keeps them.
     int& StripViewY() const { return window.Strip->StripViewY; }
     int StripMaxViewY() const { return window.Strip->StripMaxViewY; }
-    int& StripSelectedIndex() const { return window.Strip->StripSelectedIndex; }
     const StripScroll& Scroll() const { return window.Strip->Scroll; }
     // Whether the window was started to show a notebook executable's notebook.
     int& ExeMode() const { return window.Exe->ExeMode; }

@@ -9,8 +9,8 @@ namespace kn {
 namespace {
 
 // A strip of named images with notes, driven the way the window drives it: the strip's own
-// press selects (the refresh then records StripSelectedIndex), the drag tracker decides the
-// rest.
+// press selects (the refresh then records it as the selection's index), the drag tracker decides
+// the rest.
 class StripModel {
 public:
     explicit StripModel(std::vector<std::string> names) : names(std::move(names)) {
