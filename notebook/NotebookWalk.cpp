@@ -469,23 +469,18 @@ private:
         }
         const auto n = static_cast<size_t>(size);
         const auto [data, available] = in.PeekAtLeast(WholeInputBudget(size));
-        if (wholeCapacity_ < n) {
-            // Not filled with zeros: only the pages the decoder writes are touched.
-            whole_.reset(new unsigned char[n]);
-            wholeCapacity_ = n;
-        }
-        const std::optional<size_t> used = wholeInflater_.Inflate(data, available, whole_.get(), n);
+        const std::optional<size_t> used = whole_.Inflate(data, available, n);
         if (!used) {
             return false;
         }
         LineMeter lines(rule.maxLineLength);
-        if (!lines.Take(whole_.get(), n)) {
+        if (!lines.Take(whole_.Data(), n)) {
             LongLine(named, rule);
         }
         Inflated(n);
         in.Consume(*used);
         if (file) {
-            Write(*file, whole_.get(), n);
+            Write(*file, whole_.Data(), n);
         }
         return true;
     }
@@ -518,9 +513,7 @@ private:
     uint64_t written_ = 0;
     std::string within_;
     std::vector<unsigned char> chunk_ = std::vector<unsigned char>(pack::kChunkSize);
-    WholeInflater wholeInflater_;
-    std::unique_ptr<unsigned char[]> whole_;
-    size_t wholeCapacity_ = 0;
+    WholeEntryInflater whole_;
 };
 
 size_t EntryData::Read(unsigned char* out, size_t n) {

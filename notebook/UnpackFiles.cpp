@@ -255,23 +255,18 @@ private:
         }
         const auto n = static_cast<size_t>(size);
         auto [in, available] = reader_.PeekAtLeast(WholeInputBudget(size));
-        if (wholeCapacity_ < n) {
-            // Not filled with zeros: only the pages the decoder writes are touched.
-            whole_.reset(new unsigned char[n]);
-            wholeCapacity_ = n;
-        }
-        const std::optional<size_t> used = wholeInflater_.Inflate(in, available, whole_.get(), n);
+        const std::optional<size_t> used = whole_.Inflate(in, available, n);
         if (!used) {
             return false;
         }
         LineMeter lines(rule.maxLineLength);
-        if (!lines.Take(whole_.get(), n)) {
+        if (!lines.Take(whole_.Data(), n)) {
             refuse_(named + " holds a line longer than " + std::to_string(rule.maxLineLength) +
                     " bytes");
         }
         reader_.Consume(*used);
         if (file) {
-            file->Write(whole_.get(), n);
+            file->Write(whole_.Data(), n);
         }
         return true;
     }
@@ -334,9 +329,7 @@ private:
     UniqueFd folderFd_;
     Inflater inflater_;
     std::vector<unsigned char> output_ = std::vector<unsigned char>(pack::kChunkSize);
-    WholeInflater wholeInflater_;
-    std::unique_ptr<unsigned char[]> whole_;
-    size_t wholeCapacity_ = 0;
+    WholeEntryInflater whole_;
 };
 
 }  // namespace

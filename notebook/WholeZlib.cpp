@@ -62,4 +62,14 @@ std::optional<size_t> WholeInflater::Inflate(const unsigned char* in, size_t inS
     return consumed;
 }
 
+std::optional<size_t> WholeEntryInflater::Inflate(const unsigned char* in, size_t available,
+                                                  size_t size) {
+    if (capacity_ < size) {
+        // Not filled with zeros: only the pages the decoder writes are touched.
+        buffer_.reset(new unsigned char[size]);
+        capacity_ = size;
+    }
+    return inflater_.Inflate(in, available, buffer_.get(), size);
+}
+
 }  // namespace kn

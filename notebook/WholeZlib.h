@@ -65,4 +65,21 @@ private:
     std::unique_ptr<Decompressor> decompressor_;
 };
 
+// An entry inflated whole into a buffer of its declared size, the buffer kept for the entries
+// after it (it only grows, to the largest entry taken, at most kWholeInflateLimit bytes).
+class WholeEntryInflater {
+public:
+    // Inflates the stream beginning in `in` (available bytes read ahead) that must decode to
+    // exactly `size` bytes, at most kWholeInflateLimit, into Data(); returns the input bytes it
+    // took, or nothing when the stream is not taken whole (see WholeInflater::Inflate).
+    std::optional<size_t> Inflate(const unsigned char* in, size_t available, size_t size);
+    // The bytes of the last entry inflated.
+    const unsigned char* Data() const { return buffer_.get(); }
+
+private:
+    WholeInflater inflater_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    size_t capacity_ = 0;
+};
+
 }  // namespace kn

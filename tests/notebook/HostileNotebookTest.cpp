@@ -59,6 +59,16 @@ std::string ImageEntry(int n, const std::string& contents) {
 }
 
 // The four entries, each given as whole entry bytes, then the extra entries.
+// Entry "1_Image.jpg": a small JPEG image followed by `padding` zero bytes, which inflate from a
+// few bytes of stream.
+std::string PaddedImageEntry(size_t padding) {
+    const std::string jpeg = Jpeg();
+    return PackBytes()
+        .EntryWithStream("1_Image.jpg", static_cast<int32_t>(jpeg.size() + padding),
+                         test::ZlibFlood('\0', padding, true, jpeg))
+        .Bytes();
+}
+
 std::string Notebook(const std::string& imagePack, const std::string& names,
                      const std::string& notes, const std::string& annotation,
                      const PackBytes& extra = {}, int extraCount = 0) {
@@ -273,12 +283,7 @@ TEST(HostileNotebookTest, ANotebookLargerThanTheFreeSpaceOfTheCacheIsRefusedBefo
 // the free space is asked once, before the staging holds a file. What is needed is what opening
 // writes: the images and the texts (the image pack around the images is never written).
 TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten) {
-    const std::string jpeg = Jpeg();
-    const std::string padded =
-        PackBytes()
-            .EntryWithStream("1_Image.jpg", static_cast<int32_t>(jpeg.size() + 24 * kMiB),
-                             test::ZlibFlood('\0', 24 * kMiB, true, jpeg))
-            .Bytes();
+    const std::string padded = PaddedImageEntry(24 * kMiB);
     std::string second = padded;
     second[4] = '2';
     test::ScopedUserHome home;
@@ -315,11 +320,7 @@ TEST(HostileNotebookTest, TheWholeNotebookMustFitTheCacheBeforeAnythingIsWritten
 // fits. Either way the free space is asked once.
 TEST(HostileNotebookTest, ANotebookThatFitsOpensWhetherTheDiskIsTightOrAmple) {
     const std::string jpeg = Jpeg();
-    const std::string padded =
-        PackBytes()
-            .EntryWithStream("1_Image.jpg", static_cast<int32_t>(jpeg.size() + 24 * kMiB),
-                             test::ZlibFlood('\0', 24 * kMiB, true, jpeg))
-            .Bytes();
+    const std::string padded = PaddedImageEntry(24 * kMiB);
     test::ScopedUserHome home;
     test::TempDir dir;
     const std::string path = dir.File("book.kvb");
