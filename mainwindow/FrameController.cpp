@@ -97,21 +97,6 @@ void TFrameController::BuildHoverMenus() {
             commands.BuildHoverMenu(HoverMenu::Images, ImagesPanel, QSize(127, 28));
         ImagesPanel->setGeometry(151, 28, 129, imagesHeight);
     }
-    bt_AddImages = commands.Button(Command::AddImages);
-    bt_Open = commands.Button(Command::OpenNotebook);
-    bt_Save = commands.Button(Command::SaveNotebook);
-    bt_CreateExe = commands.Button(Command::CreateExe);
-    bt_Associate = commands.Button(Command::Associate);
-    bt_ViewImage = commands.Button(Command::ViewSelected);
-    bt_Copy = commands.Button(Command::Copy);
-    bt_Paste = commands.Button(Command::Paste);
-    bt_Rename = commands.Button(Command::Rename);
-    bt_SaveImageAs = commands.Button(Command::SaveImageAs);
-    bt_ExtractAllImages = commands.Button(Command::SaveAllImages);
-    bt_PrintImage = commands.Button(Command::PrintImage);
-    bt_Remove = commands.Button(Command::Remove);
-    bt_RemoveAll = commands.Button(Command::ClearAll);
-
     for (TPanel* panel : {ButtonsPanel, AlbumPanel, ImagesPanel}) {
         panel->hide();
         panel->raise();

@@ -57,12 +57,9 @@ public:
     TPanel* ResizePanel;
     TPanel* ButtonsPanel;
     TPanel *pn_Notebook, *pn_Images;
-    // The menus and their buttons' names; the buttons are the command table's.
+    // The hover menus; their buttons are the command table's (TCommands::Button).
     TPanel* AlbumPanel;
-    TSpeedButton *bt_AddImages, *bt_Open, *bt_Save, *bt_CreateExe, *bt_Associate;
     TPanel* ImagesPanel;
-    TSpeedButton *bt_ViewImage, *bt_Copy, *bt_Paste, *bt_Rename, *bt_SaveImageAs,
-        *bt_ExtractAllImages, *bt_PrintImage, *bt_Remove, *bt_RemoveAll;
     TPanel* CollapsePanel;
     TSpeedButton* bt_Collapse;
 
