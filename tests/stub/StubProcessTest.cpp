@@ -29,6 +29,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 #include "tests/notebook/PackBytes.h"
+#include "tests/support/ChildExit.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 
@@ -133,12 +134,6 @@ const std::vector<std::pair<std::string, std::string>> kRuntimeFiles = {
     {"fonts/fonts.conf", "<fontconfig/>"},
 };
 
-int ExitCodeOf(int status) {
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
-
 class NotebookExeRun {
 public:
     // viewer: the program joined as the viewer; the recording script when empty.
@@ -206,17 +201,8 @@ public:
         return pid;
     }
 
-    static int Wait(pid_t pid) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR)
-                return -1;
-        }
-        return ExitCodeOf(status);
-    }
-
     int Run(const std::string& mode, const std::vector<std::string>& args = {}) {
-        return Wait(Start(exe, mode, args));
+        return test::WaitExit(Start(exe, mode, args));
     }
 
     // Waits for a file the viewer writes; gives up after a generous while so that a broken stub
@@ -391,7 +377,7 @@ TEST(StubProcessTest, PassesTerminationSignalsOnToTheViewer) {
         const pid_t stub = run.Start(run.exe, "wait");
         const bool ready = run.WaitForRecord("ready");
         kill(stub, ready ? c.signal : SIGKILL);
-        const int exitCode = NotebookExeRun::Wait(stub);
+        const int exitCode = test::WaitExit(stub);
         ASSERT_TRUE(ready) << "the viewer did not start: " << run.Errors();
         // The script's trap ran: the signal reached the viewer, whose exit code came back.
         EXPECT_EQ(exitCode, 7) << run.Errors();
@@ -432,7 +418,7 @@ TEST(StubProcessTest, LeftoversAreSweptAtStartButAViewerStillRunningKeepsItsFold
     const pid_t stub = run.Start(run.exe, "wait");
     const bool ready = run.WaitForRecord("ready");
     kill(stub, SIGKILL);
-    NotebookExeRun::Wait(stub);
+    test::WaitExit(stub);
     ASSERT_TRUE(ready) << run.Errors();
     const std::set<std::string> inUse = run.CacheRootEntries();
     EXPECT_EQ(inUse.size(), 2u);  // the stale folder, if the first stub swept it, is gone
@@ -482,7 +468,7 @@ TEST(StubProcessTest, RefusesADamagedExecutableAndWritesNothing) {
         const std::string bad = run.work.File("bad.exe");
         test::WriteFileBytes(bad, c.bytes);
         chmod(bad.c_str(), 0755);
-        EXPECT_EQ(NotebookExeRun::Wait(run.Start(bad, "exit0")), 1);
+        EXPECT_EQ(test::WaitExit(run.Start(bad, "exit0")), 1);
         EXPECT_NE(run.Errors().find(c.message), std::string::npos) << run.Errors();
         EXPECT_NE(run.Errors().find(bad), std::string::npos) << run.Errors();
         EXPECT_FALSE(test::PathExists(run.cacheHome));
@@ -522,7 +508,7 @@ TEST(StubProcessTest, TheViewerAcceptsTheStubsFoldersAndRemovesItself) {
 
 TEST(StubProcessTest, AViewerStartedDirectlyLoadsNothingAndStays) {
     NotebookExeRun run(KN_STANDIN_VIEWER);
-    EXPECT_EQ(NotebookExeRun::Wait(run.Start(KN_STANDIN_VIEWER, "exit0")), 0) << run.Errors();
+    EXPECT_EQ(test::WaitExit(run.Start(KN_STANDIN_VIEWER, "exit0")), 0) << run.Errors();
     const auto seen = run.ViewerRecord();
     EXPECT_NE(seen.at("staging").find("KELVO_NOTEBOOK_STAGING is not set"), std::string::npos);
     EXPECT_EQ(seen.at("armed"), "0");
@@ -583,7 +569,7 @@ TEST(StubProcessTest, TheRuntimeIsUnpackedOnceSharedByTheBuildAndNamedToTheViewe
     PackFiles({names}, kvt);
     const std::string second = run.work.File("Second.exe");
     JoinNotebookExe(KN_STUB_PROGRAM, kvt, run.work.File("viewer.sh"), run.runtimePack, second);
-    EXPECT_EQ(NotebookExeRun::Wait(run.Start(second, "exit0")), 0) << run.Errors();
+    EXPECT_EQ(test::WaitExit(run.Start(second, "exit0")), 0) << run.Errors();
     EXPECT_EQ(InodeOf(library), unpacked);
     EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "seen.kvt")), test::ReadFileBytes(kvt));
     EXPECT_EQ(run.RuntimeFolders(), std::set<std::string>{FileNameOf(runtime)});
@@ -603,7 +589,7 @@ TEST(StubProcessTest, TheRuntimeIsUnpackedOnceSharedByTheBuildAndNamedToTheViewe
                                                   {{"lib/libstandin.so.1", "other build"}});
     const std::string third = run.work.File("Third.exe");
     JoinNotebookExe(KN_STUB_PROGRAM, kvt, run.work.File("viewer.sh"), otherPack, third);
-    EXPECT_EQ(NotebookExeRun::Wait(run.Start(third, "exit0")), 0) << run.Errors();
+    EXPECT_EQ(test::WaitExit(run.Start(third, "exit0")), 0) << run.Errors();
     EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "runtime-lib.txt")), "other build");
     EXPECT_EQ(
         run.RuntimeFolders(),

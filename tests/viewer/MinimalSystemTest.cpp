@@ -21,6 +21,7 @@
 #include "notebook/NotebookExeNames.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
+#include "tests/support/ChildExit.h"
 #include "tests/support/TempDir.h"
 
 namespace kn::test {
@@ -133,17 +134,6 @@ bool WaitUntil(Condition condition, std::chrono::seconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
-}
-
-int WaitExit(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 // A folder inside the minimal root, removed at the end.

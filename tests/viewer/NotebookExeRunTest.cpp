@@ -21,6 +21,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 #include "tests/mainwindow/WindowParts.h"
+#include "tests/support/ChildExit.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -79,17 +80,6 @@ pid_t Spawn(const std::string& program, const std::string& cacheHome, const std:
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(err, 0) << program;
     return pid;
-}
-
-int WaitExit(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 template <class Condition>
