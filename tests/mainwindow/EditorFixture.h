@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "editor/EditorProgram.h"
+#include "mainwindow/ImageStore.h"
+#include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
 #include "tests/mainwindow/WindowParts.h"
 #include "tests/support/DialogAnswer.h"
@@ -36,6 +38,16 @@ protected:
     WindowParts parts() const { return WindowParts(*program->MainForm); }
     // The images the window shows, with their records, names and thumbnails.
     TImageStore& store() const { return *program->MainForm->Images; }
+    // Appends an image named `name` whose pixels can no longer be decoded: a command that needs
+    // them fails part way.
+    void AppendUndecodableImage(const QString& name) const {
+        QImage thumbnail(10, 10, QImage::Format_RGB32);
+        thumbnail.fill(Qt::red);
+        store().AppendEncoded(
+            QByteArray("not a picture"),
+            [](const QByteArray&) -> QImage { throw Error("the picture is damaged"); },
+            QSize(10, 10), thumbnail, TImageParams(), name);
+    }
 
     ErrorRecorder errors;
     ScopedErrorReporter errorScope{errors};

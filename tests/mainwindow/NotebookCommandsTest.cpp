@@ -417,13 +417,7 @@ TEST_F(NotebookCommandsTest, FailedSaveKeepsTheOldFile) {
     parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("before"));
 
     // An image whose pixels can no longer be decoded makes the save fail part way.
-    QImage thumbnail(10, 10, QImage::Format_RGB32);
-    thumbnail.fill(Qt::red);
-    TImageParams params;
-    store().AppendEncoded(
-        QByteArray("not a picture"),
-        [](const QByteArray&) -> QImage { throw Error("the picture is damaged"); }, QSize(10, 10),
-        thumbnail, params, QStringLiteral("broken"));
+    AppendUndecodableImage(QStringLiteral("broken"));
     Guarded([&] { form().SaveNotebookTo(notebook); });
 
     // The message names the image as the strip shows it, not the staged entry.

@@ -184,13 +184,7 @@ TEST_F(NotebookExeCommandTest, AnImageThatFailsPartWayLeavesTheOldExecutableAndN
     PlacePieces(true, true);
     const std::string exe = out.File("Book.exe");
     WriteFileBytes(exe, "an earlier build");
-    QImage thumbnail(10, 10, QImage::Format_RGB32);
-    thumbnail.fill(Qt::red);
-    TImageParams params;
-    store().AppendEncoded(
-        QByteArray("not a picture"),
-        [](const QByteArray&) -> QImage { throw Error("the picture is damaged"); }, QSize(10, 10),
-        thumbnail, params, QStringLiteral("broken"));
+    AppendUndecodableImage(QStringLiteral("broken"));
     parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("holiday.kvb"));
     parts().Held.ExeMode() = 1;
     RunGuarded([&] { form().BuildNotebookExe(exe, programs.Path()); });
