@@ -42,109 +42,7 @@ void TMainForm::PasteImage(const QImage& image) {
     ImageList->PasteImage(image);
 }
 
-// Commands.
-void TMainForm::bt_AddImagesClick() {
-    ImageList->AddImagesFromDialog();
-}
-void TMainForm::bt_OpenClick() {
-    NotebookFiles->OpenClick();
-}
-void TMainForm::bt_SaveClick() {
-    NotebookFiles->SaveClick();
-}
-void TMainForm::bt_CreateExeClick() {
-    Exe->CreateExeClick();
-}
-void TMainForm::bt_AssociateClick() {
-    HelpCommands->Associate();
-}
-void TMainForm::bt_ViewImageClick() {
-    Preview->ToggleView();
-}
-void TMainForm::bt_CopyClick() {
-    ImageList->Copy();
-}
-void TMainForm::bt_PasteClick() {
-    ImageList->PasteFromClipboard();
-}
-void TMainForm::bt_RenameClick() {
-    ImageList->OpenRenamePanel();
-}
-void TMainForm::bt_AcceptRenameClick() {
-    ImageList->AcceptRename();
-}
-void TMainForm::bt_CloseRenameClick() {
-    ImageList->CloseRenamePanel();
-}
-void TMainForm::bt_SaveImageAsClick() {
-    ImageSaving->SaveImageAs();
-}
-void TMainForm::bt_ExtractAllImagesClick() {
-    ImageSaving->SaveAllImages();
-}
-void TMainForm::bt_PrintImageClick() {
-    Printing->PrintImage();
-}
-void TMainForm::bt_RemoveClick() {
-    ImageList->Remove();
-}
-void TMainForm::bt_RemoveAllClick() {
-    ImageList->RemoveAll();
-}
-void TMainForm::bt_HelpClick() {
-    HelpCommands->Help();
-}
-void TMainForm::bt_AboutClick() {
-    HelpCommands->About();
-}
-void TMainForm::bt_FitImageClick() {
-    Preview->FitClick();
-}
-void TMainForm::bt_ZoomInClick() {
-    Preview->ZoomInClick();
-}
-void TMainForm::bt_ZoomOutClick() {
-    Preview->ZoomOutClick();
-}
-void TMainForm::bt_OriginalSizeClick() {
-    Preview->OriginalSizeClick();
-}
-// Only the preview's pixels turn: the stored image and its records stay as they are.
-void TMainForm::bt_RotateLeftClick() {
-    Preview->ImageView1->RotateLeft();
-}
-void TMainForm::bt_RotateRightClick() {
-    Preview->ImageView1->RotateRight();
-}
-void TMainForm::bt_ClearExifClick() {
-    MetadataEditing->ClearExif();
-}
-void TMainForm::bt_AssignExifClick() {
-    MetadataEditing->SaveExifChanges();
-}
-void TMainForm::bt_ClearIPTCClick() {
-    MetadataEditing->ClearIptc();
-}
-void TMainForm::SpeedButton14Click() {
-    MetadataEditing->SaveIptcChanges();
-}
-void TMainForm::bt_ClearNotesClick() {
-    Notes->ClearNote();
-}
-void TMainForm::SpeedButton15Click() {
-    Notes->SaveNote();
-}
-
 // Window frame and hover menus.
-void TMainForm::bt_MinimizeClick() {
-    showMinimized();
-}
-void TMainForm::bt_RestoreClick() {
-    Frame->RestoreClick();
-}
-void TMainForm::bt_ExitClick() {
-    close();
-}
 void TMainForm::ToolsPanelMouseDown(Qt::MouseButton, int x, int y) {
     Frame->ToolsPanelMouseDown(x, y);
 }
@@ -155,7 +53,7 @@ void TMainForm::ToolsPanelMouseUp(Qt::MouseButton, int, int) {
     Frame->ToolsPanelMouseUp();
 }
 void TMainForm::ToolsPanelDblClick() {
-    bt_RestoreClick();
+    Frame->RestoreClick();
 }
 void TMainForm::ResizePanelMouseDown(Qt::MouseButton, int x, int y) {
     Frame->ResizePanelMouseDown(x, y);
@@ -189,9 +87,6 @@ void TMainForm::ImageView1MouseEnter() {
 }
 void TMainForm::PanelFill8MouseEnter() {
     CloseHoverMenus();
-}
-void TMainForm::bt_CollapseClick() {
-    Frame->CollapseClick();
 }
 
 // Selection and grids.

@@ -36,7 +36,7 @@ class CommandsTest : public EditorFixture {};
 TEST_F(CommandsTest, EveryRowHasItsOwnHandlerButtonAndEntry) {
     Start();
     const TCommands& commands = *form().Commands;
-    std::vector<void (TMainForm::*)()> handlers;
+    std::vector<void (*)(TCommandTargets&)> handlers;
     std::set<QString> buttons;
     std::set<int> shortcuts;
     int entries = 0;
@@ -92,7 +92,7 @@ TEST_F(CommandsTest, TheEditorsHoverMenus) {
 // preview's groups stand 10 pixels apart, right of the zoom label.
 TEST_F(CommandsTest, TheButtonRowsOfTheTitleAndThePreview) {
     Start();
-    form().bt_ViewImageClick();
+    parts().Run(Command::ViewSelected);
     const auto row = [](const QWidget* bar) {
         QList<TSpeedButton*> buttons = bar->findChildren<TSpeedButton*>();
         std::sort(buttons.begin(), buttons.end(),

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the window's commands run on: the controllers whose methods are the commands' work, and
+// the window itself for the commands that act on it (minimise and close). A row of the command
+// table names its work on these, so a command needs no slot of the window.
+
+class QWidget;
+
+namespace kn {
+
+class TExeController;
+class TFrameController;
+class THelpController;
+class TImageListController;
+class TImageSavingController;
+class TMetadataEditingController;
+class TNotebookFilesController;
+class TNotesController;
+class TPreviewController;
+class TPrintingController;
+
+struct TCommandTargets {
+    QWidget& window;
+    TFrameController& frame;
+    TImageListController& imageList;
+    TNotebookFilesController& notebookFiles;
+    TExeController& exe;
+    TPreviewController& preview;
+    TNotesController& notes;
+    TMetadataEditingController& metadataEditing;
+    TImageSavingController& imageSaving;
+    TPrintingController& printing;
+    THelpController& help;
+};
+
+}  // namespace kn
