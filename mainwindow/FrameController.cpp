@@ -262,6 +262,14 @@ void TFrameController::ToolsPanelMouseUp() {
     moveActive_ = 0;
 }
 
+void TFrameController::MinimizeClick() {
+    window_.showMinimized();
+}
+
+void TFrameController::ExitClick() {
+    window_.close();
+}
+
 void TFrameController::RestoreClick() {
     TSpeedButton* button = commands_.Button(Command::Restore);
     const Qt::WindowStates state = window_.windowState();

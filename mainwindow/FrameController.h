@@ -49,9 +49,12 @@ public:
     QWidget* Body() const { return ResizePanel; }
     QWidget* CollapseColumn() const { return CollapsePanel; }
 
+    void MinimizeClick();
     // Maximises the window to the screen's work area, or restores it from maximised or
     // minimised to its earlier bounds.
     void RestoreClick();
+    // Closes the window as its own close would, asking about unsaved changes where it does.
+    void ExitClick();
     // Hides or shows the info panel.
     void CollapseClick();
     void CloseHoverMenus();

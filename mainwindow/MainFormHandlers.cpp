@@ -137,13 +137,13 @@ void TMainForm::SpeedButton15Click() {
 
 // Window frame and hover menus.
 void TMainForm::bt_MinimizeClick() {
-    showMinimized();
+    Frame->MinimizeClick();
 }
 void TMainForm::bt_RestoreClick() {
     Frame->RestoreClick();
 }
 void TMainForm::bt_ExitClick() {
-    close();
+    Frame->ExitClick();
 }
 void TMainForm::bt_CollapseClick() {
     Frame->CollapseClick();
