@@ -1,10 +1,7 @@
 #pragma once
 
-// What the window's commands run on: the controllers whose methods are the commands' work, and
-// the window itself for the commands that act on it (minimise and close). A row of the command
-// table names its work on these, so a command needs no slot of the window.
-
-class QWidget;
+// What the window's commands run on: the controllers whose methods are the commands' work. A row
+// of the command table names the method, so a command needs no slot of the window.
 
 namespace kn {
 
@@ -20,7 +17,6 @@ class TPreviewController;
 class TPrintingController;
 
 struct TCommandTargets {
-    QWidget& window;
     TFrameController& frame;
     TImageListController& imageList;
     TNotebookFilesController& notebookFiles;

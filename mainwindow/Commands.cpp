@@ -27,13 +27,13 @@ bool ZoomStepsOffered(const TCommandTargets& targets) {
     return targets.preview.ZoomStepsOffered();
 }
 
-// The window or the controller of `targets` that is a `Class`.
+// The controller of `targets` that is a `Class`.
 template <class Class>
 Class& TargetOf(TCommandTargets& targets) {
     TCommandTargets& t = targets;
-    return std::get<Class&>(std::tie(t.window, t.frame, t.imageList, t.notebookFiles, t.exe,
-                                     t.preview, t.notes, t.metadataEditing, t.imageSaving,
-                                     t.printing, t.help));
+    return std::get<Class&>(std::tie(t.frame, t.imageList, t.notebookFiles, t.exe, t.preview,
+                                     t.notes, t.metadataEditing, t.imageSaving, t.printing,
+                                     t.help));
 }
 
 template <class Method>
@@ -136,14 +136,14 @@ constexpr CommandRow kCommands[] = {
     {.command = About, .handler = Work<&THelpController::About>, .button = "bt_About",
      .caption = "About", .look = kGlyph, .glyph = Glyph::About, .glyphSize = 20,
      .tools = kTitleBar},
-    {.command = Minimize, .handler = Work<&QWidget::showMinimized>, .button = "bt_Minimize",
-     .caption = "Minimize", .look = kGlyph, .glyph = Glyph::Minimize, .glyphSize = 20,
-     .tools = kTitleBar},
+    {.command = Minimize, .handler = Work<&TFrameController::MinimizeClick>,
+     .button = "bt_Minimize", .caption = "Minimize", .look = kGlyph, .glyph = Glyph::Minimize,
+     .glyphSize = 20, .tools = kTitleBar},
     {.command = Restore, .handler = Work<&TFrameController::RestoreClick>, .button = "bt_Restore",
      .caption = "Maximize", .look = kGlyph, .glyph = Glyph::Maximize, .glyphSize = 24,
      .tools = kTitleBar},
-    {.command = Exit, .handler = Work<&QWidget::close>, .button = "bt_Exit", .caption = "Exit",
-     .look = kGlyph, .glyph = Glyph::Exit, .glyphSize = 20, .tools = kTitleBar},
+    {.command = Exit, .handler = Work<&TFrameController::ExitClick>, .button = "bt_Exit",
+     .caption = "Exit", .look = kGlyph, .glyph = Glyph::Exit, .glyphSize = 20, .tools = kTitleBar},
 
     // The preview's button bar: the zoom steps only while the image is not fitted.
     {.command = FitImage, .handler = Work<&TPreviewController::FitClick>, .button = "bt_FitImage",
@@ -329,14 +329,13 @@ QMenu* TCommands::BuildPopupMenu(QWidget* owner) {
 
 void TCommands::Connect(const TCommandTargets& targets) {
     targets_.emplace(targets);
-    QWidget* window = &targets_->window;
     for (const CommandRow& row : kCommands) {
         const Command command = row.command;
         auto run = [this, command] { Run(command); };
         if (TSpeedButton* button = Button(command))
-            QObject::connect(button, &QAbstractButton::clicked, window, run);
+            QObject::connect(button, &QAbstractButton::clicked, button, run);
         if (QAction* entry = Entry(command))
-            QObject::connect(entry, &QAction::triggered, window, run);
+            QObject::connect(entry, &QAction::triggered, entry, run);
     }
 }
 

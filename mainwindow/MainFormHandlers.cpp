@@ -42,53 +42,6 @@ void TMainForm::PasteImage(const QImage& image) {
     ImageList->PasteImage(image);
 }
 
-// Window frame and hover menus.
-void TMainForm::ToolsPanelMouseDown(Qt::MouseButton, int x, int y) {
-    Frame->ToolsPanelMouseDown(x, y);
-}
-void TMainForm::ToolsPanelMouseMove(int x, int y) {
-    Frame->ToolsPanelMouseMove(x, y);
-}
-void TMainForm::ToolsPanelMouseUp(Qt::MouseButton, int, int) {
-    Frame->ToolsPanelMouseUp();
-}
-void TMainForm::ToolsPanelDblClick() {
-    Frame->RestoreClick();
-}
-void TMainForm::ResizePanelMouseDown(Qt::MouseButton, int x, int y) {
-    Frame->ResizePanelMouseDown(x, y);
-}
-void TMainForm::ResizePanelMouseMove(int x, int y) {
-    Frame->ResizePanelMouseMove(x, y);
-}
-void TMainForm::ResizePanelMouseUp(Qt::MouseButton, int, int) {
-    Frame->ResizePanelMouseUp();
-}
-void TMainForm::ResizePanelMouseExit() {
-    Frame->ResizePanelMouseExit();
-}
-void TMainForm::MenuPanelMouseEnter() {
-    Frame->OpenMenuBar();
-}
-void TMainForm::pn_NotebookMouseEnter() {
-    Frame->OpenNotebookMenu();
-}
-void TMainForm::pn_ImagesMouseEnter() {
-    Frame->OpenImagesMenu();
-}
-void TMainForm::ToolsPanelMouseEnter() {
-    CloseHoverMenus();
-}
-void TMainForm::ThumbView1MouseEnter() {
-    CloseHoverMenus();
-}
-void TMainForm::ImageView1MouseEnter() {
-    CloseHoverMenus();
-}
-void TMainForm::PanelFill8MouseEnter() {
-    CloseHoverMenus();
-}
-
 // Selection and grids.
 void TMainForm::ThumbView1ImageSelect(int idx) {
     Selection->ImageSelect(idx);
