@@ -340,13 +340,14 @@ void TCommands::Connect(const TCommandTargets& targets) {
 }
 
 bool TCommands::Run(Command command) {
-    return RunGuarded([&] { RowOf(command).handler(*targets_); });
+    // Before the commands are connected there is nothing to run them on: that is an error.
+    return RunGuarded([&] { RowOf(command).handler(targets_.value()); });
 }
 
 void TCommands::UpdateEnabled() {
     for (const CommandRow& row : kCommands) {
         const bool enabled =
-            Offered(row.command) && (!row.enabledWhen || row.enabledWhen(*targets_));
+            Offered(row.command) && (!row.enabledWhen || (targets_ && row.enabledWhen(*targets_)));
         if (TSpeedButton* button = Button(row.command))
             button->setEnabled(enabled);
         if (QAction* entry = Entry(row.command))

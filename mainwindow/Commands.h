@@ -140,7 +140,8 @@ public:
     QAction* Entry(Command command) const { return entries_[Index(command)]; }
 
     // Connects every button and entry to its command's work on `targets`, each run inside the
-    // error guard. Run and UpdateEnabled come after it.
+    // error guard. Until then a command has nothing to run on, and one enabled only by what the
+    // window shows stays disabled.
     void Connect(const TCommandTargets& targets);
     // Runs the command's work inside the error guard, as its button does. Returns false when it
     // ended with an error, which the guard has reported.
