@@ -82,8 +82,8 @@ inline constexpr unsigned kEveryProgram = kEditorProgram | kViewerProgram;
 
 struct CommandRow {
     Command command;
-    // The command's work: the method of the controller it belongs to (or of the window), run on
-    // the window's targets.
+    // The command's work: the method of the controller it belongs to, run on the controllers
+    // the window hands the table.
     void (*handler)(TCommandTargets& targets);
     // The button: its object name, its caption (the hint of a glyph button), its look, and its
     // glyph drawn at glyphSize pixels (0: none from the table).

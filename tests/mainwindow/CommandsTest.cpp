@@ -189,5 +189,20 @@ TEST_F(CommandsTest, AWindowWithoutNotebookCommandsHasOneMenuUnderTheTitle) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
+// The buttons are made before the controllers exist: until the table is given them, a command
+// runs nothing and reports that it could not, and a command that the window's state enables
+// stays disabled.
+TEST_F(CommandsTest, NothingRunsBeforeTheCommandsAreConnected) {
+    TCommands commands{CommandSet()};
+    QWidget parent;
+    TSpeedButton* zoomIn = commands.MakeButton(Command::ZoomIn, &parent);
+    TSpeedButton* copy = commands.MakeButton(Command::Copy, &parent);
+    commands.UpdateEnabled();
+    EXPECT_FALSE(zoomIn->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_FALSE(commands.Run(Command::Copy));
+    EXPECT_EQ(errors.errors.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kn::test
