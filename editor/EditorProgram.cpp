@@ -41,7 +41,7 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
       AboutBox(new TAboutBox(MainForm.get())),
       DirectoryDialogForm(new TDirectoryDialogForm(MainForm.get())) {
     SweepCacheRoot();
-    OpenSaveGeneralForm->BindExeMode(&MainForm->Exe->ExeMode);
+    OpenSaveGeneralForm->BindExeMode(&MainForm->Exe->ExeMode());
     MainForm->Dialogs.InfoForm = InfoForm;
     MainForm->Dialogs.SaveDialogForm = SaveDialogForm;
     MainForm->Dialogs.OpenSaveGeneralForm = OpenSaveGeneralForm;

@@ -42,8 +42,8 @@ void TExeController::CreateExeClick() {
     TOpenSaveGeneralForm* notebookDialog = dialogs_.OpenSaveGeneralForm;
     if (images_.Count() == 0 || !notebookDialog)
         return;
-    ExeModeReset reset(ExeMode);
-    ExeMode = 1;
+    ExeModeReset reset(exeMode_);
+    exeMode_ = 1;
 
     TOpenSaveGeneralForm& dialog = *notebookDialog;
     dialog.DrawPanel->SetCaption(QString::fromLatin1(kExeCaption), Qt::AlignLeft | Qt::AlignVCenter,
@@ -61,7 +61,7 @@ void TExeController::CreateExeClick() {
 }
 
 void TExeController::BuildNotebookExe(const std::string& path, const std::string& programFolder) {
-    ExeModeReset reset(ExeMode);
+    ExeModeReset reset(exeMode_);
     // What would make an executable that cannot run, or cannot be written, stops the command
     // before anything is staged.
     AtomicFile::CheckTarget(path);

@@ -30,14 +30,17 @@ public:
     // is 0 and the progress window hidden however it ends.
     void BuildNotebookExe(const std::string& path, const std::string& programFolder);
 
-    // 1 while Create EXE's dialog asks for the executable's name, which the dialog reads.
-    int ExeMode = 0;
+    // 1 while Create EXE's dialog asks for the executable's name, which the dialog reads
+    // (through the reference, which lives as long as the controller).
+    const int& ExeMode() const { return exeMode_; }
+    void SetExeMode(int mode) { exeMode_ = mode; }
 
 private:
     const TImageStore& images_;
     TStatusBar& status_;
     const TWindowDialogs& dialogs_;
     std::function<void()> closeHoverMenus_;
+    int exeMode_ = 0;
 };
 
 }  // namespace kn

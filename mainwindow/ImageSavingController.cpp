@@ -33,10 +33,10 @@ void TImageSavingController::SaveImageAs() {
 void TImageSavingController::SaveAllImages() {
     closeHoverMenus_();
     ProcessPendingEvents();
-    if (images_.Count() == 0 || !ChooseDirectory(SaveAllImagesFolder))
+    if (images_.Count() == 0 || !ChooseDirectory(saveAllImagesFolder_))
         return;
     ProcessPendingEvents();
-    SaveAllImagesTo(images_, SaveAllImagesFolder, dialogs_.InfoForm);
+    SaveAllImagesTo(images_, saveAllImagesFolder_, dialogs_.InfoForm);
 }
 
 bool TImageSavingController::ChooseDirectory(std::string& path) {

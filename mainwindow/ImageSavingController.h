@@ -30,22 +30,24 @@ public:
     // with the preview's record; the dialog writes the file as it closes with Save. Nothing
     // happens while the preview is empty.
     void SaveImageAs();
-    // The folder picker opens at SaveAllImagesFolder; once the user has confirmed a folder, which
-    // SaveAllImagesFolder then keeps, every image is written there. Nothing happens for an empty
+    // The folder picker opens at SaveAllImagesFolder(); once the user has confirmed a folder, which
+    // SaveAllImagesFolder() then keeps, every image is written there. Nothing happens for an empty
     // notebook or a cancelled picker.
     void SaveAllImages();
     // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
     // `path` and returns true, else leaves `path` as it was.
     bool ChooseDirectory(std::string& path);
 
-    // The folder Save All Images last wrote to.
-    std::string SaveAllImagesFolder;
+    // The folder Save All Images last wrote to, where its picker opens next.
+    const std::string& SaveAllImagesFolder() const { return saveAllImagesFolder_; }
+    void SetSaveAllImagesFolder(std::string folder) { saveAllImagesFolder_ = std::move(folder); }
 
 private:
     TImageStore& images_;
     TImageView& preview_;
     const TWindowDialogs& dialogs_;
     std::function<void()> closeHoverMenus_;
+    std::string saveAllImagesFolder_;
 };
 
 }  // namespace kn

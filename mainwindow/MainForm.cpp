@@ -67,7 +67,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Strip->BuildTimers(this);
     LayOut();
 
-    Frame->Connect({Strip->ThumbView1, Preview->ImageView1, Strip->PanelFill8},
+    Frame->Connect({Strip->ThumbView1, &Preview->View(), Strip->PanelFill8},
                    *Selection->PanelFill9);
     ConnectCommands();
     Strip->Connect();
@@ -95,7 +95,7 @@ void TMainForm::BuildLeftArea() {
     Preview->Build(WorkArea);
     ImageList->BuildRenamePanel(WorkArea);
     area->addWidget(Strip->pn_Thumbnails, 1);
-    area->addWidget(Preview->pn_ImageView, 1);
+    area->addWidget(&Preview->Panel(), 1);
     area->addWidget(ImageList->pn_Rename);
     Frame->BuildCollapsePanel();
 }
@@ -109,17 +109,17 @@ void TMainForm::MakeCommandControllers() {
             [this] { ImageList->ClearAll(); }, [this](int index) { ThumbView1ImageSelect(index); },
             [this] { Strip->Bookkeeping(); }});
     Exe = std::make_unique<TExeController>(*Images, *Status, Dialogs, closeHoverMenus);
-    ImageSaving = std::make_unique<TImageSavingController>(*Images, *Preview->ImageView1, Dialogs,
+    ImageSaving = std::make_unique<TImageSavingController>(*Images, Preview->View(), Dialogs,
                                                            closeHoverMenus);
     Printing =
-        std::make_unique<TPrintingController>(*Preview->ImageView1, Dialogs, closeHoverMenus);
+        std::make_unique<TPrintingController>(Preview->View(), Dialogs, closeHoverMenus);
 }
 
 void TMainForm::BuildPopupMenu() {
     PopupMenu1 = Commands->BuildPopupMenu(this);
 
     // The menu and its shortcuts belong to the strip and preview panels and their children only.
-    for (TPanel* panel : {Strip->pn_Thumbnails, Preview->pn_ImageView}) {
+    for (TPanel* panel : {Strip->pn_Thumbnails, &Preview->Panel()}) {
         panel->addActions(PopupMenu1->actions());
         panel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(panel, &QWidget::customContextMenuRequested, this,
@@ -153,13 +153,7 @@ void TMainForm::LayOut() {
     status->setSpacing(0);
     // The status bar leaves the sizing grip free at its right end.
     status->setContentsMargins(0, 0, 22, 0);
-    status->addWidget(Status->pn_NameNotebook, 1);
-    status->addWidget(Status->pn_NumImage);
-    status->addWidget(Status->pn_FileName, 1);
-    status->addWidget(Status->pn_ImageSize);
-    for (TPanel* panel :
-         {Status->pn_NameNotebook, Status->pn_NumImage, Status->pn_FileName, Status->pn_ImageSize})
-        panel->setFixedHeight(18);
+    Status->PlaceIn(*status);
     column->addLayout(status);
 }
 
@@ -186,15 +180,14 @@ void TMainForm::FormCreate() {
     NotebookFiles->StagingFolder = setup_.stagingPrefix;
 
     Selection->ThumbImage->Clear();
-    Preview->ImageView1->Clear();
     Selection->ThumbImage->repaint();
-    Preview->ImageView1->repaint();
+    Preview->SetUp();
 
     Strip->SetUp();
     Selection->SetUp();
 
     Notebook.ClearNotes();
-    Exe->ExeMode = 0;
+    Exe->SetExeMode(0);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -40,11 +40,6 @@ public:
     void ClearNote();
     void FillMemoFromNote(int index);
 
-    QLabel* AnnotationCaption = nullptr;
-    QLineEdit* ed_Annotation = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    TSpeedButton *bt_ClearNotes = nullptr, *SpeedButton15 = nullptr;
-
 private:
     // Whether the notes and the annotation are edited here: a program without Save Changes of
     // the notes shows them only.
@@ -62,6 +57,11 @@ private:
     TNotebookModel& notebook_;
     TSelection& selection_;
     TCommands& commands_;
+
+    QLabel* AnnotationCaption = nullptr;
+    QLineEdit* ed_Annotation = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    TSpeedButton *bt_ClearNotes = nullptr, *SpeedButton15 = nullptr;
 };
 
 }  // namespace kn

@@ -90,6 +90,11 @@ void TPreviewController::Connect() {
                      [this](double zoom) { RunGuarded([&] { WriteZoomLabel(zoom); }); });
 }
 
+void TPreviewController::SetUp() {
+    ImageView1->Clear();
+    ImageView1->repaint();
+}
+
 void TPreviewController::ToggleView() {
     window_.closeHoverMenus();
     const ViewLayout& next = ToggledLayout(!ImageView1->isHidden());

@@ -41,6 +41,14 @@ public:
 
     void Build(QWidget* parent);
     void Connect();
+    // Starts with an empty view, as the window shows it before any image is added.
+    void SetUp();
+
+    // The preview's panel, which the window places under the strip and gives the pop-up menu.
+    TPanel& Panel() const { return *pn_ImageView; }
+    // The view that shows the selected image with its record, which the image commands save
+    // and print.
+    TImageView& View() const { return *ImageView1; }
 
     void ToggleView();
     void CentreButtons();
@@ -57,13 +65,10 @@ public:
     // Shows nothing, with an empty record.
     void ShowNoImage();
 
-    TPanel* pn_ImageView = nullptr;
+    // Reached by the selection and the image list until they are given the view.
     TImageView* ImageView1 = nullptr;
+    // Reached by the window's watch of the zoom bar's size until the preview watches it.
     TPanel* pn_SelectZoom = nullptr;
-    TPanel* pn_ButtonsZoom = nullptr;
-    QLabel* ZoomLabel = nullptr;
-    TSpeedButton *bt_FitImage, *bt_ZoomIn, *bt_OriginalSize, *bt_ZoomOut, *bt_RotateLeft,
-        *bt_RotateRight;
 
 private:
     // A newly shown image is shown at the zoom the view gives it.
@@ -77,6 +82,12 @@ private:
     TCommands& commands_;
     const std::vector<QPixmap>& menuGlyphs_;
     const TPreviewWindow window_;
+
+    TPanel* pn_ImageView = nullptr;
+    TPanel* pn_ButtonsZoom = nullptr;
+    QLabel* ZoomLabel = nullptr;
+    TSpeedButton *bt_FitImage = nullptr, *bt_ZoomIn = nullptr, *bt_OriginalSize = nullptr,
+                 *bt_ZoomOut = nullptr, *bt_RotateLeft = nullptr, *bt_RotateRight = nullptr;
 };
 
 }  // namespace kn

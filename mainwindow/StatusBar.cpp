@@ -1,5 +1,7 @@
 #include "mainwindow/StatusBar.h"
 
+#include <QBoxLayout>
+
 #include "mainwindow/FormParts.h"
 #include "mainwindow/logic/StatusTexts.h"
 #include "widgets/Colors.h"
@@ -25,18 +27,45 @@ TStatusBar::TStatusBar(QWidget* parent)
       pn_ImageSize(StatusPanel(parent, "pn_ImageSize")) {
     pn_NumImage->setFixedWidth(110);
     pn_ImageSize->setFixedWidth(130);
+    for (TPanel* panel : {pn_NameNotebook, pn_NumImage, pn_FileName, pn_ImageSize})
+        panel->setFixedHeight(18);
+}
+
+// The two names share what the fixed-width count and size leave.
+void TStatusBar::PlaceIn(QBoxLayout& row) const {
+    row.addWidget(pn_NameNotebook, 1);
+    row.addWidget(pn_NumImage);
+    row.addWidget(pn_FileName, 1);
+    row.addWidget(pn_ImageSize);
 }
 
 void TStatusBar::Set(TPanel* panel, const QString& text) {
     panel->SetCaption(text, Qt::AlignLeft | Qt::AlignVCenter, 4);
 }
 
+void TStatusBar::ShowNotebookName(const QString& text) {
+    Set(pn_NameNotebook, text);
+}
+
 void TStatusBar::ShowImageCount(int count) {
     Set(pn_NumImage, QString::fromStdString(ImageCountText(count)));
 }
 
-void TStatusBar::ShowNotebookName(const QString& text) {
-    Set(pn_NameNotebook, text);
+void TStatusBar::ClearImageCount() {
+    Set(pn_NumImage, QString());
+}
+
+void TStatusBar::ShowFileName(const QString& name) {
+    Set(pn_FileName, name);
+}
+
+void TStatusBar::ShowImageSize(int width, int height) {
+    Set(pn_ImageSize, QString::fromStdString(ImageSizeText(width, height)));
+}
+
+void TStatusBar::ClearImage() {
+    Set(pn_FileName, QString());
+    Set(pn_ImageSize, QString());
 }
 
 }  // namespace kn

@@ -45,9 +45,9 @@ TEST_F(StartupTest, CreatesItsEightWindowsOnceInOrder) {
 TEST_F(StartupTest, TheNotebookDialogListsExecutablesWhileExeModeIsOne) {
     Start();
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".kvb");
-    parts().Held.ExeMode() = 1;
+    parts().Held.SetExeMode(1);
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".exe");
-    parts().Held.ExeMode() = 0;
+    parts().Held.SetExeMode(0);
     EXPECT_EQ(program->OpenSaveGeneralForm->ListedExtension(), ".kvb");
 }
 

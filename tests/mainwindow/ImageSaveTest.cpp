@@ -763,7 +763,7 @@ TEST_F(SaveAllTest, NothingHappensWithoutImagesOrWhenThePickerIsCancelled) {
     EXPECT_FALSE(shown) << "no image, no picker";
 
     AddPng("a.png", PhotoWithWhite(16, 12));
-    parts().Held.SaveAllImagesFolder() = out.File("out");
+    parts().Held.SetSaveAllImagesFolder(out.File("out"));
     viaPopupMenu = true;
     SaveAll(files.Path(), false);
     EXPECT_EQ(pickerOpenedAt, Q(out.File("out")));

@@ -73,7 +73,7 @@ TEST_F(NotebookExeCommandTest,
        JoinsStubPackedNotebookViewerAndRuntimeAndPacksWhatSaveNotebookPacks) {
     PlacePieces(true, true);
     const std::string exe = out.File("Book.exe");
-    parts().Held.ExeMode() = 1;
+    parts().Held.SetExeMode(1);
     form().BuildNotebookExe(exe, programs.Path());
 
     EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
@@ -163,7 +163,7 @@ TEST_F(NotebookExeCommandTest, AMissingPieceShowsItsMessageAndWritesNothing) {
         parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("holiday.kvb"));
 
         for (const std::string& target : {fresh, existing}) {
-            parts().Held.ExeMode() = 1;
+            parts().Held.SetExeMode(1);
             form().BuildNotebookExe(target, folder.Path());
             EXPECT_EQ(parts().Held.ExeMode(), 0);
             EXPECT_FALSE(program->InfoForm->isVisible());
@@ -186,7 +186,7 @@ TEST_F(NotebookExeCommandTest, AnImageThatFailsPartWayLeavesTheOldExecutableAndN
     WriteFileBytes(exe, "an earlier build");
     AppendUndecodableImage(QStringLiteral("broken"));
     parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("holiday.kvb"));
-    parts().Held.ExeMode() = 1;
+    parts().Held.SetExeMode(1);
     RunGuarded([&] { form().BuildNotebookExe(exe, programs.Path()); });
 
     ASSERT_EQ(errors.errors.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(NotebookExeCommandTest, AnOutputThatIsOneOfThePiecesIsRefusedAndThePieceK
         errors.errors.clear();
         const std::string path = programs.File(piece);
         const std::string before = ReadFileBytes(path);
-        parts().Held.ExeMode() = 1;
+        parts().Held.SetExeMode(1);
         parts().Status.pn_NameNotebook()->SetCaption(QStringLiteral("holiday.kvb"));
         // As the command runs it: inside the guard.
         RunGuarded([&] { form().BuildNotebookExe(path, programs.Path()); });
@@ -251,7 +251,7 @@ TEST_F(NotebookExeCommandTest, DamagedProgramsAndAReadOnlyOutputAreRefusedBefore
         WriteFileBytes(output, "an earlier build");
         chmod(output.c_str(), row.outputMode);
         errors.errors.clear();
-        parts().Held.ExeMode() = 1;
+        parts().Held.SetExeMode(1);
         RunGuarded([&] { form().BuildNotebookExe(output, folder.Path()); });
         ASSERT_EQ(errors.errors.size(), 1u);
         EXPECT_NE(errors.errors.front().find(row.message), std::string::npos)

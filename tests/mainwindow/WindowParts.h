@@ -207,10 +207,16 @@ struct HeldParts {
     int& StripViewY() const { return window.Strip->StripViewY; }
     int StripMaxViewY() const { return window.Strip->StripMaxViewY; }
     const StripScroll& Scroll() const { return window.Strip->Scroll; }
-    // Whether the window was started to show a notebook executable's notebook.
-    int& ExeMode() const { return window.Exe->ExeMode; }
+    // 1 while Create EXE's dialog asks for the executable's name.
+    int ExeMode() const { return window.Exe->ExeMode(); }
+    void SetExeMode(int mode) const { window.Exe->SetExeMode(mode); }
     // The folder Save All Images last wrote into.
-    std::string& SaveAllImagesFolder() const { return window.ImageSaving->SaveAllImagesFolder; }
+    const std::string& SaveAllImagesFolder() const {
+        return window.ImageSaving->SaveAllImagesFolder();
+    }
+    void SetSaveAllImagesFolder(const std::string& folder) const {
+        window.ImageSaving->SetSaveAllImagesFolder(folder);
+    }
     // Clear All's work, without its question.
     void ClearAll() const { window.ImageList->ClearAll(); }
 };
