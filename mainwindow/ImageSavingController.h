@@ -34,15 +34,15 @@ public:
     // SaveAllImagesFolder() then keeps, every image is written there. Nothing happens for an empty
     // notebook or a cancelled picker.
     void SaveAllImages();
-    // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
-    // `path` and returns true, else leaves `path` as it was.
-    bool ChooseDirectory(std::string& path);
-
     // The folder Save All Images last wrote to, where its picker opens next.
     const std::string& SaveAllImagesFolder() const { return saveAllImagesFolder_; }
     void SetSaveAllImagesFolder(std::string folder) { saveAllImagesFolder_ = std::move(folder); }
 
 private:
+    // Shows the folder picker at `path`; when the user confirms a folder with Ok, writes it into
+    // `path` and returns true, else leaves `path` as it was.
+    bool ChooseDirectory(std::string& path);
+
     TImageStore& images_;
     TImageView& preview_;
     const TWindowDialogs& dialogs_;

@@ -38,7 +38,6 @@ public:
 
     void SaveNote();
     void ClearNote();
-    void FillMemoFromNote(int index);
 
 private:
     // Whether the notes and the annotation are edited here: a program without Save Changes of
@@ -52,6 +51,8 @@ private:
     void ImagesCleared() override;
     void SelectionShown(int index) override;
     void SelectionMoved(int index) override;
+    // Shows the note of image `index`, or nothing for an index out of the notebook.
+    void FillMemoFromNote(int index);
 
     TImageStore& images_;
     TNotebookModel& notebook_;

@@ -58,12 +58,8 @@ public:
     void OriginalSizeClick();
     void RotateLeftClick();
     void RotateRightClick();
-    void WriteZoomLabel();
-    void WriteZoomLabel(double zoom);
     // Whether the zoom steps are offered: only while the image is not fitted to the view.
     bool ZoomStepsOffered() const { return !bt_FitImage->isChecked(); }
-    // Shows nothing, with an empty record.
-    void ShowNoImage();
 
     // Reached by the selection and the image list until they are given the view.
     TImageView* ImageView1 = nullptr;
@@ -75,6 +71,11 @@ private:
     void SelectionShown(int index) override;
     void ImageRemoved(int index, TImageId id) override;
     void ImagesCleared() override;
+    // The label gives the view's zoom, or `zoom` as the view reports it turning the wheel.
+    void WriteZoomLabel();
+    void WriteZoomLabel(double zoom);
+    // Shows nothing, with an empty record.
+    void ShowNoImage();
 
     QWidget& strip_;
     TNotebookModel& notebook_;
