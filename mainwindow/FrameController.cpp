@@ -326,7 +326,7 @@ void TFrameController::CloseHoverMenus() {
 }
 
 void TFrameController::CollapseClick() {
-    TPanel* info = form_.Selection->PanelFill9;
+    QWidget* info = form_.Selection->Panel();
     if (!info->isHidden()) {
         info->hide();
         bt_Collapse->SetGlyph(form_.ImageList2[1]);
