@@ -58,11 +58,12 @@ public:
     // The info panel, for the window to place and to collapse.
     QWidget* Panel() const { return PanelFill9; }
 
-    // The selection refresh: shows image `idx`, which must be the one selected in the strip, as
-    // a click on its thumbnail does. Nothing is shown when there is no such image.
+    // The selection refresh, as a click on a thumbnail runs it: shows the image selected in the
+    // strip, `idx`, and then tells `refreshed`.
     void ImageSelect(int idx);
 
 private:
+    // The refresh's showing; nothing is shown while no image is selected or `idx` names none.
     void Show(int idx);
     void ExifParamsToGrid();
     void GpsParamsToGrid();
