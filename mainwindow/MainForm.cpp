@@ -45,7 +45,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
           Glyph::SaveAll, Glyph::Print, Glyph::Remove, Glyph::RemoveAll, Glyph::Associate})
         ImageList3.push_back(MakeGlyph(glyph, 16, kGlyphColor));
 
-    Commands = std::make_unique<TCommands>(*this, setup_.withheld);
+    Commands = std::make_unique<TCommands>(setup_.withheld);
     Frame = std::make_unique<TFrameController>(*this, *Commands);
     // The controls are made in the order of the window's design, which is their stacking and
     // focus order.
@@ -185,7 +185,8 @@ void TMainForm::LayOut() {
 }
 
 void TMainForm::ConnectCommands() {
-    Commands->Connect();
+    Commands->Connect(TCommandTargets{*Frame, *ImageList, *NotebookFiles, *Exe, *Preview, *Notes,
+                                      *MetadataEditing, *ImageSaving, *Printing, *HelpCommands});
     // Enter in the rename box accepts the name, as the Accept button does.
     connect(ImageList->ed_RenameImage, &QLineEdit::returnPressed, this,
             [this] { Commands->Run(Command::AcceptRename); });
