@@ -145,7 +145,6 @@ public slots:
     void StartTimerTimer();
     void FormClose();
 
-
     // Thumbnail strip.
     void TimerDownTimer();
     void TimerAppTimer();
