@@ -60,14 +60,17 @@ void CheckPackEntryFile(const std::string& path, const struct stat& st) {
 }
 
 struct PackWriter::State {
-    explicit State(Deflater::Sink sink)
-        : out(std::move(sink)), deflater([this](const unsigned char* data, size_t n) {
-              out(data, n);
-              written += n;
-          }) {}
+    State(Deflater::Sink sink, PooledDeflater::Writer writer)
+        : out(std::move(sink)),
+          deflater(
+              [this](const unsigned char* data, size_t n) {
+                  out(data, n);
+                  written += n;
+              },
+              0, writer) {}
 
     Deflater::Sink out;
-    uint64_t written = 0;  // bytes the sink has taken
+    uint64_t written = 0;  // bytes the sink has taken (read once the deflater has finished)
     size_t largeEntries = 0;
     // The entry given bit by bit: kept whole while it may still be compressed whole, then cut
     // into pieces, the last one held back until it is known whether more follows.
@@ -94,8 +97,9 @@ struct PackWriter::State {
     }
 };
 
-PackWriter::PackWriter(Deflater::Sink sink, size_t entryCount, size_t largeEntries)
-    : state_(std::make_unique<State>(std::move(sink))) {
+PackWriter::PackWriter(Deflater::Sink sink, size_t entryCount, size_t largeEntries,
+                       PooledDeflater::Writer writer)
+    : state_(std::make_unique<State>(std::move(sink), writer)) {
     state_->largeEntries = largeEntries;
     unsigned char field[pack::kFieldSize];
     pack::PutInt32(field, static_cast<int32_t>(entryCount));

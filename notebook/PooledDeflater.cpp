@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "notebook/WholeZlib.h"
 #include "platform/base/WorkerPool.h"
@@ -180,6 +183,11 @@ struct PooledDeflater::State {
     Deflater::Sink sink;
     size_t maxInFlight = 0;
     size_t maxLargeInFlight = 0;
+    // Guards what the caller and the writer thread share: the tasks in flight, their counts,
+    // the spare buffers and what went wrong.
+    std::mutex mutex;
+    // Signalled when a task is given, written, or writing failed.
+    std::condition_variable changed;
     std::deque<std::unique_ptr<Task>> inFlight;  // given to the pool, in order
     // The tasks of inFlight that hold a whole stream larger than a piece, and their input.
     size_t largeInFlight = 0;
@@ -194,21 +202,33 @@ struct PooledDeflater::State {
     bool inStream = false;
     bool firstPiece = false;
     size_t nextPiece = 0;
-    // The stream being written.
+    // The stream being written (by the writing thread only).
     uLong adler = 1;
+    // Set on the caller's thread when something failed: nothing more is compressed.
     bool broken = false;
+    // What the writer thread raised, for the caller.
+    std::exception_ptr writeError;
+    bool stopping = false;
 
-    // Last, so that it goes first: its threads stop before the tasks they work on are freed.
+    // Last but one, so that it stops first: it waits for the task it writes, which the pool's
+    // threads finish.
+    std::thread writer;
+    // Last, so that it goes before the tasks: its threads stop before the tasks they work on are
+    // freed.
     std::unique_ptr<WorkerPool> pool;
 
     void Give(std::unique_ptr<Task> task) {
         Task* work = task.get();
         task->done = pool->Run([work] { CompressTask(*work); });
-        if (task->large) {
-            ++largeInFlight;
-            largeBytesInFlight += task->bytes;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (task->large) {
+                ++largeInFlight;
+                largeBytesInFlight += task->bytes;
+            }
+            inFlight.push_back(std::move(task));
         }
-        inFlight.push_back(std::move(task));
+        changed.notify_all();
     }
 
     void GiveBatch() {
@@ -219,7 +239,7 @@ struct PooledDeflater::State {
 
     // The buffers of written pieces serve the next ones, input and output alike, so that the
     // workers do not allocate anew for every piece (each thread's allocator would keep what
-    // was freed). A few spare ones are enough: the others are in flight.
+    // was freed). A few spare ones are enough: the others are in flight. Called with mutex held.
     void Keep(std::vector<unsigned char> buffer) {
         if (spare.size() < kSpareBuffers && buffer.capacity() > 0 &&
             buffer.capacity() <= kMaxSpareCapacity) {
@@ -229,6 +249,7 @@ struct PooledDeflater::State {
     }
 
     std::vector<unsigned char> Spare() {
+        const std::lock_guard<std::mutex> lock(mutex);
         if (spare.empty()) {
             return {};
         }
@@ -237,29 +258,20 @@ struct PooledDeflater::State {
         return buffer;
     }
 
-    // Writes the oldest task once it is compressed.
-    void WriteOldest() {
-        std::unique_ptr<Task> task = std::move(inFlight.front());
-        inFlight.pop_front();
-        if (task->large) {
-            --largeInFlight;
-            largeBytesInFlight -= task->bytes;
+    // Waits until the oldest task is compressed and writes it through the sink, on the thread
+    // that writes; raises what went wrong. The task stays in inFlight meanwhile.
+    void WriteTask(Task& task) {
+        task.done.get();
+        if (!task.problem.empty()) {
+            throw PooledDeflater::Failure("compression failed: " + task.problem, task.failedStream);
         }
-        task->done.get();
-        if (!task->problem.empty()) {
-            broken = true;
-            throw PooledDeflater::Failure("compression failed: " + task->problem,
-                                          task->failedStream);
-        }
-        for (Segment& segment : task->segments) {
+        for (Segment& segment : task.segments) {
             if (segment.first && !segment.head.empty()) {
                 sink(reinterpret_cast<const unsigned char*>(segment.head.data()),
                      segment.head.size());
             }
             if (segment.Whole()) {
                 sink(segment.out.data(), segment.out.size());
-                Keep(std::move(segment.in));
-                Keep(std::move(segment.out));
                 continue;
             }
             if (segment.first) {
@@ -275,12 +287,91 @@ struct PooledDeflater::State {
                                                   static_cast<unsigned char>(adler)};
                 sink(trailer, sizeof trailer);
             }
-            Keep(std::move(segment.in));
-            Keep(std::move(segment.out));
         }
     }
 
+    // Lets go of the oldest task, written or failed, keeping its buffers for the next pieces.
+    void DropOldest() {
+        std::unique_ptr<Task> task;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            task = std::move(inFlight.front());
+            inFlight.pop_front();
+            if (task->large) {
+                --largeInFlight;
+                largeBytesInFlight -= task->bytes;
+            }
+            for (Segment& segment : task->segments) {
+                Keep(std::move(segment.in));
+                Keep(std::move(segment.out));
+            }
+        }
+        changed.notify_all();
+    }
+
+    // On the caller's thread: writes the oldest task once it is compressed.
+    void WriteOldest() {
+        try {
+            WriteTask(*inFlight.front());
+        } catch (...) {
+            broken = true;
+            DropOldest();
+            throw;
+        }
+        DropOldest();
+    }
+
+    // The writer thread: writes the tasks in order as they are compressed until it is stopped
+    // or something goes wrong, which it leaves for the caller.
+    void WriteAll() {
+        for (;;) {
+            Task* task = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [this] { return stopping || !inFlight.empty(); });
+                if (stopping) {
+                    return;
+                }
+                task = inFlight.front().get();
+            }
+            try {
+                WriteTask(*task);
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    writeError = std::current_exception();
+                }
+                changed.notify_all();
+                return;
+            }
+            DropOldest();
+        }
+    }
+
+    // Raises, on the caller's thread, what the writer thread raised.
+    void RaiseWriteError() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (writeError) {
+            std::rethrow_exception(writeError);
+        }
+    }
+
+    bool Full() const {
+        return inFlight.size() >= maxInFlight || largeInFlight > maxLargeInFlight ||
+               (largeInFlight > 1 && largeBytesInFlight > kMaxWholeBytesInFlight);
+    }
+
+    // Waits while more than `keep` tasks are in flight, writing them on the caller's thread or
+    // waiting for the writer thread to.
     void WriteWhileMoreThan(size_t keep) {
+        if (writer.joinable()) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return writeError || inFlight.size() <= keep; });
+            if (writeError) {
+                std::rethrow_exception(writeError);
+            }
+            return;
+        }
         while (inFlight.size() > keep) {
             WriteOldest();
         }
@@ -290,14 +381,33 @@ struct PooledDeflater::State {
     // large whole streams at most maxLargeInFlight (and beyond the first, kMaxWholeBytesInFlight
     // of input): one per worker with the one the caller reads next.
     void WriteWhileFull() {
-        while (inFlight.size() >= maxInFlight || largeInFlight > maxLargeInFlight ||
-               (largeInFlight > 1 && largeBytesInFlight > kMaxWholeBytesInFlight)) {
+        if (writer.joinable()) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return writeError || !Full(); });
+            if (writeError) {
+                std::rethrow_exception(writeError);
+            }
+            return;
+        }
+        while (Full()) {
             WriteOldest();
         }
     }
+
+    void StopWriter() {
+        if (!writer.joinable()) {
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        writer.join();
+    }
 };
 
-PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads)
+PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads, Writer writer)
     : state_(std::make_unique<State>()) {
     if (threads == 0) {
         threads = WorkerPool::HardwareThreads();
@@ -310,16 +420,23 @@ PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads)
     // With the one being read, one large whole stream per worker; with one worker, it reads the
     // next while it compresses one.
     state_->maxLargeInFlight = std::max(1u, state_->pool->Threads() - 1);
+    if (writer == Writer::OwnThread) {
+        State* s = state_.get();
+        s->writer = std::thread([s] { s->WriteAll(); });
+    }
 }
 
 unsigned PooledDeflater::Threads() const {
     return state_->pool->Threads();
 }
 
-PooledDeflater::~PooledDeflater() = default;
+PooledDeflater::~PooledDeflater() {
+    state_->StopWriter();
+}
 
 void PooledDeflater::BeginStream(std::string head) {
     State& s = *state_;
+    s.RaiseWriteError();
     if (s.broken || s.inStream) {
         throw Failure("compression failed: the stream before was not ended", s.streams);
     }
@@ -337,6 +454,7 @@ std::vector<unsigned char> PooledDeflater::TakeBuffer() {
 void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
     State& s = *state_;
     const size_t stream = s.streams - 1;
+    s.RaiseWriteError();
     if (s.broken || !s.inStream) {
         throw Failure("compression failed: no stream was begun", stream);
     }
@@ -400,6 +518,7 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
 
 void PooledDeflater::Finish() {
     State& s = *state_;
+    s.RaiseWriteError();
     if (s.broken || s.inStream) {
         throw Failure("compression failed: a stream was not ended", s.streams - 1);
     }
