@@ -129,8 +129,9 @@ void PackWriter::AddFile(const std::string& path, const std::string& storedName)
     const int64_t pieceSize = s.Whole(size) ? size : static_cast<int64_t>(kDeflatePieceSize);
     int64_t left = size;
     do {
-        std::vector<unsigned char> piece = s.deflater.TakeBuffer();
-        piece.resize(static_cast<size_t>(std::min(left, pieceSize)));
+        const auto take = static_cast<size_t>(std::min(left, pieceSize));
+        std::vector<unsigned char> piece = s.deflater.TakeBuffer(take);
+        piece.resize(take);
         ReadExactly(fd.Get(), path, piece.data(), piece.size());
         left -= static_cast<int64_t>(piece.size());
         s.deflater.Add(std::move(piece), left == 0);

@@ -31,10 +31,14 @@ constexpr unsigned kMaxTasksInFlight = 16;
 // Small streams batched into one task: a task's bytes stay around one piece, and a pack of many
 // tiny files does not make one task of each.
 constexpr size_t kMaxBatchedStreams = 256;
-constexpr size_t kSpareBuffers = 4;
-// Buffers larger than two pieces (of whole streams) are freed once written rather than kept: a
-// kept one would mostly be too small for the next stream, and would be replaced at once.
-constexpr size_t kMaxSpareCapacity = 2 * kDeflatePieceSize + 4096;
+// The buffers kept for the next pieces and streams, at most as many as the tasks in flight and
+// the caller can hold at once (an input and an output each): the buffers in use at the busiest
+// moment are all kept, so that none is made anew, and no more are.
+constexpr size_t kMaxSpareBuffers = 2 * kMaxTasksInFlight + 2;
+// A buffer made for a whole stream larger than a piece gets a quarter more room than it needs,
+// rounded up to whole megabytes, so that it serves the next streams of about its size as well:
+// buffers are then seldom replaced by larger ones, which would leave holes in the allocator.
+constexpr size_t kRoomStep = size_t{1} << 20;
 // The input bytes of whole streams larger than a piece in flight at once, beyond the first.
 constexpr size_t kMaxWholeBytesInFlight = size_t{256} << 20;
 constexpr unsigned char kHeader[2] = {0x78, 0xDA};
@@ -150,6 +154,15 @@ std::string CompressPiece(Segment& segment) {
     return deflater.Compress(segment);
 }
 
+// The room given to a new buffer for `size` bytes.
+size_t RoomFor(size_t size) {
+    if (size <= kDeflatePieceSize) {
+        return size;
+    }
+    const size_t room = size + size / 4;
+    return (room + kRoomStep - 1) / kRoomStep * kRoomStep;
+}
+
 // Runs on a worker: every segment of the task, in order, with the worker's own compressors.
 void CompressTask(Task& task) {
     for (Segment& segment : task.segments) {
@@ -159,11 +172,6 @@ void CompressTask(Task& task) {
                 fault(segment.index);
             }
             problem = segment.Whole() ? CompressWhole(segment) : CompressPiece(segment);
-            if (problem.empty() && segment.Whole() && segment.in.capacity() > kMaxSpareCapacity) {
-                // Too large to be kept for the next piece: freed now rather than held until
-                // the streams before it are written.
-                std::vector<unsigned char>().swap(segment.in);
-            }
         } catch (const std::exception& e) {
             problem = e.what();
         } catch (...) {
@@ -219,7 +227,10 @@ struct PooledDeflater::State {
 
     void Give(std::unique_ptr<Task> task) {
         Task* work = task.get();
-        task->done = pool->Run([work] { CompressTask(*work); });
+        task->done = pool->Run([this, work] {
+            CompressTask(*work);
+            KeepInputs(*work);
+        });
         {
             const std::lock_guard<std::mutex> lock(mutex);
             if (task->large) {
@@ -237,24 +248,59 @@ struct PooledDeflater::State {
         }
     }
 
-    // The buffers of written pieces serve the next ones, input and output alike, so that the
-    // workers do not allocate anew for every piece (each thread's allocator would keep what
-    // was freed). A few spare ones are enough: the others are in flight. Called with mutex held.
+    // The buffers of written pieces and streams serve the next ones, input and output alike,
+    // so that nothing is allocated anew for every entry: a pack then holds no more buffers
+    // than it has in use at its busiest, and no allocator is left with the holes of buffers of
+    // a slightly different size freed one after another. Called with mutex held.
     void Keep(std::vector<unsigned char> buffer) {
-        if (spare.size() < kSpareBuffers && buffer.capacity() > 0 &&
-            buffer.capacity() <= kMaxSpareCapacity) {
+        if (buffer.capacity() > 0 && spare.size() < kMaxSpareBuffers) {
             buffer.clear();
             spare.push_back(std::move(buffer));
         }
     }
 
-    std::vector<unsigned char> Spare() {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (spare.empty()) {
-            return {};
+    // On a worker, once the task is compressed: the input of each whole stream larger than a
+    // piece goes back at once rather than when the streams before it are written.
+    void KeepInputs(Task& task) {
+        if (!task.problem.empty()) {
+            return;
         }
-        std::vector<unsigned char> buffer = std::move(spare.back());
-        spare.pop_back();
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (Segment& segment : task.segments) {
+            if (segment.Whole() && segment.in.size() > kDeflatePieceSize) {
+                Keep(std::move(segment.in));
+                segment.in = {};
+            }
+        }
+    }
+
+    // A buffer with room for `size` bytes (any kept one for 0): the smallest kept one that has
+    // it, else a new one with some room to spare, made in place of the largest kept one.
+    std::vector<unsigned char> Spare(size_t size = 0) {
+        std::vector<unsigned char> buffer;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            auto best = spare.end();
+            auto largest = spare.begin();
+            for (auto it = spare.begin(); it != spare.end(); ++it) {
+                if (it->capacity() >= size &&
+                    (best == spare.end() || it->capacity() < best->capacity())) {
+                    best = it;
+                }
+                if (it->capacity() > largest->capacity()) {
+                    largest = it;
+                }
+            }
+            const auto taken = best != spare.end() ? best : largest;
+            if (taken != spare.end()) {
+                buffer = std::move(*taken);
+                spare.erase(taken);
+            }
+        }
+        if (buffer.capacity() < size) {
+            std::vector<unsigned char>().swap(buffer);
+            buffer.reserve(RoomFor(size));
+        }
         return buffer;
     }
 
@@ -447,8 +493,8 @@ void PooledDeflater::BeginStream(std::string head) {
     ++s.streams;
 }
 
-std::vector<unsigned char> PooledDeflater::TakeBuffer() {
-    return state_->Spare();
+std::vector<unsigned char> PooledDeflater::TakeBuffer(size_t size) {
+    return state_->Spare(size);
 }
 
 void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
@@ -476,12 +522,7 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
         segment.dictionary = s.window;
     }
     segment.in = std::move(in);
-    segment.out = s.Spare();
-    if (whole) {
-        // Taken here, not on the worker: a buffer is then freed to the allocator that made it,
-        // which gives it to the next one, rather than left with a worker's own.
-        segment.out.reserve(WholeDeflater::Bound(segment.in.size()));
-    }
+    segment.out = s.Spare(whole ? WholeDeflater::Bound(segment.in.size()) : 0);
     s.firstPiece = false;
     s.inStream = !last;
 

@@ -33,8 +33,9 @@ inline constexpr size_t kWholeStreamLimit = size_t{32} << 20;
 //
 // Only a fixed number of tasks is in flight at once (at most 16, about 2 MB each with their
 // output; of the whole streams larger than a piece, with the one the caller reads next, one per
-// worker and at most 256 MB; the input of such a stream is let go as soon as it is compressed,
-// not when it is written), so memory stays bounded whatever the streams hold. The sink is
+// worker and at most 256 MB; the input of such a stream is handed back for the next ones as soon
+// as it is compressed, not when it is written), so memory stays bounded whatever the streams
+// hold. The buffers of written pieces and streams serve the next ones. The sink is
 // called on the caller's thread only, unless the pool is made with a writer of its own.
 class PooledDeflater {
 public:
@@ -70,8 +71,9 @@ public:
     // Starts the next stream; `head` is written just before its zlib stream. The stream before
     // must have been ended.
     void BeginStream(std::string head);
-    // A buffer to fill with the next piece (one handed back by a written piece when there is).
-    std::vector<unsigned char> TakeBuffer();
+    // A buffer to fill with the next piece or stream, with room for `size` bytes (one handed
+    // back by a written piece or stream when there is).
+    std::vector<unsigned char> TakeBuffer(size_t size = 0);
     // Hands over the next piece of the current stream, at most kDeflatePieceSize bytes; last
     // ends the stream. The first piece of a stream may also be the whole stream (last set), up
     // to kWholeStreamLimit bytes. Waits while the workers are busy. Raises Failure when the
