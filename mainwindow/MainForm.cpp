@@ -19,7 +19,6 @@ namespace kn {
 
 TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      Frame(std::make_unique<TFrameController>(*this)),
       Strip(std::make_unique<TStripController>(
           SelectedImage, TStripWindow{[this](int index) { ThumbView1ImageSelect(index); },
                                       [this](int from, int to) { return Images->Move(from, to); },
@@ -42,17 +41,14 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     setMinimumSize(760, 495);
     resize(std::max(752, 760), std::max(461, 495));
 
-    ImageList1 = {MakeGlyph(Glyph::Maximize, 24, kGlyphColor),
-                  MakeGlyph(Glyph::Restore, 24, kGlyphColor)};
-    ImageList2 = {MakeGlyph(Glyph::PanelClose, 16, kGlyphColor),
-                  MakeGlyph(Glyph::PanelShow, 16, kGlyphColor)};
     for (Glyph glyph :
          {Glyph::Images, Glyph::ViewThumbnails, Glyph::ViewSelected, Glyph::AddImages, Glyph::Open,
           Glyph::Save, Glyph::CreateExe, Glyph::Copy, Glyph::Paste, Glyph::Rename, Glyph::SaveImage,
           Glyph::SaveAll, Glyph::Print, Glyph::Remove, Glyph::RemoveAll, Glyph::Associate})
         ImageList3.push_back(MakeGlyph(glyph, 16, kGlyphColor));
 
-    Commands = std::make_unique<TCommands>(*this, setup_.withheld);
+    Commands = std::make_unique<TCommands>(setup_.withheld);
+    Frame = std::make_unique<TFrameController>(*this, *Commands);
     // The controls are made in the order of the window's design, which is their stacking and
     // focus order.
     Frame->BuildTitleBar();
@@ -60,8 +56,8 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     BuildLeftArea();
     Images = std::make_unique<TImageStore>(Notebook, *Strip->ThumbView1, *Strip->ThumbView2);
     Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
-    Selection->Build(Frame->ResizePanel);
-    Status = std::make_unique<TStatusBar>(Frame->ResizePanel);
+    Selection->Build(Frame->Body());
+    Status = std::make_unique<TStatusBar>(Frame->Body());
     MakeCommandControllers();
     Frame->BuildHoverMenus();
     BuildPopupMenu();
@@ -71,7 +67,8 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Strip->BuildTimers(this);
     LayOut();
 
-    Frame->WatchWindow();
+    Frame->Connect({Strip->ThumbView1, Preview->ImageView1, Strip->PanelFill8},
+                   *Selection->PanelFill9);
     ConnectCommands();
     Strip->Connect();
     Preview->Connect();
@@ -88,7 +85,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
 TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildLeftArea() {
-    WorkArea = new QWidget(Frame->ResizePanel);
+    WorkArea = new QWidget(Frame->Body());
     WorkArea->setObjectName(QStringLiteral("WorkArea"));
     auto* area = Column(WorkArea);
     Strip->Build(WorkArea);
@@ -100,7 +97,7 @@ void TMainForm::BuildLeftArea() {
     area->addWidget(Strip->pn_Thumbnails, 1);
     area->addWidget(Preview->pn_ImageView, 1);
     area->addWidget(ImageList->pn_Rename);
-    Frame->BuildCollapsePanel(Frame->ResizePanel);
+    Frame->BuildCollapsePanel();
 }
 
 void TMainForm::MakeCommandControllers() {
@@ -131,10 +128,10 @@ void TMainForm::BuildPopupMenu() {
 }
 
 void TMainForm::LayOut() {
-    TPanel* tools = Frame->ToolsPanel;
-    TPanel* below = Frame->ResizePanel;
+    QWidget* tools = Frame->TitleBar();
+    QWidget* below = Frame->Body();
     // The form colour is the window's frame only; the controls keep the desktop's palette.
-    for (QWidget* part : {static_cast<QWidget*>(tools), static_cast<QWidget*>(below)})
+    for (QWidget* part : {tools, below})
         part->setPalette(QApplication::palette());
 
     auto* window = new QVBoxLayout(this);
@@ -149,7 +146,7 @@ void TMainForm::LayOut() {
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     body->addWidget(WorkArea, 1);
-    body->addWidget(Frame->CollapsePanel);
+    body->addWidget(Frame->CollapseColumn());
     body->addWidget(Selection->PanelFill9);
     column->addLayout(body, 1);
     auto* status = new QHBoxLayout;
@@ -167,7 +164,8 @@ void TMainForm::LayOut() {
 }
 
 void TMainForm::ConnectCommands() {
-    Commands->Connect();
+    Commands->Connect(TCommandTargets{*Frame, *ImageList, *NotebookFiles, *Exe, *Preview, *Notes,
+                                      *MetadataEditing, *ImageSaving, *Printing, *HelpCommands});
     // Enter in the rename box accepts the name, as the Accept button does.
     connect(ImageList->ed_RenameImage, &QLineEdit::returnPressed, this,
             [this] { Commands->Run(Command::AcceptRename); });
@@ -195,7 +193,6 @@ void TMainForm::FormCreate() {
     Strip->SetUp();
     Selection->SetUp();
 
-    Frame->bt_Collapse->SetGlyph(ImageList2[0]);
     Notebook.ClearNotes();
     Exe->ExeMode = 0;
 }
@@ -253,7 +250,7 @@ void TMainForm::FormClose() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Preview->pn_SelectZoom && event->type() == QEvent::Resize)
         RunGuarded([this] { pn_ImageViewResize(); });
-    return Frame->Filter(watched, event);
+    return false;
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

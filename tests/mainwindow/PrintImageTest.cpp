@@ -5,6 +5,7 @@
 #include "codec/QtBitmap.h"
 #include "dialogs/PrintForm.h"
 #include "platform/bitmap/Geometry.h"
+#include "tests/mainwindow/HoverPointer.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
@@ -41,12 +42,12 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
     QPainter(&halves).fillRect(0, 0, 150, 200, kLeftHalf);
     store().AppendPixels(halves, TImageParams(), "Halves");
     ClickThumbnail(0);
-    form().bt_ViewImageClick();
-    form().bt_RotateRightClick();  // a quarter turn clockwise: the left half goes to the top
+    parts().Run(Command::ViewSelected);
+    parts().Run(Command::RotateRight);  // a quarter turn clockwise: the left half goes to the top
 
     for (const Way way : kWays) {
-        form().MenuPanelMouseEnter();
-        form().pn_ImagesMouseEnter();
+        PointAt(parts().Frame.MenuPanel());
+        PointAt(parts().Frame.pn_Images());
         int shown = 0;
         WhenShown(printForm(), [&] {
             ++shown;
@@ -125,7 +126,7 @@ TEST_F(PrintImageTest, APhotoPreviewedFromAStandInIsPrintedInFullTurnedAsShown) 
     RunGuarded([&] { form().AddImageFiles({photo}); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     ASSERT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
-    form().bt_RotateLeftClick();
+    parts().Run(Command::RotateLeft);
     ASSERT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
     TImageBitmap turned = BitmapFromQImage(full);
     RotateLeft(turned);
