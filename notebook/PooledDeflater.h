@@ -35,15 +35,16 @@ inline constexpr size_t kWholeStreamLimit = size_t{32} << 20;
 // output; of the whole streams larger than a piece, with the one the caller reads next, one per
 // worker and at most 256 MB; the input of such a stream is handed back for the next ones as soon
 // as it is compressed, not when it is written), so memory stays bounded whatever the streams
-// hold. The buffers of written pieces and streams serve the next ones. The sink is
-// called on the caller's thread only, unless the pool is made with a writer of its own.
+// hold. The buffers of written pieces and streams serve the next ones. The sink is called on the
+// caller's thread only, unless the pool is made with a writer of its own.
 class PooledDeflater {
 public:
     // Where the sink is called: on the caller's thread, from Add and Finish; or on a thread of
     // the pool's own that writes each task as soon as it and those before it are compressed, so
     // that the caller goes on reading while the output is written. Either way the sink is
-    // called by one thread at a time, in order, and what it raises reaches the caller as it is,
-    // from the next BeginStream, Add or Finish (nothing more is written after it).
+    // called by one thread at a time, in order, and nothing more is written once it raised:
+    // what it raised reaches the caller as it is, from the Add or Finish that was writing, or
+    // with a thread of its own from the next BeginStream, Add or Finish.
     enum class Writer { Caller, OwnThread };
 
     // A piece that could not be compressed; errors of the sink pass through as they are.
