@@ -88,7 +88,7 @@ struct PackWriter::State {
     void AddPieces(const unsigned char* data, size_t size, bool last) {
         do {
             const size_t take = std::min(size, kDeflatePieceSize);
-            std::vector<unsigned char> piece = deflater.TakeBuffer();
+            std::vector<unsigned char> piece = deflater.TakeBuffer(take);
             piece.assign(data, data + take);
             data += take;
             size -= take;
@@ -193,14 +193,14 @@ void PackWriter::AddToOpen(const unsigned char* data, size_t size) {
             s.AddPieces(bytes.data() + at, kDeflatePieceSize, false);
             at += kDeflatePieceSize;
         }
-        s.openBytes = s.deflater.TakeBuffer();
+        s.openBytes = s.deflater.TakeBuffer(kDeflatePieceSize);
         s.openBytes.assign(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.end());
         return;
     }
     while (size > 0) {
         if (s.openBytes.size() == kDeflatePieceSize) {
             s.deflater.Add(std::move(s.openBytes), false);
-            s.openBytes = s.deflater.TakeBuffer();
+            s.openBytes = s.deflater.TakeBuffer(kDeflatePieceSize);
         }
         const size_t take = std::min(size, kDeflatePieceSize - s.openBytes.size());
         s.openBytes.insert(s.openBytes.end(), data, data + take);

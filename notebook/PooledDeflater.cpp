@@ -42,6 +42,12 @@ constexpr size_t kRoomStep = size_t{1} << 20;
 // The input bytes of whole streams larger than a piece in flight at once, beyond the first.
 constexpr size_t kMaxWholeBytesInFlight = size_t{256} << 20;
 constexpr unsigned char kHeader[2] = {0x78, 0xDA};
+// Room past zlib's bound for a piece's output: a sync flush adds an empty stored block past what
+// the bound counts for.
+constexpr size_t kFlushRoom = 64;
+// Buffers of about a piece (inputs of pieces and their outputs, a little larger) are all made
+// this large, so that any of them serves any piece.
+constexpr size_t kPieceRoom = kDeflatePieceSize + (size_t{64} << 10);
 
 std::atomic<PieceFault> g_fault{nullptr};
 
@@ -119,8 +125,7 @@ public:
         const int flush = segment.last ? Z_FINISH : Z_SYNC_FLUSH;
         z_.next_in = segment.in.data();
         z_.avail_in = static_cast<uInt>(segment.in.size());
-        // A sync flush adds an empty stored block past what the bound counts for.
-        segment.out.resize(deflateBound(&z_, segment.in.size()) + 64);
+        segment.out.resize(deflateBound(&z_, segment.in.size()) + kFlushRoom);
         size_t have = 0;
         for (;;) {
             z_.next_out = segment.out.data() + have;
@@ -156,8 +161,8 @@ std::string CompressPiece(Segment& segment) {
 
 // The room given to a new buffer for `size` bytes.
 size_t RoomFor(size_t size) {
-    if (size <= kDeflatePieceSize) {
-        return size;
+    if (size <= kPieceRoom) {
+        return size > kPieceRoom / 2 ? kPieceRoom : size;
     }
     const size_t room = size + size / 4;
     return (room + kRoomStep - 1) / kRoomStep * kRoomStep;
@@ -522,7 +527,9 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
         segment.dictionary = s.window;
     }
     segment.in = std::move(in);
-    segment.out = s.Spare(whole ? WholeDeflater::Bound(segment.in.size()) : 0);
+    segment.out =
+        s.Spare(whole ? WholeDeflater::Bound(segment.in.size())
+                      : compressBound(static_cast<uLong>(segment.in.size())) + kFlushRoom);
     s.firstPiece = false;
     s.inStream = !last;
 
