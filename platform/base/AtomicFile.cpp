@@ -31,7 +31,7 @@ void WriteAll(int fd, const unsigned char* data, size_t size, off_t offset,
 
 constexpr size_t kBufferSize = 1 << 16;
 // How much WriteBackEarly lets reach the file before the disk is started on it.
-constexpr unsigned long long kWriteBackStep = 8 << 20;
+constexpr unsigned long long kWriteBackStep = 4 << 20;
 constexpr std::string_view kSaveMarker = ".kelvo-save-";
 constexpr size_t kRandomPart = 6;  // mkostemp's XXXXXX
 // ".", the marker and the random part must fit a file name of 255 bytes beside the target's.
