@@ -335,7 +335,7 @@ void TImageListController::FinishAdding() {
         form_.Images->Select(last);
         if (!strip.FullyVisible(last))
             strips.ThumbView1->SetViewY(strips.ThumbView1->MaxViewY());
-        form_.ThumbView1ImageSelect(last);
+        form_.SelectImage(last);
     }
     strips.Scroll.RecordAfterLoad(strip);
     strips.ApplyScroll();
@@ -355,7 +355,7 @@ void TImageListController::Remove() {
     // place is shown.
     form_.pn_ThumbnailsResize();
     if (form_.Images->Count() > 0)
-        form_.ThumbView1ImageSelect(form_.Strip->ThumbView1->SelectedImage());
+        form_.SelectImage(form_.Strip->ThumbView1->SelectedImage());
     form_.Status->ShowImageCount(form_.Images->Count());
 }
 

@@ -20,11 +20,9 @@ namespace kn {
 TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       Strip(std::make_unique<TStripController>(
-          SelectedImage, TStripWindow{[this](int index) { ThumbView1ImageSelect(index); },
+          SelectedImage, TStripWindow{[this](int index) { SelectImage(index); },
                                       [this](int from, int to) { return Images->Move(from, to); },
                                       [this] { NumberFrames(); }})),
-      MetadataEditing(std::make_unique<TMetadataEditingController>(*this)),
-      Selection(std::make_unique<TSelectionController>(*this)),
       ImageList(std::make_unique<TImageListController>(*this)),
       HelpCommands(std::make_unique<THelpController>(Dialogs)),
       setup_(std::move(setup)) {
@@ -56,8 +54,8 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     BuildLeftArea();
     Images = std::make_unique<TImageStore>(Notebook, *Strip->ThumbView1, *Strip->ThumbView2);
     Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
-    Selection->Build(Frame->Body());
     Status = std::make_unique<TStatusBar>(Frame->Body());
+    BuildInfoPanel();
     MakeCommandControllers();
     Frame->BuildHoverMenus();
     BuildPopupMenu();
@@ -67,8 +65,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Strip->BuildTimers(this);
     LayOut();
 
-    Frame->Connect({Strip->ThumbView1, &Preview->View(), Strip->PanelFill8},
-                   *Selection->PanelFill9);
+    Frame->Connect({Strip->ThumbView1, &Preview->View(), Strip->PanelFill8}, *Selection->Panel());
     ConnectCommands();
     Strip->Connect();
     Preview->Connect();
@@ -100,19 +97,41 @@ void TMainForm::BuildLeftArea() {
     Frame->BuildCollapsePanel();
 }
 
+void TMainForm::BuildInfoPanel() {
+    MetadataEditing = std::make_unique<TMetadataEditingController>(
+        *Images, Preview->View(), *Commands, [this](int index) { SelectImage(index); });
+    Selection =
+        std::make_unique<TSelectionController>(*Images, Preview->View(), SelectedImage, *Status,
+                                               [this] { ImageList->SelectionChanged(); });
+    TInfoPages pages;
+    pages.annotationBar = [this](QWidget* parent) { return Notes->BuildAnnotationBar(parent); };
+    pages.exifCommands = [this](QWidget* parent, TStringGrid& grid, TImageView& thumbnail) {
+        MetadataEditing->BuildExifButtons(parent, grid, thumbnail);
+    };
+    pages.iptcCommands = [this](QWidget* parent, TStringGrid& grid) {
+        MetadataEditing->BuildIptcButtons(parent, grid);
+    };
+    pages.notesPage = [this](QWidget* page) { Notes->BuildNotesPage(page); };
+    pages.notesCaption = Notes->PageCaption();
+    Selection->Build(Frame->Body(), pages);
+}
+
+void TMainForm::SelectImage(int index) {
+    Selection->ImageSelect(index);
+}
+
 void TMainForm::MakeCommandControllers() {
     auto closeHoverMenus = [this] { CloseHoverMenus(); };
     NotebookFiles = std::make_unique<TNotebookFilesController>(
         *Images, ImageCache, *Strip->ThumbView1, *Status, Dialogs, setup_.asksToSaveChanges,
         TNotebookFilesWindow{
             closeHoverMenus, [this](const std::string& path) { OpenNotebook(path); },
-            [this] { ImageList->ClearAll(); }, [this](int index) { ThumbView1ImageSelect(index); },
+            [this] { ImageList->ClearAll(); }, [this](int index) { SelectImage(index); },
             [this] { Strip->Bookkeeping(); }});
     Exe = std::make_unique<TExeController>(*Images, *Status, Dialogs, closeHoverMenus);
     ImageSaving = std::make_unique<TImageSavingController>(*Images, Preview->View(), Dialogs,
                                                            closeHoverMenus);
-    Printing =
-        std::make_unique<TPrintingController>(Preview->View(), Dialogs, closeHoverMenus);
+    Printing = std::make_unique<TPrintingController>(Preview->View(), Dialogs, closeHoverMenus);
 }
 
 void TMainForm::BuildPopupMenu() {
@@ -147,7 +166,7 @@ void TMainForm::LayOut() {
     body->setSpacing(0);
     body->addWidget(WorkArea, 1);
     body->addWidget(Frame->CollapseColumn());
-    body->addWidget(Selection->PanelFill9);
+    body->addWidget(Selection->Panel());
     column->addLayout(body, 1);
     auto* status = new QHBoxLayout;
     status->setSpacing(0);
@@ -179,8 +198,6 @@ void TMainForm::FormCreate() {
     setAcceptDrops(setup_.acceptsDrops);
     NotebookFiles->StagingFolder = setup_.stagingPrefix;
 
-    Selection->ThumbImage->Clear();
-    Selection->ThumbImage->repaint();
     Preview->SetUp();
 
     Strip->SetUp();
