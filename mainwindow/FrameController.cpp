@@ -111,9 +111,9 @@ void TFrameController::WatchWindow() {
                      MenuPanel,
                      pn_Notebook,
                      pn_Images,
-                     form_.Strip->ThumbView1,
+                     &form_.Strip->View(),
                      form_.Preview->ImageView1,
-                     form_.Strip->PanelFill8};
+                     &form_.Strip->ScrollColumn()};
     WatchPointer(&form_);
 }
 
@@ -173,11 +173,11 @@ void TFrameController::PointerEntered(QWidget* widget) {
         form_.pn_ImagesMouseEnter();
     else if (widget == ToolsPanel)
         form_.ToolsPanelMouseEnter();
-    else if (widget == form_.Strip->ThumbView1)
+    else if (widget == &form_.Strip->View())
         form_.ThumbView1MouseEnter();
     else if (widget == form_.Preview->ImageView1)
         form_.ImageView1MouseEnter();
-    else if (widget == form_.Strip->PanelFill8)
+    else if (widget == &form_.Strip->ScrollColumn())
         form_.PanelFill8MouseEnter();
 }
 

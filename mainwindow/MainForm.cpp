@@ -26,7 +26,6 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
                                       [this] { NumberFrames(); }})),
       MetadataEditing(std::make_unique<TMetadataEditingController>(*this)),
       Selection(std::make_unique<TSelectionController>(*this)),
-      ImageList(std::make_unique<TImageListController>(*this)),
       HelpCommands(std::make_unique<THelpController>(Dialogs)),
       setup_(std::move(setup)) {
     setObjectName(QStringLiteral("MainForm"));
@@ -57,11 +56,12 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     // focus order.
     Frame->BuildTitleBar();
     Frame->BuildResizePanel();
+    // The status bar's panels, which nothing overlaps and none of which takes the focus, come
+    // first: the image list writes into them.
+    Status = std::make_unique<TStatusBar>(Frame->ResizePanel);
     BuildLeftArea();
-    Images = std::make_unique<TImageStore>(Notebook, *Strip->ThumbView1, *Strip->ThumbView2);
     Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
     Selection->Build(Frame->ResizePanel);
-    Status = std::make_unique<TStatusBar>(Frame->ResizePanel);
     MakeCommandControllers();
     Frame->BuildHoverMenus();
     BuildPopupMenu();
@@ -75,8 +75,6 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     ConnectCommands();
     Strip->Connect();
     Preview->Connect();
-    // The zoom buttons stay centred in their bar as it resizes.
-    Preview->pn_SelectZoom->installEventFilter(this);
     Selection->Connect();
     Notes->Connect();
     UpdateActions();
@@ -93,20 +91,29 @@ void TMainForm::BuildLeftArea() {
     auto* area = Column(WorkArea);
     Strip->Build(WorkArea);
     Preview = std::make_unique<TPreviewController>(
-        *Strip->pn_Thumbnails, Notebook, SelectedImage, *Commands, ImageList3,
+        Strip->Panel(), Notebook, SelectedImage, *Commands, ImageList3,
         TPreviewWindow{[this] { CloseHoverMenus(); }, [this] { UpdateActions(); }});
     Preview->Build(WorkArea);
-    ImageList->BuildRenamePanel(WorkArea);
-    area->addWidget(Strip->pn_Thumbnails, 1);
+    Images = std::make_unique<TImageStore>(Notebook, Strip->View(), Strip->FullView());
+    ImageList = std::make_unique<TImageListController>(
+        *Images, ImageCache, Strip->View(), *Preview->ImageView1, SelectedImage, *Status, Dialogs,
+        *Commands,
+        TImageListWindow{[this] { CloseHoverMenus(); },
+                         [this](int index) { ThumbView1ImageSelect(index); },
+                         [this] { Strip->Bookkeeping(); }, [this] { Strip->Resized(); },
+                         [this] { return NotebookFiles->SaveChangesFirst(); },
+                         [this](const std::string& path) { OpenNotebook(path); },
+                         [this] { NotebookFiles->CurrentNotebookFile.clear(); }});
+    area->addWidget(&Strip->Panel(), 1);
     area->addWidget(Preview->pn_ImageView, 1);
-    area->addWidget(ImageList->pn_Rename);
+    area->addWidget(ImageList->BuildRenamePanel(WorkArea));
     Frame->BuildCollapsePanel(Frame->ResizePanel);
 }
 
 void TMainForm::MakeCommandControllers() {
     auto closeHoverMenus = [this] { CloseHoverMenus(); };
     NotebookFiles = std::make_unique<TNotebookFilesController>(
-        *Images, ImageCache, *Strip->ThumbView1, *Status, Dialogs, setup_.asksToSaveChanges,
+        *Images, ImageCache, Strip->View(), *Status, Dialogs, setup_.asksToSaveChanges,
         TNotebookFilesWindow{
             closeHoverMenus, [this](const std::string& path) { OpenNotebook(path); },
             [this] { ImageList->ClearAll(); }, [this](int index) { ThumbView1ImageSelect(index); },
@@ -122,7 +129,7 @@ void TMainForm::BuildPopupMenu() {
     PopupMenu1 = Commands->BuildPopupMenu(this);
 
     // The menu and its shortcuts belong to the strip and preview panels and their children only.
-    for (TPanel* panel : {Strip->pn_Thumbnails, Preview->pn_ImageView}) {
+    for (TPanel* panel : {&Strip->Panel(), Preview->pn_ImageView}) {
         panel->addActions(PopupMenu1->actions());
         panel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(panel, &QWidget::customContextMenuRequested, this,
@@ -168,9 +175,6 @@ void TMainForm::LayOut() {
 
 void TMainForm::ConnectCommands() {
     Commands->Connect();
-    // Enter in the rename box accepts the name, as the Accept button does.
-    connect(ImageList->ed_RenameImage, &QLineEdit::returnPressed, this,
-            [this] { Commands->Run(Command::AcceptRename); });
     connect(StartTimer, &QTimer::timeout, this,
             [this] { RunGuarded([this] { StartTimerTimer(); }); });
 }
@@ -251,8 +255,6 @@ void TMainForm::FormClose() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Preview->pn_SelectZoom && event->type() == QEvent::Resize)
-        RunGuarded([this] { pn_ImageViewResize(); });
     return Frame->Filter(watched, event);
 }
 

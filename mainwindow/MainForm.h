@@ -208,18 +208,6 @@ public slots:
     void StringGrid3DrawCell(QPainter& painter, int column, int row, const QRect& rect,
                              bool focusedCurrent);
 
-    // Thumbnail strip.
-    void TimerDownTimer();
-    void TimerAppTimer();
-    void ThumbView1ViewChange(int code);
-    void pn_ThumbnailsResize();
-    // After images were added, pasted or opened: the largest view position is recorded (in
-    // StripMaxViewY and StripViewY) and the scroll buttons follow.
-    void StripBookkeeping();
-
-    // Image view.
-    void pn_ImageViewResize();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -197,7 +197,6 @@ void TMainForm::bt_CollapseClick() {
 // Selection and grids.
 void TMainForm::ThumbView1ImageSelect(int idx) {
     Selection->ImageSelect(idx);
-    ImageList->SelectionChanged();
 }
 void TMainForm::ExifParamsToGrid() {
     Selection->ExifParamsToGrid();
@@ -225,28 +224,6 @@ void TMainForm::StringGrid2DrawCell(QPainter& painter, int column, int row, cons
 void TMainForm::StringGrid3DrawCell(QPainter& painter, int column, int row, const QRect& rect,
                                     bool focusedCurrent) {
     Selection->DrawCell(Selection->StringGrid3, painter, column, row, rect, focusedCurrent);
-}
-
-// Thumbnail strip.
-void TMainForm::TimerDownTimer() {
-    Strip->TimerDownTick();
-}
-void TMainForm::TimerAppTimer() {
-    Strip->TimerAppTick();
-}
-void TMainForm::ThumbView1ViewChange(int code) {
-    Strip->ViewChanged(code);
-}
-void TMainForm::pn_ThumbnailsResize() {
-    Strip->Resized();
-}
-void TMainForm::StripBookkeeping() {
-    Strip->Bookkeeping();
-}
-
-// Image view.
-void TMainForm::pn_ImageViewResize() {
-    Preview->CentreButtons();
 }
 
 }  // namespace kn

@@ -181,7 +181,7 @@ void TSelectionController::SetUp() {
 }
 
 void TSelectionController::ImageSelect(int idx) {
-    TThumbView* strip = form_.Strip->ThumbView1;
+    TThumbView* strip = &form_.Strip->View();
     const int count = strip->ImageCount();
     const int sel = strip->SelectedImage();
     if (count == 0 || idx < 0 || idx >= count || sel < 0 || sel >= count)
@@ -190,7 +190,7 @@ void TSelectionController::ImageSelect(int idx) {
     ThumbImage->repaint();
     TStatusBar::Set(form_.Status->pn_FileName, strip->BottomText(idx));
     form_.SelectedImage.Record(sel);
-    form_.Strip->ThumbView2->SetSelectedImage(sel);
+    form_.Strip->FullView().SetSelectedImage(sel);
 
     TImageView* preview = form_.Preview->ImageView1;
     const QSize size = form_.Images->ImageSize(sel);

@@ -202,10 +202,12 @@ struct HeldParts {
     // The title bar's move and the frame's resize in progress (0: none).
     int MoveActive() const { return window.Frame->MoveActive; }
     int ResizeActive() const { return window.Frame->ResizeActive; }
-    // The strip's view position and its largest one, as the strip keeps them.
-    int& StripViewY() const { return window.Strip->StripViewY; }
-    int StripMaxViewY() const { return window.Strip->StripMaxViewY; }
-    const StripScroll& Scroll() const { return window.Strip->Scroll; }
+    // The strip's view position and its largest one, as the strip keeps them, and setting the
+    // position its scroll timers step from.
+    int StripViewY() const { return window.Strip->Scroll().StripViewY; }
+    int StripMaxViewY() const { return window.Strip->Scroll().StripMaxViewY; }
+    void SetStripViewY(int viewY) const { window.Strip->RecordViewY(viewY); }
+    const StripScroll& Scroll() const { return window.Strip->Scroll(); }
     // Whether the window was started to show a notebook executable's notebook.
     int& ExeMode() const { return window.Exe->ExeMode; }
     // The folder Save All Images last wrote into.
