@@ -7,16 +7,42 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "mainwindow/Commands.h"
 #include "mainwindow/FormParts.h"
 #include "mainwindow/FrameRules.h"
-#include "mainwindow/MainForm.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 
 namespace kn {
 
+// Hands the events of the widgets it watches to the frame. It lives no longer than the frame:
+// Qt forgets a filter as it is destroyed.
+class TFrameController::TPointerFilter : public QObject {
+public:
+    explicit TPointerFilter(TFrameController& frame) : frame_(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return frame_.Filter(watched, event);
+    }
+
+private:
+    TFrameController& frame_;
+};
+
+TFrameController::TFrameController(QWidget& window, TCommands& commands)
+    : window_(window),
+      commands_(commands),
+      maximiseGlyph_(MakeGlyph(Glyph::Maximize, 24, kGlyphColor)),
+      restoreGlyph_(MakeGlyph(Glyph::Restore, 24, kGlyphColor)),
+      closePanelGlyph_(MakeGlyph(Glyph::PanelClose, 16, kGlyphColor)),
+      showPanelGlyph_(MakeGlyph(Glyph::PanelShow, 16, kGlyphColor)),
+      filter_(std::make_unique<TPointerFilter>(*this)) {}
+
+TFrameController::~TFrameController() = default;
+
 void TFrameController::BuildTitleBar() {
-    ToolsPanel = new TPanel(&form_, QStringLiteral("ToolsPanel"));
+    ToolsPanel = new TPanel(&window_, QStringLiteral("ToolsPanel"));
     ToolsPanel->setFixedHeight(28);
     ToolsPanel->SetWallpaper(WallpaperTile(kPanelFill));
     auto* layout = Row(ToolsPanel);
@@ -25,34 +51,33 @@ void TFrameController::BuildTitleBar() {
     MenuPanel = new TPanel(ToolsPanel, QStringLiteral("MenuPanel"));
     MenuPanel->setFixedSize(OneMenu() ? kOneMenuTitleWidth : 260, 25);
     MenuPanel->setFont(CaptionFont(17, true, true));
-    MenuPanel->SetCaption(QStringLiteral("Kelvo Notebook"), Qt::AlignLeft | Qt::AlignVCenter, 4);
+    SetTitle(QStringLiteral("Kelvo Notebook"));
     MenuPanel->SetCaptionColor(QColor(0, 140, 70));
     layout->addWidget(MenuPanel, 0, Qt::AlignBottom);
     layout->addStretch();
 
-    TCommands& commands = *form_.Commands;
-    commands.BuildToolRow(ToolRow::TitleBar, ToolsPanel, layout, QSize(30, 28), 0);
-    bt_Help = commands.Button(Command::Help);
-    bt_About = commands.Button(Command::About);
-    bt_Minimize = commands.Button(Command::Minimize);
-    bt_Restore = commands.Button(Command::Restore);
-    bt_Exit = commands.Button(Command::Exit);
+    commands_.BuildToolRow(ToolRow::TitleBar, ToolsPanel, layout, QSize(30, 28), 0);
+}
+
+void TFrameController::SetTitle(const QString& title) {
+    MenuPanel->SetCaption(title, Qt::AlignLeft | Qt::AlignVCenter, 4);
 }
 
 void TFrameController::BuildResizePanel() {
-    ResizePanel = new TPanel(&form_, QStringLiteral("ResizePanel"));
+    ResizePanel = new TPanel(&window_, QStringLiteral("ResizePanel"));
     ResizePanel->SetWallpaper(WallpaperTile(QColor(255, 240, 225)));
     ResizePanel->SetSizeGrip(true);
     ResizePanel->setMouseTracking(true);
 }
 
-void TFrameController::BuildCollapsePanel(QWidget* parent) {
-    CollapsePanel = new TPanel(parent, QStringLiteral("CollapsePanel"));
+void TFrameController::BuildCollapsePanel() {
+    CollapsePanel = new TPanel(ResizePanel, QStringLiteral("CollapsePanel"));
     CollapsePanel->setFixedWidth(22);
     CollapsePanel->SetWallpaper(WallpaperTile(kPanelFill));
     auto* collapse = Column(CollapsePanel);
-    bt_Collapse = form_.Commands->MakeButton(Command::Collapse, CollapsePanel, QSize(22, 22));
-    collapse->addWidget(bt_Collapse);
+    TSpeedButton* button = commands_.MakeButton(Command::Collapse, CollapsePanel, QSize(22, 22));
+    button->SetGlyph(closePanelGlyph_);
+    collapse->addWidget(button);
     collapse->addStretch();
 }
 
@@ -83,18 +108,17 @@ void TFrameController::BuildHoverMenus() {
     // The menus hold what the program offers, in the table's order. The Notebook menu stands
     // under its header and the Images menu under its own; a window without a Notebook menu
     // has its Images menu right under the title, as wide as it.
-    TCommands& commands = *form_.Commands;
     const int notebookHeight =
-        commands.BuildHoverMenu(HoverMenu::Notebook, AlbumPanel, QSize(129, 28));
+        commands_.BuildHoverMenu(HoverMenu::Notebook, AlbumPanel, QSize(129, 28));
     AlbumPanel->setGeometry(20, 28, 131, notebookHeight);
     if (OneMenu()) {
-        const int imagesHeight = commands.BuildHoverMenu(HoverMenu::Images, ImagesPanel,
-                                                         QSize(kOneMenuTitleWidth - 2, 28));
+        const int imagesHeight = commands_.BuildHoverMenu(HoverMenu::Images, ImagesPanel,
+                                                          QSize(kOneMenuTitleWidth - 2, 28));
         ImagesPanel->setGeometry(20, 0, kOneMenuTitleWidth, imagesHeight);
         pn_Notebook->hide();
     } else {
         const int imagesHeight =
-            commands.BuildHoverMenu(HoverMenu::Images, ImagesPanel, QSize(127, 28));
+            commands_.BuildHoverMenu(HoverMenu::Images, ImagesPanel, QSize(127, 28));
         ImagesPanel->setGeometry(151, 28, 129, imagesHeight);
     }
     for (TPanel* panel : {ButtonsPanel, AlbumPanel, ImagesPanel}) {
@@ -103,18 +127,15 @@ void TFrameController::BuildHoverMenus() {
     }
 }
 
-void TFrameController::WatchWindow() {
+void TFrameController::Connect(std::initializer_list<QWidget*> closeMenus, QWidget& infoPanel) {
+    infoPanel_ = &infoPanel;
+    closeMenus_ = closeMenus;
     ToolsPanel->setMouseTracking(true);
-    ToolsPanel->installEventFilter(&form_);
-    ResizePanel->installEventFilter(&form_);
-    enterWatched_ = {ToolsPanel,
-                     MenuPanel,
-                     pn_Notebook,
-                     pn_Images,
-                     &form_.Strip->View(),
-                     form_.Preview->ImageView1,
-                     &form_.Strip->ScrollColumn()};
-    WatchPointer(&form_);
+    ToolsPanel->installEventFilter(filter_.get());
+    ResizePanel->installEventFilter(filter_.get());
+    enterWatched_ = {ToolsPanel, MenuPanel, pn_Notebook, pn_Images};
+    enterWatched_.insert(closeMenus_.begin(), closeMenus_.end());
+    WatchPointer(&window_);
 }
 
 bool TFrameController::FrameMouseEvent(QWidget* panel, QEvent* event) {
@@ -125,30 +146,27 @@ bool TFrameController::FrameMouseEvent(QWidget* panel, QEvent* event) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = mouse->position().toPoint();
             if (title && event->type() == QEvent::MouseButtonDblClick)
-                form_.ToolsPanelDblClick();
+                RestoreClick();
             if (title)
-                form_.ToolsPanelMouseDown(mouse->button(), at.x(), at.y());
+                ToolsPanelMouseDown(at.x(), at.y());
             else
-                form_.ResizePanelMouseDown(mouse->button(), at.x(), at.y());
+                ResizePanelMouseDown(at.x(), at.y());
             return false;
         }
         case QEvent::MouseMove: {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             if (title)
-                form_.ToolsPanelMouseMove(at.x(), at.y());
+                ToolsPanelMouseMove(at.x(), at.y());
             else
-                form_.ResizePanelMouseMove(at.x(), at.y());
+                ResizePanelMouseMove(at.x(), at.y());
             return false;
         }
-        case QEvent::MouseButtonRelease: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint at = mouse->position().toPoint();
+        case QEvent::MouseButtonRelease:
             if (title)
-                form_.ToolsPanelMouseUp(mouse->button(), at.x(), at.y());
+                ToolsPanelMouseUp();
             else
-                form_.ResizePanelMouseUp(mouse->button(), at.x(), at.y());
+                ResizePanelMouseUp();
             return false;
-        }
         default:
             return false;
     }
@@ -159,26 +177,20 @@ bool TFrameController::FrameMouseEvent(QWidget* panel, QEvent* event) {
 // but nothing to a parent when the pointer comes back to it from one of its children; that case
 // is found on the child's leave event by a hit test at the pointer.
 void TFrameController::WatchPointer(QWidget* root) {
-    root->installEventFilter(&form_);
+    root->installEventFilter(filter_.get());
     for (QWidget* child : root->findChildren<QWidget*>())
-        child->installEventFilter(&form_);
+        child->installEventFilter(filter_.get());
 }
 
 void TFrameController::PointerEntered(QWidget* widget) {
     if (widget == MenuPanel)
-        form_.MenuPanelMouseEnter();
+        OpenMenuBar();
     else if (widget == pn_Notebook)
-        form_.pn_NotebookMouseEnter();
+        OpenNotebookMenu();
     else if (widget == pn_Images)
-        form_.pn_ImagesMouseEnter();
-    else if (widget == ToolsPanel)
-        form_.ToolsPanelMouseEnter();
-    else if (widget == &form_.Strip->View())
-        form_.ThumbView1MouseEnter();
-    else if (widget == form_.Preview->ImageView1)
-        form_.ImageView1MouseEnter();
-    else if (widget == &form_.Strip->ScrollColumn())
-        form_.PanelFill8MouseEnter();
+        OpenImagesMenu();
+    else if (widget == ToolsPanel || closeMenus_.count(widget))
+        CloseHoverMenus();
 }
 
 void TFrameController::PointerLeft(QWidget* widget) {
@@ -187,7 +199,7 @@ void TFrameController::PointerLeft(QWidget* widget) {
          ancestor = ancestor->parentWidget()) {
         const QPoint local = ancestor->mapFromGlobal(pointer);
         if (!ancestor->rect().contains(local)) {
-            if (ancestor == &form_)
+            if (ancestor == &window_)
                 return;
             continue;
         }
@@ -206,7 +218,7 @@ bool TFrameController::Filter(QObject* watched, QEvent* event) {
         case QEvent::Enter:
             // The pointer on one of its children has left the resize panel's own face.
             if (widget != ResizePanel && ResizePanel->isAncestorOf(widget))
-                form_.ResizePanelMouseExit();
+                ResizePanelMouseExit();
             if (enterWatched_.count(widget)) {
                 const QPoint at = static_cast<QEnterEvent*>(event)->position().toPoint();
                 if (!widget->childAt(at))
@@ -215,7 +227,7 @@ bool TFrameController::Filter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Leave:
             if (widget == ResizePanel)
-                form_.ResizePanelMouseExit();
+                ResizePanelMouseExit();
             PointerLeft(widget);
             break;
         case QEvent::ChildAdded: {
@@ -233,73 +245,82 @@ bool TFrameController::Filter(QObject* watched, QEvent* event) {
 }
 
 void TFrameController::ToolsPanelMouseDown(int x, int y) {
-    MoveActive = 1;
-    MoveX = x;
-    MoveY = y;
+    moveActive_ = 1;
+    moveX_ = x;
+    moveY_ = y;
 }
 
 void TFrameController::ToolsPanelMouseMove(int x, int y) {
-    if (MoveActive != 1)
+    if (moveActive_ != 1)
         return;
     // The title bar moves with the window, so the press point stays under the pointer.
-    form_.move(form_.x() + x - MoveX, form_.y());
-    form_.move(form_.x(), form_.y() + y - MoveY);
+    window_.move(window_.x() + x - moveX_, window_.y());
+    window_.move(window_.x(), window_.y() + y - moveY_);
 }
 
 void TFrameController::ToolsPanelMouseUp() {
-    MoveActive = 0;
+    moveActive_ = 0;
+}
+
+void TFrameController::MinimizeClick() {
+    window_.showMinimized();
+}
+
+void TFrameController::ExitClick() {
+    window_.close();
 }
 
 void TFrameController::RestoreClick() {
-    const Qt::WindowStates state = form_.windowState();
+    TSpeedButton* button = commands_.Button(Command::Restore);
+    const Qt::WindowStates state = window_.windowState();
     if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-        normalBounds_ = form_.geometry();
+        normalBounds_ = window_.geometry();
         // The work area of the screen: the desktop less its panels. Qt drops the maximised
         // state when the geometry is set, so the bounds come first.
-        if (QScreen* desktop = form_.screen())
-            form_.setGeometry(desktop->availableGeometry());
-        form_.setWindowState(Qt::WindowMaximized);
-        bt_Restore->SetGlyph(form_.ImageList1[1]);
-        bt_Restore->SetHint(QStringLiteral("Restore"));
+        if (QScreen* desktop = window_.screen())
+            window_.setGeometry(desktop->availableGeometry());
+        window_.setWindowState(Qt::WindowMaximized);
+        button->SetGlyph(restoreGlyph_);
+        button->SetHint(QStringLiteral("Restore"));
     } else {
-        form_.setWindowState(Qt::WindowNoState);
+        window_.setWindowState(Qt::WindowNoState);
         if (normalBounds_.isValid())
-            form_.setGeometry(normalBounds_);
-        bt_Restore->SetGlyph(form_.ImageList1[0]);
-        bt_Restore->SetHint(QStringLiteral("Maximize"));
+            window_.setGeometry(normalBounds_);
+        button->SetGlyph(maximiseGlyph_);
+        button->SetHint(QStringLiteral("Maximize"));
     }
 }
 
 void TFrameController::ResizePanelMouseDown(int x, int y) {
-    ResizeActive = InResizeZone(ResizePanel->width(), ResizePanel->height(), x, y) ? 1 : 0;
-    ResizeX = x;
-    ResizeY = y;
+    resizeActive_ = InResizeZone(ResizePanel->width(), ResizePanel->height(), x, y) ? 1 : 0;
+    resizeX_ = x;
+    resizeY_ = y;
 }
 
 void TFrameController::ResizePanelMouseMove(int x, int y) {
     const bool inZone = InResizeZone(ResizePanel->width(), ResizePanel->height(), x, y);
     ResizePanel->setCursor(inZone ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
-    if (ResizeActive != 1)
+    if (resizeActive_ != 1)
         return;
-    const WindowSize now{form_.width(), form_.height()};
-    const WindowSize taller = ResizedWindow(now, 0, y - ResizeY);
-    const WindowSize wider = ResizedWindow(taller, x - ResizeX, 0);
-    form_.resize(wider.width, wider.height);
-    ResizeX = x;
-    ResizeY = y;
+    const WindowSize now{window_.width(), window_.height()};
+    const WindowSize taller = ResizedWindow(now, 0, y - resizeY_);
+    const WindowSize wider = ResizedWindow(taller, x - resizeX_, 0);
+    window_.resize(wider.width, wider.height);
+    resizeX_ = x;
+    resizeY_ = y;
 }
 
 void TFrameController::ResizePanelMouseUp() {
-    ResizeActive = 0;
+    resizeActive_ = 0;
 }
 
 void TFrameController::ResizePanelMouseExit() {
-    ResizeActive = 0;
+    resizeActive_ = 0;
     ResizePanel->setCursor(Qt::ArrowCursor);
 }
 
 bool TFrameController::OneMenu() const {
-    return !form_.Commands->Offers(HoverMenu::Notebook);
+    return !commands_.Offers(HoverMenu::Notebook);
 }
 
 void TFrameController::OpenMenuBar() {
@@ -326,15 +347,15 @@ void TFrameController::CloseHoverMenus() {
 }
 
 void TFrameController::CollapseClick() {
-    TPanel* info = form_.Selection->PanelFill9;
-    if (!info->isHidden()) {
-        info->hide();
-        bt_Collapse->SetGlyph(form_.ImageList2[1]);
-        bt_Collapse->SetHint(QStringLiteral("Show Info Panel"));
+    TSpeedButton* button = commands_.Button(Command::Collapse);
+    if (!infoPanel_->isHidden()) {
+        infoPanel_->hide();
+        button->SetGlyph(showPanelGlyph_);
+        button->SetHint(QStringLiteral("Show Info Panel"));
     } else {
-        info->show();
-        bt_Collapse->SetGlyph(form_.ImageList2[0]);
-        bt_Collapse->SetHint(QStringLiteral("Close Info Panel"));
+        infoPanel_->show();
+        button->SetGlyph(closePanelGlyph_);
+        button->SetHint(QStringLiteral("Close Info Panel"));
     }
 }
 

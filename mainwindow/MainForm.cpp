@@ -19,7 +19,6 @@ namespace kn {
 
 TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      Frame(std::make_unique<TFrameController>(*this)),
       Strip(std::make_unique<TStripController>(
           SelectedImage, TStripWindow{[this](int index) { ThumbView1ImageSelect(index); },
                                       [this](int from, int to) { return Images->Move(from, to); },
@@ -41,10 +40,6 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     setMinimumSize(760, 495);
     resize(std::max(752, 760), std::max(461, 495));
 
-    ImageList1 = {MakeGlyph(Glyph::Maximize, 24, kGlyphColor),
-                  MakeGlyph(Glyph::Restore, 24, kGlyphColor)};
-    ImageList2 = {MakeGlyph(Glyph::PanelClose, 16, kGlyphColor),
-                  MakeGlyph(Glyph::PanelShow, 16, kGlyphColor)};
     for (Glyph glyph :
          {Glyph::Images, Glyph::ViewThumbnails, Glyph::ViewSelected, Glyph::AddImages, Glyph::Open,
           Glyph::Save, Glyph::CreateExe, Glyph::Copy, Glyph::Paste, Glyph::Rename, Glyph::SaveImage,
@@ -52,16 +47,17 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
         ImageList3.push_back(MakeGlyph(glyph, 16, kGlyphColor));
 
     Commands = std::make_unique<TCommands>(*this, setup_.withheld);
+    Frame = std::make_unique<TFrameController>(*this, *Commands);
     // The controls are made in the order of the window's design, which is their stacking and
     // focus order.
     Frame->BuildTitleBar();
     Frame->BuildResizePanel();
     // The status bar's panels, which nothing overlaps and none of which takes the focus, come
     // first: the image list writes into them.
-    Status = std::make_unique<TStatusBar>(Frame->ResizePanel);
+    Status = std::make_unique<TStatusBar>(Frame->Body());
     BuildLeftArea();
     Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
-    Selection->Build(Frame->ResizePanel);
+    Selection->Build(Frame->Body());
     MakeCommandControllers();
     Frame->BuildHoverMenus();
     BuildPopupMenu();
@@ -71,7 +67,8 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Strip->BuildTimers(this);
     LayOut();
 
-    Frame->WatchWindow();
+    Frame->Connect({&Strip->View(), Preview->ImageView1, &Strip->ScrollColumn()},
+                   *Selection->PanelFill9);
     ConnectCommands();
     Strip->Connect();
     Preview->Connect();
@@ -86,7 +83,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
 TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildLeftArea() {
-    WorkArea = new QWidget(Frame->ResizePanel);
+    WorkArea = new QWidget(Frame->Body());
     WorkArea->setObjectName(QStringLiteral("WorkArea"));
     auto* area = Column(WorkArea);
     Strip->Build(WorkArea);
@@ -107,7 +104,7 @@ void TMainForm::BuildLeftArea() {
     area->addWidget(&Strip->Panel(), 1);
     area->addWidget(Preview->pn_ImageView, 1);
     area->addWidget(ImageList->BuildRenamePanel(WorkArea));
-    Frame->BuildCollapsePanel(Frame->ResizePanel);
+    Frame->BuildCollapsePanel();
 }
 
 void TMainForm::MakeCommandControllers() {
@@ -138,10 +135,10 @@ void TMainForm::BuildPopupMenu() {
 }
 
 void TMainForm::LayOut() {
-    TPanel* tools = Frame->ToolsPanel;
-    TPanel* below = Frame->ResizePanel;
+    QWidget* tools = Frame->TitleBar();
+    QWidget* below = Frame->Body();
     // The form colour is the window's frame only; the controls keep the desktop's palette.
-    for (QWidget* part : {static_cast<QWidget*>(tools), static_cast<QWidget*>(below)})
+    for (QWidget* part : {tools, below})
         part->setPalette(QApplication::palette());
 
     auto* window = new QVBoxLayout(this);
@@ -156,7 +153,7 @@ void TMainForm::LayOut() {
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     body->addWidget(WorkArea, 1);
-    body->addWidget(Frame->CollapsePanel);
+    body->addWidget(Frame->CollapseColumn());
     body->addWidget(Selection->PanelFill9);
     column->addLayout(body, 1);
     auto* status = new QHBoxLayout;
@@ -199,7 +196,6 @@ void TMainForm::FormCreate() {
     Strip->SetUp();
     Selection->SetUp();
 
-    Frame->bt_Collapse->SetGlyph(ImageList2[0]);
     Notebook.ClearNotes();
     Exe->ExeMode = 0;
 }
@@ -252,10 +248,6 @@ void TMainForm::Terminate() {
 void TMainForm::FormClose() {
     setAcceptDrops(false);
     Notebook.ClearNotes();
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    return Frame->Filter(watched, event);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

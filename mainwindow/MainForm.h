@@ -65,9 +65,8 @@ public:
     // The windows the commands show, set by the program once it has made them.
     TWindowDialogs Dialogs;
 
-    // The glyphs the window switches: the maximise button's two, the collapse button's two and
-    // the menus' entries.
-    std::vector<QPixmap> ImageList1, ImageList2, ImageList3;
+    // The glyphs of the menus' entries.
+    std::vector<QPixmap> ImageList3;
 
     // The commands' buttons and pop-up entries, made and connected from the command table.
     std::unique_ptr<TCommands> Commands;
@@ -177,21 +176,6 @@ public slots:
     void bt_MinimizeClick();
     void bt_RestoreClick();
     void bt_ExitClick();
-    void ToolsPanelMouseDown(Qt::MouseButton button, int x, int y);
-    void ToolsPanelMouseMove(int x, int y);
-    void ToolsPanelMouseUp(Qt::MouseButton button, int x, int y);
-    void ToolsPanelDblClick();
-    void ResizePanelMouseDown(Qt::MouseButton button, int x, int y);
-    void ResizePanelMouseMove(int x, int y);
-    void ResizePanelMouseUp(Qt::MouseButton button, int x, int y);
-    void ResizePanelMouseExit();
-    void MenuPanelMouseEnter();
-    void pn_NotebookMouseEnter();
-    void pn_ImagesMouseEnter();
-    void ToolsPanelMouseEnter();
-    void ThumbView1MouseEnter();
-    void ImageView1MouseEnter();
-    void PanelFill8MouseEnter();
     void bt_CollapseClick();
 
     // Selection and grids.
@@ -209,7 +193,6 @@ public slots:
                              bool focusedCurrent);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

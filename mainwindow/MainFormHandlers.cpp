@@ -137,58 +137,13 @@ void TMainForm::SpeedButton15Click() {
 
 // Window frame and hover menus.
 void TMainForm::bt_MinimizeClick() {
-    showMinimized();
+    Frame->MinimizeClick();
 }
 void TMainForm::bt_RestoreClick() {
     Frame->RestoreClick();
 }
 void TMainForm::bt_ExitClick() {
-    close();
-}
-void TMainForm::ToolsPanelMouseDown(Qt::MouseButton, int x, int y) {
-    Frame->ToolsPanelMouseDown(x, y);
-}
-void TMainForm::ToolsPanelMouseMove(int x, int y) {
-    Frame->ToolsPanelMouseMove(x, y);
-}
-void TMainForm::ToolsPanelMouseUp(Qt::MouseButton, int, int) {
-    Frame->ToolsPanelMouseUp();
-}
-void TMainForm::ToolsPanelDblClick() {
-    bt_RestoreClick();
-}
-void TMainForm::ResizePanelMouseDown(Qt::MouseButton, int x, int y) {
-    Frame->ResizePanelMouseDown(x, y);
-}
-void TMainForm::ResizePanelMouseMove(int x, int y) {
-    Frame->ResizePanelMouseMove(x, y);
-}
-void TMainForm::ResizePanelMouseUp(Qt::MouseButton, int, int) {
-    Frame->ResizePanelMouseUp();
-}
-void TMainForm::ResizePanelMouseExit() {
-    Frame->ResizePanelMouseExit();
-}
-void TMainForm::MenuPanelMouseEnter() {
-    Frame->OpenMenuBar();
-}
-void TMainForm::pn_NotebookMouseEnter() {
-    Frame->OpenNotebookMenu();
-}
-void TMainForm::pn_ImagesMouseEnter() {
-    Frame->OpenImagesMenu();
-}
-void TMainForm::ToolsPanelMouseEnter() {
-    CloseHoverMenus();
-}
-void TMainForm::ThumbView1MouseEnter() {
-    CloseHoverMenus();
-}
-void TMainForm::ImageView1MouseEnter() {
-    CloseHoverMenus();
-}
-void TMainForm::PanelFill8MouseEnter() {
-    CloseHoverMenus();
+    Frame->ExitClick();
 }
 void TMainForm::bt_CollapseClick() {
     Frame->CollapseClick();

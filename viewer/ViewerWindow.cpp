@@ -16,7 +16,7 @@ namespace {
 void ShowViewerWindow(TMainForm& form) {
     const QString title = QString::fromLatin1(kViewerTitle);
     form.setWindowTitle(title);
-    form.Frame->MenuPanel->SetCaption(title, Qt::AlignLeft | Qt::AlignVCenter, 4);
+    form.Frame->SetTitle(title);
 }
 
 // Only a folder that our stub made is loaded from and deleted afterwards.

@@ -3,7 +3,9 @@
 #include <QScreen>
 #include <vector>
 
+#include "mainwindow/FormParts.h"
 #include "tests/mainwindow/EditorFixture.h"
+#include "widgets/Glyphs.h"
 
 namespace kn::test {
 namespace {
@@ -38,7 +40,7 @@ TEST_F(FrameTest, ResizesFromTheCornerZoneWithinLimits) {
         QTest::mouseMove(panel, press + c.drag);
         QTest::mouseRelease(panel, Qt::LeftButton, {}, press + c.drag);
         EXPECT_EQ(form().size(), c.size) << c.press.x() << "," << c.press.y();
-        EXPECT_EQ(parts().Held.ResizeActive(), 0);
+        EXPECT_FALSE(parts().Held.Resizing());
     }
 }
 
@@ -51,9 +53,11 @@ TEST_F(FrameTest, DiagonalArrowOnlyOverTheCornerZoneAndResizeEndsOnLeaving) {
     EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
 
     QTest::mousePress(panel, Qt::LeftButton, {}, Corner(5, 5));
-    EXPECT_EQ(parts().Held.ResizeActive(), 1);
-    form().ResizePanelMouseExit();
-    EXPECT_EQ(parts().Held.ResizeActive(), 0);
+    EXPECT_TRUE(parts().Held.Resizing());
+    // The pointer leaves the panel.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(panel, &leave);
+    EXPECT_FALSE(parts().Held.Resizing());
     EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
     const QSize before = form().size();
     QTest::mouseMove(panel, Corner(5, 5) + QPoint(40, 40));
@@ -69,11 +73,11 @@ TEST_F(FrameTest, MovesByTheTitleBar) {
     const QPoint bare(320, 10);  // right of the title text, left of the buttons
     ASSERT_EQ(title->childAt(bare), nullptr);
     QTest::mousePress(title, Qt::LeftButton, {}, bare);
-    EXPECT_EQ(parts().Held.MoveActive(), 1);
+    EXPECT_TRUE(parts().Held.Moving());
     QTest::mouseMove(title, bare + QPoint(40, 25));
     EXPECT_EQ(form().pos(), QPoint(140, 105));
     QTest::mouseRelease(title, Qt::LeftButton, {}, bare);
-    EXPECT_EQ(parts().Held.MoveActive(), 0);
+    EXPECT_FALSE(parts().Held.Moving());
     QTest::mouseMove(title, bare + QPoint(10, 10));
     EXPECT_EQ(form().pos(), QPoint(140, 105));
 }
@@ -91,7 +95,7 @@ TEST_F(FrameTest, PressesOnPanelsOverTheFrameMoveAndResizeNothing) {
         QTest::mouseRelease(widget, Qt::LeftButton, {}, at + QPoint(40, 30));
     };
     dragOn(parts().Frame.MenuPanel(), QPoint(30, 10));
-    EXPECT_EQ(parts().Held.MoveActive(), 0);
+    EXPECT_FALSE(parts().Held.Moving());
     QTest::mouseDClick(parts().Frame.MenuPanel(), Qt::LeftButton, {}, QPoint(30, 10));
     EXPECT_FALSE(form().windowState() & Qt::WindowMaximized);
     // Every status panel, and the info panel, at its point nearest the grip zone.
@@ -101,7 +105,7 @@ TEST_F(FrameTest, PressesOnPanelsOverTheFrameMoveAndResizeNothing) {
                                parts().Info.PanelFill9()}) {
         SCOPED_TRACE(panel->objectName().toStdString());
         dragOn(panel, QPoint(panel->width() - 2, panel->height() - 2));
-        EXPECT_EQ(parts().Held.ResizeActive(), 0);
+        EXPECT_FALSE(parts().Held.Resizing());
     }
     EXPECT_EQ(form().geometry(), before);
 
@@ -135,8 +139,8 @@ TEST_F(FrameTest, MaximisesToTheWorkAreaAndRestoresTheEarlierBounds) {
     form().setGeometry(earlier);
     QTest::qWait(10);
     const QRect workArea = form().screen()->availableGeometry();
-    const QImage maximiseGlyph = form().ImageList1[0].toImage();
-    const QImage restoreGlyph = form().ImageList1[1].toImage();
+    const QImage maximiseGlyph = MakeGlyph(Glyph::Maximize, 24, kGlyphColor).toImage();
+    const QImage restoreGlyph = MakeGlyph(Glyph::Restore, 24, kGlyphColor).toImage();
     EXPECT_EQ(parts().Frame.bt_Restore()->Hint(), "Maximize");
 
     // By the button, then by double clicks on the title bar.
@@ -167,18 +171,21 @@ TEST_F(FrameTest, MaximisesToTheWorkAreaAndRestoresTheEarlierBounds) {
 
 TEST_F(FrameTest, MinimiseAndTheInfoPanelButton) {
     Start();
+    const QImage closePanelGlyph = MakeGlyph(Glyph::PanelClose, 16, kGlyphColor).toImage();
+    const QImage showPanelGlyph = MakeGlyph(Glyph::PanelShow, 16, kGlyphColor).toImage();
+    EXPECT_EQ(parts().Frame.bt_Collapse()->Glyph().toImage(), closePanelGlyph);
     parts().Info.PageControl1()->setCurrentIndex(2);
     QTest::mouseClick(parts().Frame.bt_Collapse(), Qt::LeftButton);
     EXPECT_FALSE(parts().Info.PanelFill9()->isVisible());
     EXPECT_EQ(parts().Frame.bt_Collapse()->Hint(), "Show Info Panel");
-    EXPECT_EQ(parts().Frame.bt_Collapse()->Glyph().toImage(), form().ImageList2[1].toImage());
+    EXPECT_EQ(parts().Frame.bt_Collapse()->Glyph().toImage(), showPanelGlyph);
     QTest::qWait(10);
     EXPECT_GT(parts().WorkArea()->width(), form().width() - 100) << "the work area takes the width";
 
     QTest::mouseClick(parts().Frame.bt_Collapse(), Qt::LeftButton);
     EXPECT_TRUE(parts().Info.PanelFill9()->isVisible());
     EXPECT_EQ(parts().Frame.bt_Collapse()->Hint(), "Close Info Panel");
-    EXPECT_EQ(parts().Frame.bt_Collapse()->Glyph().toImage(), form().ImageList2[0].toImage());
+    EXPECT_EQ(parts().Frame.bt_Collapse()->Glyph().toImage(), closePanelGlyph);
     EXPECT_EQ(parts().Info.PageControl1()->currentIndex(), 2);
 
     QTest::mouseClick(parts().Frame.bt_Minimize(), Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include "codec/QtBitmap.h"
 #include "dialogs/PrintForm.h"
 #include "platform/bitmap/Geometry.h"
+#include "tests/mainwindow/HoverPointer.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
@@ -45,8 +46,8 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
     form().bt_RotateRightClick();  // a quarter turn clockwise: the left half goes to the top
 
     for (const Way way : kWays) {
-        form().MenuPanelMouseEnter();
-        form().pn_ImagesMouseEnter();
+        PointAt(parts().Frame.MenuPanel());
+        PointAt(parts().Frame.pn_Images());
         int shown = 0;
         WhenShown(printForm(), [&] {
             ++shown;

@@ -1,6 +1,7 @@
 #include <QMenu>
 
 #include "tests/mainwindow/EditorFixture.h"
+#include "tests/mainwindow/HoverPointer.h"
 
 namespace kn::test {
 namespace {
@@ -8,8 +9,8 @@ namespace {
 class ShortcutTest : public EditorFixture {
 protected:
     void OpenMenus() {
-        form().MenuPanelMouseEnter();
-        form().pn_NotebookMouseEnter();
+        PointAt(parts().Frame.MenuPanel());
+        PointAt(parts().Frame.pn_Notebook());
     }
     bool MenusOpen() { return parts().Frame.ButtonsPanel()->isVisible(); }
     void Type(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -199,9 +199,9 @@ struct PopupParts {
 // tests call directly. Reached here, in one place, until it has a public home of its own.
 struct HeldParts {
     TMainForm& window;
-    // The title bar's move and the frame's resize in progress (0: none).
-    int MoveActive() const { return window.Frame->MoveActive; }
-    int ResizeActive() const { return window.Frame->ResizeActive; }
+    // Whether the title bar's move or the frame's resize is in progress.
+    bool Moving() const { return window.Frame->Moving(); }
+    bool Resizing() const { return window.Frame->Resizing(); }
     // The strip's view position and its largest one, as the strip keeps them, and setting the
     // position its scroll timers step from.
     int StripViewY() const { return window.Strip->Scroll().StripViewY; }
