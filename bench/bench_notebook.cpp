@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         unpacked.push_back(kn::JoinPath(inner, kn::ImageEntryName(i)));
     }
     const kn::bench::Rounds opening = kn::bench::TakeTurns(
-        {{[&] { form.OpenNotebook(notebook); }, [&] { form.bt_RemoveAllClick(); }},
+        {{[&] { form.OpenNotebook(notebook); }, [&] { form.Commands->Run(kn::Command::ClearAll); }},
          {[&] {
               kn::bench::PlainUnpack(notebook, outer);
               kn::bench::PlainUnpack(kn::JoinPath(outer, kn::kImagePackName), inner);

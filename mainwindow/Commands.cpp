@@ -1,9 +1,19 @@
 #include "mainwindow/Commands.h"
 
 #include <QLayout>
+#include <tuple>
 
+#include "mainwindow/ExeController.h"
 #include "mainwindow/FormParts.h"
-#include "mainwindow/MainForm.h"
+#include "mainwindow/FrameController.h"
+#include "mainwindow/HelpController.h"
+#include "mainwindow/ImageListController.h"
+#include "mainwindow/ImageSavingController.h"
+#include "mainwindow/MetadataEditingController.h"
+#include "mainwindow/NotebookFilesController.h"
+#include "mainwindow/NotesController.h"
+#include "mainwindow/PreviewController.h"
+#include "mainwindow/PrintingController.h"
 #include "platform/base/ErrorGuard.h"
 
 namespace kn {
@@ -13,12 +23,35 @@ constexpr int Key(QKeyCombination key) {
     return key.toCombined();
 }
 
-bool ZoomStepsOffered(const TMainForm& form) {
-    return form.Preview->ZoomStepsOffered();
+bool ZoomStepsOffered(const TCommandTargets& targets) {
+    return targets.preview.ZoomStepsOffered();
+}
+
+// The controller of `targets` that is a `Class`.
+template <class Class>
+Class& TargetOf(TCommandTargets& targets) {
+    TCommandTargets& t = targets;
+    return std::get<Class&>(std::tie(t.frame, t.imageList, t.notebookFiles, t.exe, t.preview,
+                                     t.notes, t.metadataEditing, t.imageSaving, t.printing,
+                                     t.help));
+}
+
+template <class Method>
+struct ClassOfMethod;
+template <class Result, class Class>
+struct ClassOfMethod<Result (Class::*)()> {
+    using Type = Class;
+};
+
+// A command whose work is `method`, run on the target of its class: one function for each
+// method, so two rows that run the same work have the same handler.
+template <auto method>
+void Work(TCommandTargets& targets) {
+    using Class = typename ClassOfMethod<decltype(method)>::Type;
+    (TargetOf<Class>(targets).*method)();
 }
 
 using enum Command;
-using M = TMainForm;
 constexpr ButtonLook kEntry = ButtonLook::MenuEntry, kGlyph = ButtonLook::Glyph,
                      kTab = ButtonLook::Tab;
 constexpr HoverMenu kNotebookMenu = HoverMenu::Notebook, kImagesMenu = HoverMenu::Images;
@@ -27,120 +60,126 @@ constexpr ToolRow kTitleBar = ToolRow::TitleBar, kZoomBar = ToolRow::ZoomBar;
 // clang-format off
 constexpr CommandRow kCommands[] = {
     // The commands of the hover menus and the pop-up menu, in the menus' order.
-    {.command = ViewSelected, .handler = &M::bt_ViewImageClick, .button = "bt_ViewImage",
-     .caption = "View Selected", .look = kEntry, .glyph = Glyph::ViewSelected, .glyphSize = 16,
-     .menu = kImagesMenu, .entry = "ViewSelected1", .entryCaption = "View Selected",
-     .shortcut = Key(Qt::CTRL | Qt::Key_V), .group = 1},
-    {.command = AddImages, .handler = &M::bt_AddImagesClick, .button = "bt_AddImages",
-     .caption = "Add Image(s)...", .look = kEntry, .glyph = Glyph::AddImages, .glyphSize = 16,
-     .menu = kNotebookMenu, .entry = "AddImages1", .entryCaption = "Add Image(s)...",
-     .shortcut = Key(Qt::CTRL | Qt::Key_A), .group = 2, .programs = kEditorProgram},
-    {.command = OpenNotebook, .handler = &M::bt_OpenClick, .button = "bt_Open",
-     .caption = "Open Notebook...", .look = kEntry, .glyph = Glyph::Open, .glyphSize = 16,
-     .menu = kNotebookMenu, .entry = "OpenNotebook1", .entryCaption = "Open Notebook...",
-     .shortcut = Key(Qt::CTRL | Qt::Key_O), .group = 3, .programs = kEditorProgram},
-    {.command = SaveNotebook, .handler = &M::bt_SaveClick, .button = "bt_Save",
-     .caption = "Save Notebook...", .look = kEntry, .glyph = Glyph::Save, .glyphSize = 16,
-     .menu = kNotebookMenu, .entry = "SaveNotebook1", .entryCaption = "Save Notebook...",
-     .shortcut = Key(Qt::CTRL | Qt::Key_S), .group = 3, .programs = kEditorProgram},
-    {.command = CreateExe, .handler = &M::bt_CreateExeClick, .button = "bt_CreateExe",
-     .caption = "Create EXE...", .look = kEntry, .glyph = Glyph::CreateExe, .glyphSize = 16,
-     .menu = kNotebookMenu, .entry = "CreateExe1", .entryCaption = "Create Exe...",
-     .shortcut = Key(Qt::CTRL | Qt::Key_E), .group = 4, .programs = kEditorProgram},
-    {.command = Associate, .handler = &M::bt_AssociateClick, .button = "bt_Associate",
+    {.command = ViewSelected, .handler = Work<&TPreviewController::ToggleView>,
+     .button = "bt_ViewImage", .caption = "View Selected", .look = kEntry,
+     .glyph = Glyph::ViewSelected, .glyphSize = 16, .menu = kImagesMenu, .entry = "ViewSelected1",
+     .entryCaption = "View Selected", .shortcut = Key(Qt::CTRL | Qt::Key_V), .group = 1},
+    {.command = AddImages, .handler = Work<&TImageListController::AddImagesFromDialog>,
+     .button = "bt_AddImages", .caption = "Add Image(s)...", .look = kEntry,
+     .glyph = Glyph::AddImages, .glyphSize = 16, .menu = kNotebookMenu, .entry = "AddImages1",
+     .entryCaption = "Add Image(s)...", .shortcut = Key(Qt::CTRL | Qt::Key_A), .group = 2,
+     .programs = kEditorProgram},
+    {.command = OpenNotebook, .handler = Work<&TNotebookFilesController::OpenClick>,
+     .button = "bt_Open", .caption = "Open Notebook...", .look = kEntry, .glyph = Glyph::Open,
+     .glyphSize = 16, .menu = kNotebookMenu, .entry = "OpenNotebook1",
+     .entryCaption = "Open Notebook...", .shortcut = Key(Qt::CTRL | Qt::Key_O), .group = 3,
+     .programs = kEditorProgram},
+    {.command = SaveNotebook, .handler = Work<&TNotebookFilesController::SaveClick>,
+     .button = "bt_Save", .caption = "Save Notebook...", .look = kEntry, .glyph = Glyph::Save,
+     .glyphSize = 16, .menu = kNotebookMenu, .entry = "SaveNotebook1",
+     .entryCaption = "Save Notebook...", .shortcut = Key(Qt::CTRL | Qt::Key_S), .group = 3,
+     .programs = kEditorProgram},
+    {.command = CreateExe, .handler = Work<&TExeController::CreateExeClick>,
+     .button = "bt_CreateExe", .caption = "Create EXE...", .look = kEntry,
+     .glyph = Glyph::CreateExe, .glyphSize = 16, .menu = kNotebookMenu, .entry = "CreateExe1",
+     .entryCaption = "Create Exe...", .shortcut = Key(Qt::CTRL | Qt::Key_E), .group = 4,
+     .programs = kEditorProgram},
+    {.command = Associate, .handler = Work<&THelpController::Associate>, .button = "bt_Associate",
      .caption = "Associate", .look = kEntry, .glyph = Glyph::Associate, .glyphSize = 16,
      .menu = kNotebookMenu, .group = 5, .programs = kEditorProgram},
-    {.command = Copy, .handler = &M::bt_CopyClick, .button = "bt_Copy",
-     .caption = "Copy", .look = kEntry, .glyph = Glyph::Copy, .glyphSize = 16,
-     .menu = kImagesMenu, .entry = "CopyImage1", .entryCaption = "Copy Image",
-     .shortcut = Key(Qt::CTRL | Qt::Key_C), .group = 6},
+    {.command = Copy, .handler = Work<&TImageListController::Copy>, .button = "bt_Copy",
+     .caption = "Copy", .look = kEntry, .glyph = Glyph::Copy, .glyphSize = 16, .menu = kImagesMenu,
+     .entry = "CopyImage1", .entryCaption = "Copy Image", .shortcut = Key(Qt::CTRL | Qt::Key_C),
+     .group = 6},
     // Ctrl+V belongs to View Selected, the first entry that carries it: this entry shows the key
     // but does not register it, so the key never becomes ambiguous.
-    {.command = Paste, .handler = &M::bt_PasteClick, .button = "bt_Paste",
-     .caption = "Paste", .look = kEntry, .glyph = Glyph::Paste, .glyphSize = 16,
-     .menu = kImagesMenu, .entry = "PasteImage1", .entryCaption = "Paste Image\tCtrl+V",
-     .group = 6, .programs = kEditorProgram},
-    {.command = Rename, .handler = &M::bt_RenameClick, .button = "bt_Rename",
-     .caption = "Rename Image...", .look = kEntry, .glyph = Glyph::Rename, .glyphSize = 16,
-     .menu = kImagesMenu, .entry = "RenameImage1", .entryCaption = "Rename Image...",
-     .shortcut = Key(Qt::CTRL | Qt::Key_R), .group = 7, .programs = kEditorProgram},
-    {.command = SaveImageAs, .handler = &M::bt_SaveImageAsClick, .button = "bt_SaveImageAs",
-     .caption = "Save Image As...", .look = kEntry, .glyph = Glyph::SaveImage, .glyphSize = 16,
-     .menu = kImagesMenu, .entry = "SaveImageAs1", .entryCaption = "Save Image As...",
-     .shortcut = Key(Qt::CTRL | Qt::Key_I), .group = 8},
-    {.command = SaveAllImages, .handler = &M::bt_ExtractAllImagesClick,
+    {.command = Paste, .handler = Work<&TImageListController::PasteFromClipboard>,
+     .button = "bt_Paste", .caption = "Paste", .look = kEntry, .glyph = Glyph::Paste,
+     .glyphSize = 16, .menu = kImagesMenu, .entry = "PasteImage1",
+     .entryCaption = "Paste Image\tCtrl+V", .group = 6, .programs = kEditorProgram},
+    {.command = Rename, .handler = Work<&TImageListController::OpenRenamePanel>,
+     .button = "bt_Rename", .caption = "Rename Image...", .look = kEntry, .glyph = Glyph::Rename,
+     .glyphSize = 16, .menu = kImagesMenu, .entry = "RenameImage1",
+     .entryCaption = "Rename Image...", .shortcut = Key(Qt::CTRL | Qt::Key_R), .group = 7,
+     .programs = kEditorProgram},
+    {.command = SaveImageAs, .handler = Work<&TImageSavingController::SaveImageAs>,
+     .button = "bt_SaveImageAs", .caption = "Save Image As...", .look = kEntry,
+     .glyph = Glyph::SaveImage, .glyphSize = 16, .menu = kImagesMenu, .entry = "SaveImageAs1",
+     .entryCaption = "Save Image As...", .shortcut = Key(Qt::CTRL | Qt::Key_I), .group = 8},
+    {.command = SaveAllImages, .handler = Work<&TImageSavingController::SaveAllImages>,
      .button = "bt_ExtractAllImages", .caption = "Save All Images...", .look = kEntry,
-     .glyph = Glyph::SaveAll, .glyphSize = 16, .menu = kImagesMenu,
-     .entry = "SaveAllImages1", .entryCaption = "Save All Images...",
-     .shortcut = Key(Qt::CTRL | Qt::Key_X), .group = 8},
-    {.command = PrintImage, .handler = &M::bt_PrintImageClick, .button = "bt_PrintImage",
-     .caption = "Print Image...", .look = kEntry, .glyph = Glyph::Print, .glyphSize = 16,
-     .menu = kImagesMenu, .entry = "PrintImage1", .entryCaption = "Print Image...",
+     .glyph = Glyph::SaveAll, .glyphSize = 16, .menu = kImagesMenu, .entry = "SaveAllImages1",
+     .entryCaption = "Save All Images...", .shortcut = Key(Qt::CTRL | Qt::Key_X), .group = 8},
+    {.command = PrintImage, .handler = Work<&TPrintingController::PrintImage>,
+     .button = "bt_PrintImage", .caption = "Print Image...", .look = kEntry, .glyph = Glyph::Print,
+     .glyphSize = 16, .menu = kImagesMenu, .entry = "PrintImage1", .entryCaption = "Print Image...",
      .shortcut = Key(Qt::CTRL | Qt::Key_P), .group = 9},
-    {.command = Remove, .handler = &M::bt_RemoveClick, .button = "bt_Remove",
+    {.command = Remove, .handler = Work<&TImageListController::Remove>, .button = "bt_Remove",
      .caption = "Remove Image", .look = kEntry, .glyph = Glyph::Remove, .glyphSize = 16,
      .menu = kImagesMenu, .entry = "RemoveImage1", .entryCaption = "Remove Image",
      .shortcut = Key(Qt::CTRL | Qt::Key_Delete), .group = 10, .programs = kEditorProgram},
-    {.command = ClearAll, .handler = &M::bt_RemoveAllClick, .button = "bt_RemoveAll",
-     .caption = "Clear All", .look = kEntry, .glyph = Glyph::RemoveAll, .glyphSize = 16,
-     .menu = kImagesMenu, .entry = "ClearAll1", .entryCaption = "Clear All",
+    {.command = ClearAll, .handler = Work<&TImageListController::RemoveAll>,
+     .button = "bt_RemoveAll", .caption = "Clear All", .look = kEntry, .glyph = Glyph::RemoveAll,
+     .glyphSize = 16, .menu = kImagesMenu, .entry = "ClearAll1", .entryCaption = "Clear All",
      .shortcut = Key(Qt::SHIFT | Qt::Key_Delete), .group = 10, .programs = kEditorProgram},
 
     // The rename panel.
-    {.command = AcceptRename, .handler = &M::bt_AcceptRenameClick, .button = "bt_AcceptRename",
-     .caption = "Accept", .programs = kEditorProgram},
-    {.command = CloseRename, .handler = &M::bt_CloseRenameClick, .button = "bt_CloseRename",
-     .caption = "X", .programs = kEditorProgram},
+    {.command = AcceptRename, .handler = Work<&TImageListController::AcceptRename>,
+     .button = "bt_AcceptRename", .caption = "Accept", .programs = kEditorProgram},
+    {.command = CloseRename, .handler = Work<&TImageListController::CloseRenamePanel>,
+     .button = "bt_CloseRename", .caption = "X", .programs = kEditorProgram},
 
     // The title bar.
-    {.command = Help, .handler = &M::bt_HelpClick, .button = "bt_Help", .caption = "Help",
-     .look = kGlyph, .glyph = Glyph::Help, .glyphSize = 18, .tools = kTitleBar,
+    {.command = Help, .handler = Work<&THelpController::Help>, .button = "bt_Help",
+     .caption = "Help", .look = kGlyph, .glyph = Glyph::Help, .glyphSize = 18, .tools = kTitleBar,
      .programs = kEditorProgram},
-    {.command = About, .handler = &M::bt_AboutClick, .button = "bt_About", .caption = "About",
-     .look = kGlyph, .glyph = Glyph::About, .glyphSize = 20, .tools = kTitleBar},
-    {.command = Minimize, .handler = &M::bt_MinimizeClick, .button = "bt_Minimize",
-     .caption = "Minimize", .look = kGlyph, .glyph = Glyph::Minimize, .glyphSize = 20,
+    {.command = About, .handler = Work<&THelpController::About>, .button = "bt_About",
+     .caption = "About", .look = kGlyph, .glyph = Glyph::About, .glyphSize = 20,
      .tools = kTitleBar},
-    {.command = Restore, .handler = &M::bt_RestoreClick, .button = "bt_Restore",
+    {.command = Minimize, .handler = Work<&TFrameController::MinimizeClick>,
+     .button = "bt_Minimize", .caption = "Minimize", .look = kGlyph, .glyph = Glyph::Minimize,
+     .glyphSize = 20, .tools = kTitleBar},
+    {.command = Restore, .handler = Work<&TFrameController::RestoreClick>, .button = "bt_Restore",
      .caption = "Maximize", .look = kGlyph, .glyph = Glyph::Maximize, .glyphSize = 24,
      .tools = kTitleBar},
-    {.command = Exit, .handler = &M::bt_ExitClick, .button = "bt_Exit", .caption = "Exit",
-     .look = kGlyph, .glyph = Glyph::Exit, .glyphSize = 20, .tools = kTitleBar},
+    {.command = Exit, .handler = Work<&TFrameController::ExitClick>, .button = "bt_Exit",
+     .caption = "Exit", .look = kGlyph, .glyph = Glyph::Exit, .glyphSize = 20, .tools = kTitleBar},
 
     // The preview's button bar: the zoom steps only while the image is not fitted.
-    {.command = FitImage, .handler = &M::bt_FitImageClick, .button = "bt_FitImage",
+    {.command = FitImage, .handler = Work<&TPreviewController::FitClick>, .button = "bt_FitImage",
      .caption = "Fit Image", .look = kGlyph, .glyph = Glyph::FitImage, .glyphSize = 18,
      .tools = kZoomBar, .group = 1},
-    {.command = ZoomIn, .handler = &M::bt_ZoomInClick, .button = "bt_ZoomIn",
+    {.command = ZoomIn, .handler = Work<&TPreviewController::ZoomInClick>, .button = "bt_ZoomIn",
      .caption = "Zoom In", .look = kGlyph, .glyph = Glyph::ZoomIn, .glyphSize = 18,
      .tools = kZoomBar, .group = 2, .enabledWhen = ZoomStepsOffered},
-    {.command = OriginalSize, .handler = &M::bt_OriginalSizeClick, .button = "bt_OriginalSize",
-     .caption = "Original Size", .look = kGlyph, .glyph = Glyph::OriginalSize, .glyphSize = 18,
-     .tools = kZoomBar, .group = 2, .enabledWhen = ZoomStepsOffered},
-    {.command = ZoomOut, .handler = &M::bt_ZoomOutClick, .button = "bt_ZoomOut",
+    {.command = OriginalSize, .handler = Work<&TPreviewController::OriginalSizeClick>,
+     .button = "bt_OriginalSize", .caption = "Original Size", .look = kGlyph,
+     .glyph = Glyph::OriginalSize, .glyphSize = 18, .tools = kZoomBar, .group = 2,
+     .enabledWhen = ZoomStepsOffered},
+    {.command = ZoomOut, .handler = Work<&TPreviewController::ZoomOutClick>, .button = "bt_ZoomOut",
      .caption = "Zoom Out", .look = kGlyph, .glyph = Glyph::ZoomOut, .glyphSize = 18,
      .tools = kZoomBar, .group = 2, .enabledWhen = ZoomStepsOffered},
-    {.command = RotateLeft, .handler = &M::bt_RotateLeftClick, .button = "bt_RotateLeft",
-     .caption = "Rotate Left", .look = kGlyph, .glyph = Glyph::RotateLeft, .glyphSize = 18,
-     .tools = kZoomBar, .group = 3},
-    {.command = RotateRight, .handler = &M::bt_RotateRightClick, .button = "bt_RotateRight",
-     .caption = "Rotate Right", .look = kGlyph, .glyph = Glyph::RotateRight, .glyphSize = 18,
-     .tools = kZoomBar, .group = 3},
+    {.command = RotateLeft, .handler = Work<&TPreviewController::RotateLeftClick>,
+     .button = "bt_RotateLeft", .caption = "Rotate Left", .look = kGlyph,
+     .glyph = Glyph::RotateLeft, .glyphSize = 18, .tools = kZoomBar, .group = 3},
+    {.command = RotateRight, .handler = Work<&TPreviewController::RotateRightClick>,
+     .button = "bt_RotateRight", .caption = "Rotate Right", .look = kGlyph,
+     .glyph = Glyph::RotateRight, .glyphSize = 18, .tools = kZoomBar, .group = 3},
 
     // The info panel: its collapse button (its glyph follows the panel) and the tab pages'.
-    {.command = Collapse, .handler = &M::bt_CollapseClick, .button = "bt_Collapse",
-     .caption = "Close Info Panel", .look = kGlyph},
-    {.command = ClearExif, .handler = &M::bt_ClearExifClick, .button = "bt_ClearExif",
-     .caption = "Clear Exif", .look = kTab},
-    {.command = SaveExif, .handler = &M::bt_AssignExifClick, .button = "bt_AssignExif",
-     .caption = "Save Changes", .look = kTab},
-    {.command = ClearIptc, .handler = &M::bt_ClearIPTCClick, .button = "bt_ClearIPTC",
-     .caption = "Clear IPTC", .look = kTab},
-    {.command = SaveIptc, .handler = &M::SpeedButton14Click, .button = "SpeedButton14",
-     .caption = "Save Changes", .look = kTab},
-    {.command = ClearNotes, .handler = &M::bt_ClearNotesClick, .button = "bt_ClearNotes",
-     .caption = "Clear Notes", .look = kTab, .programs = kEditorProgram},
-    {.command = SaveNotes, .handler = &M::SpeedButton15Click, .button = "SpeedButton15",
+    {.command = Collapse, .handler = Work<&TFrameController::CollapseClick>,
+     .button = "bt_Collapse", .caption = "Close Info Panel", .look = kGlyph},
+    {.command = ClearExif, .handler = Work<&TMetadataEditingController::ClearExif>,
+     .button = "bt_ClearExif", .caption = "Clear Exif", .look = kTab},
+    {.command = SaveExif, .handler = Work<&TMetadataEditingController::SaveExifChanges>,
+     .button = "bt_AssignExif", .caption = "Save Changes", .look = kTab},
+    {.command = ClearIptc, .handler = Work<&TMetadataEditingController::ClearIptc>,
+     .button = "bt_ClearIPTC", .caption = "Clear IPTC", .look = kTab},
+    {.command = SaveIptc, .handler = Work<&TMetadataEditingController::SaveIptcChanges>,
+     .button = "SpeedButton14", .caption = "Save Changes", .look = kTab},
+    {.command = ClearNotes, .handler = Work<&TNotesController::ClearNote>,
+     .button = "bt_ClearNotes", .caption = "Clear Notes", .look = kTab, .programs = kEditorProgram},
+    {.command = SaveNotes, .handler = Work<&TNotesController::SaveNote>, .button = "SpeedButton15",
      .caption = "Save Changes", .look = kTab, .programs = kEditorProgram},
 };
 // clang-format on
@@ -186,7 +225,7 @@ CommandSet CommandsWithheldBy(unsigned program) {
     return withheld;
 }
 
-TCommands::TCommands(TMainForm& form, CommandSet withheld) : form_(form), withheld_(withheld) {}
+TCommands::TCommands(CommandSet withheld) : withheld_(withheld) {}
 
 bool TCommands::Offers(HoverMenu menu) const {
     for (const CommandRow& row : kCommands) {
@@ -288,24 +327,27 @@ QMenu* TCommands::BuildPopupMenu(QWidget* owner) {
     return popup;
 }
 
-void TCommands::Connect() {
+void TCommands::Connect(const TCommandTargets& targets) {
+    targets_.emplace(targets);
     for (const CommandRow& row : kCommands) {
         const Command command = row.command;
         auto run = [this, command] { Run(command); };
         if (TSpeedButton* button = Button(command))
-            QObject::connect(button, &QAbstractButton::clicked, &form_, run);
+            QObject::connect(button, &QAbstractButton::clicked, button, run);
         if (QAction* entry = Entry(command))
-            QObject::connect(entry, &QAction::triggered, &form_, run);
+            QObject::connect(entry, &QAction::triggered, entry, run);
     }
 }
 
-void TCommands::Run(Command command) {
-    RunGuarded([&] { (form_.*RowOf(command).handler)(); });
+bool TCommands::Run(Command command) {
+    // Before the commands are connected there is nothing to run them on: that is an error.
+    return RunGuarded([&] { RowOf(command).handler(targets_.value()); });
 }
 
 void TCommands::UpdateEnabled() {
     for (const CommandRow& row : kCommands) {
-        const bool enabled = Offered(row.command) && (!row.enabledWhen || row.enabledWhen(form_));
+        const bool enabled =
+            Offered(row.command) && (!row.enabledWhen || (targets_ && row.enabledWhen(*targets_)));
         if (TSpeedButton* button = Button(row.command))
             button->setEnabled(enabled);
         if (QAction* entry = Entry(row.command))

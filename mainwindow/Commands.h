@@ -1,9 +1,9 @@
 #pragma once
 
-// The main window's commands: one table names each command with its handler, the look of its
+// The main window's commands: one table names each command with its work, the look of its
 // button, the menus it stands in and the programs that offer it. The hover menus, the pop-up
 // menu, the connections and the enabling are built from it; adding a command is one row here
-// and one handler.
+// and the method of the controller that does its work.
 
 #include <QAction>
 #include <QBoxLayout>
@@ -14,15 +14,15 @@
 #include <array>
 #include <bitset>
 #include <initializer_list>
+#include <optional>
 #include <span>
 
+#include "mainwindow/CommandTargets.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
 
 namespace kn {
-
-class TMainForm;
 
 // In the order of the table's rows, which is also the order of the menus.
 enum class Command {
@@ -82,7 +82,9 @@ inline constexpr unsigned kEveryProgram = kEditorProgram | kViewerProgram;
 
 struct CommandRow {
     Command command;
-    void (TMainForm::*handler)();
+    // The command's work: the method of the controller it belongs to, run on the controllers
+    // the window hands the table.
+    void (*handler)(TCommandTargets& targets);
     // The button: its object name, its caption (the hint of a glyph button), its look, and its
     // glyph drawn at glyphSize pixels (0: none from the table).
     const char* button;
@@ -101,7 +103,7 @@ struct CommandRow {
     int group = 0;
     unsigned programs = kEveryProgram;
     // When the command may run besides being offered (none: always).
-    bool (*enabledWhen)(const TMainForm&) = nullptr;
+    bool (*enabledWhen)(const TCommandTargets& targets) = nullptr;
 };
 
 // The table, one row per command in the order of Command.
@@ -111,12 +113,13 @@ const CommandRow& RowOf(Command command);
 CommandSet CommandsWithheldBy(unsigned program);
 
 // A window's commands: their buttons and pop-up entries as they are made, what the window's
-// program withholds, the connections to the handlers and the enabling. A withheld command's
+// program withholds, the connections to their work and the enabling. A withheld command's
 // button and entry are still made, so every command has them, but they never show, take no
-// place and stay disabled.
+// place and stay disabled. The buttons are made before the controllers that do the work, which
+// the commands are given when they are connected.
 class TCommands {
 public:
-    TCommands(TMainForm& form, CommandSet withheld);
+    explicit TCommands(CommandSet withheld);
 
     bool Offered(Command command) const { return !withheld_.test(Index(command)); }
     // Whether any command of `menu` is offered.
@@ -136,10 +139,13 @@ public:
     TSpeedButton* Button(Command command) const { return buttons_[Index(command)]; }
     QAction* Entry(Command command) const { return entries_[Index(command)]; }
 
-    // Connects every button and entry to its handler, each run inside the error guard.
-    void Connect();
-    // Runs the command's handler inside the error guard, as its button does.
-    void Run(Command command);
+    // Connects every button and entry to its command's work on `targets`, each run inside the
+    // error guard. Until then a command has nothing to run on, and one enabled only by what the
+    // window shows stays disabled.
+    void Connect(const TCommandTargets& targets);
+    // Runs the command's work inside the error guard, as its button does. Returns false when it
+    // ended with an error, which the guard has reported.
+    bool Run(Command command);
     // Sets the enabled state of every button and entry: offered and, where the row says,
     // allowed by what the window shows now.
     void UpdateEnabled();
@@ -149,8 +155,8 @@ public:
 private:
     static size_t Index(Command command) { return static_cast<size_t>(command); }
 
-    TMainForm& form_;
     const CommandSet withheld_;
+    std::optional<TCommandTargets> targets_;
     std::array<TSpeedButton*, kCommandCount> buttons_{};
     std::array<QAction*, kCommandCount> entries_{};
 };

@@ -46,7 +46,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
           Glyph::SaveAll, Glyph::Print, Glyph::Remove, Glyph::RemoveAll, Glyph::Associate})
         ImageList3.push_back(MakeGlyph(glyph, 16, kGlyphColor));
 
-    Commands = std::make_unique<TCommands>(*this, setup_.withheld);
+    Commands = std::make_unique<TCommands>(setup_.withheld);
     Frame = std::make_unique<TFrameController>(*this, *Commands);
     // The controls are made in the order of the window's design, which is their stacking and
     // focus order.
@@ -171,7 +171,8 @@ void TMainForm::LayOut() {
 }
 
 void TMainForm::ConnectCommands() {
-    Commands->Connect();
+    Commands->Connect(TCommandTargets{*Frame, *ImageList, *NotebookFiles, *Exe, *Preview, *Notes,
+                                      *MetadataEditing, *ImageSaving, *Printing, *HelpCommands});
     connect(StartTimer, &QTimer::timeout, this,
             [this] { RunGuarded([this] { StartTimerTimer(); }); });
 }

@@ -43,7 +43,8 @@ namespace kn {
 // notebook files, the executable, and the metadata editing, image saving, printing and help
 // commands. Its slots are the window's handlers under their design names; each hands its work to
 // the controller it belongs to. The command table makes the commands' buttons and menus and
-// connects them to those slots. What sets the viewer's window apart comes with its setup.
+// connects them to the controllers' work. What sets the viewer's window apart comes with its
+// setup.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
@@ -139,44 +140,6 @@ public slots:
     void FormShow();
     void StartTimerTimer();
     void FormClose();
-
-    // Commands.
-    void bt_AddImagesClick();
-    void bt_OpenClick();
-    void bt_SaveClick();
-    void bt_CreateExeClick();
-    void bt_AssociateClick();
-    void bt_ViewImageClick();
-    void bt_CopyClick();
-    void bt_PasteClick();
-    void bt_RenameClick();
-    void bt_AcceptRenameClick();
-    void bt_CloseRenameClick();
-    void bt_SaveImageAsClick();
-    void bt_ExtractAllImagesClick();
-    void bt_PrintImageClick();
-    void bt_RemoveClick();
-    void bt_RemoveAllClick();
-    void bt_HelpClick();
-    void bt_AboutClick();
-    void bt_FitImageClick();
-    void bt_ZoomInClick();
-    void bt_ZoomOutClick();
-    void bt_OriginalSizeClick();
-    void bt_RotateLeftClick();
-    void bt_RotateRightClick();
-    void bt_ClearExifClick();
-    void bt_AssignExifClick();
-    void bt_ClearIPTCClick();
-    void SpeedButton14Click();
-    void bt_ClearNotesClick();
-    void SpeedButton15Click();
-
-    // Window frame and hover menus.
-    void bt_MinimizeClick();
-    void bt_RestoreClick();
-    void bt_ExitClick();
-    void bt_CollapseClick();
 
     // Selection and grids.
     void ThumbView1ImageSelect(int idx);

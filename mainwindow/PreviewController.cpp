@@ -142,6 +142,15 @@ void TPreviewController::OriginalSizeClick() {
     WriteZoomLabel();
 }
 
+// Only the preview's pixels turn: the stored image and its records stay as they are.
+void TPreviewController::RotateLeftClick() {
+    ImageView1->RotateLeft();
+}
+
+void TPreviewController::RotateRightClick() {
+    ImageView1->RotateRight();
+}
+
 void TPreviewController::WriteZoomLabel() {
     WriteZoomLabel(ImageView1->Zoom());
 }

@@ -48,6 +48,8 @@ public:
     void ZoomInClick();
     void ZoomOutClick();
     void OriginalSizeClick();
+    void RotateLeftClick();
+    void RotateRightClick();
     void WriteZoomLabel();
     void WriteZoomLabel(double zoom);
     // Whether the zoom steps are offered: only while the image is not fitted to the view.

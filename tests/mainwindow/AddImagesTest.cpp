@@ -500,7 +500,7 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
 
     // Cancel adds nothing and leaves the dialog in open mode.
     WhenShown(dialog, [&] { dialog.bt_CancelOpenClick(); });
-    form().bt_AddImagesClick();
+    parts().Run(Command::AddImages);
     EXPECT_EQ(store().Count(), 0);
     EXPECT_FALSE(dialog.SaveMode());
     EXPECT_EQ(parts().Status.pn_NumImage()->Caption(), "");
@@ -511,7 +511,7 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
         dialog.ListBox1->clearSelection();
         dialog.bt_OpenImageClick();
     });
-    form().bt_AddImagesClick();
+    parts().Run(Command::AddImages);
     EXPECT_EQ(store().Count(), 0);
     EXPECT_EQ(parts().Status.pn_NumImage()->Caption(), "Images: 0");
 
@@ -525,7 +525,7 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
         }
         dialog.bt_OpenImageClick();
     });
-    form().bt_AddImagesClick();
+    parts().Run(Command::AddImages);
     EXPECT_EQ(Names(), (std::vector<QString>{"a.png", "c.png"}));
     ExpectInStep(2);
     EXPECT_FALSE(dialog.isVisible());

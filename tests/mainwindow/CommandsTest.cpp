@@ -36,7 +36,7 @@ class CommandsTest : public EditorFixture {};
 TEST_F(CommandsTest, EveryRowHasItsOwnHandlerButtonAndEntry) {
     Start();
     const TCommands& commands = *form().Commands;
-    std::vector<void (TMainForm::*)()> handlers;
+    std::vector<void (*)(TCommandTargets&)> handlers;
     std::set<QString> buttons;
     std::set<int> shortcuts;
     int entries = 0;
@@ -92,7 +92,7 @@ TEST_F(CommandsTest, TheEditorsHoverMenus) {
 // preview's groups stand 10 pixels apart, right of the zoom label.
 TEST_F(CommandsTest, TheButtonRowsOfTheTitleAndThePreview) {
     Start();
-    form().bt_ViewImageClick();
+    parts().Run(Command::ViewSelected);
     const auto row = [](const QWidget* bar) {
         QList<TSpeedButton*> buttons = bar->findChildren<TSpeedButton*>();
         std::sort(buttons.begin(), buttons.end(),
@@ -187,6 +187,21 @@ TEST_F(CommandsTest, AWindowWithoutNotebookCommandsHasOneMenuUnderTheTitle) {
     EXPECT_EQ(OpenHoverPanels(frame), "--I");
     EXPECT_EQ(frame.bt_Paste()->width(), kOneMenuTitleWidth - 2);
     EXPECT_TRUE(errors.errors.empty());
+}
+
+// The buttons are made before the controllers exist: until the table is given them, a command
+// runs nothing and reports that it could not, and a command that the window's state enables
+// stays disabled.
+TEST_F(CommandsTest, NothingRunsBeforeTheCommandsAreConnected) {
+    TCommands commands{CommandSet()};
+    QWidget parent;
+    TSpeedButton* zoomIn = commands.MakeButton(Command::ZoomIn, &parent);
+    TSpeedButton* copy = commands.MakeButton(Command::Copy, &parent);
+    commands.UpdateEnabled();
+    EXPECT_FALSE(zoomIn->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_FALSE(commands.Run(Command::Copy));
+    EXPECT_EQ(errors.errors.size(), 1u);
 }
 
 }  // namespace

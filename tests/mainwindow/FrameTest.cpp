@@ -118,7 +118,7 @@ TEST_F(FrameTest, PressesOnPanelsOverTheFrameMoveAndResizeNothing) {
 // panels they lie on.
 TEST_F(FrameTest, ThePopupMenuStillOpensOverTheStripAndThePreview) {
     Start();
-    form().bt_ViewImageClick();
+    parts().Run(Command::ViewSelected);
     QTest::qWait(10);
     for (QWidget* widget :
          std::vector<QWidget*>{parts().Strip.ThumbView1(), parts().Strip.PanelFill8(),
@@ -191,7 +191,7 @@ TEST_F(FrameTest, MinimiseAndTheInfoPanelButton) {
     QTest::mouseClick(parts().Frame.bt_Minimize(), Qt::LeftButton);
     EXPECT_TRUE(form().windowState() & Qt::WindowMinimized);
     // Restoring from minimised goes back to the normal state.
-    form().bt_RestoreClick();
+    parts().Run(Command::Restore);
     EXPECT_EQ(form().windowState(), Qt::WindowNoState);
 }
 

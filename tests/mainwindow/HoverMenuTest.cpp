@@ -49,7 +49,7 @@ TEST_F(HoverMenuTest, MenusOpenSwapAndCloseAsThePointerMoves) {
 
 TEST_F(HoverMenuTest, ThePreviewClosesTheMenus) {
     Start();
-    form().bt_ViewImageClick();
+    parts().Run(Command::ViewSelected);
     QTest::qWait(10);
     PointAt(parts().Frame.MenuPanel());
     PointAt(parts().Frame.pn_Images());

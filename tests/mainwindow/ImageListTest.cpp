@@ -82,7 +82,7 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
     // On an empty notebook the annotation and notebook name stay.
     parts().Notes.ed_Annotation()->setText("Summer");
     parts().Status.pn_NameNotebook()->SetCaption("album.kvb");
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
     EXPECT_EQ(parts().Notes.ed_Annotation()->text(), "Summer");
     EXPECT_EQ(Status(parts().Status.pn_NameNotebook()), "album.kvb");
 
@@ -92,7 +92,7 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
     parts().Info.StringGrid1()->setCurrentCell(0, 1);
     ASSERT_TRUE(parts().Info.StringGrid1()->CellEditing());
     parts().Held.SetStripViewY(7);
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
 
     EXPECT_EQ(store().Count(), 0);
     EXPECT_EQ(parts().Strip.ThumbView2()->ImageCount(), 0);
@@ -173,20 +173,20 @@ TEST_F(ImageListTest, CopyPlacesTheUnrotatedFullImage) {
         PngBytes(picture), [](const QByteArray& bytes) { return QImage::fromData(bytes, "PNG"); },
         picture.size(), picture.scaled(12, 8), params, "B");
     ClickThumbnail(1);
-    form().bt_RotateLeftClick();
+    parts().Run(Command::RotateLeft);
     ASSERT_EQ(parts().Preview.ImageView1()->Image().size(), QSize(20, 30));
 
     QGuiApplication::clipboard()->clear();
-    form().bt_CopyClick();
+    parts().Run(Command::Copy);
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(30, 20));
     EXPECT_EQ(copied.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(copied.pixelColor(29, 19), QColor(Qt::white));
 
     // Without images the clipboard keeps what it held.
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
     QGuiApplication::clipboard()->setText("kept");
-    form().bt_CopyClick();
+    parts().Run(Command::Copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
@@ -198,7 +198,7 @@ TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     ClickThumbnail(0);
     EXPECT_FALSE(parts().Rename.pn_Rename()->isVisible());
     parts().Status.pn_NameNotebook()->SetCaption("album.kvb");
-    form().bt_RenameClick();
+    parts().Run(Command::Rename);
     EXPECT_TRUE(parts().Rename.pn_Rename()->isVisible());
     EXPECT_EQ(box->text(), "A") << "the bar opens with the selected image's name";
     EXPECT_EQ(box->maxLength(), 25);
@@ -255,7 +255,7 @@ TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     EXPECT_FALSE(parts().Rename.pn_Rename()->isVisible());
     ClickThumbnail(1);
     EXPECT_EQ(box->text(), "Iguana");
-    form().bt_RenameClick();
+    parts().Run(Command::Rename);
     EXPECT_EQ(box->text(), longName);
 
     // The bar follows the window's shown selection, whoever shows it; a second showing of the
@@ -268,8 +268,8 @@ TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     form().SelectedImage.Show(0);
     EXPECT_EQ(box->text(), "draft");
 
-    form().bt_RemoveAllClick();
-    form().bt_AcceptRenameClick();  // an empty strip: nothing happens
+    parts().Run(Command::ClearAll);
+    parts().Run(Command::AcceptRename);  // an empty strip: nothing happens
     EXPECT_TRUE(errors.errors.empty());
 }
 

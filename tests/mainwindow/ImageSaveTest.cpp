@@ -531,7 +531,7 @@ TEST_F(ImageSaveTest, PicturesStandUprightByTheirExifOrientation) {
         EXPECT_EQ(OrientationTag(OutFile("up.jpg")), "1\n");
     }
     // A quarter turn of the preview turns the upright picture.
-    form().bt_RotateRightClick();
+    parts().Run(Command::RotateRight);
     const QImage turned = parts().Preview.ImageView1()->Image();
     const QSize seen = store().ImageSize(store().Count() - 1);
     EXPECT_EQ(turned.size(), seen.transposed());
@@ -852,7 +852,7 @@ TEST_F(ImageSaveTest, ALargePhotoIsPreviewedFromAStandInAndUsedInFullWhereItsPix
     // Shown at its original size, the view holds the full picture, which the store then keeps
     // in place of the stand-in.
     parts().Preview.bt_FitImage()->click();
-    form().bt_OriginalSizeClick();
+    parts().Run(Command::OriginalSize);
     EXPECT_FALSE(view.HoldsStandIn());
     EXPECT_EQ(RgbBytes(view.ShownImage()), RgbBytes(full));
     EXPECT_EQ(parts().Preview.ZoomLabel()->text(), QStringLiteral("Zoom: 100"));
@@ -864,7 +864,7 @@ TEST_F(ImageSaveTest, ALargePhotoIsPreviewedFromAStandInAndUsedInFullWhereItsPix
     EXPECT_EQ(RgbBytes(QImage(Q(OutFile("whole.png")))), RgbBytes(full));
     // Copy puts the full picture on the clipboard.
     QGuiApplication::clipboard()->clear();
-    form().bt_CopyClick();
+    parts().Run(Command::Copy);
     EXPECT_EQ(RgbBytes(QGuiApplication::clipboard()->image()), RgbBytes(full));
 }
 
@@ -880,7 +880,7 @@ TEST_F(ImageSaveTest, SaveAndCopyFromAStandInPreviewWriteTheFullPicture) {
     ASSERT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
 
     QGuiApplication::clipboard()->clear();
-    form().bt_CopyClick();
+    parts().Run(Command::Copy);
     EXPECT_EQ(RgbBytes(QGuiApplication::clipboard()->image()), RgbBytes(full));
     SaveImageAs(out.File("out"), QStringLiteral("whole"), kBmp);
     EXPECT_EQ(RgbBytes(QImage(Q(OutFile("whole.bmp")))), RgbBytes(full));

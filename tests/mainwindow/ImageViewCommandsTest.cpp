@@ -12,7 +12,7 @@ protected:
         Start();
         AddImage("A", "", size);
         ClickThumbnail(0);
-        form().bt_ViewImageClick();
+        parts().Run(Command::ViewSelected);
         QTest::qWait(20);
     }
     TImageView& view() { return *parts().Preview.ImageView1(); }
@@ -28,7 +28,7 @@ TEST_F(ImageViewCommandsTest, ToggleSwitchesLayoutsAndCaptions) {
         AddImage(QString::number(i));
     ClickThumbnail(5);
     for (int click = 1; click <= 2; ++click) {
-        form().bt_ViewImageClick();
+        parts().Run(Command::ViewSelected);
         QTest::qWait(20);
         const bool preview = click == 1;
         const QString caption = preview ? "View Thumbnails" : "View Selected";
@@ -56,7 +56,7 @@ TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNam
     for (int i = 0; i < 6; ++i)
         AddImage(QString("image %1.jpg").arg(i));
     ClickThumbnail(3);
-    form().bt_ViewImageClick();
+    parts().Run(Command::ViewSelected);
     QTest::qWait(20);
     TThumbView* strip = parts().Strip.ThumbView1();
     ASSERT_EQ(strip->height(), 140);
@@ -78,7 +78,7 @@ TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNam
 
     // Two images fit in one row: neither scroll button shows, after the second is pasted nor
     // once the strip has changed size.
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
     AddImage("one.png");
     form().PasteImage(Filled(300, 200, ColourOf(1)));
     ASSERT_EQ(store().Count(), 2);
@@ -104,20 +104,17 @@ TEST_F(ImageViewCommandsTest, ZoomButtonsFitAndTheLabel) {
 
     struct Step {
         double from;
-        void (TMainForm::*command)();
+        Command command;
         double zoom;
         const char* label;
     } const steps[] = {
-        {37.5, &TMainForm::bt_ZoomInClick, 47.5, "Zoom: 48"},
-        {12.5, &TMainForm::bt_ZoomInClick, 22.5, "Zoom: 22"},
-        {100, &TMainForm::bt_ZoomOutClick, 90, "Zoom: 90"},
-        {10, &TMainForm::bt_ZoomOutClick, 10, "Zoom: 10"},
-        {7.5, &TMainForm::bt_ZoomOutClick, 7.5, "Zoom: 8"},
-        {33.3, &TMainForm::bt_OriginalSizeClick, 100, "Zoom: 100"},
+        {37.5, Command::ZoomIn, 47.5, "Zoom: 48"}, {12.5, Command::ZoomIn, 22.5, "Zoom: 22"},
+        {100, Command::ZoomOut, 90, "Zoom: 90"},   {10, Command::ZoomOut, 10, "Zoom: 10"},
+        {7.5, Command::ZoomOut, 7.5, "Zoom: 8"},   {33.3, Command::OriginalSize, 100, "Zoom: 100"},
     };
     for (const Step& s : steps) {
         view().SetZoom(s.from);
-        (form().*s.command)();
+        parts().Run(s.command);
         EXPECT_DOUBLE_EQ(view().Zoom(), s.zoom) << s.from;
         EXPECT_EQ(parts().Preview.ZoomLabel()->text(), s.label) << s.from;
     }
@@ -166,31 +163,31 @@ TEST_F(ImageViewCommandsTest, RotationsTurnThePreviewsPixelsOnly) {
     params.SetOrientation(1);
     store().AppendPixels(picture, params, "small");
     ClickThumbnail(0);
-    form().bt_ViewImageClick();
+    parts().Run(Command::ViewSelected);
 
-    form().bt_RotateLeftClick();
+    parts().Run(Command::RotateLeft);
     const QImage left = view().Image();
     ASSERT_EQ(left.size(), QSize(2, 3));
     // Counter-clockwise: the top row becomes the left column, read from the bottom up.
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(left.pixelColor(y, 2 - x), picture.pixelColor(x, y)) << x << "," << y;
-    form().bt_RotateRightClick();
-    form().bt_RotateRightClick();
+    parts().Run(Command::RotateRight);
+    parts().Run(Command::RotateRight);
     const QImage right = view().Image();
     ASSERT_EQ(right.size(), QSize(2, 3));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(right.pixelColor(1 - y, x), picture.pixelColor(x, y)) << x << "," << y;
-    form().bt_RotateLeftClick();
+    parts().Run(Command::RotateLeft);
     EXPECT_EQ(view().Image().convertToFormat(QImage::Format_RGB32), picture);
     for (int turn = 0; turn < 4; ++turn)
-        form().bt_RotateLeftClick();
+        parts().Run(Command::RotateLeft);
     EXPECT_EQ(view().Image().convertToFormat(QImage::Format_RGB32), picture)
         << "four quarter turns bring it back";
 
     // The stored image and the records stay; a refresh shows the image unrotated.
-    form().bt_RotateLeftClick();
+    parts().Run(Command::RotateLeft);
     EXPECT_EQ(store().FullImage(0), picture);
     EXPECT_EQ(parts().Strip.ThumbView2()->Params(0).Orientation, 1);
     EXPECT_EQ(view().IOParams().Orientation, 1);
@@ -201,7 +198,7 @@ TEST_F(ImageViewCommandsTest, RotationsTurnThePreviewsPixelsOnly) {
 TEST_F(ImageViewCommandsTest, RotatingWithFitRefitsTheImage) {
     ShowPreviewOf({800, 200});
     const double wide = view().Zoom();
-    form().bt_RotateRightClick();
+    parts().Run(Command::RotateRight);
     const auto expected = FitZoom(200, 800, view().width(), view().height());
     ASSERT_TRUE(expected);
     EXPECT_DOUBLE_EQ(view().Zoom(), *expected);
@@ -211,7 +208,7 @@ TEST_F(ImageViewCommandsTest, RotatingWithFitRefitsTheImage) {
 TEST_F(ImageViewCommandsTest, ALargeImageIsDraggedAndDrawnFromOneScaledCopy) {
     ShowPreviewOf({1200, 900});
     ReleaseFit();
-    form().bt_OriginalSizeClick();
+    parts().Run(Command::OriginalSize);
     const QPoint middle(view().width() / 2, view().height() / 2);
     QTest::mousePress(&view(), Qt::LeftButton, {}, middle);
     QTest::mouseMove(&view(), middle + QPoint(-30, 20));

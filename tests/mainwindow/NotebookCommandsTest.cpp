@@ -181,7 +181,7 @@ TEST_F(NotebookCommandsTest, ThreeImagesSaveAndOpenWithNamesNotesAndMetadata) {
     EXPECT_TRUE(StagingLeftovers().empty());
 
     // A different notebook is open when the file is opened again.
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
     AddPixels(QStringLiteral("other"));
     parts().Notes.ed_Annotation()->setText(QStringLiteral("old"));
     Guarded([&] { form().OpenNotebook(notebook); });
@@ -353,7 +353,7 @@ TEST_F(NotebookCommandsTest, BytesBehindAnImagesJpegDataStayOnDiskAndAreSavedAga
     // The copy goes with the image.
     const std::string path = file->Path();
     file.reset();
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
     EXPECT_FALSE(PathExists(path));
 }
 
@@ -364,7 +364,7 @@ TEST_F(NotebookCommandsTest, TextsOutsideWindows1251SurviveSaveAndOpen) {
     parts().Notes.ed_Annotation()->setText(QString::fromUtf8("Ωmega"));
     const std::string notebook = dir.File("wide.kvb");
     Guarded([&] { form().SaveNotebookTo(notebook); });
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
     Guarded([&] { form().OpenNotebook(notebook); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_EQ(Names(), (std::vector<QString>{name, QStringLiteral("plain")}));
@@ -520,7 +520,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
             dialogShown = true;
             dialog.bt_CancelOpen->click();
         });
-        form().bt_SaveClick();
+        parts().Run(Command::SaveNotebook);
     }
     EXPECT_FALSE(dialogShown);
 
@@ -534,7 +534,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
             dialog.Edit2->setText(QStringLiteral("Album"));
             dialog.bt_SaveText->click();
         });
-        form().bt_SaveClick();
+        parts().Run(Command::SaveNotebook);
     }
     ASSERT_TRUE(PathExists(dir.File("Album.kvb")));
     EXPECT_EQ(dialog.NotebookName, QStringLiteral("Album"));
@@ -549,7 +549,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
             EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
             dialog.bt_OpenText->click();
         });
-        form().bt_OpenClick();
+        parts().Run(Command::OpenNotebook);
     }
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
@@ -558,7 +558,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
     // Cancel changes nothing.
     {
         DialogAnswer answer(dialog, [&] { dialog.bt_CancelOpen->click(); });
-        form().bt_OpenClick();
+        parts().Run(Command::OpenNotebook);
     }
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
 }
@@ -585,7 +585,7 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
             messages.answer = true;
             dialog.bt_SaveText->click();
         });
-        form().bt_SaveClick();
+        parts().Run(Command::SaveNotebook);
     }
     EXPECT_TRUE(keptOpen) << "No returns to the dialog";
     EXPECT_EQ(messages.questions,
@@ -601,7 +601,7 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
             dialog.Edit2->setText(name);
             dialog.bt_SaveText->click();
         });
-        form().bt_SaveClick();
+        parts().Run(Command::SaveNotebook);
     };
     messages.questions.clear();
     AddPixels(QStringLiteral("second"));
@@ -612,7 +612,7 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
     EXPECT_TRUE(messages.questions.empty());
 
     // Cleared and filled anew, the notebook is another one again.
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
     AddPixels(QStringLiteral("new"));
     messages.answer = false;
     bool stillOpen = false;
@@ -623,7 +623,7 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
             stillOpen = dialog.isVisible();
             dialog.bt_CancelOpen->click();
         });
-        form().bt_SaveClick();
+        parts().Run(Command::SaveNotebook);
     }
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(messages.questions,

@@ -278,7 +278,7 @@ TEST_F(NotebookExeCommandTest, TheDialogListsExecutablesWhileItShowsAndCancellin
         dialog.Edit2->setText(QStringLiteral("Cancelled"));
         dialog.bt_CancelOpenClick();
     });
-    form().bt_CreateExeClick();
+    parts().Run(Command::CreateExe);
     EXPECT_EQ(modeWhileShown, 1);
     EXPECT_EQ(extensionWhileShown, QStringLiteral(".exe"));
     EXPECT_EQ(captionWhileShown, QStringLiteral("Save Notebook executable file"));
@@ -290,13 +290,13 @@ TEST_F(NotebookExeCommandTest, TheDialogListsExecutablesWhileItShowsAndCancellin
 }
 
 TEST_F(NotebookExeCommandTest, AnEmptyStripAsksNothing) {
-    form().bt_RemoveAllClick();
+    parts().Run(Command::ClearAll);
     bool dialogShown = false;
     WhenShown(*program->OpenSaveGeneralForm, [&] {
         dialogShown = true;
         program->OpenSaveGeneralForm->bt_CancelOpenClick();
     });
-    form().bt_CreateExeClick();
+    parts().Run(Command::CreateExe);
     QTest::qWait(50);
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(parts().Held.ExeMode(), 0);

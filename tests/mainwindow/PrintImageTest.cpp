@@ -42,8 +42,8 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
     QPainter(&halves).fillRect(0, 0, 150, 200, kLeftHalf);
     store().AppendPixels(halves, TImageParams(), "Halves");
     ClickThumbnail(0);
-    form().bt_ViewImageClick();
-    form().bt_RotateRightClick();  // a quarter turn clockwise: the left half goes to the top
+    parts().Run(Command::ViewSelected);
+    parts().Run(Command::RotateRight);  // a quarter turn clockwise: the left half goes to the top
 
     for (const Way way : kWays) {
         PointAt(parts().Frame.MenuPanel());
@@ -126,7 +126,7 @@ TEST_F(PrintImageTest, APhotoPreviewedFromAStandInIsPrintedInFullTurnedAsShown) 
     RunGuarded([&] { form().AddImageFiles({photo}); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     ASSERT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
-    form().bt_RotateLeftClick();
+    parts().Run(Command::RotateLeft);
     ASSERT_TRUE(parts().Preview.ImageView1()->HoldsStandIn());
     TImageBitmap turned = BitmapFromQImage(full);
     RotateLeft(turned);

@@ -131,7 +131,7 @@ TEST_F(TypedTextTest, TheNotebookDialogsNameBoxKeepsEveryTypedLetter) {
                 if (dialog.isVisible())
                     dialog.bt_CancelOpen->click();
             });
-            RunGuarded([&] { form().bt_SaveClick(); });
+            parts().TryRun(Command::SaveNotebook);
         }
         EXPECT_EQ(typed, U(row.name));
         const std::string path = dir.File(std::string(row.name) + ".kvb");
@@ -163,7 +163,7 @@ TEST_F(TypedTextTest, TheImageFileDialogsNameBoxKeepsEveryTypedLetter) {
                 if (dialog.isVisible())
                     dialog.bt_CancelSaveClick();
             });
-            RunGuarded([&] { form().bt_SaveImageAsClick(); });
+            parts().TryRun(Command::SaveImageAs);
         }
         EXPECT_EQ(typed, U(row.name));
         const std::string path = dir.File(std::string(row.name) + ".bmp");

@@ -110,11 +110,11 @@ protected:
                 return !form().isVisible();
             // The commands run as the window runs them, inside the error guard.
             case Command::Open:
-                RunGuarded([&] { form().bt_OpenClick(); });
+                parts().TryRun(kn::Command::OpenNotebook);
                 return !dialogs.empty() && dialogs.back() == "Open Notebook";
             case Command::ClearAll: {
                 const bool hadImages = store().Count() > 0;
-                RunGuarded([&] { form().bt_RemoveAllClick(); });
+                parts().TryRun(kn::Command::ClearAll);
                 return hadImages && store().Count() == 0;
             }
         }
@@ -246,8 +246,8 @@ TEST_F(UnsavedChangesTest, EditsThatASaveWritesAreChangesViewingIsNot) {
         {"select and view", [](TMainForm& f) { f.ThumbView1ImageSelect(0); }, false},
         {"turn the preview",
          [](TMainForm& f) {
-             f.bt_RotateLeftClick();
-             f.bt_ZoomInClick();
+             WindowParts(f).Run(kn::Command::RotateLeft);
+             WindowParts(f).Run(kn::Command::ZoomIn);
          },
          false},
         {"add an image",
@@ -257,24 +257,24 @@ TEST_F(UnsavedChangesTest, EditsThatASaveWritesAreChangesViewingIsNot) {
              f.PasteImage(image);
          },
          true},
-        {"remove the image", [](TMainForm& f) { f.bt_RemoveClick(); }, true},
+        {"remove the image", [](TMainForm& f) { WindowParts(f).Run(kn::Command::Remove); }, true},
         {"rename",
          [](TMainForm& f) {
-             f.bt_RenameClick();
+             WindowParts(f).Run(kn::Command::Rename);
              WindowParts(f).Rename.ed_RenameImage()->setText(QStringLiteral("B"));
-             f.bt_AcceptRenameClick();
+             WindowParts(f).Run(kn::Command::AcceptRename);
          },
          true},
         {"rename to the same name",
          [](TMainForm& f) {
-             f.bt_RenameClick();
-             f.bt_AcceptRenameClick();
+             WindowParts(f).Run(kn::Command::Rename);
+             WindowParts(f).Run(kn::Command::AcceptRename);
          },
          false},
         {"a note",
          [](TMainForm& f) {
              WindowParts(f).Notes.Memo1()->setPlainText(QStringLiteral("note"));
-             f.SpeedButton15Click();
+             WindowParts(f).Run(kn::Command::SaveNotes);
          },
          true},
         {"the annotation",
@@ -282,14 +282,15 @@ TEST_F(UnsavedChangesTest, EditsThatASaveWritesAreChangesViewingIsNot) {
              WindowParts(f).Notes.ed_Annotation()->setText(QStringLiteral("Summer"));
          },
          true},
-        {"EXIF Save Changes", [](TMainForm& f) { f.bt_AssignExifClick(); }, true},
+        {"EXIF Save Changes", [](TMainForm& f) { WindowParts(f).Run(kn::Command::SaveExif); },
+         true},
         {"IPTC Save Changes",
          [](TMainForm& f) {
              WindowParts(f).Info.StringGrid2()->SetCells(1, 3, QStringLiteral("harbour"));
-             f.SpeedButton14Click();
+             WindowParts(f).Run(kn::Command::SaveIptc);
          },
          true},
-        {"Clear IPTC", [](TMainForm& f) { f.bt_ClearIPTCClick(); }, true},
+        {"Clear IPTC", [](TMainForm& f) { WindowParts(f).Run(kn::Command::ClearIptc); }, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -25,6 +25,7 @@
 
 #include "mainwindow/Commands.h"
 #include "mainwindow/MainForm.h"
+#include "platform/base/ErrorGuard.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
 #include "widgets/SpeedButton.h"
@@ -239,6 +240,26 @@ struct WindowParts {
     StatusParts Status;
     PopupParts Popup;
     HeldParts Held;
+
+    // Runs `command` as its button and its pop-up entry do: through the command table, inside
+    // the error guard, which hands an error to the program's reporter. A command that ends with
+    // an error fails the test, naming the error.
+    void Run(Command command) const {
+        struct Forwarding : IErrorReporter {
+            IErrorReporter& next = ErrorReporter();
+            std::string last;
+            void ReportError(const std::string& message) override {
+                last = message;
+                next.ReportError(message);
+            }
+        } forwarding;
+        ScopedErrorReporter scope(forwarding);
+        EXPECT_TRUE(window.Commands->Run(command))
+            << "the command of " << RowOf(command).button << " ended with: " << forwarding.last;
+    }
+    // Runs `command` as Run does, leaving an error for the test to check: returns whether the
+    // command ended without one.
+    bool TryRun(Command command) const { return window.Commands->Run(command); }
 
     QTimer* StartTimer() const { return FindPart<QTimer>(window, "StartTimer"); }
     // The column left of the info panel: the strip, the preview and the rename panel.

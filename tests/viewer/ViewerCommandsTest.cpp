@@ -86,7 +86,7 @@ TEST_F(ViewerCommandsTest, TheTitleOpensTheOneMenuUnderIt) {
                                  parts().Frame.bt_Remove(), parts().Frame.bt_RemoveAll()})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
 
-    form().bt_ViewImageClick();
+    parts().Run(Command::ViewSelected);
     QTest::qWait(10);
     QWidget* info = parts().Info.PanelFill9();
     const struct {
