@@ -420,14 +420,13 @@ void TImageListController::OpenRenamePanel() {
 }
 
 void TImageListController::SelectionShown(int) {
-    if (pn_Rename)
-        SelectionChanged();
+    SelectionChanged();
 }
 
 // Only another image replaces the box's text: the selection refresh that follows a metadata
 // edit leaves what the user is typing alone.
 void TImageListController::SelectionChanged() {
-    if (pn_Rename->isVisible() && SelectedId() != shownId_)
+    if (pn_Rename && pn_Rename->isVisible() && SelectedId() != shownId_)
         ShowSelectedName();
 }
 

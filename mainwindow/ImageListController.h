@@ -80,7 +80,8 @@ public:
     void CloseRenamePanel();
     void AcceptRename();
     // The selection changed: an open rename panel shows the newly selected image's name. Told
-    // again for the same image, it leaves the box as it is.
+    // again for the same image, it leaves the box as it is. The panel is told of every showing
+    // of the selection by the selection itself.
     void SelectionChanged();
 
 private:

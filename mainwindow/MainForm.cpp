@@ -20,11 +20,9 @@ namespace kn {
 TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       Strip(std::make_unique<TStripController>(
-          SelectedImage, TStripWindow{[this](int index) { ThumbView1ImageSelect(index); },
+          SelectedImage, TStripWindow{[this](int index) { SelectImage(index); },
                                       [this](int from, int to) { return Images->Move(from, to); },
                                       [this] { NumberFrames(); }})),
-      MetadataEditing(std::make_unique<TMetadataEditingController>(*this)),
-      Selection(std::make_unique<TSelectionController>(*this)),
       HelpCommands(std::make_unique<THelpController>(Dialogs)),
       setup_(std::move(setup)) {
     setObjectName(QStringLiteral("MainForm"));
@@ -57,7 +55,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Status = std::make_unique<TStatusBar>(Frame->Body());
     BuildLeftArea();
     Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
-    Selection->Build(Frame->Body());
+    BuildInfoPanel();
     MakeCommandControllers();
     Frame->BuildHoverMenus();
     BuildPopupMenu();
@@ -68,7 +66,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     LayOut();
 
     Frame->Connect({&Strip->View(), Preview->ImageView1, &Strip->ScrollColumn()},
-                   *Selection->PanelFill9);
+                   *Selection->Panel());
     ConnectCommands();
     Strip->Connect();
     Preview->Connect();
@@ -95,8 +93,7 @@ void TMainForm::BuildLeftArea() {
     ImageList = std::make_unique<TImageListController>(
         *Images, ImageCache, Strip->View(), *Preview->ImageView1, SelectedImage, *Status, Dialogs,
         *Commands,
-        TImageListWindow{[this] { CloseHoverMenus(); },
-                         [this](int index) { ThumbView1ImageSelect(index); },
+        TImageListWindow{[this] { CloseHoverMenus(); }, [this](int index) { SelectImage(index); },
                          [this] { Strip->Bookkeeping(); }, [this] { Strip->Resized(); },
                          [this] { return NotebookFiles->SaveChangesFirst(); },
                          [this](const std::string& path) { OpenNotebook(path); },
@@ -107,13 +104,36 @@ void TMainForm::BuildLeftArea() {
     Frame->BuildCollapsePanel();
 }
 
+void TMainForm::BuildInfoPanel() {
+    MetadataEditing = std::make_unique<TMetadataEditingController>(
+        *Images, *Preview->ImageView1, *Commands, [this](int index) { SelectImage(index); });
+    Selection =
+        std::make_unique<TSelectionController>(*Images, *Preview->ImageView1, SelectedImage,
+                                               *Status, [this] { ImageList->SelectionChanged(); });
+    TInfoPages pages;
+    pages.annotationBar = [this](QWidget* parent) { return Notes->BuildAnnotationBar(parent); };
+    pages.exifCommands = [this](QWidget* parent, TStringGrid& grid, TImageView& thumbnail) {
+        MetadataEditing->BuildExifButtons(parent, grid, thumbnail);
+    };
+    pages.iptcCommands = [this](QWidget* parent, TStringGrid& grid) {
+        MetadataEditing->BuildIptcButtons(parent, grid);
+    };
+    pages.notesPage = [this](QWidget* page) { Notes->BuildNotesPage(page); };
+    pages.notesCaption = Notes->PageCaption();
+    Selection->Build(Frame->Body(), pages);
+}
+
+void TMainForm::SelectImage(int index) {
+    Selection->ImageSelect(index);
+}
+
 void TMainForm::MakeCommandControllers() {
     auto closeHoverMenus = [this] { CloseHoverMenus(); };
     NotebookFiles = std::make_unique<TNotebookFilesController>(
         *Images, ImageCache, Strip->View(), *Status, Dialogs, setup_.asksToSaveChanges,
         TNotebookFilesWindow{
             closeHoverMenus, [this](const std::string& path) { OpenNotebook(path); },
-            [this] { ImageList->ClearAll(); }, [this](int index) { ThumbView1ImageSelect(index); },
+            [this] { ImageList->ClearAll(); }, [this](int index) { SelectImage(index); },
             [this] { Strip->Bookkeeping(); }});
     Exe = std::make_unique<TExeController>(*Images, *Status, Dialogs, closeHoverMenus);
     ImageSaving = std::make_unique<TImageSavingController>(*Images, *Preview->ImageView1, Dialogs,
@@ -154,7 +174,7 @@ void TMainForm::LayOut() {
     body->setSpacing(0);
     body->addWidget(WorkArea, 1);
     body->addWidget(Frame->CollapseColumn());
-    body->addWidget(Selection->PanelFill9);
+    body->addWidget(Selection->Panel());
     column->addLayout(body, 1);
     auto* status = new QHBoxLayout;
     status->setSpacing(0);
@@ -189,9 +209,7 @@ void TMainForm::FormCreate() {
     setAcceptDrops(setup_.acceptsDrops);
     NotebookFiles->StagingFolder = setup_.stagingPrefix;
 
-    Selection->ThumbImage->Clear();
     Preview->ImageView1->Clear();
-    Selection->ThumbImage->repaint();
     Preview->ImageView1->repaint();
 
     Strip->SetUp();

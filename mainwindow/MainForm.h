@@ -123,6 +123,10 @@ public:
     // Esc, then the window closes without asking to save anything.
     void Terminate();
 
+    // Shows image `index`, the one selected in the strip, as a click on its thumbnail does: the
+    // preview, the grids, the notes box and the status bar follow it.
+    void SelectImage(int index);
+
     // Closes the hover menus, as every menu command does first.
     void CloseHoverMenus();
     // Sets the enabled state of every command's controls from what the window offers now.
@@ -141,20 +145,6 @@ public slots:
     void StartTimerTimer();
     void FormClose();
 
-    // Selection and grids.
-    void ThumbView1ImageSelect(int idx);
-    void ExifParamsToGrid();
-    void GpsParamsToGrid();
-    void StringGrid1SelectCell(int column, int row);
-    void StringGrid2SelectCell(int column, int row);
-    void StringGrid3SelectCell(int column, int row);
-    void StringGrid1DrawCell(QPainter& painter, int column, int row, const QRect& rect,
-                             bool focusedCurrent);
-    void StringGrid2DrawCell(QPainter& painter, int column, int row, const QRect& rect,
-                             bool focusedCurrent);
-    void StringGrid3DrawCell(QPainter& painter, int column, int row, const QRect& rect,
-                             bool focusedCurrent);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -163,6 +153,8 @@ protected:
 
 private:
     void BuildLeftArea();
+    // The info panel, with the metadata commands' controls and the notes on its pages.
+    void BuildInfoPanel();
     // The controllers of the notebook's files and the image commands, given what they use.
     void MakeCommandControllers();
     void BuildPopupMenu();

@@ -42,36 +42,4 @@ void TMainForm::PasteImage(const QImage& image) {
     ImageList->PasteImage(image);
 }
 
-// Selection and grids.
-void TMainForm::ThumbView1ImageSelect(int idx) {
-    Selection->ImageSelect(idx);
-}
-void TMainForm::ExifParamsToGrid() {
-    Selection->ExifParamsToGrid();
-}
-void TMainForm::GpsParamsToGrid() {
-    Selection->GpsParamsToGrid();
-}
-void TMainForm::StringGrid1SelectCell(int column, int row) {
-    Selection->SelectCell(Selection->StringGrid1, column, row);
-}
-void TMainForm::StringGrid2SelectCell(int column, int row) {
-    Selection->SelectCell(Selection->StringGrid2, column, row);
-}
-void TMainForm::StringGrid3SelectCell(int column, int row) {
-    Selection->SelectCell(Selection->StringGrid3, column, row);
-}
-void TMainForm::StringGrid1DrawCell(QPainter& painter, int column, int row, const QRect& rect,
-                                    bool focusedCurrent) {
-    Selection->DrawCell(Selection->StringGrid1, painter, column, row, rect, focusedCurrent);
-}
-void TMainForm::StringGrid2DrawCell(QPainter& painter, int column, int row, const QRect& rect,
-                                    bool focusedCurrent) {
-    Selection->DrawCell(Selection->StringGrid2, painter, column, row, rect, focusedCurrent);
-}
-void TMainForm::StringGrid3DrawCell(QPainter& painter, int column, int row, const QRect& rect,
-                                    bool focusedCurrent) {
-    Selection->DrawCell(Selection->StringGrid3, painter, column, row, rect, focusedCurrent);
-}
-
 }  // namespace kn

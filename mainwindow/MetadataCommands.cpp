@@ -1,13 +1,11 @@
 #include "mainwindow/MetadataCommands.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "codec/QtBitmap.h"
 #include "mainwindow/ImageStore.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/logic/IptcItems.h"
 #include "mainwindow/logic/MetadataGridEdits.h"
 #include "mainwindow/logic/MetadataGrids.h"
@@ -77,17 +75,6 @@ void CopyIptcToPreview(const TMetadataCommandParts& parts, int index) {
 }
 
 }  // namespace
-
-TMetadataCommandParts MetadataCommandPartsOf(TMainForm& form) {
-    return {*form.Images,
-            *form.Preview->ImageView1,
-            *form.Selection->ThumbImage,
-            *form.Selection->StringGrid1,
-            *form.Selection->StringGrid2,
-            form.MetadataEditing->cb_AddThumbnail->isChecked(),
-            QLocale::system().decimalPoint().toStdString(),
-            [&form](int index) { form.ThumbView1ImageSelect(index); }};
-}
 
 void ClearExif(const TMetadataCommandParts& parts) {
     const int index = SelectedImage(parts);

@@ -14,7 +14,6 @@ namespace kn {
 
 class TImageStore;
 class TImageView;
-class TMainForm;
 class TStringGrid;
 
 // What the commands work on.
@@ -28,8 +27,6 @@ struct TMetadataCommandParts {
     std::string DecimalSeparator;            // the one the grids show numbers with
     std::function<void(int index)> Refresh;  // the selection refresh
 };
-
-TMetadataCommandParts MetadataCommandPartsOf(TMainForm& form);
 
 // Clears the image's EXIF the way a JPEG file carries it: the preview's image is written as JPEG
 // (in memory) with the preview's record, the record's EXIF fields are cleared, the JPEG's EXIF

@@ -1,17 +1,27 @@
 #include "mainwindow/MetadataEditingController.h"
 
+#include <QLocale>
+#include <utility>
+
+#include "mainwindow/Commands.h"
 #include "mainwindow/FormParts.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/MetadataCommands.h"
 #include "widgets/Colors.h"
 
 namespace kn {
 
-void TMetadataEditingController::BuildExifButtons(QWidget* parent) {
-    TCommands& commands = *form_.Commands;
-    bt_ClearExif = commands.MakeButton(Command::ClearExif, parent);
+TMetadataEditingController::TMetadataEditingController(TImageStore& images, TImageView& preview,
+                                                       TCommands& commands,
+                                                       std::function<void(int index)> refresh)
+    : images_(images), preview_(preview), commands_(commands), refresh_(std::move(refresh)) {}
+
+void TMetadataEditingController::BuildExifButtons(QWidget* parent, TStringGrid& grid,
+                                                  TImageView& thumbnail) {
+    exifGrid_ = &grid;
+    exifThumbnail_ = &thumbnail;
+    bt_ClearExif = commands_.MakeButton(Command::ClearExif, parent);
     bt_ClearExif->move(112, 40);
-    bt_AssignExif = commands.MakeButton(Command::SaveExif, parent);
+    bt_AssignExif = commands_.MakeButton(Command::SaveExif, parent);
     bt_AssignExif->move(216, 40);
     cb_AddThumbnail = new QCheckBox(QStringLiteral("Add Thumbnail to Exif"), parent);
     cb_AddThumbnail->setObjectName(QStringLiteral("cb_AddThumbnail"));
@@ -20,28 +30,39 @@ void TMetadataEditingController::BuildExifButtons(QWidget* parent) {
     cb_AddThumbnail->setChecked(true);
 }
 
-void TMetadataEditingController::BuildIptcButtons(QWidget* parent) {
-    TCommands& commands = *form_.Commands;
-    bt_ClearIPTC = commands.MakeButton(Command::ClearIptc, parent);
+void TMetadataEditingController::BuildIptcButtons(QWidget* parent, TStringGrid& grid) {
+    iptcGrid_ = &grid;
+    bt_ClearIPTC = commands_.MakeButton(Command::ClearIptc, parent);
     bt_ClearIPTC->move(8, 9);
-    SpeedButton14 = commands.MakeButton(Command::SaveIptc, parent);
+    SpeedButton14 = commands_.MakeButton(Command::SaveIptc, parent);
     SpeedButton14->move(112, 9);
 }
 
+TMetadataCommandParts TMetadataEditingController::Parts() const {
+    return {images_,
+            preview_,
+            *exifThumbnail_,
+            *exifGrid_,
+            *iptcGrid_,
+            cb_AddThumbnail->isChecked(),
+            QLocale::system().decimalPoint().toStdString(),
+            refresh_};
+}
+
 void TMetadataEditingController::ClearExif() {
-    kn::ClearExif(MetadataCommandPartsOf(form_));
+    kn::ClearExif(Parts());
 }
 
 void TMetadataEditingController::SaveExifChanges() {
-    kn::SaveExifChanges(MetadataCommandPartsOf(form_));
+    kn::SaveExifChanges(Parts());
 }
 
 void TMetadataEditingController::ClearIptc() {
-    kn::ClearIptc(MetadataCommandPartsOf(form_));
+    kn::ClearIptc(Parts());
 }
 
 void TMetadataEditingController::SaveIptcChanges() {
-    kn::SaveIptcChanges(MetadataCommandPartsOf(form_));
+    kn::SaveIptcChanges(Parts());
 }
 
 }  // namespace kn

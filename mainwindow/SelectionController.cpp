@@ -7,8 +7,8 @@
 
 #include "codec/QtBitmap.h"
 #include "mainwindow/FormParts.h"
-#include "mainwindow/MainForm.h"
-#include "mainwindow/logic/GridCells.h"
+#include "mainwindow/ImageStore.h"
+#include "mainwindow/StatusBar.h"
 #include "mainwindow/logic/IptcItems.h"
 #include "mainwindow/logic/MetadataGrids.h"
 #include "mainwindow/logic/StatusTexts.h"
@@ -61,21 +61,31 @@ QWidget* Legend(QWidget* parent, bool withEditable) {
     return legend;
 }
 
-MetadataGrid KindOf(const TSelectionController& selection, const TStringGrid* grid) {
-    if (grid == selection.StringGrid2)
-        return MetadataGrid::Iptc;
-    return grid == selection.StringGrid3 ? MetadataGrid::Gps : MetadataGrid::Exif;
-}
-
 }  // namespace
 
-void TSelectionController::Build(QWidget* parent) {
+TSelectionController::TSelectionController(TImageStore& images, TImageView& preview,
+                                           TSelection& selection, TStatusBar& status,
+                                           std::function<void()> refreshed)
+    : images_(images),
+      notebook_(images.Notebook()),
+      preview_(preview),
+      selection_(selection),
+      status_(status),
+      refreshed_(std::move(refreshed)) {
+    notebook_.AddObserver(this);
+}
+
+TSelectionController::~TSelectionController() {
+    notebook_.RemoveObserver(this);
+}
+
+void TSelectionController::Build(QWidget* parent, const TInfoPages& pages) {
     PanelFill9 = new TPanel(parent, QStringLiteral("PanelFill9"));
     PanelFill9->setFixedWidth(435);
     PanelFill9->SetWallpaper(WallpaperTile(kPanelFill));
     auto* info = Column(PanelFill9);
 
-    info->addWidget(form_.Notes->BuildAnnotationBar(PanelFill9));
+    info->addWidget(pages.annotationBar(PanelFill9));
 
     PageControl1 = new QTabWidget(PanelFill9);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -98,7 +108,7 @@ void TSelectionController::Build(QWidget* parent) {
     auto* exifImage = new QLabel(QStringLiteral("EXIF Image"), exifBottom);
     exifImage->setFont(CaptionFont(13, true));
     exifImage->setGeometry(112, 4, 120, 18);
-    form_.MetadataEditing->BuildExifButtons(exifBottom);
+    pages.exifCommands(exifBottom, *StringGrid1, *ThumbImage);
     exif->addWidget(Legend(exifPage, true));
     exif->addWidget(StringGrid1, 1);
     exif->addWidget(exifBottom);
@@ -111,7 +121,7 @@ void TSelectionController::Build(QWidget* parent) {
     auto* iptcBottom = new TPanel(iptcPage);
     iptcBottom->setFixedHeight(44);
     iptcBottom->SetColor(kPanelFill);
-    form_.MetadataEditing->BuildIptcButtons(iptcBottom);
+    pages.iptcCommands(iptcBottom, *StringGrid2);
     iptc->addWidget(Legend(iptcPage, true));
     iptc->addWidget(StringGrid2, 1);
     iptc->addWidget(iptcBottom);
@@ -128,37 +138,27 @@ void TSelectionController::Build(QWidget* parent) {
 
     // Add Notes.
     auto* notesPage = new QWidget;
-    form_.Notes->BuildNotesPage(notesPage);
-    PageControl1->addTab(notesPage, form_.Notes->PageCaption());
+    pages.notesPage(notesPage);
+    PageControl1->addTab(notesPage, pages.notesCaption);
 
     PageControl1->setCurrentIndex(0);
 }
 
 void TSelectionController::Connect() {
-    TMainForm* form = &form_;
-    QObject::connect(StringGrid1, &TStringGrid::SelectCell, form,
-                     &TMainForm::StringGrid1SelectCell);
-    QObject::connect(StringGrid2, &TStringGrid::SelectCell, form,
-                     &TMainForm::StringGrid2SelectCell);
-    QObject::connect(StringGrid3, &TStringGrid::SelectCell, form,
-                     &TMainForm::StringGrid3SelectCell);
-    StringGrid1->OnDrawCell = [form](QPainter& p, int c, int r, const QRect& rect, bool focused) {
-        form->StringGrid1DrawCell(p, c, r, rect, focused);
-    };
-    StringGrid2->OnDrawCell = [form](QPainter& p, int c, int r, const QRect& rect, bool focused) {
-        form->StringGrid2DrawCell(p, c, r, rect, focused);
-    };
-    StringGrid3->OnDrawCell = [form](QPainter& p, int c, int r, const QRect& rect, bool focused) {
-        form->StringGrid3DrawCell(p, c, r, rect, focused);
-    };
+    for (TStringGrid* grid : {StringGrid1, StringGrid2, StringGrid3}) {
+        QObject::connect(grid, &TStringGrid::SelectCell, grid,
+                         [this, grid](int column, int row) { SelectCell(grid, column, row); });
+        grid->OnDrawCell = [this, grid](QPainter& painter, int column, int row, const QRect& rect,
+                                        bool focused) {
+            DrawCell(grid, painter, column, row, rect, focused);
+        };
+    }
 }
 
-TSelectionController::TSelectionController(TMainForm& form) : form_(form) {
-    form_.Notebook.AddObserver(this);
-}
-
-TSelectionController::~TSelectionController() {
-    form_.Notebook.RemoveObserver(this);
+MetadataGrid TSelectionController::KindOf(const TStringGrid* grid) const {
+    if (grid == StringGrid2)
+        return MetadataGrid::Iptc;
+    return grid == StringGrid3 ? MetadataGrid::Gps : MetadataGrid::Exif;
 }
 
 void TSelectionController::SetUp() {
@@ -173,43 +173,45 @@ void TSelectionController::SetUp() {
         StringGrid2->SetCells(0, static_cast<int>(i) + 1,
                               QString::fromStdString(Cp1251ToUtf8(IptcItems[i].name)));
 
-    form_.StringGrid1SelectCell(0, 1);
-    form_.StringGrid2SelectCell(0, 1);
-    form_.StringGrid3SelectCell(0, 1);
+    for (TStringGrid* grid : {StringGrid1, StringGrid2, StringGrid3})
+        SelectCell(grid, 0, 1);
     for (TStringGrid* grid : {StringGrid1, StringGrid2, StringGrid3})
         grid->viewport()->repaint();
 }
 
 void TSelectionController::ImageSelect(int idx) {
-    TThumbView* strip = &form_.Strip->View();
-    const int count = strip->ImageCount();
-    const int sel = strip->SelectedImage();
+    Show(idx);
+    refreshed_();
+}
+
+void TSelectionController::Show(int idx) {
+    const int count = images_.Count();
+    const int sel = images_.Selected();
     if (count == 0 || idx < 0 || idx >= count || sel < 0 || sel >= count)
         return;
     ThumbImage->Clear();
     ThumbImage->repaint();
-    TStatusBar::Set(form_.Status->pn_FileName, strip->BottomText(idx));
-    form_.SelectedImage.Record(sel);
-    form_.Strip->FullView().SetSelectedImage(sel);
+    TStatusBar::Set(status_.pn_FileName, images_.Name(idx));
+    selection_.Record(sel);
+    images_.Select(sel);
 
-    TImageView* preview = form_.Preview->ImageView1;
-    const QSize size = form_.Images->ImageSize(sel);
+    const QSize size = images_.ImageSize(sel);
     // A fitted preview is drawn from a stand-in at the scale it needs; the full pixels are
     // decoded when the view or a command asks for them.
-    if (preview->AutoFit())
-        preview->SetImage(form_.Images->PreviewImage(sel, preview->FitBox()), size,
-                          form_.Images->FullImageSource(sel));
+    if (preview_.AutoFit())
+        preview_.SetImage(images_.PreviewImage(sel, preview_.FitBox()), size,
+                          images_.FullImageSource(sel));
     else
-        preview->SetImage(form_.Images->FullImage(sel));
-    preview->IOParams().CopyAllFrom(form_.Images->Params(sel));
-    preview->update();
-    TStatusBar::Set(form_.Status->pn_ImageSize, Text(ImageSizeText(size.width(), size.height())));
+        preview_.SetImage(images_.FullImage(sel));
+    preview_.IOParams().CopyAllFrom(images_.Params(sel));
+    preview_.update();
+    TStatusBar::Set(status_.pn_ImageSize, Text(ImageSizeText(size.width(), size.height())));
 
     EmptyGrids();
-    form_.ExifParamsToGrid();
+    ExifParamsToGrid();
 
     // The thumbnail stays in the record as stored; it is turned upright only to be shown.
-    const TImageParams& params = preview->IOParams();
+    const TImageParams& params = preview_.IOParams();
     if (params.ExifThumbnail && !params.ExifThumbnail->Empty()) {
         TImageBitmap upright = params.ExifThumbnail->Clone();
         ApplyExifOrientation(upright, params.Orientation);
@@ -223,21 +225,20 @@ void TSelectionController::ImageSelect(int idx) {
     for (size_t i = 0; i < iptc.size(); ++i)
         StringGrid2->SetCells(1, static_cast<int>(i) + 1, Text(iptc[i].value));
 
-    form_.GpsParamsToGrid();
+    GpsParamsToGrid();
     // The notes box and the zoom label follow.
-    form_.SelectedImage.Show(sel);
+    selection_.Show(sel);
 }
 
 void TSelectionController::ExifParamsToGrid() {
-    FillRows(*StringGrid1,
-             ExifGridTexts(form_.Preview->ImageView1->IOParams(), DecimalSeparator()));
+    FillRows(*StringGrid1, ExifGridTexts(preview_.IOParams(), DecimalSeparator()));
 }
 
 void TSelectionController::GpsParamsToGrid() {
-    const int sel = form_.Images->Selected();
-    if (sel < 0 || sel >= form_.Images->Count())
+    const int sel = images_.Selected();
+    if (sel < 0 || sel >= images_.Count())
         return;
-    FillRows(*StringGrid3, GpsGridTexts(form_.Images->Params(sel), DecimalSeparator()));
+    FillRows(*StringGrid3, GpsGridTexts(images_.Params(sel), DecimalSeparator()));
 }
 
 void TSelectionController::EmptyGrids() {
@@ -253,16 +254,14 @@ void TSelectionController::EmptyGrids() {
 
 void TSelectionController::ResetGrids() {
     EmptyGrids();
-    form_.StringGrid1SelectCell(0, 1);
-    StringGrid1->viewport()->repaint();
-    form_.StringGrid2SelectCell(0, 1);
-    StringGrid2->viewport()->repaint();
-    form_.StringGrid3SelectCell(0, 1);
-    StringGrid3->viewport()->repaint();
+    for (TStringGrid* grid : {StringGrid1, StringGrid2, StringGrid3}) {
+        SelectCell(grid, 0, 1);
+        grid->viewport()->repaint();
+    }
 }
 
 void TSelectionController::ImageRemoved(int, TImageId) {
-    if (form_.Notebook.Count() == 0)
+    if (images_.Count() == 0)
         ShowNoImage();
 }
 
@@ -270,28 +269,28 @@ void TSelectionController::ImagesCleared() {
     ThumbImage->Clear();
     ThumbImage->repaint();
     ResetGrids();
-    TStatusBar::Set(form_.Status->pn_FileName, QString());
-    TStatusBar::Set(form_.Status->pn_ImageSize, QString());
+    TStatusBar::Set(status_.pn_FileName, QString());
+    TStatusBar::Set(status_.pn_ImageSize, QString());
 }
 
 void TSelectionController::ShowNoImage() {
     ThumbImage->Clear();
     ThumbImage->repaint();
     EmptyGrids();
-    TStatusBar::Set(form_.Status->pn_FileName, QString());
-    TStatusBar::Set(form_.Status->pn_ImageSize, QString());
+    TStatusBar::Set(status_.pn_FileName, QString());
+    TStatusBar::Set(status_.pn_ImageSize, QString());
 }
 
 // The EXIF grid's value cells can be edited except in the rows the editor does not write back.
 void TSelectionController::SelectCell(TStringGrid* grid, int column, int row) {
-    grid->SetCellEditing(GridCellEditable(KindOf(*this, grid), column, row));
+    grid->SetCellEditing(GridCellEditable(KindOf(grid), column, row));
 }
 
 void TSelectionController::DrawCell(TStringGrid* grid, QPainter& painter, int column, int row,
                                     const QRect& rect, bool focusedCurrent) {
     if (row < 1)
         return;
-    const CellPaint paint = GridCellPaint(KindOf(*this, grid), column, row, focusedCurrent);
+    const CellPaint paint = GridCellPaint(KindOf(grid), column, row, focusedCurrent);
     painter.fillRect(rect,
                      QColor(paint.background.red, paint.background.green, paint.background.blue));
     painter.setPen(paint.whiteText ? QColor(Qt::white) : grid->palette().text().color());

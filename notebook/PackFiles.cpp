@@ -81,9 +81,11 @@ void PackFilesInto(const std::vector<std::string>& paths, AtomicFile& pack,
     }
     const std::vector<Source> sources = CheckSources(paths, !prepare);
 
-    // One pool for the whole pack: the pieces of every file are queued back to back.
+    // One pool for the whole pack: the pieces of every file are queued back to back. The pack is
+    // written on a thread of its own, so that the next files are read meanwhile; the file is
+    // touched by that thread alone until Finish has returned or the writer is gone.
     PackWriter writer([&pack](const unsigned char* data, size_t n) { pack.Write(data, n); },
-                      sources.size(), LargeEntries(sources));
+                      sources.size(), LargeEntries(sources), PooledDeflater::Writer::OwnThread);
     try {
         for (size_t i = 0; i < sources.size(); ++i) {
             if (prepare) {
@@ -107,6 +109,7 @@ void PackFiles(const std::vector<std::string>& paths, const std::string& packPat
         CheckSources(paths, true);
     }
     AtomicFile pack(packPath);
+    pack.WriteBackEarly();
     PackFilesInto(paths, pack, prepare);
     if (beforeCommit) {
         beforeCommit(pack.Size());

@@ -60,14 +60,17 @@ void CheckPackEntryFile(const std::string& path, const struct stat& st) {
 }
 
 struct PackWriter::State {
-    explicit State(Deflater::Sink sink)
-        : out(std::move(sink)), deflater([this](const unsigned char* data, size_t n) {
-              out(data, n);
-              written += n;
-          }) {}
+    State(Deflater::Sink sink, PooledDeflater::Writer writer)
+        : out(std::move(sink)),
+          deflater(
+              [this](const unsigned char* data, size_t n) {
+                  out(data, n);
+                  written += n;
+              },
+              0, writer) {}
 
     Deflater::Sink out;
-    uint64_t written = 0;  // bytes the sink has taken
+    uint64_t written = 0;  // bytes the sink has taken (read once the deflater has finished)
     size_t largeEntries = 0;
     // The entry given bit by bit: kept whole while it may still be compressed whole, then cut
     // into pieces, the last one held back until it is known whether more follows.
@@ -85,7 +88,7 @@ struct PackWriter::State {
     void AddPieces(const unsigned char* data, size_t size, bool last) {
         do {
             const size_t take = std::min(size, kDeflatePieceSize);
-            std::vector<unsigned char> piece = deflater.TakeBuffer();
+            std::vector<unsigned char> piece = deflater.TakeBuffer(take);
             piece.assign(data, data + take);
             data += take;
             size -= take;
@@ -94,8 +97,9 @@ struct PackWriter::State {
     }
 };
 
-PackWriter::PackWriter(Deflater::Sink sink, size_t entryCount, size_t largeEntries)
-    : state_(std::make_unique<State>(std::move(sink))) {
+PackWriter::PackWriter(Deflater::Sink sink, size_t entryCount, size_t largeEntries,
+                       PooledDeflater::Writer writer)
+    : state_(std::make_unique<State>(std::move(sink), writer)) {
     state_->largeEntries = largeEntries;
     unsigned char field[pack::kFieldSize];
     pack::PutInt32(field, static_cast<int32_t>(entryCount));
@@ -125,8 +129,9 @@ void PackWriter::AddFile(const std::string& path, const std::string& storedName)
     const int64_t pieceSize = s.Whole(size) ? size : static_cast<int64_t>(kDeflatePieceSize);
     int64_t left = size;
     do {
-        std::vector<unsigned char> piece = s.deflater.TakeBuffer();
-        piece.resize(static_cast<size_t>(std::min(left, pieceSize)));
+        const auto take = static_cast<size_t>(std::min(left, pieceSize));
+        std::vector<unsigned char> piece = s.deflater.TakeBuffer(take);
+        piece.resize(take);
         ReadExactly(fd.Get(), path, piece.data(), piece.size());
         left -= static_cast<int64_t>(piece.size());
         s.deflater.Add(std::move(piece), left == 0);
@@ -188,14 +193,14 @@ void PackWriter::AddToOpen(const unsigned char* data, size_t size) {
             s.AddPieces(bytes.data() + at, kDeflatePieceSize, false);
             at += kDeflatePieceSize;
         }
-        s.openBytes = s.deflater.TakeBuffer();
+        s.openBytes = s.deflater.TakeBuffer(kDeflatePieceSize);
         s.openBytes.assign(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.end());
         return;
     }
     while (size > 0) {
         if (s.openBytes.size() == kDeflatePieceSize) {
             s.deflater.Add(std::move(s.openBytes), false);
-            s.openBytes = s.deflater.TakeBuffer();
+            s.openBytes = s.deflater.TakeBuffer(kDeflatePieceSize);
         }
         const size_t take = std::min(size, kDeflatePieceSize - s.openBytes.size());
         s.openBytes.insert(s.openBytes.end(), data, data + take);

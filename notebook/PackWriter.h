@@ -19,13 +19,15 @@ void CheckPackEntryFile(const std::string& path, const struct stat& st);
 // Writes a pack (the format of FilePack.h) entry by entry through a sink, the entries' contents
 // compressed on one pool of threads (PooledDeflater), each whole or in pieces as DeflatesWhole
 // chooses: the same bytes whether an entry comes from a file, from memory or bit by bit. The
-// sink is called on the caller's thread only. Errors of the compression raise
+// sink is called on the caller's thread only, unless the writer is given as
+// PooledDeflater::Writer::OwnThread (see there). Errors of the compression raise
 // PooledDeflater::Failure with the entry's index; errors of the sink pass through as they are.
 class PackWriter {
 public:
     // Writes the entry count at once. largeEntries counts the entries that may be larger than a
     // piece, those whose size is not known yet included.
-    PackWriter(Deflater::Sink sink, size_t entryCount, size_t largeEntries);
+    PackWriter(Deflater::Sink sink, size_t entryCount, size_t largeEntries,
+               PooledDeflater::Writer writer = PooledDeflater::Writer::Caller);
     ~PackWriter();
     PackWriter(const PackWriter&) = delete;
     PackWriter& operator=(const PackWriter&) = delete;

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "notebook/WholeZlib.h"
 #include "platform/base/WorkerPool.h"
@@ -28,13 +31,23 @@ constexpr unsigned kMaxTasksInFlight = 16;
 // Small streams batched into one task: a task's bytes stay around one piece, and a pack of many
 // tiny files does not make one task of each.
 constexpr size_t kMaxBatchedStreams = 256;
-constexpr size_t kSpareBuffers = 4;
-// Buffers larger than two pieces (of whole streams) are freed once written rather than kept: a
-// kept one would mostly be too small for the next stream, and would be replaced at once.
-constexpr size_t kMaxSpareCapacity = 2 * kDeflatePieceSize + 4096;
+// The buffers kept for the next pieces and streams, at most as many as the tasks in flight and
+// the caller can hold at once (an input and an output each): the buffers in use at the busiest
+// moment are all kept, so that none is made anew, and no more are.
+constexpr size_t kMaxSpareBuffers = 2 * kMaxTasksInFlight + 2;
+// A buffer made for a whole stream larger than a piece gets a quarter more room than it needs,
+// rounded up to whole megabytes, so that it serves the next streams of about its size as well:
+// buffers are then seldom replaced by larger ones, which would leave holes in the allocator.
+constexpr size_t kRoomStep = size_t{1} << 20;
 // The input bytes of whole streams larger than a piece in flight at once, beyond the first.
 constexpr size_t kMaxWholeBytesInFlight = size_t{256} << 20;
 constexpr unsigned char kHeader[2] = {0x78, 0xDA};
+// Room past zlib's bound for a piece's output: a sync flush adds an empty stored block past what
+// the bound counts for.
+constexpr size_t kFlushRoom = 64;
+// Buffers of about a piece (inputs of pieces and their outputs, a little larger) are all made
+// this large, so that any of them serves any piece.
+constexpr size_t kPieceRoom = kDeflatePieceSize + (size_t{64} << 10);
 
 std::atomic<PieceFault> g_fault{nullptr};
 
@@ -112,8 +125,7 @@ public:
         const int flush = segment.last ? Z_FINISH : Z_SYNC_FLUSH;
         z_.next_in = segment.in.data();
         z_.avail_in = static_cast<uInt>(segment.in.size());
-        // A sync flush adds an empty stored block past what the bound counts for.
-        segment.out.resize(deflateBound(&z_, segment.in.size()) + 64);
+        segment.out.resize(deflateBound(&z_, segment.in.size()) + kFlushRoom);
         size_t have = 0;
         for (;;) {
             z_.next_out = segment.out.data() + have;
@@ -147,6 +159,15 @@ std::string CompressPiece(Segment& segment) {
     return deflater.Compress(segment);
 }
 
+// The room given to a new buffer for `size` bytes.
+size_t RoomFor(size_t size) {
+    if (size <= kPieceRoom) {
+        return size > kPieceRoom / 2 ? kPieceRoom : size;
+    }
+    const size_t room = size + size / 4;
+    return (room + kRoomStep - 1) / kRoomStep * kRoomStep;
+}
+
 // Runs on a worker: every segment of the task, in order, with the worker's own compressors.
 void CompressTask(Task& task) {
     for (Segment& segment : task.segments) {
@@ -156,11 +177,6 @@ void CompressTask(Task& task) {
                 fault(segment.index);
             }
             problem = segment.Whole() ? CompressWhole(segment) : CompressPiece(segment);
-            if (problem.empty() && segment.Whole() && segment.in.capacity() > kMaxSpareCapacity) {
-                // Too large to be kept for the next piece: freed now rather than held until
-                // the streams before it are written.
-                std::vector<unsigned char>().swap(segment.in);
-            }
         } catch (const std::exception& e) {
             problem = e.what();
         } catch (...) {
@@ -180,6 +196,11 @@ struct PooledDeflater::State {
     Deflater::Sink sink;
     size_t maxInFlight = 0;
     size_t maxLargeInFlight = 0;
+    // Guards what the caller and the writer thread share: the tasks in flight, their counts,
+    // the spare buffers and what went wrong.
+    std::mutex mutex;
+    // Signalled when a task is given, written, or writing failed.
+    std::condition_variable changed;
     std::deque<std::unique_ptr<Task>> inFlight;  // given to the pool, in order
     // The tasks of inFlight that hold a whole stream larger than a piece, and their input.
     size_t largeInFlight = 0;
@@ -194,21 +215,36 @@ struct PooledDeflater::State {
     bool inStream = false;
     bool firstPiece = false;
     size_t nextPiece = 0;
-    // The stream being written.
+    // The stream being written (by the writing thread only).
     uLong adler = 1;
+    // Set on the caller's thread when something failed: nothing more is compressed.
     bool broken = false;
+    // What the writer thread raised, for the caller.
+    std::exception_ptr writeError;
+    bool stopping = false;
 
-    // Last, so that it goes first: its threads stop before the tasks they work on are freed.
+    // Last but one, so that it stops first: it waits for the task it writes, which the pool's
+    // threads finish.
+    std::thread writer;
+    // Last, so that it goes before the tasks: its threads stop before the tasks they work on are
+    // freed.
     std::unique_ptr<WorkerPool> pool;
 
     void Give(std::unique_ptr<Task> task) {
         Task* work = task.get();
-        task->done = pool->Run([work] { CompressTask(*work); });
-        if (task->large) {
-            ++largeInFlight;
-            largeBytesInFlight += task->bytes;
+        task->done = pool->Run([this, work] {
+            CompressTask(*work);
+            KeepInputs(*work);
+        });
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (task->large) {
+                ++largeInFlight;
+                largeBytesInFlight += task->bytes;
+            }
+            inFlight.push_back(std::move(task));
         }
-        inFlight.push_back(std::move(task));
+        changed.notify_all();
     }
 
     void GiveBatch() {
@@ -217,49 +253,76 @@ struct PooledDeflater::State {
         }
     }
 
-    // The buffers of written pieces serve the next ones, input and output alike, so that the
-    // workers do not allocate anew for every piece (each thread's allocator would keep what
-    // was freed). A few spare ones are enough: the others are in flight.
+    // The buffers of written pieces and streams serve the next ones, input and output alike,
+    // so that nothing is allocated anew for every entry: a pack then holds no more buffers
+    // than it has in use at its busiest, and no allocator is left with the holes of buffers of
+    // a slightly different size freed one after another. Called with mutex held.
     void Keep(std::vector<unsigned char> buffer) {
-        if (spare.size() < kSpareBuffers && buffer.capacity() > 0 &&
-            buffer.capacity() <= kMaxSpareCapacity) {
+        if (buffer.capacity() > 0 && spare.size() < kMaxSpareBuffers) {
             buffer.clear();
             spare.push_back(std::move(buffer));
         }
     }
 
-    std::vector<unsigned char> Spare() {
-        if (spare.empty()) {
-            return {};
+    // On a worker, once the task is compressed: the input of each whole stream larger than a
+    // piece goes back at once rather than when the streams before it are written.
+    void KeepInputs(Task& task) {
+        if (!task.problem.empty()) {
+            return;
         }
-        std::vector<unsigned char> buffer = std::move(spare.back());
-        spare.pop_back();
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (Segment& segment : task.segments) {
+            if (segment.Whole() && segment.in.size() > kDeflatePieceSize) {
+                Keep(std::move(segment.in));
+                segment.in = {};
+            }
+        }
+    }
+
+    // A buffer with room for `size` bytes (any kept one for 0): the smallest kept one that has
+    // it, else a new one with some room to spare, made in place of the largest kept one.
+    std::vector<unsigned char> Spare(size_t size = 0) {
+        std::vector<unsigned char> buffer;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            auto best = spare.end();
+            auto largest = spare.begin();
+            for (auto it = spare.begin(); it != spare.end(); ++it) {
+                if (it->capacity() >= size &&
+                    (best == spare.end() || it->capacity() < best->capacity())) {
+                    best = it;
+                }
+                if (it->capacity() > largest->capacity()) {
+                    largest = it;
+                }
+            }
+            const auto taken = best != spare.end() ? best : largest;
+            if (taken != spare.end()) {
+                buffer = std::move(*taken);
+                spare.erase(taken);
+            }
+        }
+        if (buffer.capacity() < size) {
+            std::vector<unsigned char>().swap(buffer);
+            buffer.reserve(RoomFor(size));
+        }
         return buffer;
     }
 
-    // Writes the oldest task once it is compressed.
-    void WriteOldest() {
-        std::unique_ptr<Task> task = std::move(inFlight.front());
-        inFlight.pop_front();
-        if (task->large) {
-            --largeInFlight;
-            largeBytesInFlight -= task->bytes;
+    // Waits until the oldest task is compressed and writes it through the sink, on the thread
+    // that writes; raises what went wrong. The task stays in inFlight meanwhile.
+    void WriteTask(Task& task) {
+        task.done.get();
+        if (!task.problem.empty()) {
+            throw PooledDeflater::Failure("compression failed: " + task.problem, task.failedStream);
         }
-        task->done.get();
-        if (!task->problem.empty()) {
-            broken = true;
-            throw PooledDeflater::Failure("compression failed: " + task->problem,
-                                          task->failedStream);
-        }
-        for (Segment& segment : task->segments) {
+        for (Segment& segment : task.segments) {
             if (segment.first && !segment.head.empty()) {
                 sink(reinterpret_cast<const unsigned char*>(segment.head.data()),
                      segment.head.size());
             }
             if (segment.Whole()) {
                 sink(segment.out.data(), segment.out.size());
-                Keep(std::move(segment.in));
-                Keep(std::move(segment.out));
                 continue;
             }
             if (segment.first) {
@@ -275,12 +338,91 @@ struct PooledDeflater::State {
                                                   static_cast<unsigned char>(adler)};
                 sink(trailer, sizeof trailer);
             }
-            Keep(std::move(segment.in));
-            Keep(std::move(segment.out));
         }
     }
 
+    // Lets go of the oldest task, written or failed, keeping its buffers for the next pieces.
+    void DropOldest() {
+        std::unique_ptr<Task> task;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            task = std::move(inFlight.front());
+            inFlight.pop_front();
+            if (task->large) {
+                --largeInFlight;
+                largeBytesInFlight -= task->bytes;
+            }
+            for (Segment& segment : task->segments) {
+                Keep(std::move(segment.in));
+                Keep(std::move(segment.out));
+            }
+        }
+        changed.notify_all();
+    }
+
+    // On the caller's thread: writes the oldest task once it is compressed.
+    void WriteOldest() {
+        try {
+            WriteTask(*inFlight.front());
+        } catch (...) {
+            broken = true;
+            DropOldest();
+            throw;
+        }
+        DropOldest();
+    }
+
+    // The writer thread: writes the tasks in order as they are compressed until it is stopped
+    // or something goes wrong, which it leaves for the caller.
+    void WriteAll() {
+        for (;;) {
+            Task* task = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [this] { return stopping || !inFlight.empty(); });
+                if (stopping) {
+                    return;
+                }
+                task = inFlight.front().get();
+            }
+            try {
+                WriteTask(*task);
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    writeError = std::current_exception();
+                }
+                changed.notify_all();
+                return;
+            }
+            DropOldest();
+        }
+    }
+
+    // Raises, on the caller's thread, what the writer thread raised.
+    void RaiseWriteError() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (writeError) {
+            std::rethrow_exception(writeError);
+        }
+    }
+
+    bool Full() const {
+        return inFlight.size() >= maxInFlight || largeInFlight > maxLargeInFlight ||
+               (largeInFlight > 1 && largeBytesInFlight > kMaxWholeBytesInFlight);
+    }
+
+    // Waits while more than `keep` tasks are in flight, writing them on the caller's thread or
+    // waiting for the writer thread to.
     void WriteWhileMoreThan(size_t keep) {
+        if (writer.joinable()) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return writeError || inFlight.size() <= keep; });
+            if (writeError) {
+                std::rethrow_exception(writeError);
+            }
+            return;
+        }
         while (inFlight.size() > keep) {
             WriteOldest();
         }
@@ -290,14 +432,33 @@ struct PooledDeflater::State {
     // large whole streams at most maxLargeInFlight (and beyond the first, kMaxWholeBytesInFlight
     // of input): one per worker with the one the caller reads next.
     void WriteWhileFull() {
-        while (inFlight.size() >= maxInFlight || largeInFlight > maxLargeInFlight ||
-               (largeInFlight > 1 && largeBytesInFlight > kMaxWholeBytesInFlight)) {
+        if (writer.joinable()) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return writeError || !Full(); });
+            if (writeError) {
+                std::rethrow_exception(writeError);
+            }
+            return;
+        }
+        while (Full()) {
             WriteOldest();
         }
     }
+
+    void StopWriter() {
+        if (!writer.joinable()) {
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        writer.join();
+    }
 };
 
-PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads)
+PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads, Writer writer)
     : state_(std::make_unique<State>()) {
     if (threads == 0) {
         threads = WorkerPool::HardwareThreads();
@@ -310,16 +471,23 @@ PooledDeflater::PooledDeflater(Deflater::Sink sink, unsigned threads)
     // With the one being read, one large whole stream per worker; with one worker, it reads the
     // next while it compresses one.
     state_->maxLargeInFlight = std::max(1u, state_->pool->Threads() - 1);
+    if (writer == Writer::OwnThread) {
+        State* s = state_.get();
+        s->writer = std::thread([s] { s->WriteAll(); });
+    }
 }
 
 unsigned PooledDeflater::Threads() const {
     return state_->pool->Threads();
 }
 
-PooledDeflater::~PooledDeflater() = default;
+PooledDeflater::~PooledDeflater() {
+    state_->StopWriter();
+}
 
 void PooledDeflater::BeginStream(std::string head) {
     State& s = *state_;
+    s.RaiseWriteError();
     if (s.broken || s.inStream) {
         throw Failure("compression failed: the stream before was not ended", s.streams);
     }
@@ -330,13 +498,14 @@ void PooledDeflater::BeginStream(std::string head) {
     ++s.streams;
 }
 
-std::vector<unsigned char> PooledDeflater::TakeBuffer() {
-    return state_->Spare();
+std::vector<unsigned char> PooledDeflater::TakeBuffer(size_t size) {
+    return state_->Spare(size);
 }
 
 void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
     State& s = *state_;
     const size_t stream = s.streams - 1;
+    s.RaiseWriteError();
     if (s.broken || !s.inStream) {
         throw Failure("compression failed: no stream was begun", stream);
     }
@@ -358,12 +527,9 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
         segment.dictionary = s.window;
     }
     segment.in = std::move(in);
-    segment.out = s.Spare();
-    if (whole) {
-        // Taken here, not on the worker: a buffer is then freed to the allocator that made it,
-        // which gives it to the next one, rather than left with a worker's own.
-        segment.out.reserve(WholeDeflater::Bound(segment.in.size()));
-    }
+    segment.out =
+        s.Spare(whole ? WholeDeflater::Bound(segment.in.size())
+                      : compressBound(static_cast<uLong>(segment.in.size())) + kFlushRoom);
     s.firstPiece = false;
     s.inStream = !last;
 
@@ -400,6 +566,7 @@ void PooledDeflater::Add(std::vector<unsigned char> in, bool last) {
 
 void PooledDeflater::Finish() {
     State& s = *state_;
+    s.RaiseWriteError();
     if (s.broken || s.inStream) {
         throw Failure("compression failed: a stream was not ended", s.streams - 1);
     }

@@ -33,11 +33,20 @@ inline constexpr size_t kWholeStreamLimit = size_t{32} << 20;
 //
 // Only a fixed number of tasks is in flight at once (at most 16, about 2 MB each with their
 // output; of the whole streams larger than a piece, with the one the caller reads next, one per
-// worker and at most 256 MB; the input of such a stream is let go as soon as it is compressed,
-// not when it is written), so memory stays bounded whatever the streams hold. The sink is
-// called on the caller's thread only.
+// worker and at most 256 MB; the input of such a stream is handed back for the next ones as soon
+// as it is compressed, not when it is written), so memory stays bounded whatever the streams
+// hold. The buffers of written pieces and streams serve the next ones. The sink is called on the
+// caller's thread only, unless the pool is made with a writer of its own.
 class PooledDeflater {
 public:
+    // Where the sink is called: on the caller's thread, from Add and Finish; or on a thread of
+    // the pool's own that writes each task as soon as it and those before it are compressed, so
+    // that the caller goes on reading while the output is written. Either way the sink is
+    // called by one thread at a time, in order, and nothing more is written once it raised:
+    // what it raised reaches the caller as it is, from the Add or Finish that was writing, or
+    // with a thread of its own from the next BeginStream, Add or Finish.
+    enum class Writer { Caller, OwnThread };
+
     // A piece that could not be compressed; errors of the sink pass through as they are.
     class Failure : public Error {
     public:
@@ -50,10 +59,12 @@ public:
     };
 
     // threads 0 means one per hardware thread; at most 16 are used.
-    explicit PooledDeflater(Deflater::Sink sink, unsigned threads = 0);
+    explicit PooledDeflater(Deflater::Sink sink, unsigned threads = 0,
+                            Writer writer = Writer::Caller);
     // The workers compressing.
     unsigned Threads() const;
-    // Stops the workers and waits for them, also when streams were left unfinished.
+    // Stops the writer and the workers and waits for them, also when streams were left
+    // unfinished.
     ~PooledDeflater();
     PooledDeflater(const PooledDeflater&) = delete;
     PooledDeflater& operator=(const PooledDeflater&) = delete;
@@ -61,8 +72,9 @@ public:
     // Starts the next stream; `head` is written just before its zlib stream. The stream before
     // must have been ended.
     void BeginStream(std::string head);
-    // A buffer to fill with the next piece (one handed back by a written piece when there is).
-    std::vector<unsigned char> TakeBuffer();
+    // A buffer to fill with the next piece or stream, with room for `size` bytes (one handed
+    // back by a written piece or stream when there is).
+    std::vector<unsigned char> TakeBuffer(size_t size = 0);
     // Hands over the next piece of the current stream, at most kDeflatePieceSize bytes; last
     // ends the stream. The first piece of a stream may also be the whole stream (last set), up
     // to kWholeStreamLimit bytes. Waits while the workers are busy. Raises Failure when the

@@ -30,6 +30,8 @@ void WriteAll(int fd, const unsigned char* data, size_t size, off_t offset,
 }
 
 constexpr size_t kBufferSize = 1 << 16;
+// How much WriteBackEarly lets reach the file before the disk is started on it.
+constexpr unsigned long long kWriteBackStep = 4 << 20;
 constexpr std::string_view kSaveMarker = ".kelvo-save-";
 constexpr size_t kRandomPart = 6;  // mkostemp's XXXXXX
 // ".", the marker and the random part must fit a file name of 255 bytes beside the target's.
@@ -147,22 +149,36 @@ void AtomicFile::Write(const void* data, size_t size) {
     if (!fd_.Valid())
         throw Error("Cannot write \"" + target_ + "\": the file is closed");
     const auto* bytes = static_cast<const unsigned char*>(data);
-    written_ += size;
     if (buffer_.size() + size <= kBufferSize) {
         buffer_.insert(buffer_.end(), bytes, bytes + size);
+        written_ += size;
         return;
     }
     Flush();
+    written_ += size;
     if (size < kBufferSize) {
         buffer_.insert(buffer_.end(), bytes, bytes + size);
         return;
     }
     WriteAll(fd_.Get(), bytes, size, -1, target_);
+    StartWriteBack();
 }
 
 void AtomicFile::Flush() {
     WriteAll(fd_.Get(), buffer_.data(), buffer_.size(), -1, target_);
     buffer_.clear();
+    StartWriteBack();
+}
+
+void AtomicFile::StartWriteBack() {
+    // What is in the file: every byte written but those still buffered.
+    const unsigned long long inFile = written_ - buffer_.size();
+    if (!writeBackEarly_ || inFile - writeBackFrom_ < kWriteBackStep)
+        return;
+    // Only a start: a failure of the disk is reported by Commit's flush, as without it.
+    sync_file_range(fd_.Get(), static_cast<off_t>(writeBackFrom_),
+                    static_cast<off_t>(inFile - writeBackFrom_), SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = inFile;
 }
 
 void AtomicFile::Finish() {

@@ -42,6 +42,12 @@ public:
     // known only once what it counts has been written).
     void WriteAt(unsigned long long offset, const void* data, size_t size);
 
+    // From now on the bytes written are handed to the disk every few megabytes as they come,
+    // without waiting for them, so that Commit's flush waits only for the last of them: for a
+    // large file written by a thread of its own, where that wait is most of the end of the
+    // command. Nothing written changes.
+    void WriteBackEarly() { writeBackEarly_ = true; }
+
     void Commit();
     // Commit() without waiting for the disk: for a file staged in a private folder that is read
     // and deleted moments later, whose loss in a crash costs nothing the user owns.
@@ -57,6 +63,9 @@ public:
 
 private:
     void Flush();
+    // Starts the disk writing what reached the file since the last start, once that is
+    // kWriteBackStep or more, when WriteBackEarly was asked for.
+    void StartWriteBack();
     // Writes what is buffered and gives the file its permission bits; the file stays open.
     void Finish();
     void Discard() noexcept;
@@ -68,6 +77,8 @@ private:
     mode_t mode_;
     std::vector<unsigned char> buffer_;
     unsigned long long written_ = 0;
+    bool writeBackEarly_ = false;
+    unsigned long long writeBackFrom_ = 0;  // what was handed to the disk ends here
 };
 
 }  // namespace kn

@@ -227,7 +227,7 @@ TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     // The refresh of the same image (as after a metadata edit) leaves what is being typed.
     box->clear();
     QTest::keyClicks(box, "draft");
-    form().ThumbView1ImageSelect(2);
+    form().SelectImage(2);
     EXPECT_EQ(box->text(), "draft");
 
     // Any text of at most 25 characters, the empty one included.

@@ -191,7 +191,7 @@ TEST_F(ImageViewCommandsTest, RotationsTurnThePreviewsPixelsOnly) {
     EXPECT_EQ(store().FullImage(0), picture);
     EXPECT_EQ(parts().Strip.ThumbView2()->Params(0).Orientation, 1);
     EXPECT_EQ(view().IOParams().Orientation, 1);
-    form().ThumbView1ImageSelect(0);
+    form().SelectImage(0);
     EXPECT_EQ(view().Image().size(), QSize(3, 2));
 }
 

@@ -329,7 +329,7 @@ TEST_F(MetadataCommandsTest, AClearExifThatFailsChangesNoRecord) {
     huge.CopyAllFrom(parts().Strip.ThumbView2()->Params(0));
     huge.ImageDescription.assign(70000, 'x');
     store().SetParams(0, huge);
-    form().ThumbView1ImageSelect(0);
+    form().SelectImage(0);
     const RecordView before = ViewOf(Records(0));
     Click(parts().Info.bt_ClearExif(), kExifTab);
     ASSERT_EQ(errors.errors.size(), 1u);

@@ -23,7 +23,7 @@ protected:
     }
     void Reselect(int index) {
         store().Select(index);
-        form().ThumbView1ImageSelect(index);
+        form().SelectImage(index);
     }
 };
 

@@ -18,7 +18,7 @@ protected:
         const int index = store().AppendPixels(Filled(300, 200, Qt::darkCyan), params, "photo.jpg");
         form().Notebook.SetNote(index, note);
         store().Select(index);
-        form().ThumbView1ImageSelect(index);
+        form().SelectImage(index);
     }
     QString Exif(int row) { return parts().Info.StringGrid1()->Cells(1, row); }
     QColor CellColour(TStringGrid* grid, int column, int row) {
@@ -205,15 +205,15 @@ TEST_F(SelectionTest, CellColoursAndEditingFollowTheRows) {
 
 TEST_F(SelectionTest, RefreshWithoutAnImageDoesNothing) {
     Start();
-    form().ThumbView1ImageSelect(0);
+    form().SelectImage(0);
     EXPECT_EQ(parts().Preview.ZoomLabel()->text(), "Zoom:");
     AddImage("only");
-    form().ThumbView1ImageSelect(0);  // nothing selected in the strip yet
+    form().SelectImage(0);  // nothing selected in the strip yet
     EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "");
     store().Select(0);
-    form().ThumbView1ImageSelect(3);
+    form().SelectImage(3);
     EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "");
-    form().ThumbView1ImageSelect(0);
+    form().SelectImage(0);
     EXPECT_EQ(parts().Status.pn_FileName()->Caption(), "only");
 }
 

@@ -78,7 +78,7 @@ protected:
     }
     void Select(int index) {
         store().Select(index);
-        form().ThumbView1ImageSelect(index);
+        form().SelectImage(index);
     }
 
     ScopedUserHome home;

@@ -243,7 +243,7 @@ TEST_F(UnsavedChangesTest, EditsThatASaveWritesAreChangesViewingIsNot) {
         std::function<void(TMainForm&)> act;
         bool changed;
     } rows[] = {
-        {"select and view", [](TMainForm& f) { f.ThumbView1ImageSelect(0); }, false},
+        {"select and view", [](TMainForm& f) { f.SelectImage(0); }, false},
         {"turn the preview",
          [](TMainForm& f) {
              WindowParts(f).Run(kn::Command::RotateLeft);

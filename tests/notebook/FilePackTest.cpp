@@ -1,6 +1,8 @@
 #include "notebook/FilePack.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -13,6 +15,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "tests/notebook/PackBytes.h"
+#include "tests/support/ChildPeak.h"
 #include "tests/support/TempDir.h"
 
 namespace kn {
@@ -314,6 +317,49 @@ TEST(FilePackTest, FailedPackKeepsTheOldPackAndLeavesNoTemporaryFile) {
             EXPECT_NE(message.find(bad), std::string::npos) << message;
             EXPECT_NE(message.find(c.problem), std::string::npos) << message;
         }
+        EXPECT_EQ(test::ReadFileBytes(packPath), "the old pack");
+        EXPECT_EQ(test::FolderNames(packFolder), std::set<std::string>{"book.kvb"});
+    }
+}
+
+// The pack is written on a thread of its own: a disk that fills up there (here: the largest file
+// the process may write) is reported as the writing error it is, naming the pack, and the pack
+// that was there stays as it was, with no temporary file beside it. In a child process, which
+// alone gets the limit.
+TEST(FilePackTest, AWriteThatFailsOnTheWritingThreadKeepsTheOldPack) {
+    test::TempDir dir;
+    Files files;
+    for (int i = 0; i < 12; ++i) {
+        files.push_back({"IMG_" + std::to_string(i) + ".jpg",
+                         Noise(500000 + 1000 * static_cast<size_t>(i), 20 + i)});
+    }
+    const auto paths = WriteFiles(dir.File("src"), files);
+    const std::string packFolder = dir.File("books");
+    mkdir(packFolder.c_str(), 0700);
+    const std::string packPath = JoinPath(packFolder, "book.kvb");
+    test::WriteFileBytes(packPath, "the old pack");
+
+    for (const rlim_t room : {rlim_t{0}, rlim_t{100000}, rlim_t{3000000}}) {
+        SCOPED_TRACE(room);
+        const test::ChildOutcome outcome = test::RunInChild([&](std::string& report) {
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {room, room};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                report = "no limit";
+                return 2;
+            }
+            try {
+                PackFiles(paths, packPath);
+                report = "no error";
+                return 1;
+            } catch (const Error& e) {
+                report = e.what();
+                return 0;
+            }
+        });
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.report;
+        EXPECT_EQ(outcome.report.rfind("Cannot write \"" + packPath + "\"", 0), 0u)
+            << outcome.report;
         EXPECT_EQ(test::ReadFileBytes(packPath), "the old pack");
         EXPECT_EQ(test::FolderNames(packFolder), std::set<std::string>{"book.kvb"});
     }

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -315,13 +316,14 @@ std::string Head(size_t index) {
 }
 
 // What the pool writes for the streams, each after its head.
-std::string PoolOutput(const std::vector<GivenStream>& streams, unsigned threads) {
+std::string PoolOutput(const std::vector<GivenStream>& streams, unsigned threads,
+                       PooledDeflater::Writer writer = PooledDeflater::Writer::Caller) {
     std::string out;
     PooledDeflater deflater(
         [&out](const unsigned char* data, size_t n) {
             out.append(reinterpret_cast<const char*>(data), n);
         },
-        threads);
+        threads, writer);
     for (size_t i = 0; i < streams.size(); ++i) {
         const std::string& contents = streams[i].contents;
         deflater.BeginStream(Head(i));
@@ -339,9 +341,10 @@ std::string PoolOutput(const std::vector<GivenStream>& streams, unsigned threads
     return out;
 }
 
-// The compressor on its own, with any number of workers, gives the same streams: whole ones
-// (libdeflate) of every size up to the limit, batched small ones and ones in pieces (zlib), each
-// one zlib stream of its bytes after its head.
+// The compressor on its own, with any number of workers and written on the caller's thread or
+// on its own, gives the same streams: whole ones (libdeflate) of every size up to the limit,
+// batched small ones and ones in pieces (zlib), each one zlib stream of its bytes after its
+// head, in the order given.
 TEST(PooledPackTest, TheStreamsDoNotDependOnTheNumberOfWorkers) {
     const std::vector<GivenStream> streams = {
         {Text(5 * kPiece + 99), false},
@@ -355,9 +358,18 @@ TEST(PooledPackTest, TheStreamsDoNotDependOnTheNumberOfWorkers) {
         {Text(kPiece + 1), true},
     };
     std::string first;
-    for (const unsigned threads : {1u, 2u, 5u}) {
-        SCOPED_TRACE(threads);
-        const std::string out = PoolOutput(streams, threads);
+    const struct {
+        unsigned threads;
+        PooledDeflater::Writer writer;
+    } pools[] = {
+        {1, PooledDeflater::Writer::Caller},    {2, PooledDeflater::Writer::Caller},
+        {5, PooledDeflater::Writer::Caller},    {1, PooledDeflater::Writer::OwnThread},
+        {5, PooledDeflater::Writer::OwnThread},
+    };
+    for (const auto& pool : pools) {
+        SCOPED_TRACE(pool.threads);
+        SCOPED_TRACE(pool.writer == PooledDeflater::Writer::OwnThread ? "own writer" : "caller");
+        const std::string out = PoolOutput(streams, pool.threads, pool.writer);
         if (first.empty()) {
             first = out;
         }
@@ -397,6 +409,52 @@ TEST(PooledPackTest, AtMostOneLargeWholeStreamPerWorkerIsHeld) {
         deflater.Finish();
         EXPECT_EQ(written, 6 * threads + 4);
         EXPECT_LE(mostHeld, std::max(1u, threads - 1));
+    }
+}
+
+// A sink that fails (a full disk) stops the pool: what it raised reaches the caller as it is, from
+// the call that hands over the next stream or from Finish, whichever thread writes, and nothing
+// is written after it.
+TEST(PooledPackTest, AnErrorOfTheSinkReachesTheCallerAsItIs) {
+    const std::string contents = Mixed(kPiece + 4096, 7);
+    for (const auto writer : {PooledDeflater::Writer::Caller, PooledDeflater::Writer::OwnThread}) {
+        for (const size_t failing : {size_t{0}, size_t{5}, size_t{40}}) {
+            SCOPED_TRACE(failing);
+            SCOPED_TRACE(writer == PooledDeflater::Writer::OwnThread ? "own writer" : "caller");
+            size_t calls = 0;
+            size_t callsAfter = 0;
+            bool failed = false;
+            std::string raised;
+            {
+                PooledDeflater deflater(
+                    [&](const unsigned char*, size_t) {
+                        if (failed) {
+                            ++callsAfter;
+                        }
+                        if (calls++ == failing) {
+                            failed = true;
+                            ThrowSystemError("Cannot write", "/books/book.kvb", ENOSPC);
+                        }
+                    },
+                    3, writer);
+                try {
+                    for (size_t i = 0; i < 30; ++i) {
+                        deflater.BeginStream(Head(i));
+                        std::vector<unsigned char> bytes = deflater.TakeBuffer(contents.size());
+                        bytes.assign(contents.begin(), contents.end());
+                        deflater.Add(std::move(bytes), true);
+                    }
+                    deflater.Finish();
+                    ADD_FAILURE() << "no error";
+                } catch (const PooledDeflater::Failure& e) {
+                    ADD_FAILURE() << "taken for a failed compression: " << e.what();
+                } catch (const Error& e) {
+                    raised = e.what();
+                }
+            }
+            EXPECT_EQ(raised.rfind("Cannot write \"/books/book.kvb\"", 0), 0u) << raised;
+            EXPECT_EQ(callsAfter, 0u);
+        }
     }
 }
 

@@ -79,6 +79,43 @@ TEST(AtomicFileTest, WriteAtChangesWrittenBytesInPlace) {
               "HEAD1234" + big.substr(0, big.size() - 2) + "yz" + "tail");
 }
 
+// Handing the file to the disk as it grows changes none of its bytes, nor the count of them:
+// writes that stay in the buffer, ones that pass it, and length fields filled in over what the
+// disk was already started on.
+TEST(AtomicFileTest, EarlyWriteBackChangesNoByte) {
+    test::TempDir dir;
+    std::string expected;
+    for (size_t i = 0; expected.size() < (size_t{20} << 20); ++i) {
+        // Sizes below, at and well past the buffer, none a multiple of another.
+        const size_t size = i % 3 == 0 ? 10 + i : i % 3 == 1 ? 65536 : 3000000 + 7 * i;
+        expected += std::string(size, static_cast<char>('a' + i % 26));
+    }
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early);
+        const std::string target = dir.File(early ? "early.kvb" : "plain.kvb");
+        std::string want = expected;
+        {
+            AtomicFile file(target);
+            if (early) {
+                file.WriteBackEarly();
+            }
+            size_t at = 0;
+            for (size_t i = 0; at < expected.size(); ++i) {
+                const size_t size = i % 3 == 0 ? 10 + i : i % 3 == 1 ? 65536 : 3000000 + 7 * i;
+                file.Write(expected.data() + at, size);
+                at += size;
+                EXPECT_EQ(file.Size(), at);
+            }
+            file.WriteAt(5, "FIELD", 5);
+            want.replace(5, 5, "FIELD");
+            file.WriteAt(expected.size() - 3, "END", 3);
+            want.replace(expected.size() - 3, 3, "END");
+            file.Commit();
+        }
+        EXPECT_TRUE(test::ReadFileBytes(target) == want);
+    }
+}
+
 // A staged file is renamed into place as a committed one is; it only skips the wait for the disk.
 TEST(AtomicFileTest, CommitStagedReplacesTheTargetAndLeavesNoTemporaryFile) {
     test::TempDir dir;
