@@ -17,9 +17,11 @@
 #include "codec/QtBitmap.h"
 #include "dialogs/InfoForm.h"
 #include "dialogs/SaveDialogForm.h"
+#include "mainwindow/Commands.h"
 #include "mainwindow/FormParts.h"
 #include "mainwindow/ImageFileLoad.h"
-#include "mainwindow/MainForm.h"
+#include "mainwindow/ImageStore.h"
+#include "mainwindow/StatusBar.h"
 #include "mainwindow/StripView.h"
 #include "mainwindow/logic/DroppedFiles.h"
 #include "platform/base/Error.h"
@@ -120,13 +122,35 @@ void ReportUnreadFiles(const std::vector<std::string>& reasons) {
 
 }  // namespace
 
-void TImageListController::BuildRenamePanel(QWidget* parent) {
+TImageListController::TImageListController(TImageStore& images, TEncodedImageCache& cache,
+                                           TThumbView& strip, const TImageView& preview,
+                                           TSelection& selection, TStatusBar& status,
+                                           const TWindowDialogs& dialogs, TCommands& commands,
+                                           TImageListWindow window)
+    : images_(images),
+      notebook_(images.Notebook()),
+      cache_(cache),
+      strip_(strip),
+      preview_(preview),
+      selection_(selection),
+      status_(status),
+      dialogs_(dialogs),
+      commands_(commands),
+      window_(std::move(window)) {
+    selection_.AddObserver(this);
+}
+
+TImageListController::~TImageListController() {
+    selection_.RemoveObserver(this);
+}
+
+TPanel* TImageListController::BuildRenamePanel(QWidget* parent) {
     pn_Rename = new TPanel(parent, QStringLiteral("pn_Rename"));
     pn_Rename->setFixedHeight(23);
     pn_Rename->SetColor(kPanelFill);
     pn_Rename->setFont(CaptionFont(11));
     auto* rename = Row(pn_Rename);
-    TCommands& commands = *form_.Commands;
+    TCommands& commands = commands_;
     bt_CloseRename = commands.MakeButton(Command::CloseRename, pn_Rename, QSize(25, 23));
     bt_CloseRename->setFont(CaptionFont(11, true));
     bt_CloseRename->SetCaptionColor(BgrColor(4210816));
@@ -152,45 +176,48 @@ void TImageListController::BuildRenamePanel(QWidget* parent) {
     rename->addWidget(bt_AcceptRename);
     rename->addStretch();
     pn_Rename->hide();
+    // Enter in the rename box accepts the name, as the Accept button does.
+    QObject::connect(ed_RenameImage, &QLineEdit::returnPressed, ed_RenameImage,
+                     [this] { commands_.Run(Command::AcceptRename); });
+    return pn_Rename;
 }
 
 void TImageListController::AddImagesFromDialog() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!form_.Dialogs.SaveDialogForm)
+    if (!dialogs_.SaveDialogForm)
         return;
-    form_.Dialogs.SaveDialogForm->SetUpOpenMode();
-    const int result = form_.Dialogs.SaveDialogForm->exec();
+    dialogs_.SaveDialogForm->SetUpOpenMode();
+    const int result = dialogs_.SaveDialogForm->exec();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (result != 6 || form_.Dialogs.SaveDialogForm->ChosenImagePath.isEmpty())
+    if (result != 6 || dialogs_.SaveDialogForm->ChosenImagePath.isEmpty())
         return;
     std::vector<std::string> paths;
-    for (const QString& path : form_.Dialogs.SaveDialogForm->SelectedPaths())
+    for (const QString& path : dialogs_.SaveDialogForm->SelectedPaths())
         paths.push_back(path.toStdString());
     AddImageFiles(paths);
 }
 
 int TImageListController::ThumbBox() const {
-    return form_.Strip->ThumbView1->Layout().thumbWidth;
+    return strip_.Layout().thumbWidth;
 }
 
 // What the preview needs of the image selected after an Add: its room while it fits pictures
 // (else the full picture).
 QSize TImageListController::PreviewBox() const {
-    const TImageView& preview = *form_.Preview->ImageView1;
-    return preview.AutoFit() ? preview.FitBox() : QSize();
+    return preview_.AutoFit() ? preview_.FitBox() : QSize();
 }
 
 // The files are decoded on a pool; their pictures are appended here, in the order of the files,
 // as each file and every file before it are done, and the bar follows them.
 void TImageListController::AddImageFiles(const std::vector<std::string>& paths) {
-    TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
-    TAddProgress progress(form_.Dialogs.InfoForm, QStringLiteral("Add Image(s)"),
+    status_.ShowNotebookName(QString());
+    TAddProgress progress(dialogs_.InfoForm, QStringLiteral("Add Image(s)"),
                           static_cast<int>(paths.size()));
-    const int firstAdded = form_.Images->Count();
+    const int firstAdded = images_.Count();
     std::vector<std::string> failures;
     LoadImageFilesInOrder(
-        paths, ThumbBox(), form_.ImageCache,
+        paths, ThumbBox(), cache_,
         [&](size_t i, const TPreparedOutcome& outcome) {
             progress.Step(static_cast<int>(i));
             try {
@@ -207,9 +234,9 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
 }
 
 void TImageListController::FormDropFiles(const std::vector<std::string>& paths) {
-    TAddProgress progress(form_.Dialogs.InfoForm, QStringLiteral("Processing..."),
+    TAddProgress progress(dialogs_.InfoForm, QStringLiteral("Processing..."),
                           static_cast<int>(paths.size()));
-    const int firstAdded = form_.Images->Count();
+    const int firstAdded = images_.Count();
     // The images up to the first notebook file are loaded, on a pool; the files after a notebook
     // are not looked at.
     std::vector<size_t> images;
@@ -238,7 +265,7 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
     };
     std::vector<std::string> failures;
     LoadImageFilesInOrder(
-        imagePaths, ThumbBox(), form_.ImageCache,
+        imagePaths, ThumbBox(), cache_,
         [&](size_t k, const TPreparedOutcome& outcome) {
             showUpTo(images[k] + 1);
             try {
@@ -256,27 +283,27 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
         // The images dropped before the notebook are finished first, so that they stand
         // complete when the notebook cannot be opened. The notebook replaces everything once it
         // has been read whole (one that fails leaves the strip as it was).
-        if (form_.Images->Count() > firstAdded) {
+        if (images_.Count() > firstAdded) {
             CompleteAddedImages(firstAdded);
             FinishAdding();
         }
         try {
-            if (form_.NotebookFiles->SaveChangesFirst())
-                form_.OpenNotebook(paths[notebook]);
+            if (window_.saveChangesFirst())
+                window_.openNotebook(paths[notebook]);
         } catch (...) {
             failures.push_back(DescribeException(std::current_exception()));
         }
         ReportUnreadFiles(failures);
         return;
     }
-    if (form_.Images->Count() > 0)
+    if (images_.Count() > 0)
         CompleteAddedImages(firstAdded);
     FinishAdding();
     ReportUnreadFiles(failures);
 }
 
 void TImageListController::PasteFromClipboard() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasImage())
         return;
@@ -287,14 +314,13 @@ void TImageListController::PasteFromClipboard() {
 }
 
 void TImageListController::PasteImage(const QImage& image) {
-    form_.Strip->ThumbView1->DeselectAll();
-    form_.Strip->ThumbView2->DeselectAll();
+    images_.Deselect();
     WithFreshExifRecord(image, [&](const TImageParams& params) {
-        const int index = form_.Images->AppendPixels(image, params, QStringLiteral("Clipboard"));
+        const int index = images_.AppendPixels(image, params, QStringLiteral("Clipboard"));
         // The strip shows the EXIF thumbnail, as it does for every completed image.
-        form_.Images->SetThumbnail(index, QImageFromBitmap(*params.ExifThumbnail));
+        images_.SetThumbnail(index, QImageFromBitmap(*params.ExifThumbnail));
     });
-    form_.Images->NumberFrames();
+    images_.NumberFrames();
     FinishAdding();
 }
 
@@ -303,116 +329,116 @@ void TImageListController::PasteImage(const QImage& image) {
 void TImageListController::AppendPictures(const std::string& path,
                                           std::vector<TPreparedImage> pictures) {
     const QString name = QString::fromStdString(FileNameOf(path));
-    form_.Strip->ThumbView1->DeselectAll();
-    form_.Strip->ThumbView2->DeselectAll();
+    images_.Deselect();
     for (TPreparedImage& picture : pictures)
-        form_.Images->AppendCopy(std::move(picture.Copy), std::move(picture.Decode), picture.Size,
-                                 picture.Thumbnail, *picture.Params, name, picture.Full,
-                                 std::move(picture.DecodeReduced));
+        images_.AppendCopy(std::move(picture.Copy), std::move(picture.Decode), picture.Size,
+                           picture.Thumbnail, *picture.Params, name, picture.Full,
+                           std::move(picture.DecodeReduced));
 }
 
 // An image without an EXIF block gets a reset record with one, its thumbnail made from the
 // strip's thumbnail, which the strip then shows. Only the images this command added are looked
 // at: an earlier image whose EXIF was cleared keeps its IPTC and XMP data.
 void TImageListController::CompleteAddedImages(int firstAdded) {
-    for (int i = std::max(firstAdded, 0); i < form_.Images->Count(); ++i) {
-        if (form_.Images->Params(i).HasExif)
+    for (int i = std::max(firstAdded, 0); i < images_.Count(); ++i) {
+        if (images_.Params(i).HasExif)
             continue;
-        WithFreshExifRecord(form_.Images->Thumbnail(i), [&](const TImageParams& params) {
-            form_.Images->SetThumbnail(i, QImageFromBitmap(*params.ExifThumbnail));
-            form_.Images->SetParams(i, params);
+        WithFreshExifRecord(images_.Thumbnail(i), [&](const TImageParams& params) {
+            images_.SetThumbnail(i, QImageFromBitmap(*params.ExifThumbnail));
+            images_.SetParams(i, params);
         });
     }
-    form_.Images->NumberFrames();
+    images_.NumberFrames();
 }
 
 void TImageListController::FinishAdding() {
-    const int count = form_.Images->Count();
-    TStripController& strips = *form_.Strip;
-    ThumbStripView strip(*strips.ThumbView1);
+    const int count = images_.Count();
     if (count > 0) {
         const int last = count - 1;
-        form_.Images->Select(last);
-        if (!strip.FullyVisible(last))
-            strips.ThumbView1->SetViewY(strips.ThumbView1->MaxViewY());
-        form_.SelectImage(last);
+        images_.Select(last);
+        if (!ThumbStripView(strip_).FullyVisible(last))
+            strip_.SetViewY(strip_.MaxViewY());
+        window_.showSelected(last);
     }
-    strips.Scroll.RecordAfterLoad(strip);
-    strips.ApplyScroll();
-    form_.Status->ShowImageCount(count);
+    window_.stripBookkeeping();
+    status_.ShowImageCount(count);
 }
 
 void TImageListController::Remove() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (form_.Images->Count() == 0)
+    if (images_.Count() == 0)
         return;
-    TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
+    status_.ShowNotebookName(QString());
     // With no image selected there is nothing to remove.
-    if (!form_.Images->Remove(form_.Strip->ThumbView1->SelectedImage()))
+    if (!images_.Remove(images_.Selected()))
         return;
     // With the last image gone, what showed it has emptied itself; else the image that took its
     // place is shown.
-    form_.pn_ThumbnailsResize();
-    if (form_.Images->Count() > 0)
-        form_.SelectImage(form_.Strip->ThumbView1->SelectedImage());
-    form_.Status->ShowImageCount(form_.Images->Count());
+    window_.stripResized();
+    if (images_.Count() > 0)
+        window_.showSelected(images_.Selected());
+    status_.ShowImageCount(images_.Count());
 }
 
 void TImageListController::RemoveAll() {
-    form_.CloseHoverMenus();
-    if (form_.NotebookFiles->SaveChangesFirst())
+    window_.closeHoverMenus();
+    if (window_.saveChangesFirst())
         ClearAll();
 }
 
 void TImageListController::ClearAll() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (form_.Images->Count() == 0)
+    if (images_.Count() == 0)
         return;
-    TStatusBar::Set(form_.Status->pn_NameNotebook, QString());
-    form_.NotebookFiles->CurrentNotebookFile.clear();
-    form_.Notebook.SetAnnotation(std::string());
+    status_.ShowNotebookName(QString());
+    window_.forgetNotebookFile();
+    notebook_.SetAnnotation(std::string());
     // The preview, the info panel, the notes box and the selected image's status panels empty
     // themselves when the notebook is cleared.
-    form_.Images->Clear();
-    form_.Strip->ThumbView1->repaint();
-    form_.pn_ThumbnailsResize();
-    TStatusBar::Set(form_.Status->pn_NumImage, QString());
-    form_.Notebook.MarkSaved();
+    images_.Clear();
+    strip_.repaint();
+    window_.stripResized();
+    status_.ClearImageCount();
+    notebook_.MarkSaved();
 }
 
 // The full image as stored goes to the clipboard: a rotation shown in the preview is not copied.
 void TImageListController::Copy() {
-    form_.CloseHoverMenus();
-    const int selected = form_.Strip->ThumbView1->SelectedImage();
-    if (form_.Images->Count() == 0 || selected < 0)
+    window_.closeHoverMenus();
+    const int selected = images_.Selected();
+    if (images_.Count() == 0 || selected < 0)
         return;
-    QGuiApplication::clipboard()->setImage(form_.Images->FullImage(selected));
+    QGuiApplication::clipboard()->setImage(images_.FullImage(selected));
 }
 
 void TImageListController::OpenRenamePanel() {
-    form_.CloseHoverMenus();
+    window_.closeHoverMenus();
     ShowSelectedName();
     pn_Rename->show();
+}
+
+void TImageListController::SelectionShown(int) {
+    SelectionChanged();
 }
 
 // Only another image replaces the box's text: the selection refresh that follows a metadata
 // edit leaves what the user is typing alone.
 void TImageListController::SelectionChanged() {
-    if (pn_Rename->isVisible() && SelectedId() != shownId_)
+    if (pn_Rename && pn_Rename->isVisible() && SelectedId() != shownId_)
         ShowSelectedName();
 }
 
 TImageId TImageListController::SelectedId() const {
-    const int selected = form_.Strip->ThumbView1->SelectedImage();
-    return selected >= 0 && selected < form_.Notebook.Count() ? form_.Notebook.Id(selected) : 0;
+    const int selected = images_.Selected();
+    return selected >= 0 && selected < notebook_.Count() ? notebook_.Id(selected) : 0;
 }
 
 void TImageListController::ShowSelectedName() {
-    const int selected = form_.Strip->ThumbView1->SelectedImage();
+    const int selected = images_.Selected();
     shownId_ = SelectedId();
-    const QString name = shownId_ != 0 ? form_.Images->Name(selected) : QString();
+    const QString name = shownId_ != 0 ? images_.Name(selected) : QString();
     // A longer name than the box takes by typing is shown whole, so that Accept never cuts it.
     ed_RenameImage->setMaxLength(std::max<int>(kRenameMaxLength, name.size()));
     ed_RenameImage->setText(name);
@@ -424,12 +450,12 @@ void TImageListController::CloseRenamePanel() {
 
 // The name lives in the strip's caption only; the panel stays open for the next image.
 void TImageListController::AcceptRename() {
-    const int selected = form_.Strip->ThumbView1->SelectedImage();
-    if (form_.Images->Count() == 0 || selected < 0)
+    const int selected = images_.Selected();
+    if (images_.Count() == 0 || selected < 0)
         return;
-    form_.Images->SetName(selected, ed_RenameImage->text());
-    form_.Strip->ThumbView1->repaint();
-    TStatusBar::Set(form_.Status->pn_FileName, form_.Images->Name(selected));
+    images_.SetName(selected, ed_RenameImage->text());
+    strip_.repaint();
+    status_.ShowFileName(images_.Name(selected));
 }
 
 }  // namespace kn

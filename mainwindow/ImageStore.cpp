@@ -151,6 +151,11 @@ void TImageStore::Select(int index) {
     full_.SetSelectedImage(index);
 }
 
+void TImageStore::Deselect() {
+    strip_.DeselectAll();
+    full_.DeselectAll();
+}
+
 bool TImageStore::Remove(int index) {
     if (!notebook_.Remove(index))
         return false;

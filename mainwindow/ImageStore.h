@@ -87,6 +87,8 @@ public:
     // The selection of both views (no selection event); -1 when nothing is selected.
     int Selected() const { return strip_.SelectedImage(); }
     void Select(int index);
+    // Neither view keeps a selection.
+    void Deselect();
 
     // Removes image `index` with its note; both views then select the image that followed it,
     // or the new last one. False when `index` names no image.

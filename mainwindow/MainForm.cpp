@@ -23,7 +23,6 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
           SelectedImage, TStripWindow{[this](int index) { SelectImage(index); },
                                       [this](int from, int to) { return Images->Move(from, to); },
                                       [this] { NumberFrames(); }})),
-      ImageList(std::make_unique<TImageListController>(*this)),
       HelpCommands(std::make_unique<THelpController>(Dialogs)),
       setup_(std::move(setup)) {
     setObjectName(QStringLiteral("MainForm"));
@@ -51,10 +50,11 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     // focus order.
     Frame->BuildTitleBar();
     Frame->BuildResizePanel();
-    BuildLeftArea();
-    Images = std::make_unique<TImageStore>(Notebook, *Strip->ThumbView1, *Strip->ThumbView2);
-    Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
+    // The status bar's panels, which nothing overlaps and none of which takes the focus, come
+    // first: the image list writes into them.
     Status = std::make_unique<TStatusBar>(Frame->Body());
+    BuildLeftArea();
+    Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
     BuildInfoPanel();
     MakeCommandControllers();
     Frame->BuildHoverMenus();
@@ -65,12 +65,10 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Strip->BuildTimers(this);
     LayOut();
 
-    Frame->Connect({Strip->ThumbView1, &Preview->View(), Strip->PanelFill8}, *Selection->Panel());
+    Frame->Connect({&Strip->View(), &Preview->View(), &Strip->ScrollColumn()}, *Selection->Panel());
     ConnectCommands();
     Strip->Connect();
     Preview->Connect();
-    // The zoom buttons stay centred in their bar as it resizes.
-    Preview->pn_SelectZoom->installEventFilter(this);
     Selection->Connect();
     Notes->Connect();
     UpdateActions();
@@ -87,13 +85,21 @@ void TMainForm::BuildLeftArea() {
     auto* area = Column(WorkArea);
     Strip->Build(WorkArea);
     Preview = std::make_unique<TPreviewController>(
-        *Strip->pn_Thumbnails, Notebook, SelectedImage, *Commands, ImageList3,
+        Strip->Panel(), Notebook, SelectedImage, *Commands, ImageList3,
         TPreviewWindow{[this] { CloseHoverMenus(); }, [this] { UpdateActions(); }});
     Preview->Build(WorkArea);
-    ImageList->BuildRenamePanel(WorkArea);
-    area->addWidget(Strip->pn_Thumbnails, 1);
+    Images = std::make_unique<TImageStore>(Notebook, Strip->View(), Strip->FullView());
+    ImageList = std::make_unique<TImageListController>(
+        *Images, ImageCache, Strip->View(), Preview->View(), SelectedImage, *Status, Dialogs,
+        *Commands,
+        TImageListWindow{[this] { CloseHoverMenus(); }, [this](int index) { SelectImage(index); },
+                         [this] { Strip->Bookkeeping(); }, [this] { Strip->Resized(); },
+                         [this] { return NotebookFiles->SaveChangesFirst(); },
+                         [this](const std::string& path) { OpenNotebook(path); },
+                         [this] { NotebookFiles->CurrentNotebookFile.clear(); }});
+    area->addWidget(&Strip->Panel(), 1);
     area->addWidget(&Preview->Panel(), 1);
-    area->addWidget(ImageList->pn_Rename);
+    area->addWidget(ImageList->BuildRenamePanel(WorkArea));
     Frame->BuildCollapsePanel();
 }
 
@@ -123,7 +129,7 @@ void TMainForm::SelectImage(int index) {
 void TMainForm::MakeCommandControllers() {
     auto closeHoverMenus = [this] { CloseHoverMenus(); };
     NotebookFiles = std::make_unique<TNotebookFilesController>(
-        *Images, ImageCache, *Strip->ThumbView1, *Status, Dialogs, setup_.asksToSaveChanges,
+        *Images, ImageCache, Strip->View(), *Status, Dialogs, setup_.asksToSaveChanges,
         TNotebookFilesWindow{
             closeHoverMenus, [this](const std::string& path) { OpenNotebook(path); },
             [this] { ImageList->ClearAll(); }, [this](int index) { SelectImage(index); },
@@ -138,7 +144,7 @@ void TMainForm::BuildPopupMenu() {
     PopupMenu1 = Commands->BuildPopupMenu(this);
 
     // The menu and its shortcuts belong to the strip and preview panels and their children only.
-    for (TPanel* panel : {Strip->pn_Thumbnails, &Preview->Panel()}) {
+    for (TPanel* panel : {&Strip->Panel(), &Preview->Panel()}) {
         panel->addActions(PopupMenu1->actions());
         panel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(panel, &QWidget::customContextMenuRequested, this,
@@ -179,9 +185,6 @@ void TMainForm::LayOut() {
 void TMainForm::ConnectCommands() {
     Commands->Connect(TCommandTargets{*Frame, *ImageList, *NotebookFiles, *Exe, *Preview, *Notes,
                                       *MetadataEditing, *ImageSaving, *Printing, *HelpCommands});
-    // Enter in the rename box accepts the name, as the Accept button does.
-    connect(ImageList->ed_RenameImage, &QLineEdit::returnPressed, this,
-            [this] { Commands->Run(Command::AcceptRename); });
     connect(StartTimer, &QTimer::timeout, this,
             [this] { RunGuarded([this] { StartTimerTimer(); }); });
 }
@@ -255,12 +258,6 @@ void TMainForm::Terminate() {
 void TMainForm::FormClose() {
     setAcceptDrops(false);
     Notebook.ClearNotes();
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Preview->pn_SelectZoom && event->type() == QEvent::Resize)
-        RunGuarded([this] { pn_ImageViewResize(); });
-    return false;
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -145,20 +145,7 @@ public slots:
     void StartTimerTimer();
     void FormClose();
 
-    // Thumbnail strip.
-    void TimerDownTimer();
-    void TimerAppTimer();
-    void ThumbView1ViewChange(int code);
-    void pn_ThumbnailsResize();
-    // After images were added, pasted or opened: the largest view position is recorded (in
-    // StripMaxViewY and StripViewY) and the scroll buttons follow.
-    void StripBookkeeping();
-
-    // Image view.
-    void pn_ImageViewResize();
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

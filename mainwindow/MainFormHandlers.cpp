@@ -42,26 +42,4 @@ void TMainForm::PasteImage(const QImage& image) {
     ImageList->PasteImage(image);
 }
 
-// Thumbnail strip.
-void TMainForm::TimerDownTimer() {
-    Strip->TimerDownTick();
-}
-void TMainForm::TimerAppTimer() {
-    Strip->TimerAppTick();
-}
-void TMainForm::ThumbView1ViewChange(int code) {
-    Strip->ViewChanged(code);
-}
-void TMainForm::pn_ThumbnailsResize() {
-    Strip->Resized();
-}
-void TMainForm::StripBookkeeping() {
-    Strip->Bookkeeping();
-}
-
-// Image view.
-void TMainForm::pn_ImageViewResize() {
-    Preview->CentreButtons();
-}
-
 }  // namespace kn

@@ -74,7 +74,7 @@ void TPreviewController::Build(QWidget* parent) {
     bt_ZoomOut = commands.Button(Command::ZoomOut);
     bt_RotateLeft = commands.Button(Command::RotateLeft);
     bt_RotateRight = commands.Button(Command::RotateRight);
-    // The row is placed by pn_ImageViewResize, centred in the bar.
+    // The row is placed by CentreButtons, centred in the bar.
     pn_ButtonsZoom->move(0, 1);
     preview->addWidget(ImageView1, 1);
     preview->addWidget(pn_SelectZoom);
@@ -83,6 +83,9 @@ void TPreviewController::Build(QWidget* parent) {
 }
 
 void TPreviewController::Connect() {
+    // The zoom buttons stay centred in their bar as it resizes.
+    QObject::connect(pn_SelectZoom, &TPanel::Resized, pn_SelectZoom,
+                     [this] { RunGuarded([&] { CentreButtons(); }); });
     ImageView1->WheelZoom = WheelZoomStep;
     QObject::connect(ImageView1, &TImageView::ZoomIn, ImageView1,
                      [this](double zoom) { RunGuarded([&] { WriteZoomLabel(zoom); }); });

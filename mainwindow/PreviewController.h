@@ -51,7 +51,6 @@ public:
     TImageView& View() const { return *ImageView1; }
 
     void ToggleView();
-    void CentreButtons();
     void FitClick();
     void ZoomInClick();
     void ZoomOutClick();
@@ -61,16 +60,13 @@ public:
     // Whether the zoom steps are offered: only while the image is not fitted to the view.
     bool ZoomStepsOffered() const { return !bt_FitImage->isChecked(); }
 
-    // Reached by the selection and the image list until they are given the view.
-    TImageView* ImageView1 = nullptr;
-    // Reached by the window's watch of the zoom bar's size until the preview watches it.
-    TPanel* pn_SelectZoom = nullptr;
-
 private:
     // A newly shown image is shown at the zoom the view gives it.
     void SelectionShown(int index) override;
     void ImageRemoved(int index, TImageId id) override;
     void ImagesCleared() override;
+    // The button row stays centred in its bar as the bar resizes.
+    void CentreButtons();
     // The label gives the view's zoom, or `zoom` as the view reports it turning the wheel.
     void WriteZoomLabel();
     void WriteZoomLabel(double zoom);
@@ -85,6 +81,8 @@ private:
     const TPreviewWindow window_;
 
     TPanel* pn_ImageView = nullptr;
+    TImageView* ImageView1 = nullptr;
+    TPanel* pn_SelectZoom = nullptr;
     TPanel* pn_ButtonsZoom = nullptr;
     QLabel* ZoomLabel = nullptr;
     TSpeedButton *bt_FitImage = nullptr, *bt_ZoomIn = nullptr, *bt_OriginalSize = nullptr,

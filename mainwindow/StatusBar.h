@@ -28,6 +28,7 @@ public:
     // Empties the selected image's panels, as when nothing is selected.
     void ClearImage();
 
+private:
     // Writes a panel's text, left-aligned as every status panel is.
     static void Set(TPanel* panel, const QString& text);
 

@@ -142,64 +142,64 @@ void TStripController::EndDrag() {
 }
 
 void TStripController::ApplyScroll() {
-    bt_Down->setVisible(Scroll.DownVisible);
-    bt_App->setVisible(Scroll.AppVisible);
-    if (Scroll.TimerDownEnabled != TimerDown->isActive())
-        Scroll.TimerDownEnabled ? TimerDown->start() : TimerDown->stop();
-    if (Scroll.TimerAppEnabled != TimerApp->isActive())
-        Scroll.TimerAppEnabled ? TimerApp->start() : TimerApp->stop();
+    bt_Down->setVisible(scroll_.DownVisible);
+    bt_App->setVisible(scroll_.AppVisible);
+    if (scroll_.TimerDownEnabled != TimerDown->isActive())
+        scroll_.TimerDownEnabled ? TimerDown->start() : TimerDown->stop();
+    if (scroll_.TimerAppEnabled != TimerApp->isActive())
+        scroll_.TimerAppEnabled ? TimerApp->start() : TimerApp->stop();
 }
 
 void TStripController::DownPressed() {
-    Scroll.DownPressed();
+    scroll_.DownPressed();
     ApplyScroll();
 }
 
 void TStripController::DownReleased() {
-    Scroll.DownReleased();
+    scroll_.DownReleased();
     ApplyScroll();
 }
 
 void TStripController::AppPressed() {
-    Scroll.AppPressed();
+    scroll_.AppPressed();
     ApplyScroll();
 }
 
 void TStripController::AppReleased() {
-    Scroll.AppReleased();
+    scroll_.AppReleased();
     ApplyScroll();
 }
 
 void TStripController::TimerDownTick() {
     ThumbStripView strip(*ThumbView1);
-    Scroll.TimerDownTick(strip);
+    scroll_.TimerDownTick(strip);
     ApplyScroll();
 }
 
 void TStripController::TimerAppTick() {
     ThumbStripView strip(*ThumbView1);
-    Scroll.TimerAppTick(strip);
+    scroll_.TimerAppTick(strip);
     ApplyScroll();
 }
 
 void TStripController::Wheel(int delta) {
-    Scroll.Wheel(ThumbStripView(*ThumbView1), delta);
+    scroll_.Wheel(ThumbStripView(*ThumbView1), delta);
     ApplyScroll();
 }
 
 void TStripController::ViewChanged(int code) {
-    Scroll.ViewChanged(ThumbStripView(*ThumbView1), code);
+    scroll_.ViewChanged(ThumbStripView(*ThumbView1), code);
     ApplyScroll();
 }
 
 void TStripController::Bookkeeping() {
-    Scroll.RecordAfterLoad(ThumbStripView(*ThumbView1));
+    scroll_.RecordAfterLoad(ThumbStripView(*ThumbView1));
     ApplyScroll();
 }
 
 void TStripController::Resized() {
     ThumbStripView strip(*ThumbView1);
-    Scroll.Resize(strip, ThumbView1->SelectedImage());
+    scroll_.Resize(strip, ThumbView1->SelectedImage());
     ApplyScroll();
 }
 

@@ -41,6 +41,26 @@ public:
     void SetUp();
     void Connect();
 
+    // The strip's controls that the rest of the window places, watches or shows the notebook
+    // in: the strip's panel, the visible strip, its hidden full-image twin and the column of
+    // scroll buttons beside the strip.
+    TPanel& Panel() const { return *pn_Thumbnails; }
+    TThumbView& View() const { return *ThumbView1; }
+    TThumbView& FullView() const { return *ThumbView2; }
+    TPanel& ScrollColumn() const { return *PanelFill8; }
+
+    // After images were added, pasted or opened: the largest view position is recorded (in the
+    // scroll bookkeeping's StripMaxViewY and StripViewY) and the scroll buttons follow.
+    void Bookkeeping();
+    // The strip changed size, or images went from it: the selected image comes into view and
+    // the scroll buttons follow.
+    void Resized();
+    // The strip's scroll bookkeeping: its recorded positions and which buttons and timers run.
+    const StripScroll& Scroll() const { return scroll_; }
+    // Sets the recorded position the scroll timers step from, as a wheel turn does.
+    void RecordViewY(int viewY) { scroll_.StripViewY = viewY; }
+
+private:
     void MouseMove(int x, int y, Qt::MouseButtons buttons);
     void MouseUp(Qt::MouseButton button, int x, int y);
     void DragDrop(const StripDrag::Move& move);
@@ -53,27 +73,17 @@ public:
     void TimerAppTick();
     void Wheel(int delta);
     void ViewChanged(int code);
-    void Resized();
-    // After images were added, pasted or opened: the largest view position is recorded (in
-    // StripMaxViewY and StripViewY) and the scroll buttons follow.
-    void Bookkeeping();
     // Shows the scroll buttons and runs their timers as the scroll bookkeeping says.
     void ApplyScroll();
-
-    TPanel* pn_Thumbnails;
-    TThumbView* ThumbView1;
-    TThumbView* ThumbView2;
-    TPanel* PanelFill8;
-    TSpeedButton *bt_Down, *bt_App;
-    QTimer *TimerDown, *TimerApp;
-
-    // The strip's scroll bookkeeping; StripMaxViewY and StripViewY are its recorded positions.
-    StripScroll Scroll;
-    int& StripMaxViewY = Scroll.StripMaxViewY;
-    int& StripViewY = Scroll.StripViewY;
-
-private:
     void ApplyDragStep(const StripDrag::Step& step);
+
+    TPanel* pn_Thumbnails = nullptr;
+    TThumbView* ThumbView1 = nullptr;
+    TThumbView* ThumbView2 = nullptr;
+    TPanel* PanelFill8 = nullptr;
+    TSpeedButton *bt_Down = nullptr, *bt_App = nullptr;
+    QTimer *TimerDown = nullptr, *TimerApp = nullptr;
+    StripScroll scroll_;
 
     TSelection& selection_;
     const TStripWindow window_;

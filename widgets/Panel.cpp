@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace kn {
 
@@ -66,6 +67,11 @@ void TPanel::SetIcon(const QPixmap& icon) {
 void TPanel::SetSizeGrip(bool on) {
     sizeGrip_ = on;
     update();
+}
+
+void TPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit Resized();
 }
 
 void TPanel::paintEvent(QPaintEvent*) {

@@ -29,8 +29,13 @@ public:
     QString Caption() const { return caption_; }
     QColor CaptionColor() const { return captionColor_; }
 
+signals:
+    // The panel changed size, so what its owner places on it can follow.
+    void Resized();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Presses, moves and releases on a panel are its own, as a control's are: they do not pass
     // on to the panel it lies on, so a press on a caption or a status panel is no press on the
     // title bar or the sizing grip under it. Context menus still pass on.

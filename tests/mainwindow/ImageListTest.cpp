@@ -91,7 +91,7 @@ TEST_F(ImageListTest, ClearAllLeavesTheStateOfAnEmptyNotebook) {
     ClickThumbnail(2);
     parts().Info.StringGrid1()->setCurrentCell(0, 1);
     ASSERT_TRUE(parts().Info.StringGrid1()->CellEditing());
-    parts().Held.StripViewY() = 7;
+    parts().Held.SetStripViewY(7);
     parts().Run(Command::ClearAll);
 
     EXPECT_EQ(store().Count(), 0);
@@ -257,6 +257,16 @@ TEST_F(ImageListTest, TheRenameBarShowsAndRenamesTheSelectedImage) {
     EXPECT_EQ(box->text(), "Iguana");
     parts().Run(Command::Rename);
     EXPECT_EQ(box->text(), longName);
+
+    // The bar follows the window's shown selection, whoever shows it; a second showing of the
+    // same image leaves what is typed.
+    store().Select(0);
+    form().SelectedImage.Show(0);
+    EXPECT_EQ(box->text(), "Iguana");
+    box->clear();
+    QTest::keyClicks(box, "draft");
+    form().SelectedImage.Show(0);
+    EXPECT_EQ(box->text(), "draft");
 
     parts().Run(Command::ClearAll);
     parts().Run(Command::AcceptRename);  // an empty strip: nothing happens

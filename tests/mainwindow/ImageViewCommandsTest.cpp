@@ -76,12 +76,16 @@ TEST_F(ImageViewCommandsTest, ThePreviewLayoutShowsTheSelectedThumbnailAndItsNam
     form().Notebook.SetName(3, std::string());
     EXPECT_NE(strip->grab(bandRect).toImage(), named);
 
-    // Two images fit in one row: neither scroll button shows.
+    // Two images fit in one row: neither scroll button shows, after the second is pasted nor
+    // once the strip has changed size.
     parts().Run(Command::ClearAll);
     AddImage("one.png");
-    AddImage("two.png");
-    form().StripBookkeeping();
-    form().pn_ThumbnailsResize();
+    form().PasteImage(Filled(300, 200, ColourOf(1)));
+    ASSERT_EQ(store().Count(), 2);
+    EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
+    EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
+    form().resize(form().width() + 40, form().height());
+    QTest::qWait(20);
     EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
     EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
 }

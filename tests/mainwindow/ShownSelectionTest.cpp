@@ -88,8 +88,8 @@ TEST(StripAloneTest, ADragAsksTheWindowAndTellsTheSelectionWhereTheShownImageWen
     strip.BuildTimers(&window);
     strip.SetUp();
     strip.Connect();
-    column->addWidget(strip.pn_Thumbnails);
-    images = std::make_unique<TImageStore>(notebook, *strip.ThumbView1, *strip.ThumbView2);
+    column->addWidget(&strip.Panel());
+    images = std::make_unique<TImageStore>(notebook, strip.View(), strip.FullView());
     for (const char* name : {"A", "B", "C", "D"})
         images->AppendPixels(Filled(40, 30, Qt::darkGreen), TImageParams(),
                              QString::fromLatin1(name));
@@ -97,7 +97,7 @@ TEST(StripAloneTest, ADragAsksTheWindowAndTellsTheSelectionWhereTheShownImageWen
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    TThumbView* view = strip.ThumbView1;
+    TThumbView* view = &strip.View();
     auto centre = [&](int index) {
         const CellBox box = view->Geometry().ThumbBox(index, view->ViewY());
         return QPoint(box.x + box.width / 2, box.y + box.height / 2);

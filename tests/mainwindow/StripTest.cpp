@@ -31,6 +31,9 @@ protected:
         EXPECT_TRUE(geometry.ContainsClientPoint(at.x(), at.y())) << "the strip is too short";
         return at;
     }
+
+    // One tick of a scroll button's repeat timer, as its timeout delivers it.
+    static void Tick(QTimer* timer) { ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout")); }
 };
 
 TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
@@ -227,15 +230,31 @@ TEST_F(StripTest, ADragWhoseReleaseNeverCameMovesNothing) {
     EXPECT_EQ(Names(), (std::vector<QString>{"A", "B", "C", "D"}));
 }
 
+// Every adding command ends with the strip's bookkeeping; Paste adds the last image here.
 TEST_F(StripTest, BookkeepingAfterLoadingRecordsTheLargestPosition) {
     Start();
-    for (int i = 0; i < 8; ++i)
-        AddImage(QString::number(i));
-    form().StripBookkeeping();
-    EXPECT_EQ(parts().Held.StripMaxViewY(), parts().Strip.ThumbView1()->MaxViewY());
-    EXPECT_EQ(parts().Held.StripViewY(), parts().Held.StripMaxViewY());
-    EXPECT_TRUE(parts().Strip.bt_App()->isVisible());
-    EXPECT_FALSE(parts().Strip.bt_Down()->isVisible());
+    struct Case {
+        int count;
+        bool downVisible;
+    } const cases[] = {
+        {2, false},  // one row: every image shows, no button
+        {8, true},   // the strip shows the added last image; the first is out of view
+    };
+    TThumbView* strip = parts().Strip.ThumbView1();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        store().Clear();
+        for (int i = 0; i + 1 < c.count; ++i)
+            AddImage(QString::number(i));
+        form().PasteImage(Filled(300, 200, ColourOf(c.count - 1)));
+        ASSERT_EQ(store().Count(), c.count);
+        EXPECT_EQ(strip->ViewY(), strip->MaxViewY());
+        EXPECT_EQ(parts().Held.StripMaxViewY(), strip->MaxViewY());
+        EXPECT_EQ(parts().Held.StripViewY(), parts().Held.StripMaxViewY());
+        EXPECT_EQ(strip->MaxViewY() > 0, c.downVisible);
+        EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
+        EXPECT_EQ(parts().Strip.bt_Down()->isVisible(), c.downVisible);
+    }
 }
 
 TEST_F(StripTest, HitTestOfTheRealStrip) {
@@ -280,20 +299,20 @@ TEST_F(StripTest, ScrollButtonsStepTenPixelsAndStopOneTickPastTheirEnd) {
     TThumbView* strip = parts().Strip.ThumbView1();
     ASSERT_GT(strip->MaxViewY(), 40);
     strip->SetViewY(25);
-    parts().Held.StripViewY() = 25;
-    form().ThumbView1ViewChange(0);
+    parts().Held.SetStripViewY(25);
+    emit strip->ViewChange(0);
     ASSERT_TRUE(parts().Strip.bt_Down()->isVisible());
 
     QTest::mousePress(parts().Strip.bt_Down(), Qt::LeftButton);
     EXPECT_TRUE(parts().Strip.TimerDown()->isActive());
     EXPECT_EQ(parts().Strip.TimerDown()->interval(), 75);
     for (int expected : {15, 5, 0}) {
-        form().TimerDownTimer();
+        Tick(parts().Strip.TimerDown());
         EXPECT_EQ(strip->ViewY(), expected);
     }
     EXPECT_EQ(parts().Held.StripViewY(), -5);
     EXPECT_TRUE(parts().Strip.TimerDown()->isActive());
-    form().TimerDownTimer();
+    Tick(parts().Strip.TimerDown());
     EXPECT_FALSE(parts().Strip.TimerDown()->isActive());
     EXPECT_EQ(parts().Held.StripViewY(), 0);
     EXPECT_EQ(strip->ViewY(), 0);
@@ -310,24 +329,24 @@ TEST_F(StripTest, ScrollButtonsStepTenPixelsAndStopOneTickPastTheirEnd) {
     QTest::mousePress(parts().Strip.bt_App(), Qt::LeftButton);
     EXPECT_TRUE(parts().Strip.TimerApp()->isActive());
     for (int tick = 0; tick < 12; ++tick)
-        form().TimerAppTimer();
+        Tick(parts().Strip.TimerApp());
     EXPECT_EQ(parts().Held.StripViewY(), 0);
     EXPECT_EQ(strip->ViewY(), 0);
-    form().TimerAppTimer();
+    Tick(parts().Strip.TimerApp());
     EXPECT_EQ(strip->ViewY(), 10);
     EXPECT_FALSE(parts().Strip.bt_Down()->isVisible()) << "the first image is still whole";
-    form().TimerAppTimer();
+    Tick(parts().Strip.TimerApp());
     EXPECT_EQ(strip->ViewY(), 20);
     EXPECT_TRUE(parts().Strip.bt_Down()->isVisible());
     QTest::mouseRelease(parts().Strip.bt_App(), Qt::LeftButton);
     EXPECT_FALSE(parts().Strip.TimerApp()->isActive());
 
     // Running to the end: one tick past it stops the timer and hides bt_App.
-    parts().Held.StripViewY() = strip->MaxViewY() - 3;
+    parts().Held.SetStripViewY(strip->MaxViewY() - 3);
     QTest::mousePress(parts().Strip.bt_App(), Qt::LeftButton);
-    form().TimerAppTimer();
+    Tick(parts().Strip.TimerApp());
     EXPECT_EQ(strip->ViewY(), strip->MaxViewY());
-    form().TimerAppTimer();
+    Tick(parts().Strip.TimerApp());
     EXPECT_FALSE(parts().Strip.TimerApp()->isActive());
     EXPECT_EQ(parts().Held.StripViewY(), strip->MaxViewY());
     EXPECT_FALSE(parts().Strip.bt_App()->isVisible());
@@ -338,10 +357,12 @@ TEST_F(StripTest, HoldingAScrollButtonScrollsOnItsTimer) {
     Start();
     for (int i = 0; i < 8; ++i)
         AddImage(QString::number(i));
+    form().PasteImage(Filled(300, 200, ColourOf(8)));
     TThumbView* strip = parts().Strip.ThumbView1();
-    form().StripBookkeeping();
-    parts().Held.StripViewY() = 0;
-    strip->SetViewY(0);
+    QTest::keyClick(strip, Qt::Key_Home);
+    ASSERT_EQ(strip->ViewY(), 0);
+    ASSERT_TRUE(parts().Strip.bt_App()->isVisible());
+    parts().Held.SetStripViewY(0);
     QTest::mousePress(parts().Strip.bt_App(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return strip->ViewY() >= 20; }, 2000));
     QTest::mouseRelease(parts().Strip.bt_App(), Qt::LeftButton);

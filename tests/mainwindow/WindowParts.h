@@ -203,10 +203,12 @@ struct HeldParts {
     // Whether the title bar's move or the frame's resize is in progress.
     bool Moving() const { return window.Frame->Moving(); }
     bool Resizing() const { return window.Frame->Resizing(); }
-    // The strip's view position and its largest one, as the strip keeps them.
-    int& StripViewY() const { return window.Strip->StripViewY; }
-    int StripMaxViewY() const { return window.Strip->StripMaxViewY; }
-    const StripScroll& Scroll() const { return window.Strip->Scroll; }
+    // The strip's view position and its largest one, as the strip keeps them, and setting the
+    // position its scroll timers step from.
+    int StripViewY() const { return window.Strip->Scroll().StripViewY; }
+    int StripMaxViewY() const { return window.Strip->Scroll().StripMaxViewY; }
+    void SetStripViewY(int viewY) const { window.Strip->RecordViewY(viewY); }
+    const StripScroll& Scroll() const { return window.Strip->Scroll(); }
     // 1 while Create EXE's dialog asks for the executable's name.
     int ExeMode() const { return window.Exe->ExeMode(); }
     void SetExeMode(int mode) const { window.Exe->SetExeMode(mode); }
