@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codec/PixelCap.h"
+#include "codec/DecodeAdmission.h"
 #include "metadata/CodecSettings.h"
 #include "metadata/ImageParams.h"
 #include "platform/bitmap/ImageBitmap.h"
@@ -20,20 +20,21 @@ struct TDecodedImage {
     int32_t SamplesPerPixel = 3;
     std::vector<TRGB> ColorMap;  // palette pictures only
     int32_t DelayTime = 0;       // animation frames, hundredths of a second
+    // The picture's own size in the file (a JPEG decoded at a reduced scale is smaller) and the
+    // EXIF Orientation the file states for it.
+    int32_t FileWidth = 0;
+    int32_t FileHeight = 0;
+    int32_t Orientation = 1;
 };
 
-// Which pictures of a file a decoder delivers: every one, or the one at Index. All the pictures
-// of a file together stay within MaxTotalPixels, so a file of many large frames cannot exhaust
-// memory any more than one huge picture can.
+// Which pictures of a file a decoder delivers: every one (the first MaxPictures), or the one at
+// Index. All the pictures of a file together stay within MaxTotalPixels, so a file of many large
+// frames cannot exhaust memory any more than one huge picture can.
 struct TDecodeRequest {
     bool All = false;
     int32_t Index = 0;
+    int32_t MaxPictures = kMaxPicturesPerFile;
     int64_t MaxTotalPixels = kMaxImagePixels;
-    // JPEG: the record whose JpegScale (and Width and Height, for the automatic scale) choose
-    // the scale the picture is decoded at; full size when null.
-    const TImageParams* JpegScaling = nullptr;
-    // JPEG, 1 to 8: decoded at that many eighths of its size instead, whatever JpegScaling says.
-    int32_t JpegEighths = 0;
     // Above 0: a decoder that can stop between pictures gives up past this many seconds.
     double MaxSeconds = 0;
 };
@@ -41,6 +42,7 @@ struct TDecodeRequest {
 struct TDecodeResult {
     std::vector<TDecodedImage> Images;
     int32_t ImageCount = 1;  // pictures in the file
+    int32_t LeftOut = 0;     // pictures of the file past MaxPictures, not delivered
 };
 
 // Decoders hand out an alpha channel only when some pixel is not fully opaque: many writers add

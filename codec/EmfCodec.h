@@ -10,6 +10,9 @@
 
 namespace kn {
 
+// Opens libemf2svg now, before a process closes itself to new files. Never raises.
+void LoadEmfConverter();
+
 // The picture at the size its header states; the size is checked against the pixel cap before
 // the picture is rendered.
 TDecodeResult DecodeEmf(std::span<const uint8_t> bytes, const std::string& name);

@@ -3,18 +3,19 @@
 #include <cstdio>
 #include <memory>
 
-#include "codec/DeclaredCheck.h"
-#include "codec/EmfCodec.h"
+#include "codec/DecodedRecord.h"
 #include "codec/JpegRoute.h"
 #include "codec/MagickCodec.h"
 #include "codec/QtCodec.h"
 #include "codec/TiffCodec.h"
+#include "codec/WalledDecode.h"
+#include "metadata/JpegReader.h"
 #include "platform/base/AtomicFile.h"
-#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UnicodeText.h"
 #include "platform/base/WholeFile.h"
+#include "platform/probe/DeclaredPictures.h"
 
 namespace kn {
 namespace {
@@ -27,50 +28,31 @@ std::string TooLargeText(const std::string& path) {
     return "Cannot load \"" + path + "\": the file is too large";
 }
 
-TDecodeResult DecodePixels(std::span<const uint8_t> bytes, TImageFormat format,
-                           const std::string& name, TDecodeRequest request) {
-    const TDecodeNeed need = CheckDeclaredPictures(bytes, format, name, request);
-    const DecodeAdmission admitted(need.Bytes);
-    request.MaxSeconds = DecodeSecondsAllowed(need.Pixels);
-    const TImageFormatRow* row = ImageFormatRowOf(format);
-    switch (row != nullptr ? row->Reader : TImageCodecKind::None) {
-        case TImageCodecKind::Qt:
-            return DecodeWithQt(bytes, format, name, request);
-        case TImageCodecKind::Magick:
-            return DecodeWithMagick(bytes, format, name, request);
-        case TImageCodecKind::Emf:
-            if (!request.All && request.Index != 0) {
-                throw Error("Cannot load \"" + name + "\": it holds no picture number " +
-                            std::to_string(request.Index + 1));
-            }
-            return DecodeEmf(bytes, name);
-        default:
-            break;
-    }
-    throw Error("Cannot load \"" + name + "\": its extension names no image format we read");
+// The eighths the record's JpegScale chooses for the frame its headers declare (full size when
+// they declare none).
+int32_t RecordEighths(std::span<const uint8_t> bytes, const TImageParams& params) {
+    const TDeclaredPictures frames = ProbeJpeg(bytes);
+    if (frames.empty())
+        return 8;
+    const auto side = [](uint64_t v) {
+        return static_cast<int64_t>(std::min<uint64_t>(v, 1u << 30));
+    };
+    return 8 /
+           JpegScaleDenominator(side(frames.front().Width), side(frames.front().Height), params);
 }
 
-// The record of a decoded picture: metadata reset, then what the decoder learnt.
-void FillParams(TImageParams& params, const TDecodedImage& image, TImageFormat format,
-                const std::string& name, int32_t index, int32_t count) {
-    params.ResetMetadata();
-    params.FileName = Utf8ToUtf16(name);
-    params.FileType = static_cast<int32_t>(format);
-    params.Width = image.Bitmap.Width();
-    params.Height = image.Bitmap.Height();
-    params.FileWidth = params.Width;
-    params.FileHeight = params.Height;
-    params.BitsPerSample = image.BitsPerSample;
-    params.SamplesPerPixel = image.SamplesPerPixel;
-    const int32_t defaultDpi = params.Owner() ? params.Owner()->DefaultDpi() : kDefaultDpi;
-    params.SetDpiX(image.DpiX > 0 ? image.DpiX : defaultDpi);
-    params.SetDpiY(image.DpiY > 0 ? image.DpiY : defaultDpi);
-    params.ColorMap = image.ColorMap;
-    params.SetLoadIndex(index);
-    params.SetImageCount(count);
-    if (format == TImageFormat::Gif) {
-        params.GifDelayTime = image.DelayTime;
-    }
+TImageBitmap LoadJpeg(std::span<const uint8_t> bytes, const std::string& name, int32_t eighths,
+                      TImageParams& params) {
+    TPictureRequest request;
+    request.Eighths = eighths;
+    request.JpegDctMethod = params.JpegDctMethod;
+    TWalledDecode decoded = DecodeBehindWall(TWallSource::Memory(bytes), TImageFormat::Jpeg, name,
+                                             request, TWallPixels::Bitmaps);
+    FillDecodedRecord(bytes, TImageFormat::Jpeg, name, decoded, 0, params);
+    TImageBitmap& bitmap = decoded.Pictures.front().Bitmap;
+    params.Width = bitmap.Width();
+    params.Height = bitmap.Height();
+    return std::move(bitmap);
 }
 
 void CheckFormatKnown(TImageFormat format, const std::string& name, const char* verb) {
@@ -95,25 +77,25 @@ TImageBitmap LoadJpegBytesAtEighths(std::span<const uint8_t> bytes, const std::s
     if (eighths < 1 || eighths > 8)
         throw Error("Cannot load \"" + name + "\" at " + std::to_string(eighths) +
                     " eighths of its size");
-    return DecodeJpegImage(bytes, name, params, eighths);
+    return LoadJpeg(bytes, name, eighths, params);
 }
 
 TImageBitmap LoadImageBytes(std::span<const uint8_t> bytes, TImageFormat format,
                             const std::string& name, TImageParams& params) {
     CheckFormatKnown(format, name, "load");
     if (format == TImageFormat::Jpeg) {
-        return DecodeJpegImage(bytes, name, params);
+        const int32_t eighths = RecordEighths(bytes, params);
+        TImageBitmap bitmap = LoadJpeg(bytes, name, eighths, params);
+        params.JpegScaleUsed = 8 / eighths;
+        return bitmap;
     }
     const int32_t index = params.ImageIndex;
-    TDecodeRequest request;
+    TPictureRequest request;
     request.Index = index;
-    TDecodeResult result = DecodePixels(bytes, format, name, request);
-    TDecodedImage& image = result.Images.front();
-    FillParams(params, image, format, name, index, result.ImageCount);
-    if (format == TImageFormat::Tiff) {
-        ReadTiffMetadata(bytes, params, index);
-    }
-    return std::move(image.Bitmap);
+    TWalledDecode decoded =
+        DecodeBehindWall(TWallSource::Memory(bytes), format, name, request, TWallPixels::Bitmaps);
+    FillDecodedRecord(bytes, format, name, decoded, index, params);
+    return std::move(decoded.Pictures.front().Bitmap);
 }
 
 TImageBitmap LoadImageFile(const std::string& path, TImageParams& params) {
@@ -138,22 +120,21 @@ std::vector<TLoadedImage> LoadAllImagesBytes(std::span<const uint8_t> bytes, TIm
     if (format == TImageFormat::Jpeg) {
         TLoadedImage one;
         one.Params = std::make_unique<TImageParams>();
-        one.Bitmap = DecodeJpegImage(bytes, name, *one.Params);
+        one.Bitmap = LoadImageBytes(bytes, format, name, *one.Params);
         out.push_back(std::move(one));
         return out;
     }
-    TDecodeRequest request;
+    TPictureRequest request;
     request.All = true;
-    TDecodeResult result = DecodePixels(bytes, format, name, request);
-    const int32_t count = static_cast<int32_t>(result.Images.size());
+    TWalledDecode decoded =
+        DecodeBehindWall(TWallSource::Memory(bytes), format, name, request, TWallPixels::Bitmaps);
+    const int32_t count = static_cast<int32_t>(decoded.Pictures.size());
     for (int32_t i = 0; i < count; ++i) {
         TLoadedImage one;
         one.Params = std::make_unique<TImageParams>();
-        FillParams(*one.Params, result.Images[i], format, name, i, count);
-        if (format == TImageFormat::Tiff) {
-            ReadTiffMetadata(bytes, *one.Params, i);
-        }
-        one.Bitmap = std::move(result.Images[i].Bitmap);
+        FillDecodedRecord(bytes, format, name, decoded, i, *one.Params);
+        one.Params->SetImageCount(count);
+        one.Bitmap = std::move(decoded.Pictures[i].Bitmap);
         out.push_back(std::move(one));
     }
     return out;

@@ -1,8 +1,7 @@
 #include "codec/JpegRoute.h"
 
-#include "codec/DeclaredCheck.h"
+#include "codec/DecodeAdmission.h"
 #include "codec/ImageFormat.h"
-#include "codec/PixelCap.h"
 #include "metadata/ByteSink.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
@@ -13,26 +12,20 @@
 #include "platform/base/UnicodeText.h"
 
 namespace kn {
-namespace {}  // namespace
 
-TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& name,
-                             TImageParams& params, int32_t scaleEighths) {
-    TDecodeRequest request;
-    request.JpegScaling = &params;
-    request.JpegEighths = scaleEighths;
-    const TDecodeNeed need = CheckDeclaredPictures(bytes, TImageFormat::Jpeg, name, request);
-    const DecodeAdmission admitted(need.Bytes);
+TImageBitmap DecodeJpegHere(std::span<const uint8_t> bytes, const std::string& name,
+                            TImageParams& params, int32_t scaleEighths, double maxSeconds) {
     params.ResetMetadata();
     TImageBitmap bitmap;
     TProgressRecord progress;
     TJpegReadOptions options;
     options.MaxPixels = kMaxImagePixels;
-    options.MaxSeconds = DecodeSecondsAllowed(need.Pixels);
+    options.MaxSeconds = maxSeconds;
     options.ScaleEighths = scaleEighths;
     const TJpegReadResult result = DecodeJpegStream(bytes, &bitmap, params, progress, options);
     if (result.TimedOut) {
         LogLine(result.Error);
-        throw TookTooLong(name, options.MaxSeconds);
+        throw TookTooLong(name);
     }
     if (bitmap.Empty() || (result.Lines == 0 && !result.Error.empty())) {
         // A header that states a picture beyond the cap gets the same message as other formats.
@@ -41,6 +34,9 @@ TImageBitmap DecodeJpegImage(std::span<const uint8_t> bytes, const std::string& 
         }
         if (!result.Error.empty())
             LogLine(result.Error);
+        // libjpeg's words when its memory ran out.
+        if (result.Error.find("Insufficient memory") != std::string::npos)
+            throw TooLargeToOpen(name, DecodeBudgetBytes(), true);
         throw Error("Cannot load \"" + name + "\" as JPEG: " +
                     (result.Error.empty() ? std::string("it holds no picture")
                                           : UnreadableReason(TImageFormat::Jpeg)));

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "codec/PixelCap.h"
+#include "codec/DecodeAdmission.h"
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
@@ -63,6 +63,8 @@ TDecodedImage Decoded(Magick::Image& image) {
     image.write(0, 0, width, height, alpha ? "RGBA" : "RGB", MagickCore::CharPixel,
                 out.Bitmap.Data());
     DropOpaqueAlpha(out.Bitmap);
+    out.FileWidth = width;
+    out.FileHeight = height;
     out.DpiX = DpiOf(image.xResolution(), image.resolutionUnits());
     out.DpiY = DpiOf(image.yResolution(), image.resolutionUnits());
     out.SamplesPerPixel = out.Bitmap.HasAlpha() ? 4 : 3;
@@ -97,10 +99,18 @@ std::string MagickReason(std::string text) {
 
 // Runs one Magick++ call and turns its exceptions into ours, giving `reason` or, without one,
 // the library's reason cut short; the library's whole text goes to the log.
+// A decode that ran out of ImageMagick's resources (its memory, its pixel cache) is refused for
+// the memory it needed, named by `name`; writing never runs out of them.
 template <class Action>
-auto Guarded(const std::string& what, const std::string& reason, Action action) {
+auto Guarded(const std::string& what, const std::string& reason, Action action,
+             const std::string& name = std::string()) {
     try {
         return action();
+    } catch (const Magick::ErrorResourceLimit& e) {
+        LogLine(what + ": " + e.what());
+        if (!name.empty())
+            throw TooLargeToOpen(name, DecodeBudgetBytes(), true);
+        throw Error(what + ": " + MagickReason(e.what()));
     } catch (const Magick::Exception& e) {
         LogLine(what + ": " + e.what());
         throw Error(what + ": " + (reason.empty() ? MagickReason(e.what()) : reason));
@@ -122,38 +132,41 @@ TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat form
     // A metafile is drawn at the resolution of the screens it was made for, so its logical
     // size becomes its size in pixels.
     const bool metafile = format == TImageFormat::Wmf;
-    return Guarded(what, UnreadableReason(format), [&] {
-        const Magick::Blob blob(bytes.data(), bytes.size());
-        Magick::Image probe;
-        probe.quiet(true);
-        if (metafile) {
-            probe.density(Magick::Geometry(96, 96));
-        }
-        probe.magick(MagickName(format));
-        probe.subImage(0);
-        probe.subRange(1);
-        probe.ping(blob);
-        CheckDeclaredSize(probe.columns(), probe.rows(), name);
-        // Where the headers told the probes nothing, ImageMagick's own reading of them: its
-        // pixel cache of four 16-bit channels and the bitmap kept.
-        CheckDecodeBudget(name, uint64_t(probe.columns()) * uint64_t(probe.rows()) * 12);
+    return Guarded(
+        what, UnreadableReason(format),
+        [&] {
+            const Magick::Blob blob(bytes.data(), bytes.size());
+            Magick::Image probe;
+            probe.quiet(true);
+            if (metafile) {
+                probe.density(Magick::Geometry(96, 96));
+            }
+            probe.magick(MagickName(format));
+            probe.subImage(0);
+            probe.subRange(1);
+            probe.ping(blob);
+            CheckDeclaredSize(probe.columns(), probe.rows(), name);
+            // Where the headers told the probes nothing, ImageMagick's own reading of them: its
+            // pixel cache of four 16-bit channels and the bitmap kept.
+            CheckDecodeBudget(name, uint64_t(probe.columns()) * uint64_t(probe.rows()) * 12);
 
-        Magick::Image image;
-        image.quiet(true);
-        if (metafile) {
-            image.density(Magick::Geometry(96, 96));
-        }
-        image.magick(MagickName(format));
-        // A PSD holds the composite first and its layers after it: only the composite is ours.
-        image.subImage(0);
-        image.subRange(1);
-        image.read(blob);
-        CheckDeclaredSize(image.columns(), image.rows(), name);
-        TDecodeResult result;
-        result.Images.push_back(Decoded(image));
-        result.ImageCount = 1;
-        return result;
-    });
+            Magick::Image image;
+            image.quiet(true);
+            if (metafile) {
+                image.density(Magick::Geometry(96, 96));
+            }
+            image.magick(MagickName(format));
+            // A PSD holds the composite first and its layers after it: only the composite is ours.
+            image.subImage(0);
+            image.subRange(1);
+            image.read(blob);
+            CheckDeclaredSize(image.columns(), image.rows(), name);
+            TDecodeResult result;
+            result.Images.push_back(Decoded(image));
+            result.ImageCount = 1;
+            return result;
+        },
+        name);
 }
 
 std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat format,
@@ -207,6 +220,29 @@ std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat f
         const auto* data = static_cast<const uint8_t*>(blob.data());
         return std::vector<uint8_t>(data, data + blob.length());
     });
+}
+
+void SetMagickDecodeLimits(uint64_t memoryBytes, double lifetimeSeconds) {
+    InitializeMagickOnce();
+    // The pixel cache in memory only: never on disk, where it would take the user's space.
+    Magick::ResourceLimits::memory(memoryBytes);
+    Magick::ResourceLimits::map(memoryBytes);
+    Magick::ResourceLimits::disk(0);
+    Magick::ResourceLimits::thread(1);
+    // ImageMagick counts this time from its first pixel cache on: the process's life, not one
+    // decode's (those have limits of their own).
+    MagickCore::SetMagickResourceLimit(MagickCore::TimeResource,
+                                       static_cast<MagickCore::MagickSizeType>(lifetimeSeconds));
+}
+
+void LoadMagickReaders() {
+    InitializeMagickOnce();
+    for (const char* name : {"PSD", "PCX", "TGA", "JP2", "J2K", "JPC", "WMF"}) {
+        try {
+            Magick::CoderInfo info(name);
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 void LoadMagickWriters() {

@@ -24,6 +24,14 @@ TDecodeResult DecodeWithMagick(std::span<const uint8_t> bytes, TImageFormat form
 std::vector<uint8_t> EncodeWithMagick(const TImageBitmap& bitmap, TImageFormat format,
                                       const TImageParams& params, const std::string& name);
 
+// ImageMagick's own limits for decoding in this process: its pixel cache in at most
+// `memoryBytes` of memory and never on disk, one thread, and `lifetimeSeconds` for the process.
+void SetMagickDecodeLimits(uint64_t memoryBytes, double lifetimeSeconds);
+
+// Loads the readers of the formats ImageMagick decodes for us (PSD, PCX, TGA, JPEG 2000, WMF)
+// now, before a process closes itself to new files. Never raises.
+void LoadMagickReaders();
+
 // Loads the GIF, TGA and PCX writers now: ImageMagick finds its format modules through the
 // environment when a format is first used, and a program that changes its environment later
 // loads them first. Never raises; a writer that cannot be loaded fails when it is used.

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "codec/PixelCap.h"
+#include "codec/DecodeAdmission.h"
 #include "codec/QtBitmap.h"
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
@@ -50,6 +50,8 @@ TDecodedImage Decoded(const QImage& image) {
     TDecodedImage out;
     out.Bitmap = BitmapFromQImage(image);
     DropOpaqueAlpha(out.Bitmap);
+    out.FileWidth = image.width();
+    out.FileHeight = image.height();
     out.DpiX = DpiFromDotsPerMeter(image.dotsPerMeterX(), fresh.dotsPerMeterX());
     out.DpiY = DpiFromDotsPerMeter(image.dotsPerMeterY(), fresh.dotsPerMeterY());
     out.SamplesPerPixel = out.Bitmap.HasAlpha() ? 4 : 3;
@@ -71,9 +73,16 @@ TDecodedImage Decoded(const QImage& image) {
 
 }  // namespace
 
+void SetQtDecodeLimit(uint64_t bytes) {
+    // Qt may hold a picture as 64-bit pixels (16-bit PNG and TIFF) before we convert it, so the
+    // limit never needs to pass eight bytes per pixel of the largest picture we accept.
+    constexpr uint64_t kMostBytes = uint64_t(kMaxImagePixels) * 8;
+    const uint64_t megabytes = std::min(bytes, kMostBytes) >> 20;
+    QImageReader::setAllocationLimit(static_cast<int>(std::max<uint64_t>(megabytes, 1)));
+}
+
 TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
                            const std::string& name, const TDecodeRequest& request) {
-    RaiseQtAllocationLimit();
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
@@ -94,10 +103,14 @@ TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
     int64_t totalPixels = 0;
     const auto started = std::chrono::steady_clock::now();
     for (int index = 0; known <= 0 || index < known; ++index) {
+        if (request.All && static_cast<int32_t>(result.Images.size()) >= request.MaxPictures) {
+            result.LeftOut = known > index ? known - index : 0;
+            break;
+        }
         if (index > 0 && request.MaxSeconds > 0 &&
             std::chrono::steady_clock::now() - started >
                 std::chrono::duration<double>(request.MaxSeconds)) {
-            throw TookTooLong(name, request.MaxSeconds);
+            throw TookTooLong(name);
         }
         const QSize declared = reader.size();
         if (declared.isValid()) {

@@ -18,6 +18,9 @@ namespace kn {
 TDecodeResult DecodeWithQt(std::span<const uint8_t> bytes, TImageFormat format,
                            const std::string& name, const TDecodeRequest& request);
 
+// Qt's own limit on the memory one picture may take while it is read: at most `bytes`.
+void SetQtDecodeLimit(uint64_t bytes);
+
 // Encodes BMP, PNG (with the record's PngCompression) or icon. An icon larger than 256 pixels,
 // the most the format can state, is scaled down to fit.
 std::vector<uint8_t> EncodeWithQt(const TImageBitmap& bitmap, TImageFormat format,

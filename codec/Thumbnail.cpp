@@ -1,23 +1,33 @@
 #include "codec/Thumbnail.h"
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 
+#include "codec/DecodedRecord.h"
 #include "codec/ImageCodec.h"
 #include "codec/ImageFormat.h"
+#include "codec/WalledDecode.h"
 #include "platform/base/Error.h"
-#include "platform/bitmap/Resample.h"
+#include "platform/probe/DeclaredPictures.h"
 
 namespace kn {
+
+namespace {
+
+void CheckThumbnailFormat(TImageFormat format, const std::string& name) {
+    if (format == TImageFormat::Unknown) {
+        throw Error("Cannot load \"" + name + "\": its extension names no image format we know");
+    }
+}
+
+}  // namespace
 
 TImageBitmap LoadThumbnailFile(const std::string& path, int box, TImageParams& params) {
     if (box <= 0) {
         throw Error("Cannot make a thumbnail of \"" + path + "\": no size was given");
     }
     const TImageFormat format = ImageFormatOfPath(path);
-    if (format == TImageFormat::Unknown) {
-        throw Error("Cannot load \"" + path + "\": its extension names no image format we know");
-    }
+    CheckThumbnailFormat(format, path);
     const std::vector<uint8_t> bytes = ReadImageFile(path);
     return LoadThumbnailBytes(bytes, format, path, box, params);
 }
@@ -27,28 +37,23 @@ TImageBitmap LoadThumbnailBytes(std::span<const uint8_t> bytes, TImageFormat for
     if (box <= 0) {
         throw Error("Cannot make a thumbnail of \"" + name + "\": no size was given");
     }
-    TImageBitmap picture;
+    CheckThumbnailFormat(format, name);
+    TPictureRequest request;
+    request.Box = box;
+    request.Index = format == TImageFormat::Jpeg ? 0 : params.ImageIndex;
     if (format == TImageFormat::Jpeg) {
-        // Automatic scale: the reader picks the smallest of 1, 1/2, 1/4 and 1/8 that still
-        // gives at least the record's size, which here is twice the box (a bound on twice the
-        // fitted thumbnail whatever the picture's shape).
-        const int32_t scale = params.JpegScale;
-        params.JpegScale = 0;
-        params.Width = 2 * box;
-        params.Height = 2 * box;
-        try {
-            picture = LoadImageBytes(bytes, format, name, params);
-        } catch (...) {
-            params.JpegScale = scale;
-            throw;
-        }
-        params.JpegScale = scale;
-        params.Width = params.FileWidth;
-        params.Height = params.FileHeight;
-    } else {
-        picture = LoadImageBytes(bytes, format, name, params);
+        const TDeclaredPictures frames = ProbeJpeg(bytes);
+        if (!frames.empty())
+            request.Eighths = JpegThumbnailEighths(
+                static_cast<int64_t>(std::min<uint64_t>(frames.front().Width, INT32_MAX)),
+                static_cast<int64_t>(std::min<uint64_t>(frames.front().Height, INT32_MAX)), box);
     }
-    return FitIntoBox(std::move(picture), box);
+    TWalledDecode decoded =
+        DecodeBehindWall(TWallSource::Memory(bytes), format, name, request, TWallPixels::Bitmaps);
+    FillDecodedRecord(bytes, format, name, decoded, request.Index, params);
+    if (format == TImageFormat::Jpeg)
+        params.JpegScaleUsed = 8 / request.Eighths;
+    return std::move(decoded.Pictures.front().Bitmap);
 }
 
 }  // namespace kn

@@ -34,27 +34,33 @@ struct TPreparedImage {
 // that turn it a quarter (5 to 8).
 QSize UprightSize(int width, int height, int orientation);
 
-// Every picture of the file at `path` (a GIF's frames, an icon's sizes, a TIFF's pages), each
-// decoded once: a JPEG at libjpeg's reduced scale for its thumbnail, other formats in full. The
-// file is read once and its bytes copied into `cache`, from which the full pixels are decoded
-// when asked for. Thumbnails, sizes and full pixels are upright by the record's EXIF Orientation;
-// the record and the bytes keep the tag as stored. Raises kn::Error naming the file when it cannot
-// be read or decoded; nothing is returned then.
+// The pictures of one file, ready for the image store.
+struct TPreparedFile {
+    std::vector<TPreparedImage> Pictures;
+    // Pictures of the file past the most one file adds (kMaxPicturesPerFile), left out.
+    int32_t LeftOut = 0;
+};
+
+// Every picture of the file at `path` (a GIF's frames, an icon's sizes, a TIFF's pages; the first
+// kMaxPicturesPerFile of them), each decoded once, behind the wall: a JPEG at libjpeg's reduced
+// scale for its thumbnail, other formats in full. The file is read once (its metadata by the
+// engine here) and its bytes copied into `cache`, from which the full pixels are decoded when
+// asked for. Thumbnails, sizes and full pixels are upright by the record's EXIF Orientation; the
+// record and the bytes keep the tag as stored. Raises kn::Error naming the file when it cannot be
+// read or decoded; nothing is returned then.
 // With `decodeLast`, the last picture is decoded for the preview too (left out when that decode
 // fails: it is then tried again, and its error reported, when it is asked for): at the reduced
 // scale a preview of `previewBox` needs, where the format has reduced scales and the box is
 // given, else in full.
-std::vector<TPreparedImage> LoadImageFileForStore(const std::string& path, int thumbBox,
-                                                  TEncodedImageCache& cache,
-                                                  bool decodeLast = false,
-                                                  QSize previewBox = QSize());
+TPreparedFile LoadImageFileForStore(const std::string& path, int thumbBox,
+                                    TEncodedImageCache& cache, bool decodeLast = false,
+                                    QSize previewBox = QSize());
 
 // What loading one file gave: its pictures, or (called) the error that stopped it raised.
-using TPreparedOutcome = std::function<std::vector<TPreparedImage>()>;
+using TPreparedOutcome = std::function<TPreparedFile()>;
 
-// LoadImageFileForStore of every file on a pool of threads (a few files ahead of the one taken;
-// EMF files, whose converter runs in a child process it forks, on the calling thread), each
-// file's outcome handed to take(index, outcome) on the calling thread, in the order of the
+// LoadImageFileForStore of every file on a pool of threads (a few files ahead of the one taken),
+// each file's outcome handed to take(index, outcome) on the calling thread, in the order of the
 // files, as soon as it and every file before it are loaded. showWaiting(index), when given, is
 // called first with the file about to be waited for, and then now and then while it is decoded,
 // on the calling thread. The last file, whose last picture is the one shown once the command

@@ -26,6 +26,7 @@
 #include "mainwindow/logic/DroppedFiles.h"
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
+#include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/ImageView.h"
@@ -109,6 +110,23 @@ bool IsFolder(const std::string& path) {
 
 // The files a command could not add, reported together once it has added all the others: one
 // message, each file with its reason.
+// '"<path>" holds <N> pictures: the first <K> were added, <L> left out.'
+std::string LeftOutText(const std::string& path, size_t added, int32_t leftOut) {
+    return "\"" + path + "\" holds " + std::to_string(added + static_cast<size_t>(leftOut)) +
+           " pictures: the first " + std::to_string(added) + " were added, " +
+           std::to_string(leftOut) + " left out.";
+}
+
+// Files of more pictures than a file adds, told once the command has added all it could.
+void ReportLeftOut(const std::vector<std::string>& notes) {
+    if (notes.empty())
+        return;
+    std::string text;
+    for (const std::string& note : notes)
+        text += (text.empty() ? "" : "\n") + note;
+    ShowMessage(text);
+}
+
 void ReportUnreadFiles(const std::vector<std::string>& reasons) {
     if (reasons.empty())
         return;
@@ -216,12 +234,14 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
                           static_cast<int>(paths.size()));
     const int firstAdded = images_.Count();
     std::vector<std::string> failures;
+    std::vector<std::string> notes;
     LoadImageFilesInOrder(
         paths, ThumbBox(), cache_,
         [&](size_t i, const TPreparedOutcome& outcome) {
             progress.Step(static_cast<int>(i));
+            progress.ShowFile(paths[i]);
             try {
-                AppendPictures(paths[i], outcome());
+                AppendPictures(paths[i], outcome(), notes);
             } catch (...) {
                 failures.push_back(DescribeException(std::current_exception()));
             }
@@ -230,6 +250,7 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
     progress.ShowFile({});
     CompleteAddedImages(firstAdded);
     FinishAdding();
+    ReportLeftOut(notes);
     ReportUnreadFiles(failures);
 }
 
@@ -264,12 +285,14 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
         }
     };
     std::vector<std::string> failures;
+    std::vector<std::string> notes;
     LoadImageFilesInOrder(
         imagePaths, ThumbBox(), cache_,
         [&](size_t k, const TPreparedOutcome& outcome) {
             showUpTo(images[k] + 1);
+            progress.ShowFile(imagePaths[k]);
             try {
-                AppendPictures(imagePaths[k], outcome());
+                AppendPictures(imagePaths[k], outcome(), notes);
             } catch (...) {
                 failures.push_back(DescribeException(std::current_exception()));
             }
@@ -293,12 +316,14 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
         } catch (...) {
             failures.push_back(DescribeException(std::current_exception()));
         }
+        ReportLeftOut(notes);
         ReportUnreadFiles(failures);
         return;
     }
     if (images_.Count() > 0)
         CompleteAddedImages(firstAdded);
     FinishAdding();
+    ReportLeftOut(notes);
     ReportUnreadFiles(failures);
 }
 
@@ -325,12 +350,15 @@ void TImageListController::PasteImage(const QImage& image) {
 }
 
 // Every picture of the file goes into both views, named after the file, with an empty note.
-// The file was decoded whole before, so a file that fails adds nothing.
-void TImageListController::AppendPictures(const std::string& path,
-                                          std::vector<TPreparedImage> pictures) {
+// The file was decoded whole before, so a file that fails adds nothing; one of more pictures
+// than a file adds says how many it left out in `notes`.
+void TImageListController::AppendPictures(const std::string& path, TPreparedFile file,
+                                          std::vector<std::string>& notes) {
     const QString name = QString::fromStdString(FileNameOf(path));
     images_.Deselect();
-    for (TPreparedImage& picture : pictures)
+    if (file.LeftOut > 0)
+        notes.push_back(LeftOutText(path, file.Pictures.size(), file.LeftOut));
+    for (TPreparedImage& picture : file.Pictures)
         images_.AppendCopy(std::move(picture.Copy), std::move(picture.Decode), picture.Size,
                            picture.Thumbnail, *picture.Params, name, picture.Full,
                            std::move(picture.DecodeReduced));

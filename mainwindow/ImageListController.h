@@ -90,7 +90,8 @@ private:
     // The pictures of one file into the notebook with their names and notes, the EXIF
     // completion of the images a command added, and the selection, scroll and count steps that
     // end every adding command.
-    void AppendPictures(const std::string& path, std::vector<TPreparedImage> pictures);
+    void AppendPictures(const std::string& path, TPreparedFile file,
+                        std::vector<std::string>& notes);
     void CompleteAddedImages(int firstAdded);
     void FinishAdding();
 

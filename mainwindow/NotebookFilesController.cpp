@@ -167,11 +167,12 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
     // Filled by the loads, which run on a pool.
     std::map<int, TNotebookImage> loaded;
     std::mutex loadedLock;
+    TNotebookThumbnails thumbnails(thumbnailBox);
     std::optional<TInfoProgress> progress = ProgressOf(dialogs_);
     const NotebookTexts texts = OpenNotebookFile(
         path, displayName,
-        [this, &loaded, &loadedLock, thumbnailBox](int key, const std::string& imagePath) {
-            TNotebookImage image = LoadNotebookImage(imagePath, thumbnailBox, cache_);
+        [this, &loaded, &loadedLock, &thumbnails](int key, const std::string& imagePath) {
+            TNotebookImage image = LoadNotebookImage(imagePath, thumbnails, cache_);
             std::lock_guard lock(loadedLock);
             loaded.emplace(key, std::move(image));
         },
@@ -183,8 +184,9 @@ void TNotebookFilesController::LoadNotebookFile(const std::string& path,
     for (size_t item = 0; item < texts.imageKeys.size(); ++item) {
         TNotebookImage& image = loaded.at(texts.imageKeys[item]);
         const int index = images.AppendFromFile(
-            std::move(image.file), image.jpegLength, DecodeJpegBytes, image.size, image.thumbnail,
-            *image.params, QString::fromStdString(TextOf(texts.names, item)));
+            std::move(image.file), image.jpegLength,
+            NotebookDecodeFunction(displayName, static_cast<int>(item) + 1), image.size,
+            image.thumbnail, *image.params, QString::fromStdString(TextOf(texts.names, item)));
         images_.Notebook().SetNote(index, TextOf(texts.notes, item));
     }
     images_.Notebook().SetAnnotation(texts.annotation);

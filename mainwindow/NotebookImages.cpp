@@ -1,18 +1,21 @@
 #include "mainwindow/NotebookImages.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <span>
 
-#include "codec/ImageCodec.h"
-#include "codec/JpegRoute.h"
 #include "codec/QtBitmap.h"
-#include "codec/Thumbnail.h"
+#include "codec/WalledDecode.h"
 #include "mainwindow/ImageFileLoad.h"
 #include "mainwindow/logic/ImageListEdits.h"
 #include "metadata/JpegWriter.h"
 #include "notebook/NotebookImageFile.h"
 #include "notebook/NotebookOpen.h"
+#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
-#include "platform/bitmap/Geometry.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
 
 namespace kn {
 namespace {
@@ -23,28 +26,95 @@ std::span<const uint8_t> BytesOf(const QByteArray& bytes) {
 
 }  // namespace
 
-TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox,
-                                 TEncodedImageCache& cache) {
-    TNotebookJpeg jpeg = ReadNotebookJpeg(path, thumbnailBox);
-    TNotebookImage image;
-    // Shown upright; the stored bytes and the record keep their Orientation.
-    const int orientation = jpeg.Params->Orientation;
-    ApplyExifOrientation(jpeg.Thumbnail, orientation);
-    image.thumbnail = QImageFromBitmap(jpeg.Thumbnail);
-    image.size = UprightSize(jpeg.Params->Width, jpeg.Params->Height, orientation);
-    if (image.thumbnail.isNull() || image.size.isEmpty())
+TNotebookThumbnails::Thumbnail TNotebookThumbnails::Decode(int fd, const TNotebookJpeg& jpeg,
+                                                           const std::string& path) const {
+    TPictureRequest request;
+    request.Box = box_;
+    request.Upright = true;
+    request.Eighths = JpegThumbnailEighths(static_cast<int64_t>(jpeg.Frame.Width),
+                                           static_cast<int64_t>(jpeg.Frame.Height), box_);
+    TWalledDecode decoded;
+    try {
+        decoded =
+            DecodeBehindWall(TWallSource::File(fd, jpeg.JpegLength, {jpeg.Frame}, jpeg.JpegLength),
+                             TImageFormat::Jpeg, FileNameOf(path), request);
+    } catch (const PictureRefused&) {
+        throw;
+    } catch (const Error& e) {
+        // The decoder's words are for the log; the open names the image.
+        LogLine(e.what());
+        throw NotebookImageDamaged("its picture cannot be decoded");
+    }
+    Thumbnail thumbnail;
+    thumbnail.image = decoded.Pictures.front().Image;
+    thumbnail.size = UprightSize(jpeg.Params->Width, jpeg.Params->Height, jpeg.Params->Orientation);
+    if (thumbnail.image.isNull() || thumbnail.size.isEmpty())
         throw NotebookImageDamaged("it holds no picture");
+    return thumbnail;
+}
+
+TNotebookThumbnails::Thumbnail TNotebookThumbnails::Of(const std::string& path,
+                                                       const TNotebookJpeg& jpeg) {
+    auto file = std::make_shared<UniqueFd>(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file->Valid())
+        ThrowSystemError("Cannot open", path, errno);
+    const std::pair<uint64_t, uint64_t> key(jpeg.JpegLength, jpeg.Digest);
+    std::promise<Thumbnail> mine;
+    std::shared_future<Thumbnail> same;
+    {
+        std::lock_guard lock(mutex_);
+        const auto [first, last] = entries_.equal_range(key);
+        for (auto at = first; at != last && !same.valid(); ++at) {
+            if (SameJpegData(at->second.file->Get(), file->Get(), jpeg.JpegLength))
+                same = at->second.thumbnail;
+        }
+        if (!same.valid())
+            entries_.emplace(key, Entry{file, mine.get_future().share()});
+    }
+    if (same.valid())
+        return same.get();
+    ++decodes_;
+    try {
+        Thumbnail thumbnail = Decode(file->Get(), jpeg, path);
+        mine.set_value(thumbnail);
+        return thumbnail;
+    } catch (...) {
+        mine.set_exception(std::current_exception());
+        throw;
+    }
+}
+
+TNotebookImage LoadNotebookImage(const std::string& path, TNotebookThumbnails& thumbnails,
+                                 TEncodedImageCache& cache) {
+    TNotebookJpeg jpeg = ReadNotebookJpeg(path);
+    const TNotebookThumbnails::Thumbnail thumbnail = thumbnails.Of(path, jpeg);
+    TNotebookImage image;
+    image.thumbnail = thumbnail.image;
+    image.size = thumbnail.size;
     image.jpegLength = jpeg.JpegLength;
     image.params = std::move(jpeg.Params);
     image.file = cache.Adopt(path);
     return image;
 }
 
-QImage DecodeJpegBytes(const QByteArray& encoded) {
-    TImageParams params;
-    TImageBitmap picture = DecodeJpegImage(BytesOf(encoded), "notebook image", params);
-    ApplyExifOrientation(picture, params.Orientation);
-    return QImageFromBitmap(picture);
+TDecodeFunction NotebookDecodeFunction(const std::string& displayName, int position) {
+    return [displayName, position](const QByteArray& encoded) {
+        const std::string image = "image " + std::to_string(position);
+        TPictureRequest request;
+        request.Upright = true;
+        try {
+            return DecodeBehindWall(TWallSource::Memory(BytesOf(encoded)), TImageFormat::Jpeg,
+                                    image, request)
+                .Pictures.front()
+                .Image;
+        } catch (const PictureRefused& e) {
+            throw Error(NotebookOpenFailure(displayName) + image + " " + e.Tail());
+        } catch (const Error& e) {
+            LogLine(e.what());
+            throw Error(NotebookOpenFailure(displayName) + image +
+                        " is damaged (its picture cannot be decoded)");
+        }
+    };
 }
 
 TPixelEncoder PixelEncoderOf(const TImageStore& store) {

@@ -5,13 +5,21 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <atomic>
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "mainwindow/ImageStore.h"
 #include "metadata/ImageParams.h"
 #include "notebook/EncodedImageCache.h"
 #include "notebook/NotebookContent.h"
+#include "notebook/NotebookImageFile.h"
+#include "platform/base/UniqueFd.h"
+#include "widgets/ImagePixels.h"
 
 namespace kn {
 
@@ -25,15 +33,50 @@ struct TNotebookImage {
     std::unique_ptr<TImageParams> params;
 };
 
-// Reads a staged "<n>_Image.jpg" in pieces (its metadata and a thumbnail decoded at a reduced
-// scale) and moves it into `cache`. Raises NotebookImageDamaged for a file that is no JPEG image
-// it can show, kn::Error when the file cannot be read or moved.
-TNotebookImage LoadNotebookImage(const std::string& path, int thumbnailBox,
+// The thumbnails of the images of one notebook being opened, decoded behind the wall at a
+// reduced scale and fitted into the strip's box: images whose JPEG data are the same bytes (a
+// notebook may hold many copies of one picture) are decoded once. Used from the threads that
+// load the images.
+class TNotebookThumbnails {
+public:
+    explicit TNotebookThumbnails(int box) : box_(box) {}
+    TNotebookThumbnails(const TNotebookThumbnails&) = delete;
+    TNotebookThumbnails& operator=(const TNotebookThumbnails&) = delete;
+
+    struct Thumbnail {
+        QImage image;  // upright, fitted into the box
+        QSize size;    // the full picture's, upright
+    };
+    // The thumbnail of the staged image at `path`, read as `jpeg`. Raises what its decode raises.
+    Thumbnail Of(const std::string& path, const TNotebookJpeg& jpeg);
+    // Decodes made so far (for tests).
+    int Decodes() const { return decodes_; }
+
+private:
+    struct Entry {
+        std::shared_ptr<UniqueFd> file;
+        std::shared_future<Thumbnail> thumbnail;
+    };
+    Thumbnail Decode(int fd, const TNotebookJpeg& jpeg, const std::string& path) const;
+
+    int box_;
+    std::mutex mutex_;
+    // By the length and digest of the JPEG data; the bytes are compared before one is taken.
+    std::multimap<std::pair<uint64_t, uint64_t>, Entry> entries_;
+    std::atomic<int> decodes_{0};
+};
+
+// Reads a staged "<n>_Image.jpg" in pieces (its metadata; its thumbnail from `thumbnails`) and
+// moves it into `cache`. Raises NotebookImageDamaged for a file that is no JPEG image it can
+// show, one of the decode refusals (PictureRefused) and kn::Error when the file cannot be read
+// or moved.
+TNotebookImage LoadNotebookImage(const std::string& path, TNotebookThumbnails& thumbnails,
                                  TEncodedImageCache& cache);
 
-// The full pixels of a JPEG image kept as bytes; the decode function of the store's images that
-// came from a notebook. Raises kn::Error.
-QImage DecodeJpegBytes(const QByteArray& encoded);
+// The decode function of the store's images that came from a notebook: the full pixels of the
+// JPEG data, upright. Its refusals name the notebook (its displayName, as the open's errors do)
+// and the image's place in it when it was opened, counted from 1.
+TDecodeFunction NotebookDecodeFunction(const std::string& displayName, int position);
 
 // Encodes image i of the store from its full pixels (decoded when they are not at hand), the one
 // thing the saves ask of the windows for an image without JPEG data of its own.

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <libdeflate.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "metadata/ByteSink.h"
@@ -13,13 +17,11 @@
 #include "metadata/JpegWriter.h"
 #include "metadata/ProgressRecord.h"
 #include "notebook/NotebookOpen.h"
-#include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UniqueFd.h"
-#include "platform/bitmap/Resample.h"
 #include "platform/probe/JpegLayout.h"
 
 namespace kn {
@@ -66,15 +68,29 @@ TJpegLayout LayoutOf(const OpenFile& file, const std::string& path) {
     return *layout;
 }
 
+// The two checksums of the first `length` bytes, read in pieces.
+uint64_t DigestOf(const OpenFile& file, uint64_t length, const std::string& path) {
+    std::vector<uint8_t> piece(kCopyPiece);
+    uint32_t crc = 0;
+    uint32_t adler = 1;
+    for (uint64_t offset = 0; offset < length;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), length - offset));
+        const size_t n = ReadAt(file.fd.Get(), offset, piece.data(), want, path);
+        if (n == 0)
+            break;
+        crc = libdeflate_crc32(crc, piece.data(), n);
+        adler = libdeflate_adler32(adler, piece.data(), n);
+        offset += n;
+    }
+    return uint64_t{crc} << 32 | adler;
+}
+
 }  // namespace
 
-TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox) {
+TNotebookJpeg ReadNotebookJpeg(const std::string& path) {
     TNotebookJpeg jpeg;
-    TJpegLayout layout;
-    {
-        const OpenFile file = OpenForReading(path);
-        layout = LayoutOf(file, path);
-    }
+    const OpenFile file = OpenForReading(path);
+    const TJpegLayout layout = LayoutOf(file, path);
     jpeg.JpegLength = layout.End;
     if (!layout.Frame) {
         throw NotebookImageDamaged("it holds no picture");
@@ -90,38 +106,31 @@ TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox) {
     if (const auto problem = DeclaredBytesProblem({frame}, layout.End)) {
         throw NotebookImageDamaged(*problem);
     }
-
-    // The smallest of libjpeg's scales that still gives twice the box: a bound on twice the
-    // fitted thumbnail whatever the picture's shape.
-    TImageParams& params = *jpeg.Params;
-    const int32_t scale = params.JpegScale;
-    params.JpegScale = 0;
-    params.Width = 2 * thumbnailBox;
-    params.Height = 2 * thumbnailBox;
-    const uint64_t need =
-        JpegDecodeBytes(frame, JpegScaleDenominator(static_cast<int64_t>(frame.Width),
-                                                    static_cast<int64_t>(frame.Height), params));
-    CheckDecodeBudget(FileNameOf(path), need);
-    const DecodeAdmission admitted(need);
-    TImageBitmap picture;
+    jpeg.Frame = frame;
     TProgressRecord progress;
-    TJpegReadOptions options;
-    options.MaxPixels = kDefaultJpegPixelCap;
-    options.MaxSeconds = DecodeSecondsAllowed(SaturatingMul(frame.Width, frame.Height));
-    const TJpegReadResult result = LoadJpegFile(path, &picture, params, progress, options);
-    params.JpegScale = scale;
-    if (result.TimedOut) {
+    TJpegReadOptions headerOnly;
+    headerOnly.ParamsOnly = true;
+    const TJpegReadResult result = LoadJpegFile(path, nullptr, *jpeg.Params, progress, headerOnly);
+    if (!result.Error.empty()) {
         LogLine(result.Error);
-        throw TookTooLong(FileNameOf(path), options.MaxSeconds);
-    }
-    if (picture.Empty() || (result.Lines == 0 && !result.Error.empty())) {
-        LogLine(result.Error.empty() ? path + ": no picture" : result.Error);
         throw NotebookImageDamaged("its picture cannot be decoded");
     }
-    params.Width = params.FileWidth;
-    params.Height = params.FileHeight;
-    jpeg.Thumbnail = FitIntoBox(std::move(picture), thumbnailBox);
+    jpeg.Digest = DigestOf(file, layout.End, path);
     return jpeg;
+}
+
+bool SameJpegData(int first, int second, uint64_t length) {
+    std::vector<uint8_t> a(kCopyPiece);
+    std::vector<uint8_t> b(kCopyPiece);
+    for (uint64_t offset = 0; offset < length;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(a.size(), length - offset));
+        const ssize_t n = ReadFullyAt(first, a.data(), want, offset);
+        const ssize_t m = ReadFullyAt(second, b.data(), want, offset);
+        if (n <= 0 || n != m || std::memcmp(a.data(), b.data(), static_cast<size_t>(n)) != 0)
+            return false;
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
 }
 
 void RewriteJpegFileFrom(const std::string& source, const std::string& target,

@@ -12,23 +12,30 @@
 #include "metadata/ByteSink.h"
 #include "metadata/ImageParams.h"
 #include "platform/bitmap/ImageBitmap.h"
+#include "platform/probe/DeclaredPictures.h"
 
 namespace kn {
 
 struct TNotebookJpeg {
     // Bytes of the JPEG data from the start of the file; what follows them stays in the file.
     uint64_t JpegLength = 0;
-    // The picture fitted into the thumbnail box, decoded at libjpeg's reduced scale.
-    TImageBitmap Thumbnail;
+    // What its frame header declares.
+    TDeclaredPicture Frame;
+    // A digest of the JPEG data (two checksums of them), by which images with the same bytes
+    // are found without holding them.
+    uint64_t Digest = 0;
     // The file's metadata; Width and Height are the picture's.
     std::unique_ptr<TImageParams> Params = std::make_unique<TImageParams>();
 };
 
-// Looks at a staged image of a notebook. Its frame header is checked against the pixel cap and
-// against the bytes of JPEG data present before anything is decoded. Raises NotebookImageDamaged
-// with a reason for the user ("not a JPEG file", "its picture cannot be decoded"; what libjpeg
-// said goes to the log), kn::Error when the file cannot be read.
-TNotebookJpeg ReadNotebookJpeg(const std::string& path, int thumbnailBox);
+// Looks at a staged image of a notebook, in pieces: its layout, its frame header (checked against
+// the pixel cap and against the bytes of JPEG data present) and its metadata; no pixel is decoded
+// here. Raises NotebookImageDamaged with a reason for the user ("not a JPEG file", "its picture
+// cannot be decoded"; what libjpeg said goes to the log), kn::Error when the file cannot be read.
+TNotebookJpeg ReadNotebookJpeg(const std::string& path);
+
+// Whether the first `length` bytes of two open files are the same.
+bool SameJpegData(int first, int second, uint64_t length);
 
 // Writes the JPEG file `source` to `target` with the record's metadata segments: the segments up
 // to its first scan are rebuilt, the coded data and whatever follows it are copied as they are,

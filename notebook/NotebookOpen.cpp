@@ -245,12 +245,8 @@ NotebookTexts OpenNotebookFile(const std::string& notebookPath, const std::strin
         } catch (const NotebookImageDamaged& e) {
             Fail(displayName,
                  "image " + std::to_string(i + 1) + " is damaged (" + std::string(e.what()) + ")");
-        } catch (const TookTooLong& e) {
-            Fail(displayName, "image " + std::to_string(i + 1) +
-                                  " took too long to open: " + GivenUpText(e.Seconds()));
-        } catch (const TooLargeToOpen& e) {
-            Fail(displayName, "image " + std::to_string(i + 1) +
-                                  " is too large to open here: " + NeedsText(e.Bytes()));
+        } catch (const PictureRefused& e) {
+            Fail(displayName, "image " + std::to_string(i + 1) + " " + e.Tail());
         }
     }
     step(position + 1);

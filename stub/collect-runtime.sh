@@ -2,11 +2,12 @@
 # Lists what the viewer needs to run on a machine that has only a C library and a desktop: its
 # shared-library closure as ldd resolves it here, less the libraries that must come from the
 # running system (the C library family and the graphics driver interfaces), the Qt plugins it
-# uses, the three ImageMagick writers it uses and the captions' font. Writes the list that
+# uses, the three ImageMagick writers it uses, the captions' font, and the decode helper the
+# viewer decodes every picture through (with what it needs). Writes the list that
 # kn_runtime_packer reads:
-#   collect-runtime.sh VIEWER FONTS_CONF LIST
+#   collect-runtime.sh VIEWER FONTS_CONF LIST DECODE_HELPER
 set -euo pipefail
-viewer=$1 fonts_conf=$2 list=$3
+viewer=$1 fonts_conf=$2 list=$3 helper=$4
 
 # Libraries every Linux desktop provides and that must match its kernel, C library or graphics
 # driver: never carried.
@@ -24,6 +25,9 @@ add() {  # name source mode
 }
 
 objects=("$viewer")
+# The decode helper, at the runtime's top, where the viewer looks for it.
+add "$(basename "$helper")" "$helper" 700
+objects+=("$helper")
 # Platforms: X11, Wayland where Qt's plugin is installed, and offscreen; X11's GL integrations;
 # printing; the compose input context; the image formats the viewer reads (JPEG).
 for p in platforms/libqxcb.so platforms/libqwayland-generic.so platforms/libqoffscreen.so \

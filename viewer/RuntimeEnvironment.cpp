@@ -12,6 +12,20 @@ bool StartedWithRuntime() {
     return runtime && *runtime;
 }
 
+std::vector<std::string> RuntimeVariables() {
+    std::vector<std::string> variables;
+    for (const char* name : kRuntimeVariables) {
+        if (const char* value = std::getenv(name))
+            variables.push_back(std::string(name) + "=" + value);
+    }
+    return variables;
+}
+
+std::string RuntimeFolder() {
+    const char* runtime = std::getenv(kRuntimeVariable);
+    return runtime ? runtime : "";
+}
+
 void RestoreUserEnvironment() {
     if (!StartedWithRuntime())
         return;

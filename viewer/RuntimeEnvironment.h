@@ -1,9 +1,17 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace kn {
 
 // Whether the stub started this viewer against the runtime it carries (KELVO_NOTEBOOK_RUNTIME).
 bool StartedWithRuntime();
+
+// The runtime's folder (empty without one), and the variables the stub pointed at the runtime, as
+// they are now ("NAME=value"): what the viewer starts its decode helpers against.
+std::string RuntimeFolder();
+std::vector<std::string> RuntimeVariables();
 
 // Puts the user's environment back: each variable the stub pointed at the runtime gets the
 // user's value it passed on (KELVO_NOTEBOOK_USER_<name>), or is removed when the user had none;

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 
+#include "codec/DecodeHelpers.h"
 #include "codec/MagickCodec.h"
 
 #include "platform/base/Notifier.h"
+#include "platform/base/Paths.h"
 #include "viewer/RuntimeEnvironment.h"
 #include "viewer/SelfRemoval.h"
 #include "viewer/ViewerProgram.h"
@@ -29,6 +31,9 @@ int main(int argc, char** argv) {
         QApplication application(argc, argv);
         if (runtime) {
             QCoreApplication::libraryPaths();
+            // The decode helper runs from the runtime too, against it.
+            kn::SetDecodeHelperProgram(kn::JoinPath(kn::RuntimeFolder(), kn::kDecodeHelperName),
+                                       kn::RuntimeVariables());
             kn::RestoreUserEnvironment();
         }
         QApplication::setApplicationName(QString::fromLatin1(kn::kViewerTitle));

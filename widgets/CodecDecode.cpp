@@ -3,23 +3,33 @@
 #include <cstdint>
 #include <span>
 
-#include "codec/ImageCodec.h"
-#include "codec/QtBitmap.h"
-#include "platform/bitmap/Geometry.h"
+#include "codec/WalledDecode.h"
 
 namespace kn {
+namespace {
+
+std::span<const uint8_t> BytesOf(const QByteArray& encoded) {
+    return {reinterpret_cast<const uint8_t*>(encoded.constData()),
+            static_cast<size_t>(encoded.size())};
+}
+
+// The pixels leave here as the user sees them: upright by the file's EXIF Orientation, whose tag
+// stays in the stored bytes. Big pictures stay in the memory the decode helper answered in.
+QImage Decode(const QByteArray& encoded, TImageFormat format, const std::string& name,
+              TPictureRequest request) {
+    request.Upright = true;
+    return DecodeBehindWall(TWallSource::Memory(BytesOf(encoded)), format, name, request)
+        .Pictures.front()
+        .Image;
+}
+
+}  // namespace
 
 TDecodeFunction CodecDecodeFunction(TImageFormat format, std::string name, int32_t index) {
     return [format, name = std::move(name), index](const QByteArray& encoded) {
-        TImageParams scratch;
-        scratch.SetLoadIndex(index);
-        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.constData()),
-                                             static_cast<size_t>(encoded.size()));
-        // The pixels leave here as the user sees them: upright by the file's EXIF Orientation,
-        // whose tag stays in the stored bytes.
-        TImageBitmap picture = LoadImageBytes(bytes, format, name, scratch);
-        ApplyExifOrientation(picture, scratch.Orientation);
-        return QImageFromBitmap(picture);
+        TPictureRequest request;
+        request.Index = index;
+        return Decode(encoded, format, name, request);
     };
 }
 
@@ -27,12 +37,9 @@ TReducedDecodeFunction CodecReducedDecodeFunction(TImageFormat format, std::stri
     if (format != TImageFormat::Jpeg)
         return {};
     return [name = std::move(name)](const QByteArray& encoded, int eighths) {
-        TImageParams scratch;
-        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(encoded.constData()),
-                                             static_cast<size_t>(encoded.size()));
-        TImageBitmap picture = LoadJpegBytesAtEighths(bytes, name, eighths, scratch);
-        ApplyExifOrientation(picture, scratch.Orientation);
-        return QImageFromBitmap(picture);
+        TPictureRequest request;
+        request.Eighths = eighths;
+        return Decode(encoded, TImageFormat::Jpeg, name, request);
     };
 }
 

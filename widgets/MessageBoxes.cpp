@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/base/Log.h"
+#include "widgets/TerminationSignal.h"
+
 namespace kn {
 namespace {
 
@@ -62,25 +65,39 @@ TMessageBoxes::TMessageBoxes() : reporter_(*this), notifier_(*this) {}
 
 TMessageBoxes::~TMessageBoxes() = default;
 
+// Once SIGTERM came, what a command says goes to standard error: a box would hold the program
+// up with nobody there to close it.
 void TMessageBoxes::ReportError(const std::string& message) {
+    if (TerminationRequested()) {
+        LogLine(message);
+        return;
+    }
     MakeMessageBox(QMessageBox::Critical, QString::fromStdString(message), QMessageBox::Ok,
                    QMessageBox::Ok)
         ->exec();
 }
 
 void TMessageBoxes::ShowMessage(const std::string& text) {
+    if (TerminationRequested()) {
+        LogLine(text);
+        return;
+    }
     MakeMessageBox(QMessageBox::Information, QString::fromStdString(text), QMessageBox::Ok,
                    QMessageBox::Ok)
         ->exec();
 }
 
 bool TMessageBoxes::AskYesNo(const std::string& question) {
+    if (TerminationRequested())
+        return INotifier::AskYesNo(question);
     return MakeMessageBox(QMessageBox::Question, QString::fromStdString(question),
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                ->exec() == QMessageBox::Yes;
 }
 
 TSaveAnswer TMessageBoxes::AskSaveChanges(const std::string& question) {
+    if (TerminationRequested())
+        return INotifier::AskSaveChanges(question);
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(
         QMessageBox::Question, QString::fromStdString(question),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);

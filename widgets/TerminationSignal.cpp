@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "codec/DecodeHelpers.h"
 #include "platform/base/Error.h"
 #include "platform/base/FileIo.h"
 
@@ -16,9 +17,13 @@ namespace kn {
 namespace {
 
 int g_writeFd = -1;
+volatile sig_atomic_t g_requested = 0;
 
 extern "C" void OnTerminateSignal(int) {
     const int saved = errno;
+    g_requested = 1;
+    // Whatever is being decoded ends now: the waits wake and kill their helpers.
+    StopDecodeHelpersFromSignal();
     const char byte = 1;
     if (g_writeFd >= 0) [[maybe_unused]]
         auto written = ::write(g_writeFd, &byte, 1);
@@ -56,8 +61,13 @@ void TTerminationSignal::Drain() {
     char bytes[16];
     while (ReadSome(readEnd_.Get(), bytes, sizeof bytes) > 0) {
     }
+    StopDecodeHelpers();
     if (onTerminate_)
         onTerminate_();
+}
+
+bool TerminationRequested() {
+    return g_requested != 0;
 }
 
 void CloseForTermination(QWidget& mainWindow) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -79,19 +78,9 @@ void SetDecodeTimeScale(double scale) {
     timeScale = scale > 0 ? scale : 1;
 }
 
-std::string GivenUpText(double seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "it was given up after %.3g s.", seconds);
-    return text;
-}
-
-std::string NeedsText(uint64_t bytes) {
+std::string NeedsText(uint64_t bytes, bool beyond) {
     const uint64_t mb = bytes / kMiB + (bytes % kMiB != 0);
-    return "it needs " + std::to_string(mb) + " MB.";
-}
-
-std::string TooLargeToOpenMessage(const std::string& name, uint64_t bytes) {
-    return "\"" + name + "\" is too large to open here: " + NeedsText(bytes);
+    return std::string("it needs ") + (beyond ? "more than " : "") + std::to_string(mb) + " MB.";
 }
 
 void CheckDecodeBudget(const std::string& name, uint64_t bytes) {

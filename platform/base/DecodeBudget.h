@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/base/Error.h"
 
@@ -18,16 +19,30 @@ uint64_t DecodeBudgetBytes();
 // 0 returns to the default.
 void SetDecodeBudgetBytes(uint64_t bytes);
 
-// '"<name>" is too large to open here: it needs <N> MB.', N rounded up; NeedsText is its
-// last part, "it needs <N> MB.".
-std::string TooLargeToOpenMessage(const std::string& name, uint64_t bytes);
-std::string NeedsText(uint64_t bytes);
-
-// A decode refused for the memory it needs; what() is TooLargeToOpenMessage.
-class TooLargeToOpen : public Error {
+// A picture that will not be opened: why, in the words that follow its name. The message is
+// '"<name>" ' and the tail; an opened notebook's image names the notebook and the image instead
+// ('Cannot open notebook "Trip.kvb": image 3 ' and the tail).
+class PictureRefused : public Error {
 public:
-    TooLargeToOpen(const std::string& name, uint64_t bytes)
-        : Error(TooLargeToOpenMessage(name, bytes)), bytes_(bytes) {}
+    PictureRefused(const std::string& name, std::string tail)
+        : Error("\"" + name + "\" " + tail), tail_(std::move(tail)) {}
+    const std::string& Tail() const { return tail_; }
+
+private:
+    std::string tail_;
+};
+
+// "it needs <N> MB.", N rounded up; "it needs more than <N> MB." for a decode that ran out of
+// the <N> MB it was given.
+std::string NeedsText(uint64_t bytes, bool beyond = false);
+
+// A decode refused for the memory it needs: '"<name>" is too large to open here: it needs
+// <N> MB.' (or "more than <N> MB." when the decode ran out of them).
+class TooLargeToOpen : public PictureRefused {
+public:
+    TooLargeToOpen(const std::string& name, uint64_t bytes, bool beyond = false)
+        : PictureRefused(name, "is too large to open here: " + NeedsText(bytes, beyond)),
+          bytes_(bytes) {}
     uint64_t Bytes() const { return bytes_; }
 
 private:
@@ -43,20 +58,18 @@ double DecodeSecondsAllowed(uint64_t pixels);
 // 0 returns to 1.
 void SetDecodeTimeScale(double scale);
 
-// '"<name>" took too long to open: it was given up after <N> s.'; GivenUpText is its last part,
-// "it was given up after <N> s.".
-std::string GivenUpText(double seconds);
-
-// A decode given up for the time it took; what() names the file.
-class TookTooLong : public Error {
+// A decode given up for the time it took: '"<name>" took too long to open.'
+class TookTooLong : public PictureRefused {
 public:
-    TookTooLong(const std::string& name, double seconds)
-        : Error("\"" + name + "\" took too long to open: " + GivenUpText(seconds)),
-          seconds_(seconds) {}
-    double Seconds() const { return seconds_; }
+    explicit TookTooLong(const std::string& name)
+        : PictureRefused(name, "took too long to open.") {}
+};
 
-private:
-    double seconds_;
+// A file its decoder could not make a picture of: '"<name>" is damaged or not a <kind> file.'
+class DamagedPicture : public PictureRefused {
+public:
+    DamagedPicture(const std::string& name, const std::string& kind)
+        : PictureRefused(name, "is damaged or not a " + kind + " file.") {}
 };
 
 // Holds a decode's stated bytes against the budget while it lives. Construction waits until the

@@ -369,10 +369,10 @@ TEST(DeclaredSizeTest, HostileFilesAreRefusedOrLoadedWithinTheDecodeBudget) {
         {"frames.gif", AnimatedGif(1000, 200), Load::All, "is too large to open here: it needs "},
         {"small-frames.gif", AnimatedGif(200, 200), Load::All, "loaded 200"},
         // Valid pictures within the pixel cap whose decodes would take gigabytes.
-        {"rle.bmp", RleBmp(10000), Load::One, "is too large to open here: it needs 1145 MB."},
-        {"deep.png", DeepPng(6000), Load::One, "is too large to open here: it needs 550 MB."},
+        {"rle.bmp", RleBmp(10000), Load::One, "is too large to open here: it needs 1527 MB."},
+        {"deep.png", DeepPng(6000), Load::One, "is too large to open here: it needs 687 MB."},
         {"deep.ico", Ico({DeepPng(6000)}), Load::All,
-         "is too large to open here: it needs 550 MB."},
+         "is too large to open here: it needs 687 MB."},
         {"progressive.jpg", test::ProgressiveWithScans(0), Load::Thumbnail, "loaded 1"},
     };
     for (const auto& row : rows) {
@@ -414,18 +414,21 @@ TEST(DeclaredSizeTest, HostileFilesAreRefusedOrLoadedWithinTheDecodeBudget) {
 TEST(DeclaredSizeTest, TheBudgetDecidesAndTheMessageNamesTheNeed) {
     test::TempDir dir;
     const std::string path = dir.File("frames.gif");
-    test::WriteFileBytes(path, AnimatedGif(300, 20));
-    // 20 frames kept at four bytes a pixel (7,200,000 bytes) and Qt's canvas, the frame it
-    // paints and their conversion at work (1,080,000 bytes).
-    SetDecodeBudgetBytes(8'279'999);
+    const std::string gif = AnimatedGif(300, 20);
+    test::WriteFileBytes(path, gif);
+    // 20 frames kept at four bytes a pixel (7,200,000 bytes), Qt's canvas, the frame it paints
+    // and their conversion at work (1,080,000 bytes), the copies of the frames handed back
+    // (7,200,000 bytes) and the file's own bytes.
+    const uint64_t need = 7'200'000 + 1'080'000 + 7'200'000 + gif.size();
+    SetDecodeBudgetBytes(need - 1);
     try {
         LoadAllImagesFile(path);
         ADD_FAILURE() << "loaded";
     } catch (const TooLargeToOpen& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "\"" + path + "\" is too large to open here: it needs 8 MB.");
+        EXPECT_EQ(std::string(e.what()), "\"" + path + "\" is too large to open here: it needs " +
+                                             std::to_string((need + (1 << 20) - 1) >> 20) + " MB.");
     }
-    SetDecodeBudgetBytes(8'280'000);
+    SetDecodeBudgetBytes(need);
     EXPECT_EQ(LoadAllImagesFile(path).size(), 20u);
     EXPECT_EQ(AdmittedDecodeBytes(), 0u);
     SetDecodeBudgetBytes(0);
@@ -464,10 +467,7 @@ TEST(DeclaredSizeTest, ADecodePastItsTimeIsGivenUp) {
             }
             ADD_FAILURE() << "loaded";
         } catch (const TookTooLong& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(
-                          "\"" + path + "\" took too long to open: it was given up after ", 0),
-                      0u)
-                << e.what();
+            EXPECT_EQ(std::string(e.what()), "\"" + path + "\" took too long to open.");
         }
         EXPECT_EQ(AdmittedDecodeBytes(), 0u);
     }

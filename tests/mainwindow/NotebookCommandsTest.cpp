@@ -12,8 +12,9 @@
 #include <map>
 #include <sstream>
 
-#include "codec/JpegRoute.h"
+#include "codec/ImageCodec.h"
 #include "codec/QtBitmap.h"
+#include "codec/Thumbnail.h"
 #include "mainwindow/NotebookImages.h"
 #include "metadata/JpegReader.h"
 #include "notebook/FilePack.h"
@@ -32,6 +33,7 @@
 #include "tests/notebook/PackBytes.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/TempDir.h"
+#include "widgets/CodecDecode.h"
 
 namespace kn::test {
 namespace {
@@ -104,12 +106,13 @@ protected:
 
     // Adds a JPEG file as an image that came from that file's bytes.
     void AddJpeg(const std::string& path, const QString& name, const std::string& note = {}) {
-        const TNotebookJpeg jpeg = ReadNotebookJpeg(path, 120);
+        TImageParams params;
+        const TImageBitmap thumbnail = LoadThumbnailFile(path, 120, params);
         const std::string bytes = ReadFileBytes(path);
-        const int index =
-            store().AppendEncoded(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                  DecodeJpegBytes, QSize(jpeg.Params->Width, jpeg.Params->Height),
-                                  QImageFromBitmap(jpeg.Thumbnail), *jpeg.Params, name);
+        const int index = store().AppendEncoded(
+            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+            CodecDecodeFunction(TImageFormat::Jpeg, path), QSize(params.Width, params.Height),
+            QImageFromBitmap(thumbnail), params, name);
         form().Notebook.SetNote(index, note);
     }
 
@@ -281,8 +284,9 @@ TEST_F(NotebookCommandsTest, JpegCompressedDataIsKeptThroughThreeCycles) {
     EXPECT_TRUE(HasAdobeSegment(images.at("2_Image.jpg")));
     TImageParams originalParams, copyParams;
     const TImageBitmap original =
-        DecodeJpegImage(Bytes(ReadFileBytes(cmyk)), "cmyk.jpg", originalParams);
-    const TImageBitmap copy = DecodeJpegImage(Bytes(images.at("2_Image.jpg")), "copy", copyParams);
+        LoadImageBytes(Bytes(ReadFileBytes(cmyk)), TImageFormat::Jpeg, "cmyk.jpg", originalParams);
+    const TImageBitmap copy =
+        LoadImageBytes(Bytes(images.at("2_Image.jpg")), TImageFormat::Jpeg, "copy", copyParams);
     EXPECT_TRUE(original == copy);
     // The image that came as pixels is encoded as a JPEG file of its own.
     EXPECT_EQ(images.at("3_Image.jpg").substr(0, 2), "\xFF\xD8");

@@ -228,7 +228,7 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
             try {
                 const NotebookTexts texts = OpenNotebookFile(
                     path, "book.kvb",
-                    [](int, const std::string& image) { ReadNotebookJpeg(image, 120); }, nullptr);
+                    [](int, const std::string& image) { ReadNotebookJpeg(image); }, nullptr);
                 report = std::to_string(texts.names.size()) + " " +
                          std::to_string(texts.notes.size()) + " " +
                          std::to_string(texts.annotation.size());
@@ -408,8 +408,8 @@ TEST(HostileNotebookTest, ANotebookOfThousandsOfCopiesOfOnePictureOpensAgain) {
         SetDecodeBudgetBytes(uint64_t{512} << 20);
         try {
             const NotebookTexts texts = OpenNotebookFile(
-                path, "copies.kvb",
-                [](int, const std::string& image) { ReadNotebookJpeg(image, 120); }, nullptr);
+                path, "copies.kvb", [](int, const std::string& image) { ReadNotebookJpeg(image); },
+                nullptr);
             report = std::to_string(texts.names.size());
             return 0;
         } catch (const Error& e) {
@@ -479,8 +479,8 @@ TEST(HostileNotebookTest, AnImageTooLargeOrTooSlowToOpenIsNamedByItsPlace) {
         SetDecodeTimeScale(row.timeScale);
         try {
             OpenNotebookFile(
-                path, "book.kvb",
-                [](int, const std::string& image) { ReadNotebookJpeg(image, 120); }, nullptr);
+                path, "book.kvb", [](int, const std::string& image) { ReadNotebookJpeg(image); },
+                nullptr);
             ADD_FAILURE() << "opened";
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();

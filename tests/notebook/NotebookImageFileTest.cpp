@@ -34,10 +34,10 @@ TEST(NotebookImageFileTest, BytesAfterTheJpegAreKeptOnDiskAndWrittenBackAsTheyWe
     const std::string source = dir.File("1_Image.jpg");
     test::WriteFileBytes(source, jpeg + trailer);
 
-    TNotebookJpeg read = ReadNotebookJpeg(source, 120);
+    TNotebookJpeg read = ReadNotebookJpeg(source);
     EXPECT_EQ(read.JpegLength, jpeg.size());
-    EXPECT_EQ(read.Thumbnail.Width(), 120);
-    EXPECT_EQ(read.Thumbnail.Height(), 90);
+    EXPECT_EQ(read.Frame.Width, 640u);
+    EXPECT_EQ(read.Frame.Height, 480u);
     EXPECT_EQ(read.Params->Width, 640);
     EXPECT_EQ(read.Params->Height, 480);
 
@@ -88,7 +88,7 @@ TEST(NotebookImageFileTest, UnchangedImagesAreWrittenAsTheyAreEditedOnesRewritte
     for (const auto& writer : writers) {
         for (const bool edited : {false, true}) {
             SCOPED_TRACE(std::string(writer.what) + (edited ? ", edited" : ", unchanged"));
-            TNotebookJpeg read = ReadNotebookJpeg(path, 120);
+            TNotebookJpeg read = ReadNotebookJpeg(path);
             ASSERT_TRUE(read.Params->HasExif);
             if (edited)
                 read.Params->Make = "Edited";
@@ -138,7 +138,7 @@ TEST(NotebookImageFileTest, ImagesThatCannotBeShownAreDamagedForAReason) {
         const std::string path = dir.File("1_Image.jpg");
         test::WriteFileBytes(path, row.bytes);
         try {
-            ReadNotebookJpeg(path, 120);
+            ReadNotebookJpeg(path);
             ADD_FAILURE() << "read";
         } catch (const NotebookImageDamaged& e) {
             EXPECT_EQ(std::string(e.what()).rfind(row.reason, 0), 0u) << e.what();
