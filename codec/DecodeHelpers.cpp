@@ -131,6 +131,9 @@ public:
             outcome.problem =
                 std::string("the decode helper takes no orders: ") + std::strerror(errno);
         }
+        if (outcome.kind == THelperOutcome::Kind::Died ||
+            outcome.kind == THelperOutcome::Kind::TimedOut)
+            ++ended_;
         if (outcome.kind == THelperOutcome::Kind::Answered &&
             outcome.answer.CpuSeconds > kHelperLifetimeCpuSeconds / 2)
             slot.helper.End();
@@ -153,6 +156,8 @@ public:
         }
         freed_.notify_all();
     }
+
+    int Ended() const { return ended_; }
 
     std::vector<pid_t> Pids() {
         std::lock_guard lock(mutex_);
@@ -227,9 +232,15 @@ private:
 
     // Every variable of this program's, those the helpers get their own values of replaced.
     std::vector<std::string> Environment(const std::string& temporary) {
-        std::vector<std::string> set{"TMPDIR=" + temporary, "MAGICK_TEMPORARY_PATH=" + temporary,
-                                     "QT_QPA_PLATFORM=offscreen", "MAGICK_THREAD_LIMIT=1",
-                                     "OMP_NUM_THREADS=1"};
+        // Qt makes a runtime folder in TMPDIR when the session names none.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::vector<std::string> set{
+            "TMPDIR=" + temporary,
+            "MAGICK_TEMPORARY_PATH=" + temporary,
+            "XDG_RUNTIME_DIR=" + (runtime && *runtime ? std::string(runtime) : temporary),
+            "QT_QPA_PLATFORM=offscreen",
+            "MAGICK_THREAD_LIMIT=1",
+            "OMP_NUM_THREADS=1"};
         set.insert(set.end(), extraEnvironment_.begin(), extraEnvironment_.end());
         // A helper draws nowhere: it is given no display.
         std::vector<std::string> dropped{"DISPLAY", "WAYLAND_DISPLAY"};
@@ -286,6 +297,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable freed_;
+    std::atomic<int> ended_{0};
     std::vector<Slot> slots_;
     bool stopped_ = false;
     UniqueFd stopEvent_;
@@ -329,6 +341,10 @@ void StopDecodeHelpersFromSignal() {
 
 std::vector<pid_t> DecodeHelperPids() {
     return Pool().Pids();
+}
+
+int DecodeHelpersEnded() {
+    return Pool().Ended();
 }
 
 }  // namespace kn

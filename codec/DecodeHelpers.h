@@ -41,7 +41,9 @@ THelperOutcome AskDecodeHelper(const TWireOrder& order, std::string_view name, i
 void StopDecodeHelpers();
 void StopDecodeHelpersFromSignal();
 
-// The helpers running now (for tests).
+// The helpers running now, and how many ended before they answered, killed or by a failure of
+// their own (for tests).
 std::vector<pid_t> DecodeHelperPids();
+int DecodeHelpersEnded();
 
 }  // namespace kn

@@ -67,8 +67,10 @@ struct TWireAnswer {
     int32_t LeftOut = 0;     // pictures of the file not delivered, past MaxPictures
     uint32_t Preview = 0;    // 1: the table's last picture is the preview asked for
     uint64_t UsedBytes = 0;  // of the answer memfd
-    double CpuSeconds = 0;   // the helper's processor time so far
-    char Text[1024] = {};    // NUL-terminated
+    // TooLarge: what the decoder found it would need, when it could tell before it ran out.
+    uint64_t NeedBytes = 0;
+    double CpuSeconds = 0;  // the helper's processor time so far
+    char Text[1024] = {};   // NUL-terminated
 };
 
 struct TWirePicture {

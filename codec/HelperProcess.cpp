@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -23,11 +24,12 @@ constexpr int kHelperSocketFd = 3;
 
 class SpawnActions {
 public:
-    explicit SpawnActions(int helperEnd) {
+    SpawnActions(int helperEnd, int errors) {
         posix_spawn_file_actions_init(&actions_);
         posix_spawn_file_actions_adddup2(&actions_, helperEnd, kHelperSocketFd);
         posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions_, errors, 2);
     }
     ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
     SpawnActions(const SpawnActions&) = delete;
@@ -74,15 +76,28 @@ THelperProcess::~THelperProcess() {
 }
 
 THelperProcess::THelperProcess(THelperProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), socket_(std::move(other.socket_)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      socket_(std::move(other.socket_)),
+      errors_(std::move(other.errors_)) {}
 
 THelperProcess& THelperProcess::operator=(THelperProcess&& other) noexcept {
     if (this != &other) {
         End();
         pid_ = std::exchange(other.pid_, -1);
         socket_ = std::move(other.socket_);
+        errors_ = std::move(other.errors_);
     }
     return *this;
+}
+
+void THelperProcess::PassErrorsOn() {
+    if (!errors_.Valid())
+        return;
+    char buffer[4096];
+    for (ssize_t n; (n = ReadSome(errors_.Get(), buffer, sizeof buffer)) > 0;) {
+        if (!WriteFully(STDERR_FILENO, buffer, static_cast<size_t>(n)))
+            break;
+    }
 }
 
 THelperProcess THelperProcess::Start(const std::string& program,
@@ -93,12 +108,19 @@ THelperProcess THelperProcess::Start(const std::string& program,
         ThrowSystemError("Cannot start the decode helper", program, errno);
     UniqueFd ours(fds[0]);
     const UniqueFd theirs(fds[1]);
+    // What the helper's libraries say comes through a pipe that never blocks it (what does not
+    // fit is dropped): it may write to no file, and this program's standard error may be one.
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        ThrowSystemError("Cannot start the decode helper", program, errno);
+    UniqueFd errors(errorPipe[0]);
+    const UniqueFd errorsTheirs(errorPipe[1]);
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = environment;
     std::vector<char*> argvPointers = PointersTo(argv);
     std::vector<char*> envpPointers = PointersTo(envp);
-    const SpawnActions actions(theirs.Get());
+    const SpawnActions actions(theirs.Get(), errorsTheirs.Get());
     const SpawnDefaults attributes;
     pid_t pid = -1;
     const int error = posix_spawn(&pid, program.c_str(), actions.Get(), attributes.Get(),
@@ -108,6 +130,7 @@ THelperProcess THelperProcess::Start(const std::string& program,
     THelperProcess helper;
     helper.pid_ = pid;
     helper.socket_ = std::move(ours);
+    helper.errors_ = std::move(errors);
     return helper;
 }
 
@@ -158,6 +181,7 @@ THelperProcess::TReadiness THelperProcess::Poll(double seconds, int stopFd) {
 }
 
 THelperOutcome THelperProcess::Outcome(TReadiness readiness) {
+    PassErrorsOn();
     THelperOutcome outcome;
     switch (readiness) {
         case TReadiness::Readable:
@@ -204,6 +228,8 @@ THelperOutcome THelperProcess::WaitReady(double seconds, int stopFd) {
 }
 
 int THelperProcess::End() {
+    PassErrorsOn();
+    errors_.Reset();
     if (pid_ <= 0)
         return 0;
     ::kill(pid_, SIGKILL);

@@ -40,8 +40,9 @@ public:
     THelperProcess& operator=(const THelperProcess&) = delete;
 
     // Starts `program` with `arguments` after it and exactly `environment`, its end of a fresh
-    // socket pair as descriptor 3, standard input and output on /dev/null, its standard error
-    // this program's, every signal at its default and none blocked. Raises kn::Error.
+    // socket pair as descriptor 3, standard input and output on /dev/null, its standard error a
+    // pipe whose words this program passes on to its own standard error, every signal at its
+    // default and none blocked. Raises kn::Error.
     static THelperProcess Start(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment);
@@ -70,9 +71,12 @@ private:
     enum class TReadiness { Readable, Stopped, TimedOut, Failed };
     TReadiness Poll(double seconds, int stopFd);
     THelperOutcome Outcome(TReadiness readiness);
+    // Copies what the helper wrote on its standard error so far to this program's.
+    void PassErrorsOn();
 
     pid_t pid_ = -1;
     UniqueFd socket_;
+    UniqueFd errors_;
 };
 
 }  // namespace kn

@@ -97,25 +97,34 @@ std::string MagickReason(std::string text) {
     return text.empty() ? "the file is damaged" : text;
 }
 
+// A decode that ran out of ImageMagick's resources (its memory limit, or a pixel cache it could
+// not place within them) is refused for the memory it needed, named by `name`; an encode says
+// what the library said.
+[[noreturn]] void OutOfResources(const std::string& what, const std::string& name,
+                                 const std::string& text) {
+    LogLine(what + ": " + text);
+    if (!name.empty())
+        throw TooLargeToOpen(name, DecodeBudgetBytes(), true);
+    throw Error(what + ": " + (text.empty() ? "out of memory" : MagickReason(text)));
+}
+
 // Runs one Magick++ call and turns its exceptions into ours, giving `reason` or, without one,
-// the library's reason cut short; the library's whole text goes to the log.
-// A decode that ran out of ImageMagick's resources (its memory, its pixel cache) is refused for
-// the memory it needed, named by `name`; writing never runs out of them.
+// the library's reason cut short; the library's whole text goes to the log. `name`, for a
+// decode, names the file a decode that runs out of resources refuses.
 template <class Action>
 auto Guarded(const std::string& what, const std::string& reason, Action action,
              const std::string& name = std::string()) {
     try {
         return action();
     } catch (const Magick::ErrorResourceLimit& e) {
-        LogLine(what + ": " + e.what());
-        if (!name.empty())
-            throw TooLargeToOpen(name, DecodeBudgetBytes(), true);
-        throw Error(what + ": " + MagickReason(e.what()));
+        OutOfResources(what, name, e.what());
+    } catch (const Magick::ErrorCache& e) {
+        OutOfResources(what, name, e.what());
     } catch (const Magick::Exception& e) {
         LogLine(what + ": " + e.what());
         throw Error(what + ": " + (reason.empty() ? MagickReason(e.what()) : reason));
     } catch (const std::bad_alloc&) {
-        throw Error(what + ": out of memory");
+        OutOfResources(what, name, "");
     }
 }
 

@@ -83,6 +83,8 @@ TWalledDecode Delivered(const TWireAnswer& answer, TAnswerMemory& memory, uint32
         case Kind::Answered:
             switch (static_cast<TWireStatus>(outcome.answer.Status)) {
                 case TWireStatus::TooLarge:
+                    if (outcome.answer.NeedBytes > DecodeBudgetBytes())
+                        throw TooLargeToOpen(name, outcome.answer.NeedBytes);
                     throw TooLargeToOpen(name, DecodeBudgetBytes(), true);
                 case TWireStatus::TooLong:
                     throw TookTooLong(name);

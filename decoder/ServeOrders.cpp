@@ -153,8 +153,12 @@ TWireAnswer Serve(const TWireOrder& order, const std::string& name, int sourceFd
             pictures = DecodeHere(bytes.Bytes(), format, name, request, order.MaxSeconds);
         }
         return Deliver(pictures, answerFd, order.AnswerBytes);
-    } catch (const TooLargeToOpen&) {
-        return Answer(TWireStatus::TooLarge);
+    } catch (const TooLargeToOpen& e) {
+        TWireAnswer tooLarge = Answer(TWireStatus::TooLarge);
+        // A need a decoder stated from what its library read, above the budget.
+        if (e.Bytes() > order.BudgetBytes)
+            tooLarge.NeedBytes = e.Bytes();
+        return tooLarge;
     } catch (const TookTooLong&) {
         return Answer(TWireStatus::TooLong);
     } catch (const std::bad_alloc&) {

@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", argv[2], result >= 0 ? "allowed" : "refused");
         return 0;
     }
+    // A write past the file size limit fails (EFBIG) instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
     kn::TWireAnswer ready;
     ready.Magic = kn::kWireReadyMagic;
     if (send(kSocket, &ready, sizeof ready, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof ready))

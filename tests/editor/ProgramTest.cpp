@@ -1,8 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "codec/DecodeHelpers.h"
+#include "tests/codec/HostileImages.h"
+#include "tests/notebook/NotebookBytes.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -23,6 +36,53 @@ TEST(ProgramTest, SigtermClosesTheEditorNormally) {
         EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(editor.exitCode(), 0);
     }
+}
+
+// The decode helpers the process `parent` started.
+std::vector<pid_t> HelpersOf(pid_t parent) {
+    std::vector<pid_t> helpers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state;
+        pid_t ppid = 0;
+        if (stat >> pid >> name >> state >> ppid && ppid == parent &&
+            name == "(" + std::string(kn::kDecodeHelperName).substr(0, 15) + ")")
+            helpers.push_back(std::stoi(pid));
+    }
+    return helpers;
+}
+
+// SIGTERM ends the editor at once while a decode that takes seconds is under way: the decode's
+// helper is killed, and what the open then says goes to standard error, not into a box nobody
+// is there to close.
+TEST(ProgramTest, SigtermEndsTheEditorWhileItDecodes) {
+    kn::test::ScopedUserHome home;
+    kn::test::TempDir dir;
+    const std::string notebook = dir.File("slow.kvb");
+    kn::test::WriteFileBytes(
+        notebook, kn::test::NotebookOf({kn::test::ProgressiveAtScanLimit(10000, 350000)}));
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    editor.setProcessEnvironment(environment);
+    editor.start(QStringLiteral(KN_EDITOR_PROGRAM), {QString::fromStdString(notebook)});
+    ASSERT_TRUE(editor.waitForStarted(5000));
+    // The notebook is opened about a second after the window shows; its picture then decodes.
+    QTest::qWait(2500);
+    ASSERT_EQ(editor.state(), QProcess::Running) << editor.readAllStandardError().toStdString();
+    const std::vector<pid_t> helpers = HelpersOf(static_cast<pid_t>(editor.processId()));
+    EXPECT_FALSE(helpers.empty()) << "no decode under way";
+    QElapsedTimer ending;
+    ending.start();
+    editor.terminate();
+    ASSERT_TRUE(editor.waitForFinished(10000));
+    std::printf("the editor ended %.2f s after SIGTERM\n", ending.elapsed() / 1000.0);
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+    const std::string errors = editor.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("\"slow.kvb\""), std::string::npos) << errors;
+    for (const pid_t helper : helpers)
+        EXPECT_EQ(kill(helper, 0), -1) << "helper " << helper << " outlived the editor";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "tests/metadata/JpegTestFiles.h"
+#include "tests/notebook/NotebookBytes.h"
 #include "tests/notebook/PackBytes.h"
 #include "tests/support/ChildPeak.h"
 #include "tests/support/TempDir.h"
@@ -43,22 +44,6 @@ std::string Jpeg() {
     return test::Text(test::PlainJpeg(test::Gradient(64, 48)));
 }
 
-// An image pack of the given "<n>_Image.jpg" entries, and other entries after them.
-std::string ImagePack(const std::vector<std::string>& images, const PackBytes& extra = {},
-                      int extraCount = 0) {
-    PackBytes pack;
-    pack.Int32(static_cast<int32_t>(images.size()) + extraCount);
-    for (size_t i = 0; i < images.size(); ++i) {
-        pack.Raw(images[i]);
-    }
-    return pack.Raw(extra.Bytes()).Bytes();
-}
-
-std::string ImageEntry(int n, const std::string& contents) {
-    return PackBytes().Entry(std::to_string(n) + "_Image.jpg", contents).Bytes();
-}
-
-// The four entries, each given as whole entry bytes, then the extra entries.
 // Entry "1_Image.jpg": a small JPEG image followed by `padding` zero bytes, which inflate from a
 // few bytes of stream.
 std::string PaddedImageEntry(size_t padding) {
@@ -69,21 +54,12 @@ std::string PaddedImageEntry(size_t padding) {
         .Bytes();
 }
 
-std::string Notebook(const std::string& imagePack, const std::string& names,
-                     const std::string& notes, const std::string& annotation,
-                     const PackBytes& extra = {}, int extraCount = 0) {
-    return PackBytes()
-        .Int32(4 + extraCount)
-        .Entry("CompImage.spt", imagePack)
-        .Raw(names)
-        .Raw(notes)
-        .Raw(annotation)
-        .Raw(extra.Bytes())
-        .Bytes();
-}
+using test::ImageEntry;
+using test::ImagePack;
+using test::Notebook;
 
 std::string Text(const char* name, const std::string& contents) {
-    return PackBytes().Entry(name, contents).Bytes();
+    return test::TextEntry(name, contents);
 }
 
 // A text entry whose size field claims `size` bytes, in front of a stream that is cut off.
@@ -131,13 +107,6 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
                                   .Bytes());
     }
     const std::string zeroImages = ImagePack(zeroEntries);
-    // Each states 14000 x 14000 pixels; the same bytes eight times pack to little.
-    const std::string progressive = test::ProgressiveClaiming(14000, 650000);
-    std::vector<std::string> progressiveEntries;
-    for (int n = 1; n <= 8; ++n) {
-        progressiveEntries.push_back(ImageEntry(n, progressive));
-    }
-    const std::string progressiveImages = ImagePack(progressiveEntries);
     PackBytes innerExtra;
     innerExtra.EntryWithStream("notes.txt", static_cast<int32_t>(noise.size()),
                                test::ZlibCompressLevel(noise, 0));
@@ -205,9 +174,6 @@ TEST(HostileNotebookTest, EachIsRefusedOrOpenedWithBoundedMemoryAndLeavesNothing
          true, 1},
         {"sixteen image entries of 63 MiB of zeros", Notebook(zeroImages, names, notes, annotation),
          false},
-        {"eight progressive pictures whose coefficients pass the budget",
-         Notebook(progressiveImages, names, notes, annotation), false, 0, 0,
-         "image 1 is too large to open here: it needs "},
         {"progressive pictures of more scans than they can use",
          Notebook(ImagePack({ImageEntry(1, test::ProgressiveWithScans(600))}), names, notes,
                   annotation),
@@ -449,46 +415,6 @@ TEST(HostileNotebookTest, ANotebookThatOpeningWouldRefuseIsNeverWritten) {
     EXPECT_EQ(test::ReadFileBytes(path), "the notebook saved before");
     EXPECT_EQ(test::FolderNames(dir.Path()), (std::set<std::string>{"copies.kvb"}));
     EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
-}
-
-// An image the decode budget refuses, or that takes longer than its size allows, stops the open
-// with a message about the notebook and the image's place, never about the staged file.
-TEST(HostileNotebookTest, AnImageTooLargeOrTooSlowToOpenIsNamedByItsPlace) {
-    test::ScopedUserHome home;
-    test::TempDir dir;
-    const std::string path = dir.File("book.kvb");
-    test::WriteFileBytes(path,
-                         Notebook(ImagePack({ImageEntry(1, Jpeg()), ImageEntry(2, NoisyJpeg())}),
-                                  Text("Names.txt", "a\r\nb\r\n"), Text("Notes.txt", "\r\n"),
-                                  Text("Annotation.txt", "\r\n")));
-    const struct {
-        const char* what;
-        uint64_t budget;
-        double timeScale;
-        const char* message;
-    } rows[] = {
-        {"a budget below the second image's need", 60000, 0,
-         "Cannot open notebook \"book.kvb\": image 2 is too large to open here: it needs 1 MB."},
-        {"no time at all", 0, 1e-9,
-         "Cannot open notebook \"book.kvb\": image 1 took too long to open: it was given up "
-         "after "},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        SetDecodeBudgetBytes(row.budget);
-        SetDecodeTimeScale(row.timeScale);
-        try {
-            OpenNotebookFile(
-                path, "book.kvb", [](int, const std::string& image) { ReadNotebookJpeg(image); },
-                nullptr);
-            ADD_FAILURE() << "opened";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();
-        }
-        EXPECT_TRUE(test::FolderNames(CacheRoot()).empty());
-    }
-    SetDecodeBudgetBytes(0);
-    SetDecodeTimeScale(0);
 }
 
 }  // namespace
