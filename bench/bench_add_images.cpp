@@ -3,7 +3,8 @@
 // number of threads, in the same run; the medians of rounds taken in turns. Adding also reads each
 // photo's metadata, makes its thumbnail, keeps a private copy of the file and shows the last
 // photo in the preview. Then the peak memory of the command, in a child process of its own.
-// Goals: at most 1.2 x the decodes; peak memory under 1 GB.
+// Goals: at most 1.2 x the decodes; peak memory under 367 MB, what it was before the decodes
+// moved into the decode helpers.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,6 @@ int main(int argc, char** argv) {
                            adding);
     std::printf("    (%.2f ms per image; the decodes %.2f ms)\n", 1000 * adding.Median(0) / kImages,
                 1000 * adding.Median(1) / kImages);
-    kn::bench::ReportLimit("peak memory, adding 100 photos", peak, 1024, "MB");
+    kn::bench::ReportLimit("peak memory, adding 100 photos", peak, 367, "MB");
     return 0;
 }

@@ -1,9 +1,13 @@
 #include "codec/DecodedRecord.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "codec/TiffCodec.h"
 #include "metadata/JpegReader.h"
 #include "metadata/ProgressRecord.h"
 #include "platform/base/UnicodeText.h"
+#include "platform/probe/DeclaredPictures.h"
 
 namespace kn {
 namespace {
@@ -54,6 +58,17 @@ void ReadJpegRecord(std::span<const uint8_t> bytes, const std::string& name, TIm
     DecodeJpegStream(bytes, nullptr, params, progress, options);
     params.FileName = Utf8ToUtf16(name);
     params.FileType = static_cast<int32_t>(TImageFormat::Jpeg);
+}
+
+int32_t JpegEighthsFor(std::span<const uint8_t> bytes, const TImageParams& scaling) {
+    const TDeclaredPictures frames = ProbeJpeg(bytes);
+    if (frames.empty())
+        return 8;
+    const auto side = [](uint64_t v) {
+        return static_cast<int64_t>(std::min<uint64_t>(v, INT32_MAX));
+    };
+    return 8 /
+           JpegScaleDenominator(side(frames.front().Width), side(frames.front().Height), scaling);
 }
 
 }  // namespace kn

@@ -22,4 +22,9 @@ void FillDecodedRecord(std::span<const uint8_t> bytes, TImageFormat format, cons
 // FileName is `name`.
 void ReadJpegRecord(std::span<const uint8_t> bytes, const std::string& name, TImageParams& params);
 
+// The eighths of its size a JPEG is decoded at by the scale `scaling` chooses (its JpegScale, and
+// for the automatic scale its Width and Height) for the frame its headers declare; full size
+// when they declare none.
+int32_t JpegEighthsFor(std::span<const uint8_t> bytes, const TImageParams& scaling);
+
 }  // namespace kn

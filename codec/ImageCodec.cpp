@@ -9,13 +9,11 @@
 #include "codec/QtCodec.h"
 #include "codec/TiffCodec.h"
 #include "codec/WalledDecode.h"
-#include "metadata/JpegReader.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UnicodeText.h"
 #include "platform/base/WholeFile.h"
-#include "platform/probe/DeclaredPictures.h"
 
 namespace kn {
 namespace {
@@ -26,19 +24,6 @@ constexpr uint64_t kMaxFileBytes = uint64_t{1} << 31;
 
 std::string TooLargeText(const std::string& path) {
     return "Cannot load \"" + path + "\": the file is too large";
-}
-
-// The eighths the record's JpegScale chooses for the frame its headers declare (full size when
-// they declare none).
-int32_t RecordEighths(std::span<const uint8_t> bytes, const TImageParams& params) {
-    const TDeclaredPictures frames = ProbeJpeg(bytes);
-    if (frames.empty())
-        return 8;
-    const auto side = [](uint64_t v) {
-        return static_cast<int64_t>(std::min<uint64_t>(v, 1u << 30));
-    };
-    return 8 /
-           JpegScaleDenominator(side(frames.front().Width), side(frames.front().Height), params);
 }
 
 TImageBitmap LoadJpeg(std::span<const uint8_t> bytes, const std::string& name, int32_t eighths,
@@ -84,7 +69,7 @@ TImageBitmap LoadImageBytes(std::span<const uint8_t> bytes, TImageFormat format,
                             const std::string& name, TImageParams& params) {
     CheckFormatKnown(format, name, "load");
     if (format == TImageFormat::Jpeg) {
-        const int32_t eighths = RecordEighths(bytes, params);
+        const int32_t eighths = JpegEighthsFor(bytes, params);
         TImageBitmap bitmap = LoadJpeg(bytes, name, eighths, params);
         params.JpegScaleUsed = 8 / eighths;
         return bitmap;

@@ -1,5 +1,7 @@
 #include "codec/JpegRoute.h"
 
+#include <algorithm>
+
 #include "codec/DecodeAdmission.h"
 #include "codec/ImageFormat.h"
 #include "metadata/ByteSink.h"
@@ -10,6 +12,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
 #include "platform/base/UnicodeText.h"
+#include "platform/probe/JpegLayout.h"
 
 namespace kn {
 
@@ -19,7 +22,10 @@ TImageBitmap DecodeJpegHere(std::span<const uint8_t> bytes, const std::string& n
     TImageBitmap bitmap;
     TProgressRecord progress;
     TJpegReadOptions options;
-    options.MaxPixels = kMaxImagePixels;
+    // What libjpeg reads of the frame holds the decode to the budget too where the probe found no
+    // frame to judge (the pixels are kept at up to four bytes each).
+    options.MaxPixels = std::min<int64_t>(
+        kMaxImagePixels, static_cast<int64_t>(DecodeBudgetBytes() / kJpegDecodeBytesPerPixel));
     options.MaxSeconds = maxSeconds;
     options.ScaleEighths = scaleEighths;
     const TJpegReadResult result = DecodeJpegStream(bytes, &bitmap, params, progress, options);
@@ -28,9 +34,15 @@ TImageBitmap DecodeJpegHere(std::span<const uint8_t> bytes, const std::string& n
         throw TookTooLong(name);
     }
     if (bitmap.Empty() || (result.Lines == 0 && !result.Error.empty())) {
-        // A header that states a picture beyond the cap gets the same message as other formats.
+        // A header that states a picture beyond the cap gets the same message as other formats,
+        // one beyond the budget says what it needs.
         if (params.FileWidth > 0 && params.FileHeight > 0) {
             CheckDeclaredSize(params.FileWidth, params.FileHeight, name);
+            const int64_t e = scaleEighths >= 1 && scaleEighths <= 8 ? scaleEighths : 8;
+            const uint64_t pixels = static_cast<uint64_t>((params.FileWidth * e + 7) / 8) *
+                                    static_cast<uint64_t>((params.FileHeight * e + 7) / 8);
+            if (pixels > static_cast<uint64_t>(options.MaxPixels))
+                throw TooLargeToOpen(name, pixels * kJpegDecodeBytesPerPixel);
         }
         if (!result.Error.empty())
             LogLine(result.Error);

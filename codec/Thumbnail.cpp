@@ -1,14 +1,12 @@
 #include "codec/Thumbnail.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "codec/DecodedRecord.h"
 #include "codec/ImageCodec.h"
 #include "codec/ImageFormat.h"
 #include "codec/WalledDecode.h"
 #include "platform/base/Error.h"
-#include "platform/probe/DeclaredPictures.h"
 
 namespace kn {
 
@@ -42,11 +40,12 @@ TImageBitmap LoadThumbnailBytes(std::span<const uint8_t> bytes, TImageFormat for
     request.Box = box;
     request.Index = format == TImageFormat::Jpeg ? 0 : params.ImageIndex;
     if (format == TImageFormat::Jpeg) {
-        const TDeclaredPictures frames = ProbeJpeg(bytes);
-        if (!frames.empty())
-            request.Eighths = JpegThumbnailEighths(
-                static_cast<int64_t>(std::min<uint64_t>(frames.front().Width, INT32_MAX)),
-                static_cast<int64_t>(std::min<uint64_t>(frames.front().Height, INT32_MAX)), box);
+        // The smallest of libjpeg's scales that still gives twice the box.
+        TImageParams scaling;
+        scaling.JpegScale = 0;
+        scaling.Width = 2 * box;
+        scaling.Height = 2 * box;
+        request.Eighths = JpegEighthsFor(bytes, scaling);
     }
     TWalledDecode decoded =
         DecodeBehindWall(TWallSource::Memory(bytes), format, name, request, TWallPixels::Bitmaps);

@@ -52,8 +52,10 @@ TWalledPicture PictureOf(const TWirePicture& wire, TAnswerMemory& memory, TWallP
     return picture;
 }
 
-TWalledDecode Delivered(const TWireAnswer& answer, TAnswerMemory& memory, uint32_t maxPictures,
-                        TWallPixels pixels, const std::string& name) {
+}  // namespace
+
+TWalledDecode ReadWireAnswer(const TWireAnswer& answer, TAnswerMemory& memory, uint32_t maxPictures,
+                             TWallPixels pixels, const std::string& name) {
     const std::span<const uint8_t> used = memory.Map(answer.UsedBytes);
     if (const auto problem = CheckWireAnswer(answer, used, maxPictures)) {
         LogLine(name + ": the decode helper's answer was refused: " + *problem);
@@ -74,6 +76,8 @@ TWalledDecode Delivered(const TWireAnswer& answer, TAnswerMemory& memory, uint32
     }
     return decoded;
 }
+
+namespace {
 
 // What a helper that did not deliver means for the user.
 [[noreturn]] void Refuse(const THelperOutcome& outcome, TImageFormat format,
@@ -155,7 +159,7 @@ TWalledDecode DecodeBehindWall(const TWallSource& source, TImageFormat format,
         AskDecodeHelper(order, name, sourceFd, memory.Fd(), order.MaxSeconds + 1);
     if (outcome.kind == THelperOutcome::Kind::Answered &&
         outcome.answer.Status == static_cast<uint32_t>(TWireStatus::Done))
-        return Delivered(outcome.answer, memory, maxPictures, pixels, name);
+        return ReadWireAnswer(outcome.answer, memory, maxPictures, pixels, name);
     Refuse(outcome, format, name);
 }
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "codec/AnswerMemory.h"
+#include "codec/DecodeWire.h"
 #include "codec/ImageFormat.h"
 #include "codec/PictureRequest.h"
 #include "metadata/CodecSettings.h"
@@ -89,6 +91,12 @@ enum class TWallPixels { Images, Bitmaps };
 TWalledDecode DecodeBehindWall(const TWallSource& source, TImageFormat format,
                                const std::string& name, const TPictureRequest& request,
                                TWallPixels pixels = TWallPixels::Images);
+
+// The pictures of a helper's answer (Done) in `memory`, the memfd that went with the order,
+// checked against it before a byte is used: at most maxPictures, the preview's last. Raises
+// kn::Error naming `name` for an answer that cannot be used.
+TWalledDecode ReadWireAnswer(const TWireAnswer& answer, TAnswerMemory& memory, uint32_t maxPictures,
+                             TWallPixels pixels, const std::string& name);
 
 // The eighths a JPEG of width x height is decoded at for a thumbnail fitted into box x box: the
 // smallest of libjpeg's scales that still gives twice the box (a bound on twice the fitted

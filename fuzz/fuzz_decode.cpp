@@ -1,13 +1,14 @@
-// Decodes arbitrary bytes through the codec table, as adding an image file does, with the decode
-// budget at 512 MB: the first byte chooses the format and whether one picture, every picture or a
-// thumbnail is asked for. A crash, an exception other than kn::Error, or a decode that hands out
-// more pixels than the budget allows is a fault.
+// Decodes arbitrary bytes in this process as the decode helper does behind its wall, after the
+// admission every decode passes, with the decode budget at 512 MB: the first byte chooses the
+// format and whether one picture, every picture or a thumbnail with a preview is asked for. A
+// crash, an exception other than kn::Error, or a decode that hands out more pixels than the
+// budget allows is a fault.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
-#include "codec/ImageCodec.h"
-#include "codec/Thumbnail.h"
+#include "codec/DecodeAdmission.h"
+#include "codec/LocalDecode.h"
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Error.h"
 
@@ -31,21 +32,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kn::SetDecodeBudgetBytes(uint64_t{512} << 20);
     const std::span<const uint8_t> bytes(data + 1, size - 1);
     const kn::TImageFormat format = kFormats[(data[0] & 0x0F) % std::size(kFormats)];
+    kn::TPictureRequest request;
+    switch (data[0] >> 4 & 3) {
+        case 0:
+            break;
+        case 1:
+            request.All = true;
+            break;
+        default:
+            request.All = format != kn::TImageFormat::Jpeg;
+            request.Box = 120;
+            request.Eighths = 1 + (data[0] >> 6);
+            request.PreviewEighths = 8;
+            request.Upright = true;
+            break;
+    }
     try {
-        kn::TImageParams params;
-        switch (data[0] >> 4 & 3) {
-            case 0:
-                CheckWithinBudget(kn::LoadImageBytes(bytes, format, "fuzz", params));
-                break;
-            case 1:
-                for (const kn::TLoadedImage& picture :
-                     kn::LoadAllImagesBytes(bytes, format, "fuzz"))
-                    CheckWithinBudget(picture.Bitmap);
-                break;
-            default:
-                CheckWithinBudget(kn::LoadThumbnailBytes(bytes, format, "fuzz", 120, params));
-                break;
-        }
+        const kn::TAdmittedDecode admitted(bytes, format, "fuzz", request);
+        const kn::TLocalPictures pictures =
+            kn::DecodeHere(bytes, format, "fuzz", request, admitted.Seconds());
+        for (const kn::TDecodedImage& picture : pictures.Images)
+            CheckWithinBudget(picture.Bitmap);
+        if (pictures.Preview)
+            CheckWithinBudget(pictures.Preview->Bitmap);
+        if (static_cast<int32_t>(pictures.Images.size()) > request.MaxPictures)
+            std::abort();
     } catch (const kn::Error&) {
     }
     if (kn::AdmittedDecodeBytes() != 0)

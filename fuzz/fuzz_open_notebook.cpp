@@ -1,11 +1,12 @@
 // Opens arbitrary bytes as a notebook file. The first byte chooses what the rest is: the
 // notebook file itself (even), or its image pack, wrapped in a well-formed notebook with texts
 // (odd), so that the image pack is reached without the fuzzer having to make zlib streams. Each
-// staged image is then read as the programs read it: its JPEG layout and frame checked, its
-// thumbnail decoded at a reduced scale and fitted into the strip's box. (Drawing it and its
-// caption into the strip needs Qt, which the fuzz build leaves out.) A refusal is fine; a
-// crash, a file left under the cache root or written beside the notebook, or an image that is
-// not a regular file of the staging folder is a fault.
+// staged image is then read as the programs read it: its JPEG layout, frame and metadata checked,
+// its decode admitted, and its thumbnail decoded at a reduced scale and fitted into the strip's
+// box, here in this process as a decode helper decodes it. (Drawing it and its caption into the
+// strip needs Qt's windows, which the fuzz build leaves out.) A refusal is fine; a crash, a file
+// left under the cache root or written beside the notebook, or an image that is not a regular
+// file of the staging folder is a fault.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -13,9 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "codec/DecodeAdmission.h"
+#include "codec/ImageCodec.h"
+#include "codec/LocalDecode.h"
+#include "codec/WalledDecode.h"
 #include "fuzz/support/RunFolder.h"
 #include "notebook/FilePack.h"
 #include "notebook/NotebookImageFile.h"
@@ -96,11 +102,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (image.rfind(stagingRoot + "/", 0) != 0 || lstat(image.c_str(), &st) != 0 ||
                     !S_ISREG(st.st_mode))
                     std::abort();
-                const kn::TNotebookJpeg jpeg = kn::ReadNotebookJpeg(image, kThumbnailBox);
-                if (jpeg.Thumbnail.Width() > kThumbnailBox ||
-                    jpeg.Thumbnail.Height() > kThumbnailBox ||
-                    jpeg.JpegLength > static_cast<uint64_t>(st.st_size))
+                const kn::TNotebookJpeg jpeg = kn::ReadNotebookJpeg(image);
+                if (jpeg.JpegLength > static_cast<uint64_t>(st.st_size))
                     std::abort();
+                kn::TPictureRequest request;
+                request.Box = kThumbnailBox;
+                request.Upright = true;
+                request.Eighths = kn::JpegThumbnailEighths(static_cast<int64_t>(jpeg.Frame.Width),
+                                                           static_cast<int64_t>(jpeg.Frame.Height),
+                                                           kThumbnailBox);
+                const kn::TAdmittedDecode admitted({jpeg.Frame}, jpeg.JpegLength,
+                                                   kn::TImageFormat::Jpeg, "image", request);
+                const std::vector<uint8_t> bytes = kn::ReadImageFile(image);
+                const kn::TLocalPictures thumbnail = kn::DecodeHere(
+                    std::span<const uint8_t>(bytes).first(static_cast<size_t>(jpeg.JpegLength)),
+                    kn::TImageFormat::Jpeg, "image", request, admitted.Seconds());
+                for (const kn::TDecodedImage& picture : thumbnail.Images) {
+                    if (picture.Bitmap.Width() > kThumbnailBox ||
+                        picture.Bitmap.Height() > kThumbnailBox)
+                        std::abort();
+                }
             },
             nullptr);
         if (texts.names.size() != texts.notes.size())

@@ -13,6 +13,11 @@
 namespace kn::bench {
 namespace {
 
+// Every benchmark decodes through the decode helper of its own build, unless the environment
+// names another.
+[[maybe_unused]] const bool kDecodeHelperSet =
+    setenv("KN_DECODE_HELPER", KN_BENCH_DECODE_HELPER, 0) == 0;
+
 using Clock = std::chrono::steady_clock;
 
 double Seconds(const std::function<void()>& work) {
