@@ -194,6 +194,7 @@ private:
         freed_.wait(lock, [&] {
             if (StopRequested())
                 return true;
+            found.reset();
             for (size_t i = 0; i < slots_.size(); ++i) {
                 if (slots_[i].busy)
                     continue;

@@ -16,6 +16,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UniqueFd.h"
 
 namespace kn {
 namespace {
@@ -27,7 +28,7 @@ std::span<const uint8_t> BytesOf(const QByteArray& bytes) {
 }  // namespace
 
 TNotebookThumbnails::Thumbnail TNotebookThumbnails::Decode(int fd, const TNotebookJpeg& jpeg,
-                                                           const std::string& path) const {
+                                                           const std::string& name) const {
     TPictureRequest request;
     request.Box = box_;
     request.Upright = true;
@@ -37,7 +38,7 @@ TNotebookThumbnails::Thumbnail TNotebookThumbnails::Decode(int fd, const TNotebo
     try {
         decoded =
             DecodeBehindWall(TWallSource::File(fd, jpeg.JpegLength, {jpeg.Frame}, jpeg.JpegLength),
-                             TImageFormat::Jpeg, FileNameOf(path), request);
+                             TImageFormat::Jpeg, name, request);
     } catch (const PictureRefused&) {
         throw;
     } catch (const Error& e) {
@@ -53,11 +54,11 @@ TNotebookThumbnails::Thumbnail TNotebookThumbnails::Decode(int fd, const TNotebo
     return thumbnail;
 }
 
-TNotebookThumbnails::Thumbnail TNotebookThumbnails::Of(const std::string& path,
-                                                       const TNotebookJpeg& jpeg) {
-    auto file = std::make_shared<UniqueFd>(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file->Valid())
-        ThrowSystemError("Cannot open", path, errno);
+TNotebookThumbnails::Thumbnail TNotebookThumbnails::Of(
+    const std::shared_ptr<const TCachedImageFile>& file, const TNotebookJpeg& jpeg) {
+    const UniqueFd fd(open(file->Path().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid())
+        ThrowSystemError("Cannot open", file->Path(), errno);
     const std::pair<uint64_t, uint64_t> key(jpeg.JpegLength, jpeg.Digest);
     std::promise<Thumbnail> mine;
     std::shared_future<Thumbnail> same;
@@ -65,7 +66,8 @@ TNotebookThumbnails::Thumbnail TNotebookThumbnails::Of(const std::string& path,
         std::lock_guard lock(mutex_);
         const auto [first, last] = entries_.equal_range(key);
         for (auto at = first; at != last && !same.valid(); ++at) {
-            if (SameJpegData(at->second.file->Get(), file->Get(), jpeg.JpegLength))
+            const UniqueFd other(open(at->second.file->Path().c_str(), O_RDONLY | O_CLOEXEC));
+            if (other.Valid() && SameJpegData(other.Get(), fd.Get(), jpeg.JpegLength))
                 same = at->second.thumbnail;
         }
         if (!same.valid())
@@ -75,7 +77,7 @@ TNotebookThumbnails::Thumbnail TNotebookThumbnails::Of(const std::string& path,
         return same.get();
     ++decodes_;
     try {
-        Thumbnail thumbnail = Decode(file->Get(), jpeg, path);
+        Thumbnail thumbnail = Decode(fd.Get(), jpeg, FileNameOf(file->Path()));
         mine.set_value(thumbnail);
         return thumbnail;
     } catch (...) {
@@ -87,13 +89,13 @@ TNotebookThumbnails::Thumbnail TNotebookThumbnails::Of(const std::string& path,
 TNotebookImage LoadNotebookImage(const std::string& path, TNotebookThumbnails& thumbnails,
                                  TEncodedImageCache& cache) {
     TNotebookJpeg jpeg = ReadNotebookJpeg(path);
-    const TNotebookThumbnails::Thumbnail thumbnail = thumbnails.Of(path, jpeg);
     TNotebookImage image;
+    image.file = cache.Adopt(path);
+    const TNotebookThumbnails::Thumbnail thumbnail = thumbnails.Of(image.file, jpeg);
     image.thumbnail = thumbnail.image;
     image.size = thumbnail.size;
     image.jpegLength = jpeg.JpegLength;
     image.params = std::move(jpeg.Params);
-    image.file = cache.Adopt(path);
     return image;
 }
 

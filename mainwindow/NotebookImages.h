@@ -18,7 +18,6 @@
 #include "notebook/EncodedImageCache.h"
 #include "notebook/NotebookContent.h"
 #include "notebook/NotebookImageFile.h"
-#include "platform/base/UniqueFd.h"
 #include "widgets/ImagePixels.h"
 
 namespace kn {
@@ -47,17 +46,18 @@ public:
         QImage image;  // upright, fitted into the box
         QSize size;    // the full picture's, upright
     };
-    // The thumbnail of the staged image at `path`, read as `jpeg`. Raises what its decode raises.
-    Thumbnail Of(const std::string& path, const TNotebookJpeg& jpeg);
+    // The thumbnail of an image of the notebook, read as `jpeg` and kept in `file`. Raises what
+    // its decode raises.
+    Thumbnail Of(const std::shared_ptr<const TCachedImageFile>& file, const TNotebookJpeg& jpeg);
     // Decodes made so far (for tests).
     int Decodes() const { return decodes_; }
 
 private:
     struct Entry {
-        std::shared_ptr<UniqueFd> file;
+        std::shared_ptr<const TCachedImageFile> file;
         std::shared_future<Thumbnail> thumbnail;
     };
-    Thumbnail Decode(int fd, const TNotebookJpeg& jpeg, const std::string& path) const;
+    Thumbnail Decode(int fd, const TNotebookJpeg& jpeg, const std::string& name) const;
 
     int box_;
     std::mutex mutex_;
@@ -66,10 +66,10 @@ private:
     std::atomic<int> decodes_{0};
 };
 
-// Reads a staged "<n>_Image.jpg" in pieces (its metadata; its thumbnail from `thumbnails`) and
-// moves it into `cache`. Raises NotebookImageDamaged for a file that is no JPEG image it can
-// show, one of the decode refusals (PictureRefused) and kn::Error when the file cannot be read
-// or moved.
+// Reads a staged "<n>_Image.jpg" in pieces (its metadata) and moves it into `cache`; its
+// thumbnail comes from `thumbnails`. Raises NotebookImageDamaged for a file that is no JPEG image
+// it can show, one of the decode refusals (PictureRefused) and kn::Error when the file cannot be
+// read or moved.
 TNotebookImage LoadNotebookImage(const std::string& path, TNotebookThumbnails& thumbnails,
                                  TEncodedImageCache& cache);
 
