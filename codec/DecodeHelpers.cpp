@@ -123,6 +123,7 @@ public:
                     break;
             }
             if (slot.helper.Send(order, name, source, answer)) {
+                ++sent_;
                 outcome = slot.helper.Wait(seconds, stopEvent_.Get());
                 break;
             }
@@ -158,6 +159,7 @@ public:
     }
 
     int Ended() const { return ended_; }
+    int Sent() const { return sent_; }
 
     std::vector<pid_t> Pids() {
         std::lock_guard lock(mutex_);
@@ -299,6 +301,7 @@ private:
     std::mutex mutex_;
     std::condition_variable freed_;
     std::atomic<int> ended_{0};
+    std::atomic<int> sent_{0};
     std::vector<Slot> slots_;
     bool stopped_ = false;
     UniqueFd stopEvent_;
@@ -346,6 +349,10 @@ std::vector<pid_t> DecodeHelperPids() {
 
 int DecodeHelpersEnded() {
     return Pool().Ended();
+}
+
+int DecodeOrdersSent() {
+    return Pool().Sent();
 }
 
 }  // namespace kn

@@ -41,9 +41,10 @@ THelperOutcome AskDecodeHelper(const TWireOrder& order, std::string_view name, i
 void StopDecodeHelpers();
 void StopDecodeHelpersFromSignal();
 
-// The helpers running now, and how many ended before they answered, killed or by a failure of
-// their own (for tests).
+// The helpers running now, how many ended before they answered (killed, or by a failure of
+// their own), and the orders handed to helpers so far (for tests).
 std::vector<pid_t> DecodeHelperPids();
 int DecodeHelpersEnded();
+int DecodeOrdersSent();
 
 }  // namespace kn

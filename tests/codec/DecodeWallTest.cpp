@@ -11,7 +11,6 @@
 #include <cstring>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "codec/DecodeHelpers.h"
@@ -77,8 +76,8 @@ std::string BasePng(const test::TempDir& dir) {
     return path;
 }
 
-// The helper that will take the next decode, frozen (SIGSTOP) with `signal` on its way, so that
-// it ends while it holds that decode's order.
+// The helper that will take the next decode, frozen (SIGSTOP), so that it holds that decode's
+// order until it is let go.
 pid_t FrozenHelper(const std::string& png) {
     TImageParams params;
     LoadImageFile(png, params);  // a helper is running, and free
@@ -87,6 +86,26 @@ pid_t FrozenHelper(const std::string& png) {
     const pid_t helper = helpers.empty() ? -1 : helpers.front();
     kill(helper, SIGSTOP);
     return helper;
+}
+
+// The file decoded on a thread of its own, returned once its order is with a helper:
+// "decoded", or what the decode raised.
+std::future<std::string> Decode(const std::string& path) {
+    const int sent = DecodeOrdersSent();
+    std::future<std::string> decode = std::async(std::launch::async, [path] {
+        try {
+            TImageParams params;
+            LoadImageFile(path, params);
+            return std::string("decoded");
+        } catch (const Error& e) {
+            return std::string(e.what());
+        }
+    });
+    // Until its order is with the helper.
+    while (DecodeOrdersSent() == sent &&
+           decode.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout) {
+    }
+    return decode;
 }
 
 // A helper that crashes, or that never answers, ends; the decode it was doing is refused with a
@@ -109,18 +128,9 @@ TEST(DecodeWallTest, AHelperThatCrashesOrHangsCostsOneRefusalAndTheNextDecodeWor
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const pid_t helper = FrozenHelper(png);
-        std::future<std::string> decode = std::async(std::launch::async, [&] {
-            try {
-                TImageParams params;
-                LoadImageFile(png, params);
-                return std::string("decoded");
-            } catch (const Error& e) {
-                return std::string(e.what());
-            }
-        });
+        std::future<std::string> decode = Decode(png);
         if (row.signal != 0) {
             // The order waits in the frozen helper's socket; the signal ends it as it goes on.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             kill(helper, row.signal);
             kill(helper, SIGCONT);
         }
@@ -247,16 +257,7 @@ TEST(DecodeWallTest, StoppingTheHelpersEndsTheDecodesAtOnce) {
     test::TempDir dir;
     const std::string png = BasePng(dir);
     const pid_t helper = FrozenHelper(png);
-    std::future<std::string> decode = std::async(std::launch::async, [&] {
-        try {
-            TImageParams params;
-            LoadImageFile(png, params);
-            return std::string("decoded");
-        } catch (const Error& e) {
-            return std::string(e.what());
-        }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::future<std::string> decode = Decode(png);
     StopDecodeHelpersFromSignal();
     EXPECT_EQ(decode.get(), "\"" + png + "\" was not opened: the program is ending.");
     StopDecodeHelpers();

@@ -38,16 +38,21 @@ TEST(ProgramTest, SigtermClosesTheEditorNormally) {
     }
 }
 
-// The decode helpers the process `parent` started.
-std::vector<pid_t> HelpersOf(pid_t parent) {
+// The decode helpers the process `parent` started, and whether one of them is running (decoding)
+// rather than waiting for an order.
+std::vector<pid_t> HelpersOf(pid_t parent, bool& running) {
     std::vector<pid_t> helpers;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    running = false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         std::ifstream stat(entry.path() / "stat");
         std::string pid, name, state;
         pid_t ppid = 0;
         if (stat >> pid >> name >> state >> ppid && ppid == parent &&
-            name == "(" + std::string(kn::kDecodeHelperName).substr(0, 15) + ")")
+            name == "(" + std::string(kn::kDecodeHelperName).substr(0, 15) + ")") {
             helpers.push_back(std::stoi(pid));
+            running = running || state == "R";
+        }
     }
     return helpers;
 }
@@ -60,18 +65,22 @@ TEST(ProgramTest, SigtermEndsTheEditorWhileItDecodes) {
     kn::test::TempDir dir;
     const std::string notebook = dir.File("slow.kvb");
     kn::test::WriteFileBytes(
-        notebook, kn::test::NotebookOf({kn::test::ProgressiveAtScanLimit(10000, 350000)}));
+        notebook, kn::test::NotebookOf({kn::test::ProgressiveAtScanLimit(8000, 220000)}));
     QProcess editor;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     editor.setProcessEnvironment(environment);
     editor.start(QStringLiteral(KN_EDITOR_PROGRAM), {QString::fromStdString(notebook)});
     ASSERT_TRUE(editor.waitForStarted(5000));
-    // The notebook is opened about a second after the window shows; its picture then decodes.
-    QTest::qWait(2500);
-    ASSERT_EQ(editor.state(), QProcess::Running) << editor.readAllStandardError().toStdString();
-    const std::vector<pid_t> helpers = HelpersOf(static_cast<pid_t>(editor.processId()));
-    EXPECT_FALSE(helpers.empty()) << "no decode under way";
+    // The notebook is opened about a second after the window shows; its picture then decodes
+    // for seconds.
+    std::vector<pid_t> helpers;
+    bool decoding = false;
+    for (int wait = 0; wait < 750 && !decoding && editor.state() == QProcess::Running; ++wait) {
+        QTest::qWait(20);
+        helpers = HelpersOf(static_cast<pid_t>(editor.processId()), decoding);
+    }
+    ASSERT_TRUE(decoding) << "no decode under way: " << editor.readAllStandardError().toStdString();
     QElapsedTimer ending;
     ending.start();
     editor.terminate();
