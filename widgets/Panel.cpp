@@ -1,9 +1,11 @@
 #include "widgets/Panel.h"
 
+#include <QLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace kn {
 
@@ -51,7 +53,19 @@ void TPanel::SetCaption(const QString& caption, Qt::Alignment alignment, int mar
     caption_ = caption;
     alignment_ = alignment;
     margin_ = margin;
+    if (layout())
+        layout()->invalidate();
     update();
+}
+
+QSize TPanel::CaptionSize() const {
+    const int border = border_ ? 2 : 0;
+    const int icon = icon_.isNull() ? 0 : icon_.width() + 2;
+    const QSize text =
+        caption_.isEmpty() ? QSize(0, 0) : fontMetrics().size(Qt::TextSingleLine, caption_);
+    const int margins = (alignment_ & Qt::AlignRight) ? 2 * margin_ : margin_;
+    return QSize(border + margins + icon + text.width(),
+                 border + std::max(text.height(), icon_.height()));
 }
 
 void TPanel::SetCaptionColor(const QColor& color) {

@@ -10,7 +10,8 @@ namespace kn {
 
 // A plain panel of the window designs: a fill (a colour, a vertical gradient or a tiled
 // wallpaper), an optional 1-pixel border, an optional caption with an optional icon before it,
-// and optionally a sizing grip in its bottom-right corner. Children are laid out by the owner.
+// and optionally a sizing grip in its bottom-right corner. Children are laid out by the owner;
+// a new caption asks the panel's layout, when it has one, to make room for it.
 class TPanel : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     void SetSizeGrip(bool on);
 
     QString Caption() const { return caption_; }
+    // What the caption, its icon and its margin take, in the panel's font.
+    QSize CaptionSize() const;
     QColor CaptionColor() const { return captionColor_; }
 
 signals:
