@@ -46,17 +46,12 @@ void TExeController::CreateExeClick() {
     exeMode_ = 1;
 
     TOpenSaveGeneralForm& dialog = *notebookDialog;
-    dialog.DrawPanel->SetCaption(QString::fromLatin1(kExeCaption), Qt::AlignLeft | Qt::AlignVCenter,
-                                 8);
-    dialog.bt_OpenText->hide();
-    dialog.bt_SaveText->show();
+    dialog.SetUpSave(QString::fromLatin1(kExeCaption));
     const int result = dialog.exec();
     const QString path = dialog.ComposedPath(QStringLiteral(".exe"));
-    if (result != 1 || dialog.Edit2->text().isEmpty() || path.isEmpty())
+    if (result != 1 || dialog.TypedName().isEmpty() || path.isEmpty())
         return;
-    dialog.NotebookFolder = dialog.ExplorerTree1->SelectedPath();
-    dialog.NotebookName = dialog.Edit2->text();
-    dialog.NotebookPath = path;
+    dialog.KeepSaveChoice(path);
     BuildNotebookExe(path.toStdString(), QCoreApplication::applicationDirPath().toStdString());
 }
 

@@ -63,10 +63,9 @@ public:
         if (!form_)
             return;
         scope_ = std::make_unique<TProgressScope>(*form_);
-        form_->Label1->setText(operation);
-        form_->Label2->clear();
-        form_->ProgressBar1->SetMax(steps);
-        form_->ProgressBar1->SetPosition(0);
+        form_->SetOperation(operation);
+        form_->SetFile(QString());
+        form_->SetBar(steps, 0);
         form_->ShowNow();
     }
     void Step(int index) {
@@ -78,7 +77,7 @@ public:
     void ShowFile(const std::string& path) {
         if (!form_)
             return;
-        form_->Label2->setText(
+        form_->SetFile(
             path.empty() ? QString()
                          : QString::fromStdString(std::filesystem::path(path).filename().string()));
         form_->repaint();
@@ -90,7 +89,7 @@ public:
     void Relabel(const QString& operation) {
         if (!form_)
             return;
-        form_->Label1->setText(operation);
+        form_->SetOperation(operation);
         form_->repaint();
     }
 
@@ -190,7 +189,7 @@ void TImageListController::AddImagesFromDialog() {
     dialogs_.SaveDialogForm->SetUpOpenMode();
     const int result = dialogs_.SaveDialogForm->exec();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (result != 6 || dialogs_.SaveDialogForm->ChosenImagePath.isEmpty())
+    if (result != 6 || dialogs_.SaveDialogForm->ChosenImagePath().isEmpty())
         return;
     std::vector<std::string> paths;
     for (const QString& path : dialogs_.SaveDialogForm->SelectedPaths())

@@ -24,7 +24,7 @@ TViewerProgram::TViewerProgram()
     MainForm->Dialogs.PrintForm = PrintForm;
     MainForm->Dialogs.AboutBox = AboutBox;
     MainForm->Dialogs.DirectoryDialogForm = DirectoryDialogForm;
-    SaveDialogForm->TransparentForm = TransparentForm;
+    SaveDialogForm->SetTransparentForm(TransparentForm);
 }
 
 TViewerProgram::~TViewerProgram() = default;

@@ -14,6 +14,7 @@
 #include "notebook/StagingText.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/ElfStandIn.h"
 #include "tests/support/TempDir.h"
@@ -87,10 +88,11 @@ TEST_F(NotebookExeCommandTest,
                   .arg(QLocale::system().formattedDataSize(written, 1,
                                                            QLocale::DataSizeTraditionalFormat)));
     // The window keeps what it last showed: the command's own texts, the bar at its end.
-    EXPECT_EQ(program->InfoForm->Label1->text(), QStringLiteral("Create Notebook executable file"));
-    EXPECT_EQ(program->InfoForm->Label2->text(), QStringLiteral("Book.exe"));
-    EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), 2 + 3);
-    EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 2 + 3);
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label1()->text(),
+              QStringLiteral("Create Notebook executable file"));
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label2()->text(), QStringLiteral("Book.exe"));
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Max(), 2 + 3);
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Position(), 2 + 3);
     EXPECT_TRUE(CacheLeftovers().empty());
 
     struct stat st;
@@ -269,14 +271,15 @@ TEST_F(NotebookExeCommandTest, DamagedProgramsAndAReadOnlyOutputAreRefusedBefore
 TEST_F(NotebookExeCommandTest, TheDialogListsExecutablesWhileItShowsAndCancellingWritesNothing) {
     PlacePieces(true, true);
     TOpenSaveGeneralForm& dialog = *program->OpenSaveGeneralForm;
+    const test::NotebookDialogPage page(dialog);
     int modeWhileShown = -1;
     QString extensionWhileShown, captionWhileShown;
     WhenShown(dialog, [&] {
         modeWhileShown = parts().Held.ExeMode();
         extensionWhileShown = dialog.ListedExtension();
-        captionWhileShown = dialog.DrawPanel->Caption();
-        dialog.Edit2->setText(QStringLiteral("Cancelled"));
-        dialog.bt_CancelOpenClick();
+        captionWhileShown = page.DrawPanel()->Caption();
+        page.Edit2()->setText(QStringLiteral("Cancelled"));
+        page.bt_CancelOpen()->click();
     });
     parts().Run(Command::CreateExe);
     EXPECT_EQ(modeWhileShown, 1);
@@ -294,7 +297,7 @@ TEST_F(NotebookExeCommandTest, AnEmptyStripAsksNothing) {
     bool dialogShown = false;
     WhenShown(*program->OpenSaveGeneralForm, [&] {
         dialogShown = true;
-        program->OpenSaveGeneralForm->bt_CancelOpenClick();
+        test::NotebookDialogPage(*program->OpenSaveGeneralForm).bt_CancelOpen()->click();
     });
     parts().Run(Command::CreateExe);
     QTest::qWait(50);

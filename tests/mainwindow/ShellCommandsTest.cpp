@@ -6,6 +6,7 @@
 
 #include "platform/base/DesktopAssociation.h"
 #include "platform/base/Paths.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/EditorFixture.h"
 #include "tests/support/TempDir.h"
 #include "widgets/DesktopLauncher.h"
@@ -114,8 +115,8 @@ TEST_F(ShellCommandsTest, AboutShowsTheEditorsBoxUntilOk) {
     Start();
     QString shownName;
     WhenShown(*program->AboutBox, [&] {
-        shownName = program->AboutBox->ProductName->text();
-        QTest::mouseClick(program->AboutBox->bt_OKAbout, Qt::LeftButton);
+        shownName = test::AboutPage(*program->AboutBox).ProductName()->text();
+        QTest::mouseClick(test::AboutPage(*program->AboutBox).bt_OKAbout(), Qt::LeftButton);
     });
     QTest::mouseClick(parts().Frame.bt_About(), Qt::LeftButton);
     EXPECT_EQ(shownName, QStringLiteral("Kelvo Notebook"));

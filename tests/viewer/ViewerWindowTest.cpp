@@ -16,6 +16,7 @@
 
 #include "dialogs/InfoForm.h"
 #include "platform/base/FileTree.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace kn::test {
@@ -60,7 +61,7 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
     EXPECT_TRUE(parts.Status.pn_NameNotebook()->Caption().isEmpty());
     EXPECT_FALSE(parts.StartTimer()->isActive());
     EXPECT_FALSE(viewer->InfoForm->isVisible());
-    EXPECT_EQ(viewer->InfoForm->Label2->text(), QString());
+    EXPECT_EQ(test::ProgressPage(*viewer->InfoForm).Label2()->text(), QString());
 
     // The timer was armed once: nothing more happens later.
     QTest::qWait(1300);
@@ -85,10 +86,10 @@ TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
         int shown = 0;
         WhenShown(print, [&] {
             ++shown;
-            EXPECT_EQ(print.ThumbView2->ImageCount(), 1);
-            EXPECT_EQ(print.ThumbView2->Bitmap(0).size(), QSize(200, 120));
-            EXPECT_EQ(print.PageBitmap.Width(), 2100);
-            print.bt_Exit->click();
+            EXPECT_EQ(test::PrintPage(print).ThumbView2()->ImageCount(), 1);
+            EXPECT_EQ(test::PrintPage(print).ThumbView2()->Bitmap(0).size(), QSize(200, 120));
+            EXPECT_EQ(print.PageBitmap().Width(), 2100);
+            test::PrintPage(print).bt_Exit()->click();
         });
         way();
         QTest::qWait(10);
@@ -238,9 +239,9 @@ TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
         if (QApplication::activeModalWidget() != &box)
             return;
         answer.stop();
-        shownName = box.ProductName->text();
+        shownName = test::AboutPage(box).ProductName()->text();
         shownCentre = box.frameGeometry().center();
-        QTest::mouseClick(box.bt_OKAbout, Qt::LeftButton);
+        QTest::mouseClick(test::AboutPage(box).bt_OKAbout(), Qt::LeftButton);
     });
     answer.start(5);
     QTest::mouseClick(parts.Frame.bt_About(), Qt::LeftButton);
