@@ -11,12 +11,15 @@
 #include <functional>
 #include <memory>
 
+#include "codec/ImageCodec.h"
+#include "codec/QtBitmap.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/TransparentForm.h"
 #include "platform/base/Notifier.h"
 #include "tests/dialogs/DialogPages.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/TempDir.h"
 
@@ -101,6 +104,50 @@ TEST_F(SaveDialogFormTest, EachClickedRowIsPreviewedAndAFailedPreviewShowsItsErr
     EXPECT_EQ(page().Label6()->text(), QStringLiteral("Width: 9; Height: 4"));
     EXPECT_EQ(page().Label10()->text(), QStringLiteral("c.bmp"));
     EXPECT_EQ(recorder.errors.size(), 1u);
+}
+
+// A photo taken on its side is previewed upright, with its upright size, as the strip and the
+// preview show it: the blue band along its stored left edge comes to stand where the turn puts
+// it.
+TEST_F(SaveDialogFormTest, ThePreviewTurnsThePictureByItsOrientation) {
+    const struct {
+        int orientation;
+        QSize shown;
+        QPoint blue;  // a point of the band in the shown picture
+        QPoint red;
+    } rows[] = {
+        {1, {900, 600}, {20, 300}, {800, 300}},
+        {3, {900, 600}, {880, 300}, {100, 300}},
+        {6, {600, 900}, {300, 20}, {300, 800}},
+        {8, {600, 900}, {300, 880}, {300, 100}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.orientation);
+        test::TempDir folder;
+        const std::string path = folder.File("photo.jpg");
+        QImage picture(900, 600, QImage::Format_RGB32);
+        picture.fill(QColor(220, 30, 30));
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 100; ++x)
+                picture.setPixelColor(x, y, QColor(30, 30, 220));
+        TImageParams params;
+        params.HasExif = true;
+        SaveImageFile(path, BitmapFromQImage(picture), params);
+        ASSERT_EQ(test::CommandOutput("exiftool -q -q -overwrite_original -Orientation#=" +
+                                      std::to_string(row.orientation) + " '" + path + "' 2>&1"),
+                  "");
+        form->SetUpOpenMode();
+        ShowOn(folder.Path());
+        const QImage& shown = page().FileImage()->Image();
+        EXPECT_EQ(shown.size(), row.shown);
+        EXPECT_EQ(
+            page().Label6()->text(),
+            QStringLiteral("Width: %1; Height: %2").arg(row.shown.width()).arg(row.shown.height()));
+        EXPECT_GT(shown.pixelColor(row.blue).blue(), 150);
+        EXPECT_GT(shown.pixelColor(row.red).red(), 150);
+        EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+        form->hide();
+    }
 }
 
 TEST_F(SaveDialogFormTest, OpenModeAndSaveModeAndTheirResults) {

@@ -4,14 +4,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/SaveDialogForm.h"
 #include "dialogs/TransparentForm.h"
 #include "tests/dialogs/DialogPages.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "widgets/MessageBoxes.h"
 
 namespace kn::test {
 namespace {
@@ -146,6 +151,45 @@ TEST_F(ViewerSaveDialogTest, SevenFormatsEachWithItsPanel) {
         formats->setCurrentIndex(index);
         check(page().GIFPanel(), index);
     }
+}
+
+// Saving over a file asks first, in a box that stands over the dialog, which the viewer keeps at
+// the desktop's centre, away from its main window.
+TEST_F(ViewerSaveDialogTest, TheReplaceQuestionStandsOverTheDialog) {
+    TMessageBoxes boxes;
+    WindowParts(*viewer->MainForm).StartTimer()->setInterval(60000);
+    viewer->MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->MainForm.get()));
+    viewer->MainForm->move(10, 10);
+    ASSERT_TRUE(Filled(5, 5, Qt::red).save(Q(dir.File("taken.bmp")), "BMP"));
+    ASSERT_TRUE(page().ExplorerTree1()->BrowseTo(Q(dir.Path())));
+    dialog().SetUpSaveMode(Filled(30, 20, Qt::blue));
+
+    QString asked;
+    QRect box, under;
+    QTimer answerBox;
+    QObject::connect(&answerBox, &QTimer::timeout, [&] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible())
+            return;
+        answerBox.stop();
+        asked = question->text().remove(QChar(0x200B));
+        box = question->frameGeometry();
+        under = dialog().frameGeometry();
+        question->button(QMessageBox::No)->click();
+    });
+    DialogAnswer answer(dialog(), [&] {
+        page().ComboBox2()->setCurrentIndex(0);  // BMP
+        page().Edit2KeyFilter()->SetText(QStringLiteral("taken"));
+        answerBox.start(5);
+        page().bt_SaveImage()->click();
+        page().bt_CancelSave()->click();
+    });
+    dialog().exec();
+    EXPECT_EQ(asked, QStringLiteral("\"taken.bmp\" already exists. Replace it?"));
+    EXPECT_LE((box.center() - under.center()).manhattanLength(), 2);
+    EXPECT_GT((under.center() - viewer->MainForm->frameGeometry().center()).manhattanLength(), 100);
+    EXPECT_EQ(QImage(Q(dir.File("taken.bmp"))).size(), QSize(5, 5)) << "No keeps the file";
 }
 
 TEST_F(ViewerSaveDialogTest, StandsAtTheDesktopsCentreInTheViewersColours) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -81,6 +82,34 @@ TEST(MessageBoxesTest, ABoxIsNeverWiderThanTheScreen) {
         EXPECT_LE(label->geometry().right(), box->width());
         const int line = label->fontMetrics().height();
         EXPECT_EQ(label->height() > 2 * line, row.wraps) << label->height();
+        box->hide();
+    }
+}
+
+// A box stands over the dialog that asks, also where the window system left no window active
+// (a frameless dialog that never took the focus), and not where the platform would put a new
+// window.
+TEST(MessageBoxesTest, ABoxStandsOverTheDialogThatAsks) {
+    QWidget main;
+    main.setGeometry(300, 200, 480, 360);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QDialog dialog(&main, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setGeometry(40, 50, 320, 240);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (QWidget* active : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(nullptr)}) {
+        SCOPED_TRACE(active ? "the dialog active" : "no window active");
+        QApplication::setActiveWindow(active);
+        auto box = MakeMessageBox(QMessageBox::Question,
+                                  QStringLiteral("\"a.bmp\" already exists. Replace it?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        EXPECT_EQ(box->parentWidget(), &dialog);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_LE(
+            (box->frameGeometry().center() - dialog.frameGeometry().center()).manhattanLength(), 2);
         box->hide();
     }
 }
