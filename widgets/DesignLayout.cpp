@@ -22,6 +22,13 @@ DesignBox BoxOf(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
+// The design layout of the container that `layout`'s container stands in, if it has one.
+TDesignLayout* EnclosingLayout(const QLayout& layout) {
+    const QWidget* container = layout.parentWidget();
+    const QWidget* outer = container ? container->parentWidget() : nullptr;
+    return outer ? qobject_cast<TDesignLayout*>(outer->layout()) : nullptr;
+}
+
 }  // namespace
 
 QSize TextNeed(const QWidget& widget, int width) {
@@ -142,6 +149,9 @@ QSize TDesignLayout::sizeHint() const {
 void TDesignLayout::invalidate() {
     least_ = QSize();
     QLayout::invalidate();
+    // The container's need changes with what it holds: the layout it stands in measures it again.
+    if (TDesignLayout* enclosing = EnclosingLayout(*this))
+        enclosing->invalidate();
 }
 
 void TDesignLayout::setGeometry(const QRect& rect) {
@@ -151,10 +161,16 @@ void TDesignLayout::setGeometry(const QRect& rect) {
         const DesignBox& box = placed.boxes[i];
         const QRect place(rect.x() + box.x, rect.y() + box.y, box.width, box.height);
         // Set on the widget itself: a layout item leaves a hidden widget where it was.
-        if (QWidget* widget = entries_[i].item->widget())
-            widget->setGeometry(place);
-        else
+        QWidget* widget = entries_[i].item->widget();
+        if (!widget) {
             entries_[i].item->setGeometry(place);
+            continue;
+        }
+        widget->setGeometry(place);
+        // What a container holds stands in place at once, not only once its own layout request
+        // comes round.
+        if (auto* inner = qobject_cast<TDesignLayout*>(widget->layout()))
+            inner->setGeometry(QRect(QPoint(0, 0), place.size()));
     }
 }
 
