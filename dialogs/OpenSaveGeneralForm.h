@@ -4,12 +4,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
-#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "dialogs/NameKeyFilter.h"
-#include "widgets/CaptionDrag.h"
 #include "widgets/DesignLayout.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FramelessForm.h"

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "platform/bitmap/PageLayout.h"
-#include "widgets/CaptionDrag.h"
 #include "widgets/DesignLayout.h"
 #include "widgets/FramelessForm.h"
 #include "widgets/ImageView.h"

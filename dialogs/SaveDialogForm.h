@@ -15,7 +15,6 @@
 #include "dialogs/NameKeyFilter.h"
 #include "metadata/CodecSettings.h"
 #include "metadata/ImageParams.h"
-#include "widgets/CaptionDrag.h"
 #include "widgets/DesignLayout.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FramelessForm.h"

@@ -8,6 +8,7 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QWidgetItem>
+#include <algorithm>
 
 #include "widgets/ElidedLabel.h"
 #include "widgets/SpeedButton.h"
@@ -15,7 +16,8 @@
 namespace kn {
 namespace {
 
-// Room above and below one line of text inside an edit box's or a list's frame.
+// Room around one line of text inside an edit box's or a drop-down list's frame, above and below
+// together.
 constexpr int kEditMargins = 4;
 
 DesignBox BoxOf(const QRect& rect) {
@@ -52,8 +54,10 @@ QSize TextNeed(const QWidget& widget, int width) {
     if (const auto* button = qobject_cast<const TSpeedButton*>(&widget))
         return button->ContentSize();
     if (qobject_cast<const QCheckBox*>(&widget) || qobject_cast<const QRadioButton*>(&widget)) {
-        const int indicator =
-            widget.style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, &widget);
+        const QStyle::PixelMetric metric = qobject_cast<const QRadioButton*>(&widget)
+                                               ? QStyle::PM_ExclusiveIndicatorHeight
+                                               : QStyle::PM_IndicatorHeight;
+        const int indicator = widget.style()->pixelMetric(metric, nullptr, &widget);
         return {widget.sizeHint().width(), std::max(line, indicator)};
     }
     if (qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QComboBox*>(&widget)) {
