@@ -713,6 +713,30 @@ TEST_F(SaveAllTest, NamesFromTheImagesNumberedWhereTakenAndTheFolderKept) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
+// The folder used last was moved away since: the picker opens at the nearest folder above it,
+// where a new folder is made and the images are written.
+TEST_F(SaveAllTest, AFolderMovedAwayStartsThePickerAtTheNearestOneAbove) {
+    AddPng("photo.png", PhotoWithWhite(16, 12));
+    Name(0, QStringLiteral("photo"));
+    const std::string trips = out.File("out/Trips");
+    ASSERT_TRUE(QDir().mkpath(Q(trips + "/2024")));
+    SaveAll(trips + "/2024");
+    ASSERT_EQ(parts().Held.SaveAllImagesFolder(), trips + "/2024");
+    ASSERT_TRUE(QDir().rename(Q(trips + "/2024"), Q(out.File("out/Moved"))));
+
+    DialogAnswer answer(picker(), [&] {
+        const test::FolderPickerPage page(picker());
+        pickerOpenedAt = page.DirectTree()->SelectedPath();
+        QTest::mouseClick(page.bt_CreateFolder(), Qt::LeftButton);
+        QTest::mouseClick(page.bt_Ok(), Qt::LeftButton);
+    });
+    parts().Frame.bt_ExtractAllImages()->click();
+    EXPECT_EQ(pickerOpenedAt, Q(trips));
+    EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(parts().Held.SaveAllImagesFolder(), trips + "/My New Folder");
+    EXPECT_EQ(FolderEntries(trips + "/My New Folder"), std::vector<std::string>{"photo.jpg"});
+}
+
 // An image that came as a JPEG file keeps its compressed data and its metadata; the others are
 // encoded at their record's quality.
 TEST_F(SaveAllTest, JpegImagesAreCopiedWithoutReencoding) {

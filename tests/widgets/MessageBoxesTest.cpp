@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "tests/support/QStringPrinting.h"
 
@@ -83,6 +86,38 @@ TEST(MessageBoxesTest, ABoxIsNeverWiderThanTheScreen) {
         const int line = label->fontMetrics().height();
         EXPECT_EQ(label->height() > 2 * line, row.wraps) << label->height();
         box->hide();
+    }
+}
+
+// An error shows the error icon; the program's plain messages the information icon.
+TEST(MessageBoxesTest, ErrorsShowTheErrorIcon) {
+    TMessageBoxes boxes;
+    const struct {
+        const char* what;
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+    } rows[] = {
+        {"an error",
+         [] { ErrorReporter().ReportError("Cannot create folder \"x\": Permission denied"); },
+         QMessageBox::Critical},
+        {"a message", [] { ShowMessage("Choose a notebook file first."); },
+         QMessageBox::Information},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            shown = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(5);
+        row.show();
+        EXPECT_EQ(shown, row.icon);
     }
 }
 
