@@ -113,9 +113,12 @@ TPanel* MakeEmptyListPanel(TDesignLayout& layout, const QRect& place) {
     panel->setFont(CaptionFont(12, true));
     panel->SetCaptionColor(FormColor());
     panel->SetCaption(QStringLiteral("No supported files in the selected folder"));
-    // The caption is centred: it may grow the panel, never be cut by it.
+    // A caption too wide for the panel goes on more lines, and the panel grows downwards over
+    // the list rather than over what stands beside it.
+    panel->SetCaptionWraps(true);
     TDesignLayout* inner = layout.PlaceContainer(panel, place);
-    inner->Reserve(QRect(QPoint(0, 0), place.size()), [panel] { return panel->CaptionSize(); });
+    inner->Reserve(QRect(QPoint(0, 0), place.size()),
+                   [panel, width = place.width()] { return panel->CaptionSize(width); });
     return panel;
 }
 

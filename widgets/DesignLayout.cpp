@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidgetItem>
 #include <algorithm>
 
@@ -63,7 +64,19 @@ QSize TextNeed(const QWidget& widget, int width) {
     if (qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QComboBox*>(&widget)) {
         const int frame =
             widget.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &widget);
-        return {0, line + kEditMargins + 2 * frame};
+        int width = 0;
+        // A drop-down list is as wide as its longest item and its arrow; an edit box scrolls.
+        if (const auto* list = qobject_cast<const QComboBox*>(&widget)) {
+            int widest = 0;
+            for (int i = 0; i < list->count(); ++i)
+                widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            width = list->style()
+                        ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, line), list)
+                        .width();
+        }
+        return {width, line + kEditMargins + 2 * frame};
     }
     return {0, 0};
 }

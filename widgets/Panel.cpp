@@ -58,12 +58,27 @@ void TPanel::SetCaption(const QString& caption, Qt::Alignment alignment, int mar
     update();
 }
 
-QSize TPanel::CaptionSize() const {
+void TPanel::SetCaptionWraps(bool wraps) {
+    wraps_ = wraps;
+    if (layout())
+        layout()->invalidate();
+    update();
+}
+
+QSize TPanel::CaptionSize(int width) const {
     const int border = border_ ? 2 : 0;
     const int icon = icon_.isNull() ? 0 : icon_.width() + 2;
-    const QSize text =
-        caption_.isEmpty() ? QSize(0, 0) : fontMetrics().size(Qt::TextSingleLine, caption_);
     const int margins = (alignment_ & Qt::AlignRight) ? 2 * margin_ : margin_;
+    QSize text(0, 0);
+    if (!caption_.isEmpty() && wraps_ && width > 0) {
+        const int room = std::max(width - border - margins - icon, 1);
+        text = fontMetrics()
+                   .boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX),
+                                 int(alignment_) | Qt::TextWordWrap, caption_)
+                   .size();
+    } else if (!caption_.isEmpty()) {
+        text = fontMetrics().size(Qt::TextSingleLine, caption_);
+    }
     return QSize(border + margins + icon + text.width(),
                  border + std::max(text.height(), icon_.height()));
 }
@@ -120,7 +135,8 @@ void TPanel::paintEvent(QPaintEvent*) {
         textRect.setLeft(textLeft);
         if (alignment_ & Qt::AlignRight)
             textRect.setRight(inner.right() - margin_);
-        painter.drawText(textRect, int(alignment_) | Qt::TextSingleLine, caption_);
+        painter.drawText(
+            textRect, int(alignment_) | (wraps_ ? Qt::TextWordWrap : Qt::TextSingleLine), caption_);
     }
     if (sizeGrip_) {
         // Three diagonal ridges, as the desktop's own sizing grips draw them.

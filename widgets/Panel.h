@@ -28,8 +28,13 @@ public:
     void SetSizeGrip(bool on);
 
     QString Caption() const { return caption_; }
-    // What the caption, its icon and its margin take, in the panel's font.
-    QSize CaptionSize() const;
+    // A caption that wraps at word breaks onto more lines where the panel is too narrow for it
+    // (by default it stays one line).
+    void SetCaptionWraps(bool wraps);
+    bool CaptionWraps() const { return wraps_; }
+    // What the caption, its icon and its margin take in the panel's font: on one line, or, for a
+    // caption that wraps, in a panel `width` pixels wide.
+    QSize CaptionSize(int width = -1) const;
     QColor CaptionColor() const { return captionColor_; }
 
 signals:
@@ -55,6 +60,7 @@ private:
     QString caption_;
     Qt::Alignment alignment_ = Qt::AlignCenter;
     int margin_ = 0;
+    bool wraps_ = false;
     QColor captionColor_ = Qt::black;
     QPixmap icon_;
     bool sizeGrip_ = false;

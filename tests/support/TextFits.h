@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <string>
 #include <vector>
@@ -95,7 +96,7 @@ inline std::string TextCut(const QWidget& widget) {
         for (const QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!child->isHidden())
                 free = std::min(free, child->x());
-        need = panel->CaptionSize();
+        need = panel->CaptionSize(panel->CaptionWraps() ? free : -1);
         room = QSize(free, panel->height());
     } else {
         return "";
@@ -106,24 +107,19 @@ inline std::string TextCut(const QWidget& widget) {
 }
 
 // Every named control of `window` (outside the dialogs it owns) whose text is cut, that reaches
-// out of the control it lies on, or that covers a shown control beside it; empty when every text
-// reads whole. The window's own client area (its face) is exempt from the reach test: a window
-// may show only part of it.
+// out of the control it lies on, or that covers part of a shown control beside it (a panel may
+// lie wholly on a list); empty when every text reads whole. The window's own client area (its
+// face) is exempt from the reach test: a window may show only part of it.
 inline std::vector<std::string> CutTexts(const QWidget& window) {
     std::vector<std::string> faults;
     const QList<QWidget*> widgets = window.findChildren<QWidget*>();
-    const auto named = [&](const QWidget* widget) {
+    const auto shown = [&](const QWidget* widget) {
         return !widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_") &&
-               !widget->isWindow() && OwnPart(window, widget);
-    };
-    const auto leaf = [](const QWidget* widget) {
-        return qobject_cast<const QLabel*>(widget) ||
-               qobject_cast<const QAbstractButton*>(widget) ||
-               qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget);
+               !widget->isWindow() && OwnPart(window, widget) && widget->isVisibleTo(&window);
     };
     for (const QWidget* widget : widgets) {
         // What the user cannot see (a panel of another format) is laid out when it is shown.
-        if (!named(widget) || !widget->isVisibleTo(&window))
+        if (!shown(widget))
             continue;
         const std::string cut = TextCut(*widget);
         if (!cut.empty())
@@ -132,14 +128,12 @@ inline std::vector<std::string> CutTexts(const QWidget& window) {
         if (parent && parent != &window &&
             !QRect(QPoint(0, 0), parent->size()).contains(widget->geometry()))
             faults.push_back(NameOf(*widget) + " reaches out of " + NameOf(*parent));
-        if (!leaf(widget))
-            continue;
         for (const QWidget* other : widgets) {
-            if (other == widget || other->parentWidget() != parent || !named(other) ||
-                !leaf(other) || !other->isVisibleTo(&window) || other < widget)
+            if (other <= widget || other->parentWidget() != parent || !shown(other))
                 continue;
-            if (widget->geometry().intersects(other->geometry()))
-                faults.push_back(NameOf(*widget) + " covers " + NameOf(*other));
+            const QRect a = widget->geometry(), b = other->geometry();
+            if (a.intersects(b) && !a.contains(b) && !b.contains(a))
+                faults.push_back(NameOf(*widget) + " covers part of " + NameOf(*other));
         }
     }
     return faults;
