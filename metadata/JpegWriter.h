@@ -13,6 +13,9 @@
 // The record's settings used: JpegColorSpace (0 RGB, 1 gray, 2 YCbCr, 3 CMYK, 4 YCCK),
 // JpegQuality, JpegDctMethod, JpegChromaSubsampling, JpegOptimalHuffman, JpegSmooth,
 // JpegProgressive, DpiX and DpiY (written as the JFIF density; 0 is written as 300).
+//
+// A picture with alpha is written as it looks laid over white, by every writer here: the notebook's
+// images, executables, Save All Images and EXIF thumbnails all come through them.
 
 #include <cstdint>
 #include <span>

@@ -1,52 +1,19 @@
 // Images nobody changed leave the editor as the very bytes they came as, from every writer that
 // copies JPEG data: Save Notebook, Create EXE and Save All Images, also after the notebook was
 // opened again. An IPTC edit of one image changes that image alone.
-#include <sys/stat.h>
-
 #include <QTest>
-#include <cstring>
-#include <map>
 
-#include "mainwindow/ImageSaveCommands.h"
 #include "metadata/JpegReader.h"
-#include "notebook/NotebookExeNames.h"
 #include "platform/base/Paths.h"
-#include "tests/mainwindow/StoreFixture.h"
+#include "tests/mainwindow/EveryWriterFixture.h"
 #include "tests/metadata/ExiftoolTags.h"
 #include "tests/metadata/JpegTestFiles.h"
-#include "tests/notebook/PackBytes.h"
-#include "tests/support/ElfStandIn.h"
-#include "tests/support/TempDir.h"
 
 namespace kn::test {
 namespace {
 
 constexpr int kIptcTab = 1;
 constexpr int kKeywordsRow = 3;
-
-std::map<std::string, std::string> EntriesOf(const std::string& packBytes) {
-    std::map<std::string, std::string> entries;
-    for (auto& [name, contents] : PackEntries(packBytes))
-        entries[name] = contents;
-    return entries;
-}
-
-// The image files of a packed notebook, in image order.
-std::vector<std::string> ImagesOfPackedNotebook(const std::string& notebookBytes) {
-    const std::map<std::string, std::string> images =
-        EntriesOf(EntriesOf(notebookBytes).at("CompImage.spt"));
-    std::vector<std::string> out;
-    for (size_t i = 1; images.count(std::to_string(i) + "_Image.jpg"); ++i)
-        out.push_back(images.at(std::to_string(i) + "_Image.jpg"));
-    EXPECT_EQ(out.size(), images.size());
-    return out;
-}
-
-int32_t LengthAt(const std::string& bytes, size_t offset) {
-    int32_t value = 0;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
 
 std::string ExifBytes() {
     return ExifPayload(1, 72, 1, 2, PlainJpeg(Gradient(16, 12)));
@@ -110,56 +77,12 @@ std::vector<CraftedFile> CraftedFiles() {
     };
 }
 
-class UnchangedImagesTest : public StoreFixture {
+class UnchangedImagesTest : public EveryWriterFixture {
 protected:
-    void SetUp() override { Start(); }
-
-    void Add(const std::vector<std::string>& paths) {
-        RunGuarded([&] { form().AddImageFiles(paths); });
-        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-        ASSERT_EQ(store().Count(), static_cast<int>(paths.size()));
-    }
-
-    std::vector<std::string> SaveNotebook(const std::string& name) {
-        const std::string notebook = dir.File(name);
-        RunGuarded([&] { form().SaveNotebookTo(notebook); });
-        EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
-        return ImagesOfPackedNotebook(ReadFileBytes(notebook));
-    }
-
-    // Create EXE with stand-in programs; the images of the notebook packed into it.
-    std::vector<std::string> CreateExe(const std::string& name) {
-        WriteFileBytes(programs.File(kStubProgramName), stubBytes);
-        WriteFileBytes(programs.File(kViewerProgramName), ElfStandIn(2000, 'v', "VIEWER-END"));
-        WriteFileBytes(programs.File(kRuntimePackName), "stand-in runtime");
-        const std::string exe = dir.File(name);
-        form().BuildNotebookExe(exe, programs.Path());
-        EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
-        const std::string bytes = ReadFileBytes(exe);
-        const size_t s = stubBytes.size();
-        const int32_t k = LengthAt(bytes, s);
-        EXPECT_GT(k, 0);
-        return ImagesOfPackedNotebook(bytes.substr(s + 4, static_cast<size_t>(k)));
-    }
-
-    std::vector<std::string> SaveAll(const std::string& folderName) {
-        const std::string folder = dir.File(folderName);
-        mkdir(folder.c_str(), 0700);
-        std::vector<std::string> images;
-        for (const std::string& path : SaveAllImagesTo(store(), folder, nullptr))
-            images.push_back(ReadFileBytes(path));
-        return images;
-    }
-
     // Every writer that copies JPEG data gives back `originals` byte for byte.
     void ExpectEveryWriterKeeps(const std::vector<std::string>& originals,
                                 const std::vector<std::string>& names, const std::string& tag) {
-        const std::vector<std::pair<std::string, std::vector<std::string>>> outputs = {
-            {"Save Notebook", SaveNotebook(tag + ".kvb")},
-            {"Create EXE", CreateExe(tag + ".exe")},
-            {"Save All Images", SaveAll(tag + "-all")},
-        };
-        for (const auto& [writer, images] : outputs) {
+        for (const auto& [writer, images] : EveryWriter(tag)) {
             ASSERT_EQ(images.size(), originals.size()) << writer;
             for (size_t i = 0; i < originals.size(); ++i)
                 EXPECT_TRUE(images[i] == originals[i]) << tag << ", " << writer << ": " << names[i];
@@ -171,11 +94,6 @@ protected:
         for (int i = 0; i < store().Count(); ++i)
             ClickThumbnail(i);
     }
-
-    ScopedUserHome home;
-    TempDir dir;
-    TempDir programs;
-    const std::string stubBytes = ElfStandIn(1033, 's', "STUB-END");
 };
 
 TEST_F(UnchangedImagesTest, CraftedFilesComeBackByteForByteAndAnEditChangesOnlyItsImage) {
