@@ -15,6 +15,8 @@ TPanel* StatusPanel(QWidget* parent, const char* name) {
     panel->SetBorderColor(QColor(203, 150, 150));
     panel->setFont(CaptionFont(12));
     panel->SetCaption(QString(), Qt::AlignLeft | Qt::AlignVCenter, 4);
+    // A long name ends in "…" at the border, and shows whole in the tooltip.
+    panel->SetElidedCaption(true);
     return panel;
 }
 

@@ -25,15 +25,23 @@ public:
     void SetCaptionColor(const QColor& color);
     void SetIcon(const QPixmap& icon);
     void SetSizeGrip(bool on);
+    // A caption wider than the panel is cut at its end with "…", and the panel's tooltip then
+    // shows it whole (off: it is clipped at the border).
+    void SetElidedCaption(bool on);
 
     QString Caption() const { return caption_; }
     QColor CaptionColor() const { return captionColor_; }
+    // The caption as the panel draws it, and what its tooltip shows (empty while the caption
+    // fits, or the tooltip set with setToolTip).
+    QString ShownCaption() const;
+    QString ToolTipText() const;
 
 signals:
     // The panel changed size, so what its owner places on it can follow.
     void Resized();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Presses, moves and releases on a panel are its own, as a control's are: they do not pass
@@ -45,6 +53,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Where the caption is drawn: inside the border, after the icon and the margin.
+    QRect CaptionRect() const;
+
     std::optional<QColor> color_;
     std::optional<std::pair<QColor, QColor>> gradient_;
     QPixmap wallpaper_;
@@ -55,6 +66,7 @@ private:
     QColor captionColor_ = Qt::black;
     QPixmap icon_;
     bool sizeGrip_ = false;
+    bool elided_ = false;
 };
 
 }  // namespace kn
