@@ -4,26 +4,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/base/Error.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/Paths.h"
 #include "platform/base/UniqueFd.h"
 #include "stub/StubExit.h"
 
 namespace kn {
 namespace {
 
-// A loader is a few hundred kilobytes; nothing larger is read.
-constexpr off_t kMaxLoader = 16 << 20;
+// The loader is a few hundred kilobytes, the C library a few megabytes; nothing larger is read.
+constexpr off_t kMaxLibraryFile = 64 << 20;
 
-// What the loader prints for --version holds "... release version 2.36.": the text is read
-// from its file, so that nothing of the system is run.
+// What the loader prints for --version, and the C library when it is run, holds "... release
+// version 2.36.": the text is read from their files, so that nothing of the system is run.
 constexpr char kVersionMark[] = " release version ";
 
 std::string Text(LibcVersion v) {
     return std::to_string(v.major) + "." + std::to_string(v.minor);
+}
+
+// The version in the text " release version X.Y" in a file of the C library, if any.
+std::optional<LibcVersion> VersionInFile(const std::string& path) {
+    UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (!file.Valid() || fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > kMaxLibraryFile)
+        return std::nullopt;
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    const ssize_t n = ReadFullyAt(file.Get(), bytes.data(), bytes.size(), 0);
+    if (n <= 0)
+        return std::nullopt;
+    bytes.resize(static_cast<size_t>(n));
+    for (size_t at = bytes.find(kVersionMark); at != std::string::npos;
+         at = bytes.find(kVersionMark, at + 1)) {
+        LibcVersion v;
+        const std::string tail = bytes.substr(at + std::strlen(kVersionMark), 16);
+        if (std::sscanf(tail.c_str(), "%u.%u", &v.major, &v.minor) == 2 && v.major > 0)
+            return v;
+    }
+    return std::nullopt;
 }
 
 bool PathExists(const std::string& path) {
@@ -35,27 +60,23 @@ bool PathExists(const std::string& path) {
 
 SystemLibc FindSystemLibc(const std::string& loader) {
     SystemLibc system;
-    UniqueFd file(open(loader.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
-    if (!file.Valid() || fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(loader.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return system;
     system.present = true;
-    if (st.st_size > kMaxLoader)
-        return system;
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    const ssize_t n = ReadFullyAt(file.Get(), bytes.data(), bytes.size(), 0);
-    if (n <= 0)
-        return system;
-    bytes.resize(static_cast<size_t>(n));
-    for (size_t at = bytes.find(kVersionMark); at != std::string::npos;
-         at = bytes.find(kVersionMark, at + 1)) {
-        LibcVersion v;
-        char after = 0;
-        const std::string tail = bytes.substr(at + std::strlen(kVersionMark), 16);
-        if (std::sscanf(tail.c_str(), "%u.%u%c", &v.major, &v.minor, &after) >= 2 && v.major > 0) {
-            system.version = v;
-            return system;
-        }
+    // Loaders before 2.33 print no version of their own, but the C library beside them always
+    // has its banner; before 2.34 the loader's own name held the version too.
+    char real[PATH_MAX];
+    const std::string resolved = realpath(loader.c_str(), real) ? real : loader;
+    system.version = VersionInFile(resolved);
+    if (!system.version)
+        system.version = VersionInFile(JoinPath(FolderOf(resolved), "libc.so.6"));
+    LibcVersion v;
+    char tail = 0;
+    if (!system.version &&
+        std::sscanf(FileNameOf(resolved).c_str(), "ld-%u.%u.s%c", &v.major, &v.minor, &tail) == 3 &&
+        tail == 'o') {
+        system.version = v;
     }
     return system;
 }

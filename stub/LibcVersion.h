@@ -18,8 +18,9 @@ inline constexpr char kGnuLoader[] = "/lib64/ld-linux-x86-64.so.2";
 inline constexpr char kMuslLoader[] = "/lib/ld-musl-x86_64.so.1";
 
 // The GNU C library this system has, as its program loader tells: present or not, and its
-// version when the loader names it. The stub is linked statically, so the C library it runs on
-// says nothing about the system's; the loader always comes with the system's C library.
+// version when the loader, the C library beside it (libc.so.6) or the loader's file name
+// ("ld-2.31.so") tells it. The stub is linked statically, so the C library it runs on says
+// nothing about the system's; the loader always comes with the system's C library.
 struct SystemLibc {
     bool present = false;
     std::optional<LibcVersion> version;

@@ -1,6 +1,7 @@
 #include "stub/LibcVersion.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
