@@ -39,7 +39,9 @@ QLabel* MakeAutoSizeLabel(QWidget* parent, const char* name, const QString& text
     return label;
 }
 
-QString RequirementsText() {
+}  // namespace
+
+QString EditorRequirementsText() {
     return QStringLiteral(
         "Minimum System Requirements:\n"
         "\n"
@@ -51,9 +53,8 @@ QString RequirementsText() {
         "(Debian 12, Qt 6 and more\u2026).");
 }
 
-}  // namespace
-
-TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacement placement)
+TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacement placement,
+                     const QString& requirements)
     : TFramelessForm(parent, QStringLiteral("AboutBox"), kClient), placement_(placement) {
     setWindowTitle(productName);
 
@@ -77,7 +78,7 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacemen
     ProductName =
         MakeAutoSizeLabel(Panel1, "ProductName", productName, {8, 9}, CaptionFont(13, true));
     Version = MakeAutoSizeLabel(Panel1, "Version", QStringLiteral("Version 1.0"), {8, 28}, plain);
-    Label1 = MakeLabel(Panel1, "Label1", RequirementsText(), QRect(8, 55, 141, 130), plain, true);
+    Label1 = MakeLabel(Panel1, "Label1", requirements, QRect(8, 55, 141, 130), plain, true);
     Label2 = MakeAutoSizeLabel(Panel1, "Label2", QStringLiteral("More software from Kelvo:"),
                                {8, 195}, CaptionFont(12, true));
 

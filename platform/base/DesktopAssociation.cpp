@@ -30,13 +30,6 @@ constexpr char kProgramName[] = "Kelvo Notebook";
 constexpr char kTypeComment[] = "Kelvo notebook";
 constexpr char kDefaultGroup[] = "[Default Applications]";
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/')
-        throw Error("The home folder is not known: HOME does not name an absolute folder.");
-    return home;
-}
-
 // An XDG base folder: the variable when it holds an absolute path, else the folder under HOME.
 std::string XdgFolder(const char* variable, const char* underHome) {
     const char* value = std::getenv(variable);
