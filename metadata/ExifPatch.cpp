@@ -538,6 +538,8 @@ uint64_t AppendThumbnail(TStructure& s, TPatcher& patcher, const TImageBitmap& t
     TMemoryStream scratch;
     TImageParams params(nullptr);
     params.TiffCompression = 6;
+    params.SetDpiX(kExifThumbnailDpi);
+    params.SetDpiY(kExifThumbnailDpi);
     TProgressRecord progress;
     EncodeTiffStream(scratch, &thumbnail, params, progress);
     if (progress.Aborting) {
@@ -579,7 +581,7 @@ void ThumbnailRanges(std::span<const uint8_t> bytes, const TRawDirectory& ifd1, 
 
 bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
                     std::vector<uint8_t>& tiff) {
-    if (!record.ExifOrigin || changed.size() != kExifPartCount) {
+    if (!record.ExifOrigin || record.ExifOrigin->Made || changed.size() != kExifPartCount) {
         return false;
     }
     const std::vector<uint8_t>& payload = record.ExifOrigin->Payload;

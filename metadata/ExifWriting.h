@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "metadata/ImageParams.h"
 #include "metadata/MemoryStream.h"
 #include "metadata/ProgressRecord.h"
@@ -11,9 +13,15 @@ struct TExifField;
 
 // Adds IFD0's metadata entries of the record to `ifd0` (writing their value areas), writes the
 // EXIF directory and adds its pointer (34665) to `ifd0`; then, when any GPS field is present,
-// the GPS directory and its pointer (34853).
+// the GPS directory and its pointer (34853). The EXIF directory of a JPEG file's block
+// (`jpegExif`) also says that the JPEG's components are Y, Cb and Cr, as EXIF requires of
+// compressed pictures.
 void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams& params,
-                        TProgressRecord& progress);
+                        TProgressRecord& progress, bool jpegExif = false);
+
+// The EXIF version a block says it follows when the record holds none: a block without one is
+// no valid EXIF.
+inline constexpr std::string_view kDefaultExifVersion = "0230";
 
 // Writes the GPS directory of the record, the fields that are present only, and adds its
 // pointer (34853) to `ifd0`.

@@ -51,7 +51,7 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
     if (!start) {
         throw Error("Cannot rewrite the JPEG segments: the data holds no JPEG image");
     }
-    RebuildJpegSegments(params);
+    RebuildJpegSegments(params, TMadeExif::LeaveOutUnedited);
     CheckSegmentLengths(params, "JPEG data");
 
     // Walk the original up to its first scan: the frame and table segments are kept, the
