@@ -514,7 +514,8 @@ TEST_F(MetadataCommandsTest, TheNewThumbnailOfASidewaysPhotoIsStoredAsThePicture
 }
 
 // A number row that holds no number stops EXIF Save Changes before anything is stored: an error
-// box names the text, the three records stay as they were and the grid keeps what was typed.
+// box names the text, the row and what it takes, the three records stay as they were and the
+// grid keeps what was typed.
 TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {
     Add({Jpeg("one.jpg", "-Make=Kelvo -FNumber=4")});
     ClickThumbnail(0);
@@ -525,8 +526,9 @@ TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {
         TypeIntoCell(parts().Info.StringGrid1(), 11, bad);
         Click(parts().Info.bt_AssignExif(), kExifTab);
         ASSERT_EQ(errors.errors.size(), 1u);
-        EXPECT_EQ(errors.errors.front(),
-                  "'" + bad.toStdString() + "' is not a valid floating point value");
+        EXPECT_EQ(errors.errors.front(), "Cannot store \"" + bad.toStdString() +
+                                             "\" in \"FNumber\": it takes numbers from 0 to "
+                                             "4294967295");
         EXPECT_EQ(ViewOf(Records(0)), before);
         EXPECT_EQ(Exif(2), QStringLiteral("Changed"));
         EXPECT_EQ(Exif(11), bad);
