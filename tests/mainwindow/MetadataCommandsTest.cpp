@@ -548,6 +548,42 @@ TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {
 
 // EXIF Save Changes of Make on real camera files: exiftool finds every other tag as it was, the
 // maker note and GPS included.
+// A value pasted into a cell's editor is taken whole, however long (a line edit cuts it at 32767
+// characters without a word); Save Changes then refuses what the field cannot hold, naming the
+// row, and stores nothing.
+TEST_F(MetadataCommandsTest, ALongPasteIsTakenWholeAndRefusedByItsRow) {
+    Add({Jpeg("one.jpg", "-Make=Kelvo -IPTC:Caption-Abstract=short")});
+    ClickThumbnail(0);
+    const RecordView before = ViewOf(Records(0));
+    const struct {
+        TStringGrid* grid;
+        int row;
+        TSpeedButton* button;
+        std::string message;
+    } cases[] = {
+        {parts().Info.StringGrid1(), 1, parts().Info.bt_AssignExif(),
+         "Cannot store the changes: with \"ImageDescription\" (70000 bytes) the EXIF data would "
+         "not fit a JPEG segment (65533 bytes) even without its thumbnail"},
+        {parts().Info.StringGrid2(), 2, parts().Info.SpeedButton14(),
+         "Cannot store \"pppppppppppppppppppppppppppppppppppppppp...\" in \"Caption/Abstract\": "
+         "it holds 70000 bytes, the most this field takes is 2000"},
+    };
+    const QString paste(70000, QLatin1Char('p'));
+    for (const auto& c : cases) {
+        TypeIntoCell(c.grid, c.row, QString());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->insert(paste);
+        EXPECT_EQ(editor->text().size(), paste.size()) << c.message;
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_EQ(errors.errors.size(), 1u) << c.message;
+        EXPECT_EQ(errors.errors[0], c.message);
+        errors.errors.clear();
+        EXPECT_EQ(c.grid->Cells(1, c.row).size(), paste.size()) << "the grid keeps what was typed";
+        EXPECT_EQ(ViewOf(Records(0)), before) << c.message;
+    }
+}
+
 TEST_F(MetadataCommandsTest, ChangingMakeKeepsEveryOtherTagOfCameraFiles) {
     if (!HaveExiftool())
         GTEST_SKIP() << "exiftool is installed by scripts/setup";
