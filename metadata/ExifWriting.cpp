@@ -147,16 +147,25 @@ void AddIfd0Entries(TTiffEntryList& list, TMemoryStream& stream, TImageParams& p
 
 }  // namespace
 
-void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams& params,
-                        TProgressRecord& progress, bool jpegExif) {
-    AddIfd0Entries(ifd0, stream, params);
-    TTiffEntryList exif;
+namespace {
+
+void AddExifEntries(TTiffEntryList& exif, TMemoryStream& stream, TImageParams& params,
+                    bool jpegExif) {
     AddEntries(TExifDirectory::Exif, exif, stream, params);
     if (jpegExif) {
         // Y, Cb, Cr, nothing: the record holds no field for it, every JPEG is coded so.
         AddTiffInEntryUndefined(exif, stream, kTiffTagComponentsConfiguration,
                                 std::string_view("\x01\x02\x03\x00", 4));
     }
+}
+
+}  // namespace
+
+void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams& params,
+                        TProgressRecord& progress, bool jpegExif) {
+    AddIfd0Entries(ifd0, stream, params);
+    TTiffEntryList exif;
+    AddExifEntries(exif, stream, params, jpegExif);
     AddTiffLongEntry(ifd0, kTiffTagExifIfd, WriteTiffDirectory(exif, stream, 0));
     if (AnyGpsFieldPresent(params)) {
         WriteGpsDirectory(ifd0, stream, params, progress);
@@ -188,10 +197,10 @@ bool AnyGpsFieldPresent(const TImageParams& params) {
     });
 }
 
-TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params) {
+TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params, bool jpegExif) {
     TExifEntryLists lists;
     AddIfd0Entries(lists.Ifd0, stream, params);
-    AddEntries(TExifDirectory::Exif, lists.Exif, stream, params);
+    AddExifEntries(lists.Exif, stream, params, jpegExif);
     AddEntries(TExifDirectory::Gps, lists.Gps, stream, params);
     return lists;
 }

@@ -35,12 +35,18 @@ bool GpsFieldPresent(const TExifField& field, const TImageParams& params);
 bool AnyGpsFieldPresent(const TImageParams& params);
 
 // The entries of the three directories as the writer builds them from the record, their value
-// areas written into `stream`, the directories themselves not written (no pointer entries).
+// areas written into `stream`, the directories themselves not written (no pointer entries); with
+// `jpegExif` as WriteExifDirectory has it.
 struct TExifEntryLists {
     TTiffEntryList Ifd0;
     TTiffEntryList Exif;
     TTiffEntryList Gps;
 };
-TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params);
+TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params,
+                                   bool jpegExif = false);
+
+// The tags EXIF requires of the EXIF directory of a JPEG file: its versions, how its components
+// are ordered, its colour space and its picture's size.
+inline constexpr uint16_t kRequiredJpegExifTags[] = {36864, 37121, 40960, 40961, 40962, 40963};
 
 }  // namespace kn

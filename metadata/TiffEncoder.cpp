@@ -147,6 +147,10 @@ int EncodeTiffStream(TMemoryStream& stream, const TImageBitmap* image, TImagePar
         AddTiffRationalEntry(entries, stream, 282, nullptr, params.DpiX);
         AddTiffRationalEntry(entries, stream, 283, nullptr, params.DpiY);
         AddTiffShortEntry(entries, 296, 2);
+        if (options.JpegExif) {
+            // The block of a record whose EXIF was cleared: what EXIF requires of a JPEG's IFD0.
+            AddTiffShortEntry(entries, 531, 1);
+        }
     }
     if (image != nullptr) {
         if (options.ImageWriter) {

@@ -316,9 +316,13 @@ TEST_F(MetadataCommandsTest, ClearExifKeepsIptcXmpAndThePicture) {
                        "-IPTC:Keywords -IPTC:Contact -XMP:Title"),
               "Keywords: harbour\nContact: someone\nTitle: xmptitle\n");
     EXPECT_EQ(ScanData(ReadFileBytes(saved)), ScanData(ReadFileBytes(fourth)));
-    // The image keeps the cleared EXIF block, which holds its resolution and nothing else.
+    // The image keeps the cleared EXIF block, which holds its resolution and what EXIF requires
+    // beside it, and nothing else.
     EXPECT_EQ(CommandOutput("exiftool -q -q -a -G1 -s -s -EXIF:all '" + saved + "'"),
-              "[IFD0] XResolution: 72\n[IFD0] YResolution: 72\n[IFD0] ResolutionUnit: inches\n");
+              "[IFD0] XResolution: 72\n[IFD0] YResolution: 72\n[IFD0] ResolutionUnit: inches\n"
+              "[IFD0] YCbCrPositioning: Centered\n");
+    EXPECT_EQ(CommandOutput("exiftool -q -q -s2 -validate -warning -error '" + saved + "'"),
+              "Validate: OK\n");
 }
 
 // A record whose EXIF no JPEG segment can hold cannot pass through the JPEG: Clear Exif reports

@@ -296,7 +296,9 @@ TEST(ExifBlock, WithoutExifTheDescriptionAndResolution) {
     EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 10),
               (std::vector<uint8_t>{0x45, 0x78, 0x69, 0x66, 0, 0, 0x49, 0x49, 0x2A, 0}));
     test::WrittenTiff tiff(TiffPart(block));
-    EXPECT_EQ(tiff.Tags(tiff.ifd0), (std::vector<uint16_t>{270, 282, 283, 296}));
+    // A JPEG's block also says how its chroma is sited, which EXIF requires of it.
+    EXPECT_EQ(tiff.Tags(tiff.ifd0), (std::vector<uint16_t>{270, 282, 283, 296, 531}));
+    EXPECT_EQ(ReadTiffInteger(tiff.ifd0, 531, 0), 1);
     EXPECT_EQ(ReadTiffRational(tiff.ifd0, 282, 0), 150);
     EXPECT_EQ(ReadTiffRational(tiff.ifd0, 283, 0), 96);
 }
