@@ -24,6 +24,8 @@
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/StripView.h"
 #include "mainwindow/logic/DroppedFiles.h"
+#include "metadata/ExifBlock.h"
+#include "metadata/ExifOrigin.h"
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Paths.h"
@@ -52,8 +54,16 @@ void WithFreshExifRecord(const QImage& picture, Use&& use) {
     TImageParams params(&owner);
     params.ResetDefaults();
     params.MakeExifThumbnail();
-    params.HasExif = true;
+    GiveNewExif(params, picture.width(), picture.height());
     use(params);
+}
+
+// The EXIF thumbnail (160 pixels wide) made from `picture`.
+TImageBitmap ExifThumbnailOf(const QImage& picture) {
+    TPictureOwner owner(BitmapFromQImage(picture));
+    TImageParams params(&owner);
+    params.MakeExifThumbnail();
+    return std::move(*params.ExifThumbnail);
 }
 
 // The progress window of one command, when the program has one; hidden on every way out.
@@ -336,17 +346,23 @@ void TImageListController::AppendPictures(const std::string& path,
                            std::move(picture.DecodeReduced));
 }
 
-// An image without an EXIF block gets a reset record with one, its thumbnail made from the
-// strip's thumbnail, which the strip then shows. Only the images this command added are looked
-// at: an earlier image whose EXIF was cleared keeps its IPTC and XMP data.
+// An image without an EXIF block gets one for the grids, with a thumbnail made from the strip's
+// thumbnail, which the strip then shows. Only its EXIF is touched: its IPTC, XMP, resolution and
+// every segment of its file stay, and a JPEG file whose new EXIF nobody edits is saved as the
+// very bytes it was (RememberMadeExif). Only the images this command added are looked at: an
+// earlier image whose EXIF was cleared is not given EXIF behind the user's back.
 void TImageListController::CompleteAddedImages(int firstAdded) {
     for (int i = std::max(firstAdded, 0); i < images_.Count(); ++i) {
         if (images_.Params(i).HasExif)
             continue;
-        WithFreshExifRecord(images_.Thumbnail(i), [&](const TImageParams& params) {
-            images_.SetThumbnail(i, QImageFromBitmap(*params.ExifThumbnail));
-            images_.SetParams(i, params);
+        const TImageBitmap thumbnail = ExifThumbnailOf(images_.Thumbnail(i));
+        const QSize size = images_.ImageSize(i);
+        images_.EditParams(i, [&](TImageParams& params) {
+            GiveNewExif(params, size.width(), size.height());
+            params.ExifThumbnail = std::make_unique<TImageBitmap>(thumbnail.Clone());
+            RememberMadeExif(params);
         });
+        images_.SetThumbnail(i, QImageFromBitmap(thumbnail));
     }
     images_.NumberFrames();
 }
