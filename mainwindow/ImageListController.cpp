@@ -234,9 +234,6 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
 }
 
 void TImageListController::FormDropFiles(const std::vector<std::string>& paths) {
-    TAddProgress progress(dialogs_.InfoForm, QStringLiteral("Processing..."),
-                          static_cast<int>(paths.size()));
-    const int firstAdded = images_.Count();
     // The images up to the first notebook file are loaded, on a pool; the files after a notebook
     // are not looked at.
     std::vector<size_t> images;
@@ -254,7 +251,14 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
     std::vector<std::string> imagePaths;
     for (const size_t i : images)
         imagePaths.push_back(paths[i]);
+    // A notebook asks about the open one's changes before the progress window comes up, which
+    // would stand over the question; Cancel keeps the open notebook, and the images dropped
+    // before the notebook file are added all the same.
+    const bool opensNotebook = notebook < paths.size() && window_.saveChangesFirst();
 
+    TAddProgress progress(dialogs_.InfoForm, QStringLiteral("Processing..."),
+                          static_cast<int>(paths.size()));
+    const int firstAdded = images_.Count();
     // The bar passes every dropped file up to `end`, skipped ones included.
     size_t shown = 0;
     const auto showUpTo = [&](size_t end) {
@@ -288,7 +292,7 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
             FinishAdding();
         }
         try {
-            if (window_.saveChangesFirst())
+            if (opensNotebook)
                 window_.openNotebook(paths[notebook]);
         } catch (...) {
             failures.push_back(DescribeException(std::current_exception()));
