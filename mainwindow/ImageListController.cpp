@@ -29,6 +29,7 @@
 #include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/ImageView.h"
+#include "widgets/SingleLineFilter.h"
 
 namespace kn {
 namespace {
@@ -166,6 +167,8 @@ TPanel* TImageListController::BuildRenamePanel(QWidget* parent) {
     ed_RenameImage->setObjectName(QStringLiteral("ed_RenameImage"));
     ed_RenameImage->setFixedSize(161, 21);
     ed_RenameImage->setMaxLength(kRenameMaxLength);
+    // "Names.txt" holds one line per image: a name of several lines would shift the others.
+    new TSingleLineFilter(ed_RenameImage);
     bt_AcceptRename = commands.MakeButton(Command::AcceptRename, pn_Rename, QSize(55, 23));
     bt_AcceptRename->setFont(CaptionFont(11, true));
     bt_AcceptRename->SetCaptionColor(QColor(128, 128, 128));

@@ -15,6 +15,7 @@
 #include "mainwindow/logic/NotesText.h"
 #include "platform/base/KeySets.h"
 #include "widgets/Colors.h"
+#include "widgets/SingleLineFilter.h"
 
 namespace kn {
 
@@ -47,6 +48,8 @@ QWidget* TNotesController::BuildAnnotationBar(QWidget* parent) {
     ed_Annotation = new QLineEdit(annotationBar);
     ed_Annotation->setObjectName(QStringLiteral("ed_Annotation"));
     ed_Annotation->setMaxLength(50);
+    // "Annotation.txt" holds one line.
+    new TSingleLineFilter(ed_Annotation);
     ed_Annotation->setFrame(false);
     ed_Annotation->setFont(CaptionFont(12));
     if (NotesEdited()) {

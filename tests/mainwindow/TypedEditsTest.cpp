@@ -71,6 +71,8 @@ protected:
 
     // "trip.kvb" opened as it was saved, with A shown: nothing changed yet.
     void Fresh() {
+        // The window has the focus back from the dialog or question of the last case.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form(); }, 2000));
         WriteFileBytes(trip, tripBytes);
         RunGuarded([&] { form().OpenNotebook(trip); });
         ClickThumbnail(0);
@@ -163,16 +165,25 @@ protected:
             box->button(answer)->click();
             return;
         }
+        if (saving)
+            return;
         dialogs.push_back(modal->objectName());
         TOpenSaveGeneralForm& notebookDialog = *program->OpenSaveGeneralForm;
         if (modal != &notebookDialog) {
             modal->close();
             return;
         }
-        if (saveInDialog && notebookDialog.DrawPanel->Caption() == "Save Notebook") {
+        // Saved once; after a question the dialog is cancelled.
+        if (saveInDialog && notebookDialog.DrawPanel->Caption() == "Save Notebook" &&
+            questions.empty()) {
             EXPECT_TRUE(notebookDialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
-            notebookDialog.Edit2KeyFilter->SetText(QStringLiteral("trip"));
-            notebookDialog.bt_SaveText->click();
+            notebookDialog.Edit2KeyFilter->SetText(saveName);
+            // Clicked once this poll is over: a question it brings is answered by the next.
+            QTimer::singleShot(0, &notebookDialog, [this, &notebookDialog] {
+                notebookDialog.bt_SaveText->click();
+                saving = false;
+            });
+            saving = true;
             return;
         }
         notebookDialog.bt_CancelOpen->click();
@@ -194,6 +205,8 @@ protected:
     QMessageBox* waitingQuestion = nullptr;
     QElapsedTimer questionSeen;
     bool saveInDialog = false;
+    bool saving = false;  // the dialog's Save is about to be clicked
+    QString saveName = QStringLiteral("trip");
 };
 
 // One way of moving on from the shown image A: what the user does, whether the notebook
@@ -341,6 +354,69 @@ TEST_F(TypedEditsTest, AValueTypedBackAsItWasIsNoChange) {
     EXPECT_TRUE(questions.empty());
 }
 
+// No progress window stands over a question, whatever asks it: the question is the active
+// window, and the progress window comes only once it is answered.
+TEST_F(TypedEditsTest, NothingCoversAQuestion) {
+    const std::string picture = dir.File("picture.png");
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* question;
+        // Cancel (or No) keeps the open notebook; an image dropped before a notebook file is
+        // added all the same.
+        std::vector<QString> names;
+    } cases[] = {
+        {"an image and a notebook dropped",
+         [&] { RunGuarded([&] {
+                   form().FormDropFiles({picture, other});
+               }); },
+         "\"trip.kvb\" has changes that are not saved. Save them?",
+         {"A", "B", "picture.png"}},
+        {"a notebook dropped",
+         [&] { RunGuarded([&] { form().FormDropFiles({other}); }); },
+         "\"trip.kvb\" has changes that are not saved. Save them?",
+         {"A", "B"}},
+        {"Open Notebook",
+         [&] { parts().TryRun(Command::OpenNotebook); },
+         "\"trip.kvb\" has changes that are not saved. Save them?",
+         {"A", "B"}},
+        {"Clear All",
+         [&] { parts().TryRun(Command::ClearAll); },
+         "\"trip.kvb\" has changes that are not saved. Save them?",
+         {"A", "B"}},
+        {"close",
+         [&] { form().close(); },
+         "\"trip.kvb\" has changes that are not saved. Save them?",
+         {"A", "B"}},
+        {"Save Notebook over another notebook",
+         [&] {
+             saveInDialog = true;
+             saveName = QStringLiteral("other");
+             parts().TryRun(Command::SaveNotebook);
+             saveInDialog = false;
+         },
+         "other.kvb already exists. Replace it?",
+         {"A", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        TypeNote("changed");
+        c.act();
+        EXPECT_EQ(questions, std::vector<QString>{QString::fromUtf8(c.question)});
+        EXPECT_EQ(coveredQuestions, 0);
+        EXPECT_FALSE(program->InfoForm->isVisible());
+        std::vector<QString> names;
+        for (int i = 0; i < store().Count(); ++i)
+            names.push_back(store().Name(i));
+        EXPECT_EQ(names, c.names);
+        EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
+    }
+}
+
 // A "|" pasted or dropped into the notes box is left out, as a typed one is, and the status bar
 // says why; the note comes back from the saved notebook as it was shown.
 TEST_F(TypedEditsTest, APastedOrDroppedBarIsLeftOutOfTheNote) {
@@ -387,6 +463,36 @@ TEST_F(TypedEditsTest, APastedOrDroppedBarIsLeftOutOfTheNote) {
     EXPECT_EQ(form().Notebook.Note(0), "it's  barend|");
     ClickThumbnail(0);
     EXPECT_EQ(memo->toPlainText(), "it's  barend\n");
+    EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
+}
+
+// An image's name and the annotation are one line each of the notebook's text files: a pasted
+// line break is left out, so the names after it keep their images.
+TEST_F(TypedEditsTest, ALineBreakPastedIntoANameOrTheAnnotationIsLeftOut) {
+    Fresh();
+    parts().Run(Command::Rename);
+    const struct {
+        QLineEdit* box;
+        const char* pasted;
+        const char* kept;
+    } boxes[] = {
+        {parts().Rename.ed_RenameImage(), "new\nname", "newname"},
+        {parts().Notes.ed_Annotation(), "sum\r\nmer\n", "summer"},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.pasted);
+        b.box->clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(b.pasted));
+        b.box->setFocus();
+        QTest::keyClick(b.box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(b.box->text(), QString::fromUtf8(b.kept));
+    }
+    parts().Run(Command::AcceptRename);
+    RunGuarded([&] { form().SaveNotebookTo(trip); });
+    RunGuarded([&] { form().OpenNotebook(trip); });
+    EXPECT_EQ(store().Name(0), "newname");
+    EXPECT_EQ(store().Name(1), "B");
+    EXPECT_EQ(form().Notebook.Annotation(), "summer");
     EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
 }
 
