@@ -31,6 +31,7 @@
 #include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/ImageView.h"
+#include "widgets/SingleLineFilter.h"
 
 namespace kn {
 namespace {
@@ -176,6 +177,8 @@ TPanel* TImageListController::BuildRenamePanel(QWidget* parent) {
     ed_RenameImage->setObjectName(QStringLiteral("ed_RenameImage"));
     ed_RenameImage->setFixedSize(161, 21);
     ed_RenameImage->setMaxLength(kRenameMaxLength);
+    // "Names.txt" holds one line per image: a name of several lines would shift the others.
+    new TSingleLineFilter(ed_RenameImage);
     bt_AcceptRename = commands.MakeButton(Command::AcceptRename, pn_Rename, QSize(55, 23));
     bt_AcceptRename->setFont(CaptionFont(11, true));
     bt_AcceptRename->SetCaptionColor(QColor(128, 128, 128));
@@ -244,9 +247,6 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
 }
 
 void TImageListController::FormDropFiles(const std::vector<std::string>& paths) {
-    TAddProgress progress(dialogs_.InfoForm, QStringLiteral("Processing..."),
-                          static_cast<int>(paths.size()));
-    const int firstAdded = images_.Count();
     // The images up to the first notebook file are loaded, on a pool; the files after a notebook
     // are not looked at.
     std::vector<size_t> images;
@@ -264,7 +264,14 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
     std::vector<std::string> imagePaths;
     for (const size_t i : images)
         imagePaths.push_back(paths[i]);
+    // A notebook asks about the open one's changes before the progress window comes up, which
+    // would stand over the question; Cancel keeps the open notebook, and the images dropped
+    // before the notebook file are added all the same.
+    const bool opensNotebook = notebook < paths.size() && window_.saveChangesFirst();
 
+    TAddProgress progress(dialogs_.InfoForm, QStringLiteral("Processing..."),
+                          static_cast<int>(paths.size()));
+    const int firstAdded = images_.Count();
     // The bar passes every dropped file up to `end`, skipped ones included.
     size_t shown = 0;
     const auto showUpTo = [&](size_t end) {
@@ -298,7 +305,7 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
             FinishAdding();
         }
         try {
-            if (window_.saveChangesFirst())
+            if (opensNotebook)
                 window_.openNotebook(paths[notebook]);
         } catch (...) {
             failures.push_back(DescribeException(std::current_exception()));
