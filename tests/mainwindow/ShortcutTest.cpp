@@ -226,7 +226,8 @@ TEST_F(ShortcutTest, TheWindowTakesTheFocusBackFromItsDialogsAndMessageBoxes) {
         poll.start(5);
         parts().TryRun(c.command);
         EXPECT_EQ(opened.size(), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form(); }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == &form(); }, 10000));
         EXPECT_TRUE(form().isAncestorOf(QApplication::focusWidget()));
     }
     EXPECT_TRUE(errors.errors.empty());
