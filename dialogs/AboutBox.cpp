@@ -41,7 +41,9 @@ QLabel* MakeAutoSizeLabel(TDesignLayout& layout, const char* name, const QString
     return MakeLabel(layout, name, text, QRect(at, size), font);
 }
 
-QString RequirementsText() {
+}  // namespace
+
+QString EditorRequirementsText() {
     return QStringLiteral(
         "Minimum System Requirements:\n"
         "\n"
@@ -53,9 +55,8 @@ QString RequirementsText() {
         "(Debian 12, Qt 6 and more\u2026).");
 }
 
-}  // namespace
-
-TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacement placement)
+TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacement placement,
+                     const QString& requirements)
     : TFramelessForm(parent, QStringLiteral("AboutBox"), kClient), placement_(placement) {
     setWindowTitle(productName);
 
@@ -79,7 +80,7 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacemen
     const QFont plain = CaptionFont(10);
     MakeAutoSizeLabel(*labels, "ProductName", productName, {8, 9}, CaptionFont(13, true));
     MakeAutoSizeLabel(*labels, "Version", QStringLiteral("Version 1.0"), {8, 28}, plain);
-    MakeLabel(*labels, "Label1", RequirementsText(), QRect(8, 55, 141, 130), plain, true);
+    MakeLabel(*labels, "Label1", requirements, QRect(8, 55, 141, 130), plain, true);
     MakeAutoSizeLabel(*labels, "Label2", QStringLiteral("More software from Kelvo:"), {8, 195},
                       CaptionFont(12, true));
 

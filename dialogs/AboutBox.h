@@ -13,16 +13,20 @@ inline constexpr char kProjectAddress[] = "https://kelvonotebook.example.org/";
 // (the editor) or of the screen (the viewer).
 enum class TAboutPlacement { MainFormCenter, ScreenCenter };
 
-// The About box: the product's name and version, what it needs to run, the maker's link and
-// rights notice, and Ok (modal result 1). Dragging any point of its face, or its border, moves it.
-// Its labels take the room their texts need in the desktop's fonts, the design's sizes being the
-// least, and the box grows with them.
+// What the editor needs to run, as its About box tells.
+QString EditorRequirementsText();
+
+// The About box: the product's name and version, what it needs to run (requirements, eight
+// lines), the maker's link and rights notice, and Ok (modal result 1). Dragging any point of its
+// face, or its border, moves it. Its labels take the room their texts need in the desktop's fonts,
+// the design's sizes being the least, and the box grows with them.
 class TAboutBox : public TFramelessForm {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* parent = nullptr,
                        const QString& productName = QStringLiteral("Kelvo Notebook"),
-                       TAboutPlacement placement = TAboutPlacement::MainFormCenter);
+                       TAboutPlacement placement = TAboutPlacement::MainFormCenter,
+                       const QString& requirements = EditorRequirementsText());
 
     void setVisible(bool visible) override;
 

@@ -85,11 +85,12 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
         SaveNotebookInto(out, path, content, progress ? &*progress : nullptr, options);
     });
     // The status names the executable only once it has been written, as Save does a notebook.
-    // The executable carries the viewer's runtime: its size tells what is handed on.
+    // The executable carries the viewer's runtime: its size tells what is handed on, in units
+    // that are what their names say (a "MB" of 10^6 bytes).
     status_.ShowNotebookName(QStringLiteral("%1 (%2)").arg(
         QString::fromStdString(FileNameOf(path)),
         QLocale::system().formattedDataSize(static_cast<qint64>(size), 1,
-                                            QLocale::DataSizeTraditionalFormat)));
+                                            QLocale::DataSizeSIFormat)));
 }
 
 }  // namespace kn

@@ -7,6 +7,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "widgets/ElideText.h"
+
 namespace kn {
 
 TPanel::TPanel(QWidget* parent, const QString& objectName) : QWidget(parent) {
@@ -98,6 +100,38 @@ void TPanel::SetSizeGrip(bool on) {
     update();
 }
 
+void TPanel::SetElidedCaption(bool on) {
+    elided_ = on;
+    update();
+}
+
+QRect TPanel::CaptionRect() const {
+    QRect inner = rect();
+    if (border_)
+        inner.adjust(1, 1, -1, -1);
+    QRect text = inner;
+    text.setLeft(inner.left() + margin_ + (icon_.isNull() ? 0 : icon_.width() + 2));
+    if ((alignment_ & Qt::AlignRight) || elided_)
+        text.setRight(inner.right() - margin_);
+    return text;
+}
+
+QString TPanel::ShownCaption() const {
+    if (!elided_)
+        return caption_;
+    return ElideAtEnd(caption_, QFontMetrics(font()), CaptionRect().width());
+}
+
+QString TPanel::ToolTipText() const {
+    return ShownCaption() == caption_ ? toolTip() : caption_;
+}
+
+bool TPanel::event(QEvent* event) {
+    if (elided_ && event->type() == QEvent::ToolTip)
+        return AnswerToolTip(event, ToolTipText(), this);
+    return QWidget::event(event);
+}
+
 void TPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     emit Resized();
@@ -122,21 +156,16 @@ void TPanel::paintEvent(QPaintEvent*) {
         painter.drawRect(all.adjusted(0, 0, -1, -1));
         inner = all.adjusted(1, 1, -1, -1);
     }
-    int textLeft = inner.left() + margin_;
     if (!icon_.isNull()) {
         const int top = inner.top() + (inner.height() - icon_.height()) / 2;
-        painter.drawPixmap(textLeft, top, icon_);
-        textLeft += icon_.width() + 2;
+        painter.drawPixmap(inner.left() + margin_, top, icon_);
     }
     if (!caption_.isEmpty()) {
         painter.setFont(font());
         painter.setPen(captionColor_);
-        QRect textRect = inner;
-        textRect.setLeft(textLeft);
-        if (alignment_ & Qt::AlignRight)
-            textRect.setRight(inner.right() - margin_);
-        painter.drawText(
-            textRect, int(alignment_) | (wraps_ ? Qt::TextWordWrap : Qt::TextSingleLine), caption_);
+        painter.drawText(CaptionRect(),
+                         int(alignment_) | (wraps_ ? Qt::TextWordWrap : Qt::TextSingleLine),
+                         wraps_ ? caption_ : ShownCaption());
     }
     if (sizeGrip_) {
         // Three diagonal ridges, as the desktop's own sizing grips draw them.

@@ -22,6 +22,7 @@ struct LauncherRecorder : IDesktopLauncher {
         opened.push_back(url);
         return true;
     }
+    bool OpenInWebBrowser(const QUrl& url) override { return OpenUrl(url); }
 };
 
 class AboutBoxTest : public ::testing::Test {

@@ -543,6 +543,38 @@ TEST_F(ImageSaveTest, PicturesStandUprightByTheirExifOrientation) {
     EXPECT_EQ(turned.size(), seen.transposed());
 }
 
+// A photo's EXIF thumbnail shows the picture as stored; once Save Image As writes the picture
+// upright, the thumbnail it carries shows the upright picture too.
+TEST_F(ImageSaveTest, TheThumbnailOfAPictureWrittenUprightIsUpright) {
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string source = files.File("t" + std::to_string(orientation) + ".jpg");
+        const std::string thumbnail = files.File("t" + std::to_string(orientation) + "-small.jpg");
+        WriteFileBytes(source, Text(PlainJpeg(Quarters(64, 32))));
+        WriteFileBytes(thumbnail, Text(PlainJpeg(Quarters(32, 16))));
+        ASSERT_EQ(CommandOutput("exiftool -q -q -overwrite_original -n -Orientation=" +
+                                std::to_string(orientation) + " '-ThumbnailImage<=" + thumbnail +
+                                "' '" + source + "' 2>&1"),
+                  "");
+        const auto [size, upright] = MagickUpright(source);
+        Add({source});
+        QFile::remove(Q(OutFile("up.jpg")));
+        SaveImageAs(out.File("out"), QStringLiteral("up"), kJpeg);
+        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+        EXPECT_EQ(OrientationTag(OutFile("up.jpg")), "1\n");
+        const std::string written = CommandOutput("exiftool -q -q -b -ThumbnailImage '" +
+                                                  OutFile("up.jpg") + "' 2>/dev/null");
+        QImage shown;
+        ASSERT_TRUE(shown.loadFromData(reinterpret_cast<const uchar*>(written.data()),
+                                       static_cast<int>(written.size()), "JPG"));
+        EXPECT_EQ(QuarterColours(shown), upright);
+        EXPECT_EQ(OrientationSwapsSides(orientation), shown.height() > shown.width());
+        EXPECT_EQ(CommandOutput("exiftool -q -q -s2 -validate -warning -error '" +
+                                OutFile("up.jpg") + "'"),
+                  "Validate: OK\n");
+    }
+}
+
 // A TIFF carries the metadata of the record the dialog writes with: never that of an image saved
 // as JPEG before it.
 TEST_F(ImageSaveTest, AFileNeverCarriesTheMetadataOfAnImageSavedBeforeIt) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstring>
 
@@ -81,12 +82,19 @@ TEST_F(NotebookExeCommandTest,
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(parts().Held.ExeMode(), 0);
     EXPECT_FALSE(program->InfoForm->isVisible());
-    // The status bar names the executable and tells its size.
-    const qint64 written = static_cast<qint64>(ReadFileBytes(exe).size());
-    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(),
-              QStringLiteral("Book.exe (%1)")
-                  .arg(QLocale::system().formattedDataSize(written, 1,
-                                                           QLocale::DataSizeTraditionalFormat)));
+    // The status bar names the executable and tells its size, in units of powers of 1000 as
+    // their names say ("kB", "MB"), to the one decimal it shows.
+    const double written = static_cast<double>(ReadFileBytes(exe).size());
+    const QString caption = parts().Status.pn_NameNotebook()->Caption();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("^Book\\.exe \\(([0-9.]+) (bytes|kB|MB)\\)$"))
+            .match(caption);
+    ASSERT_TRUE(size.hasMatch()) << caption.toStdString();
+    const double unit = size.captured(2) == QStringLiteral("MB")   ? 1e6
+                        : size.captured(2) == QStringLiteral("kB") ? 1e3
+                                                                   : 1;
+    EXPECT_NEAR(size.captured(1).toDouble() * unit, written, 0.05 * unit + 0.5)
+        << caption.toStdString();
     // The window keeps what it last showed: the command's own texts, the bar at its end.
     EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label1()->text(),
               QStringLiteral("Create Notebook executable file"));

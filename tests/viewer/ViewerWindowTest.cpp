@@ -248,6 +248,20 @@ TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
     EXPECT_EQ(shownName, QStringLiteral("Kelvo Davurozi Voziro"));
     EXPECT_LE((shownCentre - form.screen()->availableGeometry().center()).manhattanLength(), 1);
     EXPECT_EQ(box.result(), 1);
+
+    // It tells what a published notebook needs, which is no distribution and no library but the
+    // C library, on lines that fit the box.
+    QLabel* label = AboutPage(box).Label1();
+    const QString requirements = label->text();
+    const QString needs = QString(requirements).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const char* part :
+         {"x86-64", "Linux with the GNU C library 2.36 or newer", "X11 or Wayland desktop"}) {
+        EXPECT_TRUE(needs.contains(QString::fromLatin1(part))) << needs.toStdString();
+    }
+    for (const char* absent : {"Debian", "Qt", "Magick"})
+        EXPECT_FALSE(needs.contains(QString::fromLatin1(absent))) << needs.toStdString();
+    EXPECT_EQ(requirements.split(QLatin1Char('\n')).size(), 8);
+    EXPECT_LE(label->heightForWidth(label->width()), label->height() + 1);
 }
 
 TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletesNothing) {
