@@ -36,7 +36,9 @@ fuzz: setup
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@bash scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-run: build
+# Builds only the programs and what they carry (the target kn_programs); `make test` builds the rest.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kn_programs
 	@bash scripts/run-editor $(BUILD)
 
 bench: setup

@@ -11,6 +11,10 @@
 # Links to single files, not to the folder, so that "widgets" does not also bring in
 # "widgets/logic", which is a target of its own. A header added to the folder is linked at the
 # next build (the folder is globbed at every build); one that is removed loses its link.
+#
+# The compiler also finds a quoted include beside the including file, and from every include
+# folder by any path, so "../mainwindow/MainForm.h" would still compile in dialogs/. Each build of
+# the target therefore first checks the includes of its folder (kn_check_folder_includes).
 function(kn_publish_headers target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "HEADERS")
     if(ARG_UNPARSED_ARGUMENTS)
@@ -71,6 +75,37 @@ function(kn_publish_headers target)
     set_property(TARGET ${target} PROPERTY KN_FOLDER ${folder})
     set_property(TARGET ${target} PROPERTY KN_SHOWN ${shown})
     set_property(GLOBAL APPEND PROPERTY KN_PUBLISHING_TARGETS ${target})
+    kn_check_folder_includes(${target} "${folder}")
+endfunction()
+
+# kn_check_folder_includes(<target> <folder>)
+#
+# Makes <target> build only after `scripts/check-layers --folder <folder>` passed on the sources
+# of its folder, so that an include pointing up, however it is spelled (from the root, with
+# "../", by absolute path), stops the build with the file and line. The check runs again when a
+# file of the folder or the script changes; targets of one folder share it.
+function(kn_check_folder_includes target folder)
+    string(MAKE_C_IDENTIFIER "kn_includes_${folder}" check)
+    if(NOT TARGET ${check})
+        set(patterns)
+        foreach(extension h hh hpp hxx inl ipp c cc cpp cxx)
+            list(APPEND patterns ${PROJECT_SOURCE_DIR}/${folder}/*.${extension})
+        endforeach()
+        file(GLOB files CONFIGURE_DEPENDS ${patterns})
+        set(stamp ${PROJECT_BINARY_DIR}/include/${check}.checked)
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-layers --folder ${folder}
+            COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+            DEPENDS ${PROJECT_SOURCE_DIR}/scripts/check-layers ${files}
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+            COMMENT "Checking that the includes of ${folder}/ point down"
+            VERBATIM)
+        add_custom_target(${check} DEPENDS ${stamp})
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        add_dependencies(${target} ${check})
+    endif()
 endfunction()
 
 # kn_write_layer_links(<file>)

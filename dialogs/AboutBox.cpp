@@ -1,10 +1,12 @@
 #include "dialogs/AboutBox.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 
 #include "dialogs/DialogParts.h"
+#include "widgets/CaptionDrag.h"
 #include "widgets/Colors.h"
 #include "widgets/DesktopLauncher.h"
 
@@ -16,11 +18,10 @@ const QColor kTextColor(60, 30, 0);
 
 // The labels take no presses of their own: a press on one falls through to the face, which drags
 // the box.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
+QLabel* MakeLabel(TDesignLayout& layout, const char* name, const QString& text, const QRect& place,
                   const QFont& font, bool wrap = false) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(text, layout.parentWidget());
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(wrap);
@@ -28,18 +29,21 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, kTextColor);
     label->setPalette(colours);
+    layout.Place(label, place);
     return label;
 }
 
-// A label whose size is what its text needs, from its place's top-left corner.
-QLabel* MakeAutoSizeLabel(QWidget* parent, const char* name, const QString& text, QPoint at,
+// A label as large as its text, from its place's top-left corner: in the captions' font its
+// text is the design.
+QLabel* MakeAutoSizeLabel(TDesignLayout& layout, const char* name, const QString& text, QPoint at,
                           const QFont& font) {
-    QLabel* label = MakeLabel(parent, name, text, QRect(at, QSize(1, 1)), font);
-    label->adjustSize();
-    return label;
+    const QSize size = QFontMetrics(font).size(Qt::TextSingleLine, text);
+    return MakeLabel(layout, name, text, QRect(at, size), font);
 }
 
-QString RequirementsText() {
+}  // namespace
+
+QString EditorRequirementsText() {
     return QStringLiteral(
         "Minimum System Requirements:\n"
         "\n"
@@ -51,35 +55,34 @@ QString RequirementsText() {
         "(Debian 12, Qt 6 and more\u2026).");
 }
 
-}  // namespace
-
-TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacement placement)
+TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacement placement,
+                     const QString& requirements)
     : TFramelessForm(parent, QStringLiteral("AboutBox"), kClient), placement_(placement) {
     setWindowTitle(productName);
 
-    PanelFill1 = MakeDialogFace(this, kClient);
-    PanelFill1->setObjectName(QStringLiteral("PanelFill1"));
-    FaceDrag = new TCaptionDrag(PanelFill1);
-    BorderDrag = new TCaptionDrag(this);
+    TDesignLayout* face = MakeDialogFace(this, kClient);
+    QWidget* panelFill = face->parentWidget();
+    panelFill->setObjectName(QStringLiteral("PanelFill1"));
+    (new TCaptionDrag(panelFill))->setObjectName(QStringLiteral("FaceDrag"));
+    (new TCaptionDrag(this))->setObjectName(QStringLiteral("BorderDrag"));
 
     // A frame rather than a panel: presses on it pass to the face below.
-    Panel1 = new QFrame(PanelFill1);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(7, 12, 230, 281);
-    Panel1->setFrameShape(QFrame::Box);
-    Panel1->setAutoFillBackground(true);
-    QPalette panelColours = Panel1->palette();
+    auto* panel = new QFrame(panelFill);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    QPalette panelColours = panel->palette();
     panelColours.setColor(QPalette::Window, QColor(255, 250, 244));
     panelColours.setColor(QPalette::WindowText, FormColor());
-    Panel1->setPalette(panelColours);
+    panel->setPalette(panelColours);
+    TDesignLayout* labels = face->PlaceContainer(panel, QRect(7, 12, 230, 281));
 
     const QFont plain = CaptionFont(10);
-    ProductName =
-        MakeAutoSizeLabel(Panel1, "ProductName", productName, {8, 9}, CaptionFont(13, true));
-    Version = MakeAutoSizeLabel(Panel1, "Version", QStringLiteral("Version 1.0"), {8, 28}, plain);
-    Label1 = MakeLabel(Panel1, "Label1", RequirementsText(), QRect(8, 55, 141, 130), plain, true);
-    Label2 = MakeAutoSizeLabel(Panel1, "Label2", QStringLiteral("More software from Kelvo:"),
-                               {8, 195}, CaptionFont(12, true));
+    MakeAutoSizeLabel(*labels, "ProductName", productName, {8, 9}, CaptionFont(13, true));
+    MakeAutoSizeLabel(*labels, "Version", QStringLiteral("Version 1.0"), {8, 28}, plain);
+    MakeLabel(*labels, "Label1", requirements, QRect(8, 55, 141, 130), plain, true);
+    MakeAutoSizeLabel(*labels, "Label2", QStringLiteral("More software from Kelvo:"), {8, 195},
+                      CaptionFont(12, true));
 
     QFont link(QStringLiteral("Arial"));
     link.setPixelSize(11);
@@ -89,7 +92,7 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacemen
     shown.remove(QStringLiteral("https://"));
     if (shown.endsWith(QLatin1Char('/')))
         shown.chop(1);
-    Label4 = MakeLabel(Panel1, "Label4", QStringLiteral("Kelvo\n") + shown, QRect(8, 213, 174, 28),
+    Label4 = MakeLabel(*labels, "Label4", QStringLiteral("Kelvo\n") + shown, QRect(8, 213, 174, 28),
                        link, true);
     QPalette linkColours = Label4->palette();
     linkColours.setColor(QPalette::WindowText, QColor(0, 168, 84));
@@ -98,18 +101,20 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& productName, TAboutPlacemen
     Label4->setToolTip(address);
     Label4->installEventFilter(this);
 
-    Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("\u00A9 Kelvo. All rights reserved."),
-                       QRect(8, 249, 129, 26), CaptionFont(10), true);
+    MakeLabel(*labels, "Label3", QStringLiteral("\u00A9 Kelvo. All rights reserved."),
+              QRect(8, 249, 129, 26), CaptionFont(10), true);
 
-    bt_OKAbout =
-        MakeTextButton(PanelFill1, "bt_OKAbout", QStringLiteral("&Ok"), QRect(73, 304, 97, 33));
-    connect(bt_OKAbout, &QAbstractButton::clicked, this, &TAboutBox::bt_OKAboutClick);
+    TSpeedButton* ok =
+        MakeTextButton(*face, "bt_OKAbout", QStringLiteral("&Ok"), QRect(73, 304, 97, 33));
+    connect(ok, &QAbstractButton::clicked, this, &TAboutBox::bt_OKAboutClick);
+    SetFace(panelFill);
 }
 
 void TAboutBox::setVisible(bool visible) {
     // Placed at every showing, before the window appears; the move also keeps the dialog's own
     // placement away.
     if (visible && !isVisible()) {
+        FitToFace();
         QRect anchor;
         QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
         if (placement_ == TAboutPlacement::MainFormCenter && owner) {

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QFrame>
 #include <QLabel>
 
-#include "widgets/CaptionDrag.h"
 #include "widgets/FramelessForm.h"
-#include "widgets/Panel.h"
-#include "widgets/SpeedButton.h"
 
 namespace kn {
 
@@ -17,33 +13,33 @@ inline constexpr char kProjectAddress[] = "https://kelvonotebook.example.org/";
 // (the editor) or of the screen (the viewer).
 enum class TAboutPlacement { MainFormCenter, ScreenCenter };
 
-// The About box: the product's name and version, what it needs to run, the maker's link and
-// rights notice, and Ok (modal result 1). Dragging any point of its face, or its border, moves it.
+// What the editor needs to run, as its About box tells.
+QString EditorRequirementsText();
+
+// The About box: the product's name and version, what it needs to run (requirements, eight
+// lines), the maker's link and rights notice, and Ok (modal result 1). Dragging any point of its
+// face, or its border, moves it. Its labels take the room their texts need in the desktop's fonts,
+// the design's sizes being the least, and the box grows with them.
 class TAboutBox : public TFramelessForm {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* parent = nullptr,
                        const QString& productName = QStringLiteral("Kelvo Notebook"),
-                       TAboutPlacement placement = TAboutPlacement::MainFormCenter);
+                       TAboutPlacement placement = TAboutPlacement::MainFormCenter,
+                       const QString& requirements = EditorRequirementsText());
 
     void setVisible(bool visible) override;
-
-    TPanel* PanelFill1;
-    QFrame* Panel1;
-    QLabel *ProductName, *Version, *Label1, *Label2, *Label4, *Label3;
-    TSpeedButton* bt_OKAbout;
-    TCaptionDrag* FaceDrag;    // presses anywhere on the face, the labels included
-    TCaptionDrag* BorderDrag;  // presses on the one-pixel border
-
-public slots:
-    void bt_OKAboutClick();
-    void Label4Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void bt_OKAboutClick();
+    void Label4Click();
+
 private:
     TAboutPlacement placement_;
+    QLabel* Label4;  // the link
 };
 
 }  // namespace kn

@@ -18,88 +18,107 @@ constexpr int kTextLeft = 16 + 4;  // a row's name starts right of its icon
 
 }  // namespace
 
-TPanel* MakeDialogFace(QWidget* form, QSize clientSize) {
+TDesignLayout* MakeDialogFace(QWidget* form, QSize clientSize) {
     auto* face = new TPanel(form, QStringLiteral("Face"));
     face->setGeometry(QRect(QPoint(1, 1), clientSize));
     face->SetWallpaper(WallpaperTile(kFaceTint));
     face->setFont(CaptionFont(12));
-    return face;
+    return new TDesignLayout(face, clientSize);
 }
 
-TCaptionParts MakeCaptionPanel(QWidget* face, int width, const QColor& captionColor,
+TCaptionParts MakeCaptionPanel(TDesignLayout& face, const QColor& captionColor,
                                const QString& caption) {
-    auto* panel = new TPanel(face, QStringLiteral("DrawPanel"));
-    panel->setGeometry(0, 0, width, 25);
+    const int width = face.DesignSize().width();
+    auto* panel = new TPanel(face.parentWidget(), QStringLiteral("DrawPanel"));
     panel->SetGradient(Qt::white, QColor(255, 228, 202));
     panel->setFont(CaptionFont(16, true, true));
     panel->SetCaption(caption, Qt::AlignLeft | Qt::AlignVCenter, 8);
     panel->SetCaptionColor(captionColor);
+    TDesignLayout* inner = face.PlaceContainer(panel, QRect(0, 0, width, 25), DesignAnchor::Span);
+    // The caption is drawn left of the exit button; a longer one widens the dialog.
+    inner->Reserve(QRect(0, 0, width - 30, 25), [panel] { return panel->CaptionSize(); });
 
     auto* exit = new TSpeedButton(panel, QStringLiteral("bt_Exit"));
-    exit->setGeometry(width - 30, 0, 30, 25);
     exit->SetHint(QStringLiteral("Exit"));
     exit->SetGlyph(MakeGlyph(Glyph::Exit, 18, FormColor()));
-    return {panel, exit, new TCaptionDrag(panel)};
+    inner->Place(exit, QRect(width - 30, 0, 30, 25), DesignAnchor::Right);
+    auto* drag = new TCaptionDrag(panel);
+    drag->setObjectName(QStringLiteral("Drag"));
+    return {panel, exit, drag};
 }
 
 namespace {
 
-QLabel* StyleDialogLabel(QLabel* label, const char* name, const QString& text, const QRect& place,
-                         Qt::Alignment alignment) {
+QLabel* StyleDialogLabel(TDesignLayout& layout, QLabel* label, const char* name,
+                         const QString& text, const QRect& place, Qt::Alignment alignment) {
     label->setText(text);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
     label->setAlignment(alignment);
     label->setTextFormat(Qt::PlainText);
     label->setFont(CaptionFont(12, true));
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, kLabelColor);
     label->setPalette(colours);
+    layout.Place(label, place);
     return label;
 }
 
 }  // namespace
 
-QLabel* MakeDialogLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
-                        Qt::Alignment alignment) {
-    return StyleDialogLabel(new QLabel(parent), name, text, place, alignment);
+QLabel* MakeDialogLabel(TDesignLayout& layout, const char* name, const QString& text,
+                        const QRect& place, Qt::Alignment alignment) {
+    return StyleDialogLabel(layout, new QLabel(layout.parentWidget()), name, text, place,
+                            alignment);
 }
 
-TElidedLabel* MakeElidedLabel(QWidget* parent, const char* name, const QRect& place) {
-    auto* label = new TElidedLabel(parent);
-    StyleDialogLabel(label, name, QString(), place, Qt::AlignLeft | Qt::AlignVCenter);
+TElidedLabel* MakeElidedLabel(TDesignLayout& layout, const char* name, const QRect& place,
+                              Qt::Alignment alignment) {
+    auto* label = new TElidedLabel(layout.parentWidget());
+    StyleDialogLabel(layout, label, name, QString(), place, alignment);
     return label;
 }
 
-TSpeedButton* MakeTextButton(QWidget* parent, const char* name, const QString& caption,
+TSpeedButton* MakeTextButton(TDesignLayout& layout, const char* name, const QString& caption,
                              const QRect& place) {
-    auto* button = new TSpeedButton(parent, QString::fromLatin1(name));
+    auto* button = new TSpeedButton(layout.parentWidget(), QString::fromLatin1(name));
     button->setText(caption);
-    button->setGeometry(place);
     button->setFont(CaptionFont(13, true));
     button->SetColor(QColor(255, 228, 202));
     button->SetCaptionColor(FormColor());
     button->SetHoverColor(QColor(255, 255, 255));
+    layout.Place(button, place);
     return button;
 }
 
-TSpeedButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& hint,
+TSpeedButton* MakeGlyphButton(TDesignLayout& layout, const char* name, const QString& hint,
                               const QPixmap& glyph, const QRect& place) {
-    auto* button = new TSpeedButton(parent, QString::fromLatin1(name));
-    button->setGeometry(place);
+    auto* button = new TSpeedButton(layout.parentWidget(), QString::fromLatin1(name));
     button->SetHint(hint);
     button->SetGlyph(glyph);
+    layout.Place(button, place);
     return button;
 }
 
-TPanel* MakeEmptyListPanel(QWidget* parent, const QRect& place) {
-    auto* panel = new TPanel(parent, QStringLiteral("Panel2"));
-    panel->setGeometry(place);
+QLineEdit* MakeEditBox(TDesignLayout& layout, const char* name, const QRect& place) {
+    auto* edit = new QLineEdit(layout.parentWidget());
+    edit->setObjectName(QString::fromLatin1(name));
+    layout.Place(edit, place);
+    return edit;
+}
+
+TPanel* MakeEmptyListPanel(TDesignLayout& layout, const QRect& place) {
+    auto* panel = new TPanel(layout.parentWidget(), QStringLiteral("Panel2"));
     panel->SetColor(QColor(255, 248, 240));
     panel->SetBorderColor(FormColor());
     panel->setFont(CaptionFont(12, true));
     panel->SetCaptionColor(FormColor());
     panel->SetCaption(QStringLiteral("No supported files in the selected folder"));
+    // A caption too wide for the panel goes on more lines, and the panel grows downwards over
+    // the list rather than over what stands beside it.
+    panel->SetCaptionWraps(true);
+    TDesignLayout* inner = layout.PlaceContainer(panel, place);
+    inner->Reserve(QRect(QPoint(0, 0), place.size()),
+                   [panel, width = place.width()] { return panel->CaptionSize(width); });
     return panel;
 }
 
@@ -145,10 +164,10 @@ QSize TIconRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     return QSize(option.rect.width(), 16);
 }
 
-QListWidget* MakeFileList(QWidget* parent, const char* name, const QRect& place) {
-    auto* list = new QListWidget(parent);
+QListWidget* MakeFileList(TDesignLayout& layout, const char* name, const QRect& place) {
+    auto* list = new QListWidget(layout.parentWidget());
     list->setObjectName(QString::fromLatin1(name));
-    list->setGeometry(place);
+    layout.Place(list, place);
     list->setFont(CaptionFont(12));
     list->setUniformItemSizes(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,6 +1,7 @@
 #include "dialogs/ImageSaveSteps.h"
 
 #include "codec/ImageCodec.h"
+#include "metadata/ExifBlock.h"
 #include "platform/bitmap/TransparentColors.h"
 
 namespace kn {
@@ -18,19 +19,18 @@ TImageBitmap WithTransparentColor(const TImageBitmap& picture, TRGB color) {
 void WriteImageAs(const std::string& path, const TImageBitmap& picture,
                   const TImageSaveChoice& choice, TImageParams& record,
                   const TImageParams* source) {
-    // Every format's record says upright (TIFF writes tag 274 from it).
-    if (choice.Format != TImageFormat::Jpeg && record.Orientation > 1)
-        record.SetOrientation(1);
+    if (choice.Format == TImageFormat::Jpeg && source)
+        record.CopyAllFrom(*source);
+    // The picture comes upright: every format's record says so (TIFF writes tag 274 from it), and
+    // the EXIF thumbnail shows it so.
+    DescribeTurnedUpright(record);
     switch (choice.Format) {
         case TImageFormat::Jpeg:
-            if (source)
-                record.CopyAllFrom(*source);
-            // The picture comes upright: the tag must not turn it again.
-            if (record.Orientation > 1)
-                record.SetOrientation(1);
             record.JpegQuality = choice.JpegQuality;
             record.JpegProgressive = choice.JpegProgressive;
-            record.HasExif = true;
+            // Always with EXIF; one made for a picture without it has every tag EXIF requires.
+            if (!record.HasExif)
+                GiveNewExif(record, picture.Width(), picture.Height());
             break;
         case TImageFormat::Png:
             record.PngCompression = choice.PngCompression;

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "widgets/Colors.h"
+#include "widgets/DesignLayout.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Panel.h"
@@ -13,47 +14,66 @@
 namespace kn {
 namespace {
 
-QLabel* MakeLabel(QLabel* label, const QString& name, const QRect& place, int fontHeight,
-                  Qt::Alignment alignment) {
+constexpr QSize kClientSize(304, 105);
+
+QLabel* MakeLabel(TDesignLayout& layout, QLabel* label, const QString& name, const QRect& place,
+                  int fontHeight, Qt::Alignment alignment) {
     label->setObjectName(name);
-    label->setGeometry(place);
     label->setFont(CaptionFont(fontHeight, true));
     label->setAlignment(alignment);
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, BgrColor(4755712));
     label->setPalette(colours);
     label->setAttribute(Qt::WA_TranslucentBackground);
+    layout.Place(label, place, DesignAnchor::Span);
     return label;
 }
 
 }  // namespace
 
 TInfoForm::TInfoForm(QWidget* parent)
-    : TFramelessForm(parent, QStringLiteral("InfoForm"), QSize(304, 105)) {
+    : TFramelessForm(parent, QStringLiteral("InfoForm"), kClientSize) {
     // It only shows how a command goes: the keyboard focus stays where the user had it.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(CaptionFont(11));
 
-    Background = new TPanel(this, QStringLiteral("PanelFill1"));
-    Background->setGeometry(1, 1, 304, 105);
-    Background->SetWallpaper(WallpaperTile(QColor(255, 240, 225)));
+    auto* background = new TPanel(this, QStringLiteral("PanelFill1"));
+    background->SetWallpaper(WallpaperTile(QColor(255, 240, 225)));
+    auto* layout = new TDesignLayout(background, kClientSize);
 
-    Label1 = MakeLabel(new QLabel(Background), QStringLiteral("Label1"), QRect(0, 0, 304, 25), 16,
-                       Qt::AlignCenter);
+    Label1 = MakeLabel(*layout, new QLabel(background), QStringLiteral("Label1"),
+                       QRect(0, 0, 304, 25), 16, Qt::AlignCenter);
     // The file a command works on: a long name is cut with "…", whole in the tooltip.
-    Label2 = MakeLabel(new TElidedLabel(Background), QStringLiteral("Label2"),
+    Label2 = MakeLabel(*layout, new TElidedLabel(background), QStringLiteral("Label2"),
                        QRect(0, 25, 304, 15), 13, Qt::AlignHCenter | Qt::AlignTop);
 
-    ProgressBar1 = new TSmoothProgressBar(Background, QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(31, 63, 241, 17);
+    ProgressBar1 = new TSmoothProgressBar(background, QStringLiteral("ProgressBar1"));
+    layout->Place(ProgressBar1, QRect(31, 63, 241, 17));
     ProgressBar1->SetBarColor(FormColor());
     ProgressBar1->SetMin(0);
     ProgressBar1->SetMax(100);
+    SetFace(background);
+}
+
+void TInfoForm::SetOperation(const QString& operation) {
+    Label1->setText(operation);
+}
+
+void TInfoForm::SetFile(const QString& file) {
+    Label2->setText(file);
+}
+
+void TInfoForm::SetBar(double max, double position) {
+    ProgressBar1->SetMin(0);
+    ProgressBar1->SetMax(max);
+    ProgressBar1->SetPosition(position);
 }
 
 void TInfoForm::ShowNow() {
+    // Measured before it is placed: a text set since the last showing may have grown it.
+    FitToFace();
     MoveToOwnerCentre();
     show();
     raise();

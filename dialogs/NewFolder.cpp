@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -28,6 +30,17 @@ QString CreateChildFolder(const QString& parent, const QString& name,
         throw Error(shown + std::strerror(err));
     }
     return path;
+}
+
+QString NearestExistingFolder(const QString& path) {
+    QString folder = QDir::cleanPath(path);
+    while (!QFileInfo(folder).isDir()) {
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return path;
+        folder = slash == 0 ? QStringLiteral("/") : folder.left(slash);
+    }
+    return folder;
 }
 
 }  // namespace kn

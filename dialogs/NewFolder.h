@@ -17,4 +17,8 @@ using TMakeDirectory = std::function<int(const char* path, mode_t mode)>;
 QString CreateChildFolder(const QString& parent, const QString& name,
                           const TMakeDirectory& makeDirectory);
 
+// `path` when it names a folder, else the nearest folder above it that exists ("/" at last); a
+// relative path without such a folder is given back as it is.
+QString NearestExistingFolder(const QString& path);
+
 }  // namespace kn

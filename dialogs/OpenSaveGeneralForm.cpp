@@ -28,60 +28,54 @@ constexpr QSize kClientSize(506, 411);
 
 TOpenSaveGeneralForm::TOpenSaveGeneralForm(QWidget* parent)
     : TFramelessForm(parent, QStringLiteral("OpenSaveGeneralForm"), kClientSize) {
-    Face = MakeDialogFace(this, kClientSize);
-    const TCaptionParts caption = MakeCaptionPanel(Face, kClientSize.width(), BgrColor(4755712),
-                                                   QStringLiteral("Open Notebook"));
+    TDesignLayout* face = MakeDialogFace(this, kClientSize);
+    const TCaptionParts caption =
+        MakeCaptionPanel(*face, BgrColor(4755712), QStringLiteral("Open Notebook"));
     DrawPanel = caption.Panel;
     bt_Exit = caption.Exit;
-    Drag = caption.Drag;
 
     ImageList1 = {MakeGlyph(Glyph::Notebook, 16, FormColor()),
                   MakeGlyph(Glyph::CreateExe, 16, FormColor())};
 
-    Label2 =
-        MakeDialogLabel(Face, "Label2", QStringLiteral("Disks & Folders:"), QRect(8, 28, 200, 15));
-    Label3 =
-        MakeDialogLabel(Face, "Label3", QStringLiteral("Notebook Files:"), QRect(256, 28, 120, 15));
-    Label7 = MakeDialogLabel(Face, "Label7", QString(), QRect(376, 28, 120, 15),
+    MakeDialogLabel(*face, "Label2", QStringLiteral("Disks & Folders:"), QRect(8, 28, 200, 15));
+    MakeDialogLabel(*face, "Label3", QStringLiteral("Notebook Files:"), QRect(256, 28, 120, 15));
+    Label7 = MakeElidedLabel(*face, "Label7", QRect(376, 28, 120, 15),
                              Qt::AlignRight | Qt::AlignVCenter);
 
-    ExplorerTree1 = new TShellFolderTree(Face, QStringLiteral("ExplorerTree1"));
-    ExplorerTree1->setGeometry(7, 44, 241, 244);
+    ExplorerTree1 = new TShellFolderTree(face->parentWidget(), QStringLiteral("ExplorerTree1"));
+    face->Place(ExplorerTree1, QRect(7, 44, 241, 244));
 
-    ListBox1 = MakeFileList(Face, "ListBox1", QRect(255, 44, 241, 244));
+    ListBox1 = MakeFileList(*face, "ListBox1", QRect(255, 44, 241, 244));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setItemDelegate(new TIconRowDelegate(
         ListBox1, &ImageList1, [this](const QString& name) { return RowIcon(name); }));
-    Panel2 = MakeEmptyListPanel(Face, QRect(267, 125, 217, 81));
+    Panel2 = MakeEmptyListPanel(*face, QRect(267, 125, 217, 81));
 
-    Label5 = MakeDialogLabel(Face, "Label5", QStringLiteral("Path:"), QRect(8, 292, 30, 15));
-    Label4 = MakeElidedLabel(Face, "Label4", QRect(40, 292, 457, 15));
+    MakeDialogLabel(*face, "Label5", QStringLiteral("Path:"), QRect(8, 292, 30, 15));
+    Label4 = MakeElidedLabel(*face, "Label4", QRect(40, 292, 457, 15));
 
-    Edit1 = new QLineEdit(Face);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(7, 312, 218, 21);
-    bt_CreateFolder =
-        MakeGlyphButton(Face, "bt_CreateFolder", QStringLiteral("Create New Folder"),
+    Edit1 = MakeEditBox(*face, "Edit1", QRect(7, 312, 218, 21));
+    TSpeedButton* createFolder =
+        MakeGlyphButton(*face, "bt_CreateFolder", QStringLiteral("Create New Folder"),
                         MakeGlyph(Glyph::AddImages, 16, FormColor()), QRect(226, 312, 22, 21));
-    Label1 = MakeDialogLabel(Face, "Label1", QString(), QRect(256, 314, 181, 15));
-    bt_DeleteFile =
-        MakeGlyphButton(Face, "bt_DeleteFile", QStringLiteral("Delete File"),
+    Label1 = MakeElidedLabel(*face, "Label1", QRect(256, 314, 181, 15));
+    TSpeedButton* deleteFile =
+        MakeGlyphButton(*face, "bt_DeleteFile", QStringLiteral("Delete File"),
                         MakeGlyph(Glyph::Remove, 16, FormColor()), QRect(474, 312, 22, 21));
 
-    Label8 = MakeDialogLabel(Face, "Label8", QStringLiteral("File Name:"), QRect(8, 342, 120, 15));
-    Edit2 = new QLineEdit(Face);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(7, 358, 241, 21);
+    MakeDialogLabel(*face, "Label8", QStringLiteral("File Name:"), QRect(8, 342, 120, 15));
+    Edit2 = MakeEditBox(*face, "Edit2", QRect(7, 358, 241, 21));
     Edit2KeyFilter = new TNameKeyFilter(Edit2);
     Edit2KeyFilter->SetText(QStringLiteral("My Notebook"));
 
     bt_OpenText =
-        MakeTextButton(Face, "bt_OpenText", QStringLiteral("Open"), QRect(350, 372, 70, 30));
+        MakeTextButton(*face, "bt_OpenText", QStringLiteral("Open"), QRect(350, 372, 70, 30));
     bt_SaveText =
-        MakeTextButton(Face, "bt_SaveText", QStringLiteral("Save"), QRect(350, 372, 70, 30));
+        MakeTextButton(*face, "bt_SaveText", QStringLiteral("Save"), QRect(350, 372, 70, 30));
     bt_SaveText->hide();  // the caller shows one of the two
-    bt_CancelOpen =
-        MakeTextButton(Face, "bt_CancelOpen", QStringLiteral("Cancel"), QRect(426, 372, 70, 30));
+    TSpeedButton* cancel =
+        MakeTextButton(*face, "bt_CancelOpen", QStringLiteral("Cancel"), QRect(426, 372, 70, 30));
+    SetFace(face->parentWidget());
 
     connect(ExplorerTree1, &TShellFolderTree::Change, this,
             &TOpenSaveGeneralForm::ExplorerTree1Change);
@@ -92,13 +86,39 @@ TOpenSaveGeneralForm::TOpenSaveGeneralForm(QWidget* parent)
     connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(bt_OpenText, &QAbstractButton::clicked, this, &TOpenSaveGeneralForm::bt_OpenTextClick);
     connect(bt_SaveText, &QAbstractButton::clicked, this, &TOpenSaveGeneralForm::bt_SaveTextClick);
-    connect(bt_CancelOpen, &QAbstractButton::clicked, this,
-            &TOpenSaveGeneralForm::bt_CancelOpenClick);
+    connect(cancel, &QAbstractButton::clicked, this, &TOpenSaveGeneralForm::bt_CancelOpenClick);
     connect(bt_Exit, &QAbstractButton::clicked, this, &TOpenSaveGeneralForm::bt_ExitClick);
-    connect(bt_CreateFolder, &QAbstractButton::clicked, this,
+    connect(createFolder, &QAbstractButton::clicked, this,
             &TOpenSaveGeneralForm::bt_CreateFolderClick);
-    connect(bt_DeleteFile, &QAbstractButton::clicked, this,
-            &TOpenSaveGeneralForm::bt_DeleteFileClick);
+    connect(deleteFile, &QAbstractButton::clicked, this, &TOpenSaveGeneralForm::bt_DeleteFileClick);
+}
+
+void TOpenSaveGeneralForm::SetUpOpen(const QString& caption) {
+    SetUp(caption, false);
+}
+
+void TOpenSaveGeneralForm::SetUpSave(const QString& caption) {
+    SetUp(caption, true);
+}
+
+void TOpenSaveGeneralForm::SetUp(const QString& caption, bool save) {
+    DrawPanel->SetCaption(caption, Qt::AlignLeft | Qt::AlignVCenter, 8);
+    bt_OpenText->setVisible(!save);
+    bt_SaveText->setVisible(save);
+}
+
+QString TOpenSaveGeneralForm::ChosenFolder() const {
+    return ExplorerTree1->SelectedPath();
+}
+
+QString TOpenSaveGeneralForm::TypedName() const {
+    return Edit2->text();
+}
+
+void TOpenSaveGeneralForm::KeepSaveChoice(const QString& path) {
+    notebookFolder_ = ChosenFolder();
+    notebookName_ = TypedName();
+    notebookPath_ = path;
 }
 
 QString TOpenSaveGeneralForm::ListedExtension() const {
@@ -112,11 +132,11 @@ int TOpenSaveGeneralForm::RowIcon(const QString& name) const {
 }
 
 void TOpenSaveGeneralForm::ListNotebookFiles(const QString& folder, QListWidget* rows) {
-    NotebookFilesCount = 0;
+    notebookFilesCount_ = 0;
     for (const std::string& name :
          kn::ListNotebookFiles(folder.toStdString(), ListedExtension().toStdString())) {
         rows->addItem(QString::fromStdString(name));
-        ++NotebookFilesCount;
+        ++notebookFilesCount_;
     }
 }
 
@@ -143,6 +163,9 @@ void TOpenSaveGeneralForm::Relist(int wantedRow) {
     relisting_ = true;
     Label7->clear();
     Label4->clear();
+    // The size shown belongs to a clicked file of this listing only: a folder without files of
+    // the kind listed shows none.
+    Label1->clear();
     ListBox1->clear();
     relisting_ = false;
     fileClicked_ = false;
@@ -152,14 +175,14 @@ void TOpenSaveGeneralForm::Relist(int wantedRow) {
         Panel2->show();
         return;
     }
-    NotebookBrowsePath = WithTrailingSlash(folder);
-    Label4->setText(NotebookBrowsePath);
+    notebookBrowsePath_ = WithTrailingSlash(folder);
+    Label4->setText(notebookBrowsePath_);
 
     relisting_ = true;
-    ListNotebookFiles(NotebookBrowsePath, ListBox1);
+    ListNotebookFiles(notebookBrowsePath_, ListBox1);
     relisting_ = false;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    Label7->setText(QStringLiteral("Files Count: %1").arg(NotebookFilesCount));
+    Label7->setText(QStringLiteral("Files Count: %1").arg(notebookFilesCount_));
 
     if (ListBox1->count() == 0) {
         Panel2->show();
@@ -177,24 +200,24 @@ void TOpenSaveGeneralForm::ListBox1Click() {
     if (!row)
         return;
     const QString name = row->text();
-    NotebookBrowsePath = WithTrailingSlash(ExplorerTree1->SelectedPath()) + name;
-    Label4->setText(NotebookBrowsePath);
+    notebookBrowsePath_ = WithTrailingSlash(ExplorerTree1->SelectedPath()) + name;
+    Label4->setText(notebookBrowsePath_);
 
     Edit2KeyFilter->SetText(QString::fromStdString(
         NameForNameBox(name.toStdString(), ListedExtension().toStdString())));
     Label1->setText(QString::fromStdString(FileSizeText(
-        NotebookBrowsePath.toStdString(), QLocale::system().decimalPoint().toStdString())));
+        notebookBrowsePath_.toStdString(), QLocale::system().decimalPoint().toStdString())));
     fileClicked_ = true;
 }
 
 void TOpenSaveGeneralForm::bt_OpenTextClick() {
     // Only a file of the listing opens: with nothing clicked the path names a folder, and the
     // dialog stays open instead of handing the folder to the open command.
-    if (!fileClicked_ || !QFileInfo(NotebookBrowsePath).isFile()) {
+    if (!fileClicked_ || !QFileInfo(notebookBrowsePath_).isFile()) {
         ShowMessage("Choose a notebook file first.");
         return;
     }
-    NotebookPath = NotebookBrowsePath;
+    notebookPath_ = notebookBrowsePath_;
     done(6);
 }
 
@@ -215,8 +238,8 @@ void TOpenSaveGeneralForm::bt_SaveTextClick() {
         return;
     if (ConfirmSave && !ConfirmSave())
         return;
-    NotebookPath = NotebookBrowsePath;
-    done(NotebookPath.isEmpty() ? 2 : 1);
+    notebookPath_ = notebookBrowsePath_;
+    done(notebookPath_.isEmpty() ? 2 : 1);
 }
 
 void TOpenSaveGeneralForm::bt_CancelOpenClick() {

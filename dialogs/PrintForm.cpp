@@ -1,10 +1,14 @@
 #include "dialogs/PrintForm.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <cmath>
 
 #include "codec/QtBitmap.h"
@@ -57,15 +61,12 @@ bool HasDevice(const QPrinter& printer) {
 TPrintForm::TPrintForm(QWidget* parent)
     : TFramelessForm(parent, QStringLiteral("PrintForm"), kClientSize),
       MakePrinter(DefaultPrinter) {
-    Face = MakeDialogFace(this, kClientSize);
-    const TCaptionParts caption = MakeCaptionPanel(Face, kClientSize.width(), BgrColor(4755712),
-                                                   QStringLiteral("Print Preview"));
-    DrawPanel = caption.Panel;
-    bt_Exit = caption.Exit;
-    Drag = caption.Drag;
+    TDesignLayout* face = MakeDialogFace(this, kClientSize);
+    const TCaptionParts caption =
+        MakeCaptionPanel(*face, BgrColor(4755712), QStringLiteral("Print Preview"));
 
-    PrintView = new TImageView(Face, QStringLiteral("PrintView"));
-    PrintView->setGeometry(kPrintView);
+    PrintView = new TImageView(face->parentWidget(), QStringLiteral("PrintView"));
+    face->Place(PrintView, kPrintView);
     PrintView->SetBackgroundColor(QColor(185, 185, 185));
     PrintView->SetAutoFit(true);
     PrintView->DrawBackBuffer = [this](QPainter& painter) { PrintViewDrawBackBuffer(painter); };
@@ -80,33 +81,35 @@ TPrintForm::TPrintForm(QWidget* parent)
     Panel1->hide();
 
     for (TThumbView** strip : {&ThumbView1, &ThumbView2}) {
-        *strip = new TThumbView(Face, strip == &ThumbView1 ? QStringLiteral("ThumbView1")
-                                                           : QStringLiteral("ThumbView2"));
+        *strip = new TThumbView(face->parentWidget(), strip == &ThumbView1
+                                                          ? QStringLiteral("ThumbView1")
+                                                          : QStringLiteral("ThumbView2"));
         (*strip)->SetStoreType(TStoreType::istNormal);
         (*strip)->hide();
     }
     ThumbView1->SetSource(&PrintedPages);
     ThumbView2->SetSource(&PrintImages);
 
-    BuildSizeChoice();
-    BuildPositionButtons();
+    BuildSizeChoice(*face);
+    BuildPositionButtons(*face);
 
-    bt_PageSetup = MakeTextButton(Face, "bt_PageSetup", QStringLiteral("Page &Setup"),
-                                  QRect(kColumnX, 316, kColumnWidth, 30));
-    bt_PrintColor = MakeTextButton(Face, "bt_PrintColor", QStringLiteral("C&olor"),
-                                   QRect(kColumnX, 352, 74, 30));
-    Shape1 = new TPanel(Face, QStringLiteral("Shape1"));
-    Shape1->setGeometry(kColumnX + 80, 354, kColumnWidth - 80, 26);
+    TSpeedButton* pageSetup = MakeTextButton(*face, "bt_PageSetup", QStringLiteral("Page &Setup"),
+                                             QRect(kColumnX, 316, kColumnWidth, 30));
+    TSpeedButton* printColor = MakeTextButton(*face, "bt_PrintColor", QStringLiteral("C&olor"),
+                                              QRect(kColumnX, 352, 74, 30));
+    Shape1 = new TPanel(face->parentWidget(), QStringLiteral("Shape1"));
+    face->Place(Shape1, QRect(kColumnX + 80, 354, kColumnWidth - 80, 26));
     Shape1->SetBorderColor(Qt::black);
-    Shape1->SetColor(PaperColor);
+    Shape1->SetColor(paperColor_);
     ColorDialog1 = new QColorDialog(this);
     ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
 
-    bt_Cancel = MakeTextButton(Face, "bt_Cancel", QStringLiteral("&Cancel"),
-                               QRect(kColumnX, 444, kColumnWidth, 30));
-    bt_Print = MakeTextButton(Face, "bt_Print", QStringLiteral("&Print"),
-                              QRect(kColumnX, 480, kColumnWidth, 30));
+    TSpeedButton* cancel = MakeTextButton(*face, "bt_Cancel", QStringLiteral("&Cancel"),
+                                          QRect(kColumnX, 444, kColumnWidth, 30));
+    TSpeedButton* print = MakeTextButton(*face, "bt_Print", QStringLiteral("&Print"),
+                                         QRect(kColumnX, 480, kColumnWidth, 30));
+    SetFace(face->parentWidget());
 
     RunPageSetupDialog = [this](QPrinter& printer) {
         QPageSetupDialog dialog(&printer, this);
@@ -115,11 +118,9 @@ TPrintForm::TPrintForm(QWidget* parent)
 
     // Every handler runs inside the error guard: a failure is reported and the window stays.
     const std::pair<QAbstractButton*, void (TPrintForm::*)()> handlers[] = {
-        {bt_Exit, &TPrintForm::bt_ExitClick},
-        {bt_PageSetup, &TPrintForm::bt_PageSetupClick},
-        {bt_PrintColor, &TPrintForm::bt_PrintColorClick},
-        {bt_Cancel, &TPrintForm::bt_CancelClick},
-        {bt_Print, &TPrintForm::bt_PrintClick},
+        {caption.Exit, &TPrintForm::bt_ExitClick},     {pageSetup, &TPrintForm::bt_PageSetupClick},
+        {printColor, &TPrintForm::bt_PrintColorClick}, {cancel, &TPrintForm::bt_CancelClick},
+        {print, &TPrintForm::bt_PrintClick},
     };
     for (const auto& [button, handler] : handlers)
         connect(button, &QAbstractButton::clicked, this,
@@ -131,46 +132,68 @@ TPrintForm::TPrintForm(QWidget* parent)
 
 TPrintForm::~TPrintForm() = default;
 
-void TPrintForm::BuildSizeChoice() {
-    rg_ImageSize = new QGroupBox(QStringLiteral("Image Size"), Face);
-    rg_ImageSize->setObjectName(QStringLiteral("rg_ImageSize"));
-    rg_ImageSize->setGeometry(kColumnX, 32, kColumnWidth, 100);
-    rg_ImageSize->setFont(CaptionFont(12, true));
-    rg_ImageSizeItems = new QButtonGroup(rg_ImageSize);
+namespace {
+
+// A group box of the right column with its title, whose controls are placed on the returned
+// layout in the box's coordinates.
+TDesignLayout* MakeGroup(TDesignLayout& face, const char* name, const QString& title,
+                         const QRect& place) {
+    auto* group = new QGroupBox(title, face.parentWidget());
+    group->setObjectName(QString::fromLatin1(name));
+    group->setFont(CaptionFont(12, true));
+    TDesignLayout* inner = face.PlaceContainer(group, place);
+    // The title, where the style draws it, with as much room after it as before.
+    inner->Reserve(QRect(0, 0, place.width(), 16), [group] {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.textAlignment = group->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                           QStyle::SC_GroupBoxLabel, group);
+        return QSize(title.right() + 1 + title.left(), title.bottom() + 1);
+    });
+    return inner;
+}
+
+}  // namespace
+
+void TPrintForm::BuildSizeChoice(TDesignLayout& face) {
+    TDesignLayout* group = MakeGroup(face, "rg_ImageSize", QStringLiteral("Image Size"),
+                                     QRect(kColumnX, 32, kColumnWidth, 100));
+    rg_ImageSizeItems = new QButtonGroup(group->parentWidget());
+    rg_ImageSizeItems->setObjectName(QStringLiteral("rg_ImageSizeItems"));
     const QString items[] = {QStringLiteral("Normal"), QStringLiteral("Fit to Page"),
                              QStringLiteral("Stretch")};
     for (int i = 0; i < 3; ++i) {
-        auto* item = new QRadioButton(items[i], rg_ImageSize);
+        auto* item = new QRadioButton(items[i], group->parentWidget());
         item->setObjectName(QStringLiteral("rg_ImageSize_%1").arg(i));
-        item->setGeometry(8, 22 + 24 * i, kColumnWidth - 12, 22);
         item->setFont(CaptionFont(12));
+        group->Place(item, QRect(8, 22 + 24 * i, kColumnWidth - 12, 22));
         rg_ImageSizeItems->addButton(item, i);
     }
     rg_ImageSizeItems->button(psFitToPage)->setChecked(true);
 }
 
-void TPrintForm::BuildPositionButtons() {
-    GroupBox1 = new QGroupBox(QStringLiteral("Print Position"), Face);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(kColumnX, 140, kColumnWidth, 122);
-    GroupBox1->setFont(CaptionFont(12, true));
+void TPrintForm::BuildPositionButtons(TDesignLayout& face) {
+    TDesignLayout* group = MakeGroup(face, "GroupBox1", QStringLiteral("Print Position"),
+                                     QRect(kColumnX, 140, kColumnWidth, 122));
     using P = TPrintPosition;
-    bt_LeftTop = PositionButton("bt_LeftTop", P::LeftTop, 0, 0);
-    bt_Top = PositionButton("bt_Top", P::Top, 0, 1);
-    bt_RightTop = PositionButton("bt_RightTop", P::RightTop, 0, 2);
-    bt_Left = PositionButton("bt_Left", P::Left, 1, 0);
-    bt_Center = PositionButton("bt_Center", P::Center, 1, 1);
-    bt_Right = PositionButton("bt_Right", P::Right, 1, 2);
-    bt_LeftBottom = PositionButton("bt_LeftBottom", P::LeftBottom, 2, 0);
-    bt_Bottom = PositionButton("bt_Bottom", P::Bottom, 2, 1);
-    bt_RightBottom = PositionButton("bt_RightBottom", P::RightBottom, 2, 2);
-    bt_Center->setChecked(true);
+    PositionButton(*group, "bt_LeftTop", P::LeftTop, 0, 0);
+    PositionButton(*group, "bt_Top", P::Top, 0, 1);
+    PositionButton(*group, "bt_RightTop", P::RightTop, 0, 2);
+    PositionButton(*group, "bt_Left", P::Left, 1, 0);
+    PositionButton(*group, "bt_Center", P::Center, 1, 1)->setChecked(true);
+    PositionButton(*group, "bt_Right", P::Right, 1, 2);
+    PositionButton(*group, "bt_LeftBottom", P::LeftBottom, 2, 0);
+    PositionButton(*group, "bt_Bottom", P::Bottom, 2, 1);
+    PositionButton(*group, "bt_RightBottom", P::RightBottom, 2, 2);
 }
 
-TSpeedButton* TPrintForm::PositionButton(const char* name, TPrintPosition position, int row,
-                                         int column) {
-    auto* button = new TSpeedButton(GroupBox1, QString::fromLatin1(name));
-    button->setGeometry(8 + column * 32, 22 + row * 32, 28, 28);
+TSpeedButton* TPrintForm::PositionButton(TDesignLayout& group, const char* name,
+                                         TPrintPosition position, int row, int column) {
+    auto* button = new TSpeedButton(group.parentWidget(), QString::fromLatin1(name));
+    group.Place(button, QRect(8 + column * 32, 22 + row * 32, 28, 28));
     button->setCheckable(true);
     button->SetGlyph(PositionGlyph(row, column));
     button->SetHoverColor(Qt::white);
@@ -212,7 +235,7 @@ QPrinter* TPrintForm::Printer() {
     if (!printer_ || !HasDevice(*printer_)) {
         std::unique_ptr<QPrinter> made = MakePrinter ? MakePrinter() : nullptr;
         if (made) {
-            ApplyPageSetup(PageSetupDialog1, *made);
+            ApplyPageSetup(pageSetup_, *made);
             printer_ = std::move(made);
         }
     }
@@ -263,16 +286,16 @@ void TPrintForm::showEvent(QShowEvent* event) {
 }
 
 void TPrintForm::FormShow() {
-    PaperColor = Qt::white;
+    paperColor_ = Qt::white;
     ColorDialog1->setCurrentColor(Qt::white);
-    PageBitmap = TImageBitmap();
+    pageBitmap_ = TImageBitmap();
     ThumbView2->DeselectAll();
-    PrintImages.Add(MainPreviewImage);
+    PrintImages.Add(mainPreviewImage_);
     ThumbView2->ImagesChanged();
     ThumbView2->repaint();
     ThumbView2->SetSelectedImage(ThumbView2->ImageCount() - 1);
-    PrintIndex = ThumbView2->SelectedImage();
-    LayoutPage(PrintIndex);
+    printIndex_ = ThumbView2->SelectedImage();
+    LayoutPage(printIndex_);
 }
 
 void TPrintForm::LayoutPage(int index) {
@@ -284,26 +307,26 @@ void TPrintForm::LayoutPage(int index) {
         ~HidePanel() { panel->hide(); }
     } processing{Panel1};
 
-    PageMargins = PageMarginsOf(PageSetupDialog1);
-    Shape1->SetColor(PaperColor);
+    pageMargins_ = PageMarginsOf(pageSetup_);
+    Shape1->SetColor(paperColor_);
     const TImageBitmap image = index >= 0 && index < ThumbView2->ImageCount()
                                    ? BitmapFromQImage(ThumbView2->Bitmap(index))
                                    : TImageBitmap();
-    const TRgba paper{std::uint8_t(PaperColor.red()), std::uint8_t(PaperColor.green()),
-                      std::uint8_t(PaperColor.blue()), 255};
-    PageBitmap = ComposePage(image, PageSetupDialog1, ImageSizeIndex(), PressedPosition(), paper);
-    PrintView->SetImage(QImageFromBitmap(PageBitmap));
+    const TRgba paper{std::uint8_t(paperColor_.red()), std::uint8_t(paperColor_.green()),
+                      std::uint8_t(paperColor_.blue()), 255};
+    pageBitmap_ = ComposePage(image, pageSetup_, ImageSizeIndex(), PressedPosition(), paper);
+    PrintView->SetImage(QImageFromBitmap(pageBitmap_));
     PrintView->repaint();
 }
 
 void TPrintForm::PrintViewDrawBackBuffer(QPainter& painter) {
     if (PrintView->IsEmpty())
         return;
-    PageMargins = PageMarginsOf(PageSetupDialog1);
+    pageMargins_ = PageMarginsOf(pageSetup_);
     const QRectF shown = PrintView->ShownRect();
     const std::optional<TViewRect> rect =
-        MarginRectInView(PageMargins, shown.x(), shown.y(), PrintView->width(), PrintView->height(),
-                         PrintView->Image().width());
+        MarginRectInView(pageMargins_, shown.x(), shown.y(), PrintView->width(),
+                         PrintView->height(), PrintView->Image().width());
     if (!rect || rect->Right <= rect->Left || rect->Bottom <= rect->Top)
         return;
     // A focus rectangle: dots that invert what lies under them, so they show on any paper.
@@ -324,39 +347,39 @@ void TPrintForm::bt_PageSetupClick() {
     QPrinter noPrinter(QPrinter::HighResolution);
     if (!printer) {
         noPrinter.setOutputFormat(QPrinter::PdfFormat);
-        ApplyPageSetup(PageSetupDialog1, noPrinter);
+        ApplyPageSetup(pageSetup_, noPrinter);
         printer = &noPrinter;
     }
     if (!RunPageSetupDialog(*printer)) {
         // The printer keeps the paper the page is laid out on.
-        ApplyPageSetup(PageSetupDialog1, *printer);
+        ApplyPageSetup(pageSetup_, *printer);
         return;
     }
-    PageSetupDialog1 = PageSetupFromLayout(printer->pageLayout());
-    LayoutPage(PrintIndex);
+    pageSetup_ = PageSetupFromLayout(printer->pageLayout());
+    LayoutPage(printIndex_);
 }
 
 void TPrintForm::bt_PrintColorClick() {
-    ColorDialog1->setCurrentColor(PaperColor);
+    ColorDialog1->setCurrentColor(paperColor_);
     if (ColorDialog1->exec() != QDialog::Accepted)
         return;
-    PaperColor = ColorDialog1->selectedColor();
-    Shape1->SetColor(PaperColor);
-    LayoutPage(PrintIndex);
+    paperColor_ = ColorDialog1->selectedColor();
+    Shape1->SetColor(paperColor_);
+    LayoutPage(printIndex_);
 }
 
 void TPrintForm::bt_CenterClick() {
-    LayoutPage(PrintIndex);
+    LayoutPage(printIndex_);
 }
 
 void TPrintForm::rg_ImageSizeClick() {
-    PrintIndex = ThumbView2->SelectedImage();
-    LayoutPage(PrintIndex);
+    printIndex_ = ThumbView2->SelectedImage();
+    LayoutPage(printIndex_);
 }
 
 void TPrintForm::ThumbView2DblClick() {
-    PrintIndex = ThumbView2->SelectedImage();
-    LayoutPage(PrintIndex);
+    printIndex_ = ThumbView2->SelectedImage();
+    LayoutPage(printIndex_);
 }
 
 void TPrintForm::bt_PrintClick() {
@@ -412,7 +435,7 @@ void TPrintForm::bt_ExitClick() {
 }
 
 void TPrintForm::FormCloseQuery() {
-    PageBitmap = TImageBitmap();
+    pageBitmap_ = TImageBitmap();
     PrintedPages.Clear();
     PrintImages.Clear();
     for (TThumbView* strip : {ThumbView1, ThumbView2}) {
@@ -420,7 +443,7 @@ void TPrintForm::FormCloseQuery() {
         strip->DeselectAll();
     }
     PrintView->Clear();
-    MainPreviewImage = QImage();
+    mainPreviewImage_ = QImage();
 }
 
 void TPrintForm::done(int result) {

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/bitmap/PageLayout.h"
-#include "widgets/CaptionDrag.h"
+#include "widgets/DesignLayout.h"
 #include "widgets/FramelessForm.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
@@ -28,46 +28,29 @@ namespace kn {
 // margins, a size mode and one of nine places), shows the page with its margins dotted over
 // it, and prints it as one image on the printer. Created once and kept for the run: the size
 // mode, the place and the page setup keep what the user chose; the paper is white again at
-// each showing. The caller puts the image in MainPreviewImage and shows the window modally.
+// each showing. The caller gives the image to print and shows the window modally. Its labels
+// and buttons take the room their texts need in the desktop's fonts, the design's sizes being
+// the least, and the window grows with them.
 class TPrintForm : public TFramelessForm {
     Q_OBJECT
 public:
     explicit TPrintForm(QWidget* parent = nullptr);
     ~TPrintForm() override;
 
-    // The image to print, as the main window's preview shows it (turned as shown).
-    QImage MainPreviewImage;
+    // The image to print, as the main window's preview shows it (turned as shown), taken at the
+    // next showing.
+    void SetMainPreviewImage(const QImage& image) { mainPreviewImage_ = image; }
 
-    // Controls.
-    TPanel* Face;
-    TPanel* DrawPanel;
-    TSpeedButton* bt_Exit;
-    TCaptionDrag* Drag;  // DragActive, DragX, DragY
-    TImageView* PrintView;
-    TPanel* Panel1;          // "Processing..." over the preview while a page is laid out
-    TThumbView* ThumbView1;  // hidden: the composed page while it is printed
-    TThumbView* ThumbView2;  // hidden: the image to print, one per showing
-    TThumbList PrintedPages, PrintImages;  // what the two hidden strips show
-    QGroupBox* rg_ImageSize;
-    QButtonGroup* rg_ImageSizeItems;  // ids 0 "Normal", 1 "Fit to Page", 2 "Stretch"
-    QGroupBox* GroupBox1;
-    TSpeedButton *bt_LeftTop, *bt_Top, *bt_RightTop, *bt_Left, *bt_Center, *bt_Right,
-        *bt_LeftBottom, *bt_Bottom, *bt_RightBottom;
-    TSpeedButton* bt_PageSetup;
-    TSpeedButton* bt_PrintColor;
-    TPanel* Shape1;  // shows the paper colour
-    QColorDialog* ColorDialog1;
-    TSpeedButton *bt_Cancel, *bt_Print;
+    // The composition as it stands: the composed page (empty while the window is closed), its
+    // margins in page pixels, the paper colour, the index of the placed image among the
+    // window's images, and the page setup's values in hundredths of a millimetre.
+    const TImageBitmap& PageBitmap() const { return pageBitmap_; }
+    const TPageMargins& PageMargins() const { return pageMargins_; }
+    const QColor& PaperColor() const { return paperColor_; }
+    int PrintIndex() const { return printIndex_; }
+    const TPageSetup& PageSetup() const { return pageSetup_; }
 
-    // The composition state.
-    TImageBitmap PageBitmap;
-    TPageMargins PageMargins;
-    QColor PaperColor = Qt::white;
-    int PrintIndex = 0;
-    // The page setup's values in hundredths of a millimetre.
-    TPageSetup PageSetupDialog1;
-
-    // The item index of rg_ImageSize (-1 when none is checked).
+    // The item index of the image size choice (-1 when none is checked).
     int ImageSizeIndex() const;
     // The pressed position button, as the page layout knows it.
     TPrintPosition PressedPosition() const;
@@ -86,7 +69,13 @@ public:
     static TPageSetup PageSetupFromLayout(const QPageLayout& layout);
     static void ApplyPageSetup(const TPageSetup& setup, QPrinter& printer);
 
-public slots:
+    // Closing by any way (Cancel, the exit button, Esc, the desktop) goes through here.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
     void FormCreate();
     void FormShow();
     // Frees the page and the stored images and blanks the preview; the window always closes.
@@ -102,19 +91,30 @@ public slots:
     void bt_ExitClick();
     void PrintViewDrawBackBuffer(QPainter& painter);
 
-    // Closing by any way (Cancel, the exit button, Esc, the desktop) goes through here.
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void BuildSizeChoice();
-    void BuildPositionButtons();
-    TSpeedButton* PositionButton(const char* name, TPrintPosition position, int row, int column);
+    void BuildSizeChoice(TDesignLayout& face);
+    void BuildPositionButtons(TDesignLayout& face);
+    TSpeedButton* PositionButton(TDesignLayout& group, const char* name, TPrintPosition position,
+                                 int row, int column);
 
     std::array<std::pair<TSpeedButton*, TPrintPosition>, 9> positions_{};
     std::unique_ptr<QPrinter> printer_;
+
+    TImageView* PrintView;
+    TPanel* Panel1;          // "Processing..." over the preview while a page is laid out
+    TThumbView* ThumbView1;  // hidden: the composed page while it is printed
+    TThumbView* ThumbView2;  // hidden: the image to print, one per showing
+    TThumbList PrintedPages, PrintImages;  // what the two hidden strips show
+    QButtonGroup* rg_ImageSizeItems;       // ids 0 "Normal", 1 "Fit to Page", 2 "Stretch"
+    TPanel* Shape1;                        // shows the paper colour
+    QColorDialog* ColorDialog1;
+
+    QImage mainPreviewImage_;
+    TImageBitmap pageBitmap_;
+    TPageMargins pageMargins_;
+    QColor paperColor_ = Qt::white;
+    int printIndex_ = 0;
+    TPageSetup pageSetup_;  // the page-setup dialog's values
 };
 
 }  // namespace kn

@@ -31,44 +31,54 @@ namespace kn {
 namespace {
 
 constexpr QSize kClientSize(640, 505);
-constexpr int kOpenModeHeight = 352;
-constexpr int kSaveModeHeight = 508;
+// The window in save mode is one row of the form's colour taller than its face.
+constexpr int kSaveModeBelowFace = 1;
 
-TImageView* MakePreview(QWidget* parent, const char* name, const QRect& place,
+TImageView* MakePreview(TDesignLayout& layout, const char* name, const QRect& place,
                         const QColor& background) {
-    auto* view = new TImageView(parent, QString::fromLatin1(name));
-    view->setGeometry(place);
+    auto* view = new TImageView(layout.parentWidget(), QString::fromLatin1(name));
     view->SetAutoFit(true);
     view->SetBackgroundColor(background);
     view->Clear();
+    layout.Place(view, place);
     return view;
 }
 
-TPanel* MakeOptionPanel(QWidget* parent, const char* name, const QString& caption) {
-    auto* panel = new TPanel(parent, QString::fromLatin1(name));
-    panel->setGeometry(324, 364, 173, 131);
+// An option panel of the save half, hidden until its format is chosen, with its caption; its
+// controls are placed on the returned layout.
+TDesignLayout* MakeOptionPanel(TDesignLayout& face, TPanel*& panel, const char* name,
+                               const QString& caption) {
+    panel = new TPanel(face.parentWidget(), QString::fromLatin1(name));
     panel->SetColor(QColor(255, 248, 240));
     panel->SetBorderColor(FormColor());
     panel->hide();
-    MakeDialogLabel(panel, "Caption", caption, QRect(6, 4, 160, 15));
-    return panel;
+    TDesignLayout* inner = face.PlaceContainer(panel, QRect(324, 364, 173, 131));
+    MakeDialogLabel(*inner, "Caption", caption, QRect(6, 4, 160, 15));
+    return inner;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, int top) {
-    auto* box = new QCheckBox(text, parent);
+QCheckBox* MakeCheckBox(TDesignLayout& layout, const char* name, const QString& text, int top) {
+    auto* box = new QCheckBox(text, layout.parentWidget());
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(6, top, 164, 18);
     box->setFont(CaptionFont(12));
+    layout.Place(box, QRect(6, top, 164, 18));
     return box;
 }
 
-QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max, int position) {
-    auto* bar = new QSlider(Qt::Horizontal, parent);
+QSlider* MakeTrackBar(TDesignLayout& layout, const char* name, int min, int max, int position) {
+    auto* bar = new QSlider(Qt::Horizontal, layout.parentWidget());
     bar->setObjectName(QString::fromLatin1(name));
-    bar->setGeometry(6, 40, 160, 22);
     bar->setRange(min, max);
     bar->setValue(position);
+    layout.Place(bar, QRect(6, 40, 160, 22));
     return bar;
+}
+
+QComboBox* MakeDropDown(TDesignLayout& layout, const char* name, const QRect& place) {
+    auto* list = new QComboBox(layout.parentWidget());
+    list->setObjectName(QString::fromLatin1(name));
+    layout.Place(list, place);
+    return list;
 }
 
 }  // namespace
@@ -76,12 +86,11 @@ QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max, int p
 TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
     : TFramelessForm(parent, QStringLiteral("SaveDialogForm"), kClientSize),
       setup_(std::move(setup)) {
-    Face = MakeDialogFace(this, kClientSize);
-    const TCaptionParts caption = MakeCaptionPanel(Face, kClientSize.width(), setup_.CaptionColor,
-                                                   QStringLiteral("Save Image"));
+    TDesignLayout* face = MakeDialogFace(this, kClientSize);
+    const TCaptionParts caption =
+        MakeCaptionPanel(*face, setup_.CaptionColor, QStringLiteral("Save Image"));
     DrawPanel = caption.Panel;
     bt_Exit = caption.Exit;
-    Drag = caption.Drag;
 
     // Indices 0 and 1 are not used by the listing.
     ImageList2 = {MakeFileTypeIcon(QString(), QColor(150, 150, 150)),
@@ -97,54 +106,53 @@ TSaveDialogForm::TSaveDialogForm(QWidget* parent, TSaveDialogSetup setup)
                   MakeFileTypeIcon(QStringLiteral("TF"), QColor(120, 70, 30)),
                   MakeFileTypeIcon(QStringLiteral("PC"), QColor(90, 90, 90))};
 
-    BuildBrowser();
-    BuildSaveHalf();
+    BuildBrowser(*face);
+    BuildSaveHalf(*face);
+    SetFace(face->parentWidget());
 
     connect(bt_Exit, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_ExitClick);
 }
 
-void TSaveDialogForm::BuildBrowser() {
-    Label5 = MakeDialogLabel(Face, "Label5", QStringLiteral("Path:"), QRect(8, 32, 28, 15));
-    Label4 = MakeElidedLabel(Face, "Label4", QRect(36, 32, 601, 15));
+void TSaveDialogForm::BuildBrowser(TDesignLayout& face) {
+    Label5 = MakeDialogLabel(face, "Label5", QStringLiteral("Path:"), QRect(8, 32, 28, 15));
+    Label4 = MakeElidedLabel(face, "Label4", QRect(36, 32, 601, 15));
     Label2 =
-        MakeDialogLabel(Face, "Label2", QStringLiteral("Disks & Folders:"), QRect(8, 48, 200, 15));
-    Label3 = MakeDialogLabel(Face, "Label3", QStringLiteral("Images:"), QRect(256, 48, 100, 15));
-    Label7 = MakeDialogLabel(Face, "Label7", QString(), QRect(363, 48, 130, 15),
-                             Qt::AlignRight | Qt::AlignVCenter);
+        MakeDialogLabel(face, "Label2", QStringLiteral("Disks & Folders:"), QRect(8, 48, 200, 15));
+    Label3 = MakeDialogLabel(face, "Label3", QStringLiteral("Images:"), QRect(256, 48, 100, 15));
+    Label7 =
+        MakeElidedLabel(face, "Label7", QRect(363, 48, 130, 15), Qt::AlignRight | Qt::AlignVCenter);
 
-    ExplorerTree1 = new TShellFolderTree(Face, QStringLiteral("ExplorerTree1"));
-    ExplorerTree1->setGeometry(7, 64, 241, 244);
+    ExplorerTree1 = new TShellFolderTree(face.parentWidget(), QStringLiteral("ExplorerTree1"));
+    face.Place(ExplorerTree1, QRect(7, 64, 241, 244));
 
-    ListBox1 = MakeFileList(Face, "ListBox1", QRect(255, 64, 241, 244));
+    ListBox1 = MakeFileList(face, "ListBox1", QRect(255, 64, 241, 244));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setItemDelegate(new TIconRowDelegate(
         ListBox1, &ImageList2,
         [list = setup_.Formats](const QString& name) { return ImageIconIndex(name, list); }));
-    Panel2 = MakeEmptyListPanel(Face, QRect(268, 145, 217, 81));
+    Panel2 = MakeEmptyListPanel(face, QRect(268, 145, 217, 81));
 
-    FileImage = MakePreview(Face, "FileImage", QRect(504, 64, 129, 125), setup_.ImageBackground);
-    Label10 = MakeElidedLabel(Face, "Label10", QRect(504, 196, 129, 15));
-    Label6 = MakeDialogLabel(Face, "Label6", QString(), QRect(504, 212, 129, 15));
-    Label11 = MakeDialogLabel(Face, "Label11", QString(), QRect(504, 228, 129, 15));
+    FileImage = MakePreview(face, "FileImage", QRect(504, 64, 129, 125), setup_.ImageBackground);
+    Label10 = MakeElidedLabel(face, "Label10", QRect(504, 196, 129, 15));
+    Label6 = MakeElidedLabel(face, "Label6", QRect(504, 212, 129, 15));
+    Label11 = MakeElidedLabel(face, "Label11", QRect(504, 228, 129, 15));
     Label11->setVisible(setup_.ShowsFileSize);
 
-    Edit1 = new QLineEdit(Face);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(7, 315, 218, 21);
+    Edit1 = MakeEditBox(face, "Edit1", QRect(7, 315, 218, 21));
     bt_CreateFolder =
-        MakeGlyphButton(Face, "bt_CreateFolder", QStringLiteral("Create New Folder"),
+        MakeGlyphButton(face, "bt_CreateFolder", QStringLiteral("Create New Folder"),
                         MakeGlyph(Glyph::AddImages, 16, FormColor()), QRect(226, 315, 22, 21));
     bt_DeleteFile =
-        MakeGlyphButton(Face, "bt_DeleteFile", QStringLiteral("Delete File"),
+        MakeGlyphButton(face, "bt_DeleteFile", QStringLiteral("Delete File"),
                         MakeGlyph(Glyph::Remove, 16, FormColor()), QRect(474, 315, 22, 21));
     bt_CancelOpen =
-        MakeTextButton(Face, "bt_CancelOpen", QStringLiteral("Cancel"), QRect(540, 268, 70, 30));
+        MakeTextButton(face, "bt_CancelOpen", QStringLiteral("Cancel"), QRect(540, 268, 70, 30));
     bt_OpenImage =
-        MakeTextButton(Face, "bt_OpenImage", QStringLiteral("Open"), QRect(540, 300, 70, 30));
+        MakeTextButton(face, "bt_OpenImage", QStringLiteral("Open"), QRect(540, 300, 70, 30));
 
-    Separator = new TPanel(Face, QStringLiteral("Separator"));
-    Separator->setGeometry(0, 344, kClientSize.width(), 6);
+    Separator = new TPanel(face.parentWidget(), QStringLiteral("Separator"));
     Separator->SetColor(FormColor());
+    face.Place(Separator, QRect(0, 344, kClientSize.width(), 6), DesignAnchor::Span);
 
     connect(ExplorerTree1, &TShellFolderTree::Change, this, &TSaveDialogForm::ExplorerTree1Change);
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
@@ -159,92 +167,85 @@ void TSaveDialogForm::BuildBrowser() {
     connect(bt_OpenImage, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_OpenImageClick);
 }
 
-void TSaveDialogForm::BuildSaveHalf() {
-    SavingImage = MakePreview(Face, "SavingImage", QRect(8, 364, 129, 125), setup_.ImageBackground);
+void TSaveDialogForm::BuildSaveHalf(TDesignLayout& face) {
+    SavingImage = MakePreview(face, "SavingImage", QRect(8, 364, 129, 125), setup_.ImageBackground);
 
-    Label1 = MakeDialogLabel(Face, "Label1", QStringLiteral("Select File Name from Templates:"),
-                             QRect(153, 364, 164, 15));
-    ComboBox1 = new QComboBox(Face);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(152, 384, 164, 21);
+    MakeDialogLabel(face, "Label1", QStringLiteral("Select File Name from Templates:"),
+                    QRect(153, 364, 164, 15));
+    ComboBox1 = MakeDropDown(face, "ComboBox1", QRect(152, 384, 164, 21));
     for (const char* name : kNameTemplates)
         ComboBox1->addItem(QString::fromLatin1(name));
     ComboBox1->setCurrentIndex(0);
 
-    Label8 = MakeDialogLabel(Face, "Label8", QStringLiteral("Enter New File Name:"),
-                             QRect(155, 412, 160, 15));
-    Edit2 = new QLineEdit(Face);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(152, 428, 164, 21);
+    MakeDialogLabel(face, "Label8", QStringLiteral("Enter New File Name:"),
+                    QRect(155, 412, 160, 15));
+    Edit2 = MakeEditBox(face, "Edit2", QRect(152, 428, 164, 21));
     Edit2KeyFilter = new TNameKeyFilter(Edit2);
     Edit2KeyFilter->SetText(QStringLiteral("Image"));
 
-    Label9 = MakeDialogLabel(Face, "Label9", QStringLiteral("Choose File Extension:"),
-                             QRect(155, 456, 160, 15));
-    ComboBox2 = new QComboBox(Face);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->setGeometry(152, 472, 164, 21);
+    MakeDialogLabel(face, "Label9", QStringLiteral("Choose File Extension:"),
+                    QRect(155, 456, 160, 15));
+    ComboBox2 = MakeDropDown(face, "ComboBox2", QRect(152, 472, 164, 21));
     for (const TImageFormatRow* format : SaveFormats(setup_.Formats))
         ComboBox2->addItem(QString::fromLatin1(format->SaveItem));
     ComboBox2->setCurrentIndex(0);
 
-    JPGPanel = MakeOptionPanel(Face, "JPGPanel", QStringLiteral("JPEG:"));
-    tb_JPEG = MakeTrackBar(JPGPanel, "tb_JPEG", 1, 100, 96);
-    MakeDialogLabel(JPGPanel, "LowLabel", QStringLiteral("Low"), QRect(6, 24, 60, 15));
-    MakeDialogLabel(JPGPanel, "GoodLabel", QStringLiteral("Good"), QRect(106, 24, 60, 15),
+    TDesignLayout* jpeg = MakeOptionPanel(face, JPGPanel, "JPGPanel", QStringLiteral("JPEG:"));
+    tb_JPEG = MakeTrackBar(*jpeg, "tb_JPEG", 1, 100, 96);
+    MakeDialogLabel(*jpeg, "LowLabel", QStringLiteral("Low"), QRect(6, 24, 60, 15));
+    MakeDialogLabel(*jpeg, "GoodLabel", QStringLiteral("Good"), QRect(106, 24, 60, 15),
                     Qt::AlignRight | Qt::AlignVCenter);
-    MakeDialogLabel(JPGPanel, "QualityCaption", QStringLiteral("Save Quality:"),
-                    QRect(6, 68, 90, 15));
+    MakeDialogLabel(*jpeg, "QualityCaption", QStringLiteral("Save Quality:"), QRect(6, 68, 90, 15));
     JPEGQualityLabel =
-        MakeDialogLabel(JPGPanel, "JPEGQualityLabel", QStringLiteral("96"), QRect(100, 68, 40, 15));
-    cb_ProgressiveJPEG = MakeCheckBox(JPGPanel, "cb_ProgressiveJPEG",
-                                      QStringLiteral("Save As Progressive JPEG"), 96);
+        MakeDialogLabel(*jpeg, "JPEGQualityLabel", QStringLiteral("96"), QRect(100, 68, 40, 15));
+    cb_ProgressiveJPEG =
+        MakeCheckBox(*jpeg, "cb_ProgressiveJPEG", QStringLiteral("Save As Progressive JPEG"), 96);
 
-    PNGPanel = MakeOptionPanel(Face, "PNGPanel", QStringLiteral("PNG:"));
-    tb_PNG = MakeTrackBar(PNGPanel, "tb_PNG", 0, 9, 8);
-    MakeDialogLabel(PNGPanel, "NoneLabel", QStringLiteral("None"), QRect(6, 24, 60, 15));
-    MakeDialogLabel(PNGPanel, "BestLabel", QStringLiteral("Best"), QRect(106, 24, 60, 15),
+    TDesignLayout* png = MakeOptionPanel(face, PNGPanel, "PNGPanel", QStringLiteral("PNG:"));
+    tb_PNG = MakeTrackBar(*png, "tb_PNG", 0, 9, 8);
+    MakeDialogLabel(*png, "NoneLabel", QStringLiteral("None"), QRect(6, 24, 60, 15));
+    MakeDialogLabel(*png, "BestLabel", QStringLiteral("Best"), QRect(106, 24, 60, 15),
                     Qt::AlignRight | Qt::AlignVCenter);
-    MakeDialogLabel(PNGPanel, "CompressionCaption", QStringLiteral("Save Compression:"),
+    MakeDialogLabel(*png, "CompressionCaption", QStringLiteral("Save Compression:"),
                     QRect(6, 68, 110, 15));
     lb_PNGCompression =
-        MakeDialogLabel(PNGPanel, "lb_PNGCompression", QStringLiteral("8"), QRect(120, 68, 40, 15));
-    cb_SaveTransparentPNG = MakeCheckBox(PNGPanel, "cb_SaveTransparentPNG",
-                                         QStringLiteral("Save Transparent Color"), 96);
+        MakeDialogLabel(*png, "lb_PNGCompression", QStringLiteral("8"), QRect(120, 68, 40, 15));
+    cb_SaveTransparentPNG =
+        MakeCheckBox(*png, "cb_SaveTransparentPNG", QStringLiteral("Save Transparent Color"), 96);
 
-    GIFPanel = MakeOptionPanel(Face, "GIFPanel", QStringLiteral("GIF:"));
+    TDesignLayout* gif = MakeOptionPanel(face, GIFPanel, "GIFPanel", QStringLiteral("GIF:"));
     cb_GIFTransparent =
-        MakeCheckBox(GIFPanel, "cb_GIFTransparent", QStringLiteral("Save Transparent Color"), 40);
+        MakeCheckBox(*gif, "cb_GIFTransparent", QStringLiteral("Save Transparent Color"), 40);
     cb_GIFInterlaced =
-        MakeCheckBox(GIFPanel, "cb_GIFInterlaced", QStringLiteral("Save Interlaced"), 64);
+        MakeCheckBox(*gif, "cb_GIFInterlaced", QStringLiteral("Save Interlaced"), 64);
 
-    IconPanel = MakeOptionPanel(Face, "IconPanel", QStringLiteral("Icon:"));
-    cb_Icon = MakeCheckBox(IconPanel, "cb_Icon", QStringLiteral("Save Transparent Color"), 40);
+    TDesignLayout* icon = MakeOptionPanel(face, IconPanel, "IconPanel", QStringLiteral("Icon:"));
+    cb_Icon = MakeCheckBox(*icon, "cb_Icon", QStringLiteral("Save Transparent Color"), 40);
 
-    bt_CancelSave =
-        MakeTextButton(Face, "bt_CancelSave", QStringLiteral("Cancel"), QRect(540, 424, 70, 30));
-    bt_SaveImage =
-        MakeTextButton(Face, "bt_SaveImage", QStringLiteral("Save"), QRect(540, 456, 70, 30));
+    TSpeedButton* cancel =
+        MakeTextButton(face, "bt_CancelSave", QStringLiteral("Cancel"), QRect(540, 424, 70, 30));
+    TSpeedButton* save =
+        MakeTextButton(face, "bt_SaveImage", QStringLiteral("Save"), QRect(540, 456, 70, 30));
 
     connect(ComboBox1, &QComboBox::activated, this, &TSaveDialogForm::ComboBox1Click);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TSaveDialogForm::ComboBox2Change);
     connect(tb_JPEG, &QSlider::valueChanged, this, &TSaveDialogForm::tb_JPEGChange);
     connect(tb_PNG, &QSlider::valueChanged, this, &TSaveDialogForm::tb_PNGChange);
-    connect(bt_CancelSave, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_CancelSaveClick);
-    connect(bt_SaveImage, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_SaveImageClick);
+    connect(cancel, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_CancelSaveClick);
+    connect(save, &QAbstractButton::clicked, this, &TSaveDialogForm::bt_SaveImageClick);
 }
 
 void TSaveDialogForm::SetUpOpenMode() {
-    saveMode_ = false;
-    setFixedSize(kClientSize.width() + 2, kOpenModeHeight);
+    mode_ = TMode::Open;
+    FitToFace();
     DrawPanel->SetCaption(QStringLiteral("Open Image"), Qt::AlignLeft | Qt::AlignVCenter, 8);
     bt_CancelOpen->show();
     bt_OpenImage->show();
 }
 
 void TSaveDialogForm::SetUpSaveMode(const QImage& image, const TImageParams* record) {
-    saveMode_ = true;
-    setFixedSize(kClientSize.width() + 2, kSaveModeHeight);
+    mode_ = TMode::Save;
+    FitToFace();
     DrawPanel->SetCaption(QStringLiteral("Save Image"), Qt::AlignLeft | Qt::AlignVCenter, 8);
     bt_CancelOpen->hide();
     bt_OpenImage->hide();
@@ -257,6 +258,17 @@ void TSaveDialogForm::SetUpSaveMode(const QImage& image, const TImageParams* rec
     if (record) {
         imageRecord_ = std::make_unique<TImageParams>();
         imageRecord_->CopyAllFrom(*record);
+    }
+}
+
+QSize TSaveDialogForm::ClientSizeFor(QSize faceSize) const {
+    switch (mode_) {
+        case TMode::Open:
+            return QSize(faceSize.width(), Separator->geometry().bottom() + 1);
+        case TMode::Save:
+            return QSize(faceSize.width(), faceSize.height() + kSaveModeBelowFace);
+        default:
+            return faceSize;
     }
 }
 
@@ -285,12 +297,12 @@ void TSaveDialogForm::ExplorerTree1Change() {
 }
 
 void TSaveDialogForm::ListImageFiles(const QString& folder, QListWidget* target) {
-    FilesCount = 0;
+    filesCount_ = 0;
     const QStringList names = ListFolderFiles(folder, [list = setup_.Formats](const QString& name) {
         return ImageIconIndex(name, list) >= 0;
     });
     target->addItems(names);
-    FilesCount = static_cast<int>(names.size());
+    filesCount_ = static_cast<int>(names.size());
 }
 
 void TSaveDialogForm::Relist(int wantedRow) {
@@ -309,13 +321,13 @@ void TSaveDialogForm::Relist(int wantedRow) {
         Panel2->show();
         return;
     }
-    BrowsePath = WithTrailingSlash(folder);
-    Label4->setText(BrowsePath);
+    browsePath_ = WithTrailingSlash(folder);
+    Label4->setText(browsePath_);
     relisting_ = true;
-    ListImageFiles(BrowsePath, ListBox1);
+    ListImageFiles(browsePath_, ListBox1);
     relisting_ = false;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    Label7->setText(QStringLiteral("Files Count: %1").arg(FilesCount));
+    Label7->setText(QStringLiteral("Files Count: %1").arg(filesCount_));
 
     if (ListBox1->count() == 0) {
         Panel2->show();
@@ -333,37 +345,38 @@ void TSaveDialogForm::ListBox1Click() {
     QListWidgetItem* row = ListBox1->currentItem();
     if (!row)
         return;
-    BrowsePath = WithTrailingSlash(ExplorerTree1->SelectedPath()) + row->text();
-    Label4->setText(BrowsePath);
+    browsePath_ = WithTrailingSlash(ExplorerTree1->SelectedPath()) + row->text();
+    Label4->setText(browsePath_);
     FileImage->Clear();
     Label6->clear();
-    Label10->setText(QFileInfo(BrowsePath).fileName());
+    Label10->setText(QFileInfo(browsePath_).fileName());
     // A file the codecs cannot read leaves the preview empty; its error goes to the error box and
     // the dialog stays open.
-    RunGuarded([&] {
-        const QImage image = LoadPreviewImage(BrowsePath);
-        FileImage->SetImage(image);
-        Label6->setText(
-            QStringLiteral("Width: %1; Height: %2").arg(image.width()).arg(image.height()));
-    });
+    RunGuarded([&] { ShowPreview(browsePath_); });
     FileImage->Update();
     // The size shows also for a file the codecs could not read.
     if (setup_.ShowsFileSize)
         Label11->setText(QString::fromStdString(FileSizeText(
-            BrowsePath.toStdString(), QLocale::system().decimalPoint().toStdString())));
+            browsePath_.toStdString(), QLocale::system().decimalPoint().toStdString())));
+}
+
+void TSaveDialogForm::ShowPreview(const QString& path) {
+    const QImage image = LoadPreviewImage(path);
+    FileImage->SetImage(image);
+    Label6->setText(QStringLiteral("Width: %1; Height: %2").arg(image.width()).arg(image.height()));
 }
 
 void TSaveDialogForm::ListBox1DblClick() {
     // In save mode a double click only picks the row: closing with the open result there would
     // end the dialog without writing the file the user came to save.
-    if (saveMode_)
+    if (SaveMode())
         ListBox1Click();
     else
         bt_OpenImageClick();
 }
 
 void TSaveDialogForm::bt_OpenImageClick() {
-    ChosenImagePath = BrowsePath;
+    chosenImagePath_ = browsePath_;
     done(6);
 }
 
@@ -397,23 +410,23 @@ bool TSaveDialogForm::FormCloseQuery(int result) {
 }
 
 bool TSaveDialogForm::WriteOnSave() {
-    SaveFolder = ExplorerTree1->SelectedPath();
-    SaveName = Edit2->text();
+    saveFolder_ = ExplorerTree1->SelectedPath();
+    saveName_ = Edit2->text();
     // Without a chosen folder the file would land wherever the path happened to point.
-    if (SaveFolder.isEmpty()) {
+    if (saveFolder_.isEmpty()) {
         ShowMessage("Choose a folder first.");
         return false;
     }
     // Without a name the file would be only its extension, hidden on this system.
-    if (SaveName.isEmpty()) {
+    if (saveName_.isEmpty()) {
         ShowMessage("Type a name first.");
         return false;
     }
     const std::vector<const TImageFormatRow*>& formats = SaveFormats(setup_.Formats);
     const TImageFormatRow& format = *formats[static_cast<size_t>(
         std::clamp(ComboBox2->currentIndex(), 0, static_cast<int>(formats.size()) - 1))];
-    SaveExt = QString::fromLatin1(format.SaveExtension);
-    const QString target = WithTrailingSlash(SaveFolder) + SaveName + SaveExt;
+    saveExt_ = QString::fromLatin1(format.SaveExtension);
+    const QString target = WithTrailingSlash(saveFolder_) + saveName_ + saveExt_;
 
     TImageSaveChoice choice;
     choice.Format = format.Format;
@@ -440,7 +453,7 @@ bool TSaveDialogForm::WriteOnSave() {
 }
 
 bool TSaveDialogForm::WriteChosen(const QString& target, TImageSaveChoice& choice) {
-    const std::string name = (SaveName + SaveExt).toStdString();
+    const std::string name = (saveName_ + saveExt_).toStdString();
     if (!IsBareFileName(name))
         throw Error("Cannot save \"" + name + "\": a file name cannot hold \"/\", \"\\\" or NUL");
     // Read-only targets and names too long are refused before any question.
@@ -453,10 +466,10 @@ bool TSaveDialogForm::WriteChosen(const QString& target, TImageSaveChoice& choic
     if (picture.HasAlpha() && !FormatHoldsAlpha(choice.Format))
         FlattenOnWhite(picture);
     // Closing the picker without a click is a cancel: nothing is written.
-    if (choice.Transparent && TransparentForm &&
-        !TransparentForm->Pick(QImageFromBitmap(picture), PickedColor))
+    if (choice.Transparent && transparentForm_ &&
+        !transparentForm_->Pick(QImageFromBitmap(picture), pickedColor_))
         return false;
-    choice.PickedColor = PickedColor;
+    choice.PickedColor = pickedColor_;
     WriteImageAs(target.toStdString(), picture, choice, SavingImage->IOParams(),
                  imageRecord_.get());
     return true;
@@ -501,9 +514,9 @@ void TSaveDialogForm::bt_CreateFolderClick() {
         return;
     // A name that makes no folder (or one outside the chosen folder) leaves the tree as it is.
     RunGuarded([&] {
-        SaveFolder = CreateChildFolder(folder, Edit1->text(), ::mkdir);
+        saveFolder_ = CreateChildFolder(folder, Edit1->text(), ::mkdir);
         ExplorerTree1->Refresh();
-        ExplorerTree1->BrowseTo(SaveFolder);
+        ExplorerTree1->BrowseTo(saveFolder_);
     });
 }
 

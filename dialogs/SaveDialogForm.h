@@ -15,7 +15,8 @@
 #include "dialogs/NameKeyFilter.h"
 #include "metadata/CodecSettings.h"
 #include "metadata/ImageParams.h"
-#include "widgets/CaptionDrag.h"
+#include "widgets/DesignLayout.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/FramelessForm.h"
 #include "widgets/ImageView.h"
 #include "widgets/Panel.h"
@@ -43,7 +44,9 @@ struct TSaveDialogSetup {
 
 // The image file dialog. Open mode (352 pixels high, "Open Image") browses folders for image
 // files with a preview and picks one or several; save mode (508 pixels, "Save Image") adds a
-// name, a format with its options and the image to be written. Created once and kept for the
+// name, a format with its options and the image to be written. Its labels and buttons take the
+// room their texts need in the desktop's fonts, the design's sizes being the least, and the
+// dialog grows with them. Created once and kept for the
 // run: folder, template, name, format and options stay as the user left them. Results: 6 open
 // (ChosenImagePath and the selected rows), 1 save (the file is written before the dialog
 // closes), 2 cancel.
@@ -57,19 +60,36 @@ public:
     // What the callers set before showing the dialog.
     void SetUpOpenMode();
     // `image` is the picture to be saved (an alpha channel is kept by the formats that hold one)
-    // and `record` the selected
-    // image's record, whose metadata a JPEG file gets. Each image starts from a fresh record of
-    // the view (codec defaults, no metadata), so nothing of an earlier image reaches the file.
+    // and `record` the selected image's record, whose metadata a JPEG file gets. Each image
+    // starts from a fresh record of the view (codec defaults, no metadata), so nothing of an
+    // earlier image reaches the file.
     void SetUpSaveMode(const QImage& image, const TImageParams* record = nullptr);
-    bool SaveMode() const { return saveMode_; }
+    bool SaveMode() const { return mode_ == TMode::Save; }
+    // The transparent-colour picker, set by the program that made both.
+    void SetTransparentForm(TTransparentForm* picker) { transparentForm_ = picker; }
+    TTransparentForm* TransparentForm() const { return transparentForm_; }
+
+    // What the dialog chose, as its callers read it once it closed: the path Open took (the
+    // clicked file), the paths of the selected rows under the tree's folder in list order, the
+    // folder, name and extension the last Save wrote to, and the transparent colour picked last.
+    const QString& ChosenImagePath() const { return chosenImagePath_; }
+    QStringList SelectedPaths() const;
+    const QString& SaveFolder() const { return saveFolder_; }
+    const QString& SaveName() const { return saveName_; }
+    const QString& SaveExt() const { return saveExt_; }
+    TRGB PickedColor() const { return pickedColor_; }
+    // The listed folder with a trailing "/", followed by the clicked file's name once a row is
+    // clicked; and the number of files the last listing found.
+    const QString& BrowsePath() const { return browsePath_; }
+    int FilesCount() const { return filesCount_; }
+    // The icons of the rows, by the index the format table gives each extension.
+    const std::vector<QPixmap>& RowIcons() const { return ImageList2; }
 
     // Fills `target` with the image files of `folder` that the dialog lists and counts them in
     // FilesCount.
     void ListImageFiles(const QString& folder, QListWidget* target);
     // Moves one file to the trash after the user's confirmation; true when it went.
     bool RecycleFile(const QString& path);
-    // The paths of the selected rows under the tree's folder, in list order.
-    QStringList SelectedPaths() const;
 
     // Every close passes here: on Save (result 1) the file is written to the tree's folder under
     // the name box's text and the chosen format's extension, the transparent colour picked first
@@ -78,42 +98,15 @@ public:
     // open with its choices and both views. Otherwise both views are emptied.
     bool FormCloseQuery(int result);
 
-    // The transparent-colour picker, set by the program that made both.
-    TTransparentForm* TransparentForm = nullptr;
+    void done(int result) override;
 
-    TPanel* Face;
-    TPanel* DrawPanel;
-    TSpeedButton* bt_Exit;
-    QLabel *Label5, *Label4, *Label2, *Label3, *Label7, *Label10, *Label6, *Label11;
-    TShellFolderTree* ExplorerTree1;
-    QListWidget* ListBox1;
-    TPanel* Panel2;
-    TImageView* FileImage;
-    QLineEdit* Edit1;
-    TSpeedButton *bt_CreateFolder, *bt_DeleteFile, *bt_CancelOpen, *bt_OpenImage;
-    TPanel* Separator;
-    TImageView* SavingImage;
-    QLabel *Label1, *Label8, *Label9;
-    QComboBox *ComboBox1, *ComboBox2;
-    QLineEdit* Edit2;
-    TNameKeyFilter* Edit2KeyFilter;
-    TPanel *JPGPanel, *PNGPanel, *GIFPanel, *IconPanel;
-    QSlider *tb_JPEG, *tb_PNG;
-    QLabel *JPEGQualityLabel, *lb_PNGCompression;
-    QCheckBox *cb_ProgressiveJPEG, *cb_SaveTransparentPNG, *cb_GIFTransparent, *cb_GIFInterlaced,
-        *cb_Icon;
-    TSpeedButton *bt_CancelSave, *bt_SaveImage;
-    std::vector<QPixmap> ImageList2;
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Open mode shows the browser down to the separator; save mode the whole face and one more
+    // row of the form's colour under it.
+    QSize ClientSizeFor(QSize faceSize) const override;
 
-    // The module's state.
-    QString BrowsePath;
-    int FilesCount = 0;
-    QString ChosenImagePath;
-    QString SaveFolder, SaveName, SaveExt;
-    TRGB PickedColor;
-    TCaptionDrag* Drag;  // DragActive, DragX, DragY
-
-public slots:
+private slots:
     void FormShow();
     void ExplorerTree1Change();
     void ListBox1Click();
@@ -130,15 +123,13 @@ public slots:
     void tb_JPEGChange(int position);
     void tb_PNGChange(int position);
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void BuildBrowser();
-    void BuildSaveHalf();
+    void BuildBrowser(TDesignLayout& face);
+    void BuildSaveHalf(TDesignLayout& face);
     void Relist(int wantedRow);
+    // Shows the clicked file's picture upright, with its upright size, or leaves the view empty
+    // and raises the decoder's error.
+    void ShowPreview(const QString& path);
     bool WriteOnSave();
     // The write once the folder and name are known; false when the user declined (an existing
     // file not to be replaced, the colour picker closed). Raises kn::Error.
@@ -147,9 +138,41 @@ private:
     bool ReplaceAgreed(const QString& target);
 
     const TSaveDialogSetup setup_;
-    bool saveMode_ = false;
+    // Until a caller sets a mode up, the dialog shows its whole face.
+    enum class TMode { None, Open, Save };
+    TMode mode_ = TMode::None;
     bool relisting_ = false;
     std::unique_ptr<TImageParams> imageRecord_;  // the record of the image being saved
+    TTransparentForm* transparentForm_ = nullptr;
+
+    TPanel* DrawPanel;
+    TSpeedButton* bt_Exit;
+    QLabel *Label5, *Label2, *Label3;
+    TElidedLabel *Label4, *Label7, *Label10, *Label6, *Label11;
+    TShellFolderTree* ExplorerTree1;
+    QListWidget* ListBox1;
+    TPanel* Panel2;
+    TImageView* FileImage;
+    QLineEdit* Edit1;
+    TSpeedButton *bt_CreateFolder, *bt_DeleteFile, *bt_CancelOpen, *bt_OpenImage;
+    TPanel* Separator;
+    TImageView* SavingImage;
+    QComboBox *ComboBox1, *ComboBox2;
+    QLineEdit* Edit2;
+    TNameKeyFilter* Edit2KeyFilter;
+    TPanel *JPGPanel, *PNGPanel, *GIFPanel, *IconPanel;
+    QSlider *tb_JPEG, *tb_PNG;
+    QLabel *JPEGQualityLabel, *lb_PNGCompression;
+    QCheckBox *cb_ProgressiveJPEG, *cb_SaveTransparentPNG, *cb_GIFTransparent, *cb_GIFInterlaced,
+        *cb_Icon;
+    std::vector<QPixmap> ImageList2;
+
+    // The module's state.
+    QString browsePath_;
+    int filesCount_ = 0;
+    QString chosenImagePath_;
+    QString saveFolder_, saveName_, saveExt_;
+    TRGB pickedColor_;
 };
 
 }  // namespace kn

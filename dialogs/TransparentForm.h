@@ -37,18 +37,17 @@ public:
     // and leaves `picked` as it was.
     bool Pick(const QImage& image, TRGB& picked);
 
-    TPanel* PanelFill1;
-    QLabel* Label1;
-    TImageView* TransparentImage;
-
-public slots:
-    void TransparentImageMouseDown(Qt::MouseButton button, int x, int y);
-    void TransparentImageMouseUp(Qt::MouseButton button, int x, int y);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void TransparentImageMouseDown(Qt::MouseButton button, int x, int y);
+    void TransparentImageMouseUp(Qt::MouseButton button, int x, int y);
+
 private:
+    TPanel* PanelFill1;
+    QLabel* Label1;
+    TImageView* TransparentImage;
     TRGB* picked_ = nullptr;
     bool pressed_ = false;
     QImage source_;  // the image whose pixels a press reads

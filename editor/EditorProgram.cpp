@@ -48,7 +48,7 @@ TEditorProgram::TEditorProgram(std::vector<std::string> arguments)
     MainForm->Dialogs.PrintForm = PrintForm;
     MainForm->Dialogs.AboutBox = AboutBox;
     MainForm->Dialogs.DirectoryDialogForm = DirectoryDialogForm;
-    SaveDialogForm->TransparentForm = TransparentForm;
+    SaveDialogForm->SetTransparentForm(TransparentForm);
 }
 
 TEditorProgram::~TEditorProgram() = default;

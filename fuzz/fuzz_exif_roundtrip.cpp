@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "metadata/ExifBlock.h"
+#include "metadata/ExifFields.h"
 #include "metadata/ExifOrigin.h"
 #include "metadata/ExifPatch.h"
 #include "metadata/JpegMarkerList.h"
@@ -78,9 +79,25 @@ void CheckKeptAndPatched(const std::vector<uint8_t>& payload) {
     }
     reloaded.ExifOrigin = loaded.ExifOrigin;
     const std::vector<bool> changed = kn::ChangedExifParts(reloaded);
+    // An EXIF directory the edit adds to a block without one also holds what EXIF requires in
+    // it: the fields that were absent then take the values made for a new block.
+    kn::TImageParams made;
+    made.CopyAllFrom(loaded);
+    kn::GiveNewExif(made, 0, 0);
+    const auto requiredWhereAbsent = [&](size_t part) {
+        if (part >= kn::kExifFields.size()) {
+            return false;
+        }
+        const kn::TExifField& field = kn::kExifFields[part];
+        const std::string name = field.Name;
+        const bool required =
+            name == "ExifVersion" || name == "FlashPixVersion" || name == "ColorSpace";
+        return required && kn::IsExifFieldAbsent(field, loaded) &&
+               kn::IsExifFieldAbsent(field, reloaded) == kn::IsExifFieldAbsent(field, made);
+    };
     for (size_t part = 0; part < changed.size(); ++part) {
         const std::string name = part < kn::kExifFields.size() ? kn::kExifFields[part].Name : "";
-        if (changed[part] && name != "Make" && name != "FNumber") {
+        if (changed[part] && name != "Make" && name != "FNumber" && !requiredWhereAbsent(part)) {
             std::fprintf(stderr, "part %zu (%s) changed by the edit\n", part, name.c_str());
             std::abort();
         }

@@ -1,7 +1,9 @@
 // Unpacks arbitrary bytes as the entry stream of a viewer's runtime pack into a fresh folder, the
 // way the stub of a notebook executable does. The first byte chooses whether the rest is
-// compressed here first (so that the entries themselves are explored) or taken as the compressed
-// stream as it is; the next two give the size the pack's head announces (in KiB). A refusal is
+// compressed here first (so that the entries themselves are explored; each entry's content hash
+// is then put in as the packer puts it, so that the stream goes on past the first file) or taken
+// as the compressed stream as it is; the next two give the size the pack's head announces (in
+// KiB). A refusal is
 // fine; a crash, a file outside the folder, a link, more bytes than the head announces, or a
 // runtime that unpacked without error but is not whole is a fault.
 #include <dirent.h>
@@ -19,6 +21,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
+#include "stub/ContentHash.h"
 #include "stub/RuntimePackFormat.h"
 #include "stub/RuntimeUnpack.h"
 
@@ -54,6 +57,37 @@ void PutLe(std::string& out, uint64_t value, int bytes) {
         out.push_back(static_cast<char>(value >> (8 * i)));
 }
 
+uint64_t Le(const char* p, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(p[i]);
+    return value;
+}
+
+// Entries written without their hashes (name length, name, mode, size, bytes), with the hash of
+// each file's bytes put in after its size; what does not parse is kept as it is.
+std::string WithHashes(const char* body, size_t size) {
+    std::string out;
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const size_t nameLength = Le(body + at, 2);
+        const size_t head = 2 + nameLength + 2 + 8;
+        if (nameLength == 0 || size - at < head)
+            break;
+        const uint64_t fileSize = Le(body + at + 2 + nameLength + 2, 8);
+        if (fileSize > size - at - head)
+            break;
+        out.append(body + at, head);
+        kn::ContentHasher hash;
+        hash.Add(body + at + head, fileSize);
+        out += hash.Bytes();
+        out.append(body + at + head, fileSize);
+        at += head + fileSize;
+    }
+    out.append(body + at, size - at);
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pack += std::string(kn::kRuntimeIdLength, 'a');
     PutLe(pack, announced, 8);
     if (compressHere) {
-        std::string packed(ZSTD_compressBound(bodySize), '\0');
-        const size_t n = ZSTD_compress(packed.data(), packed.size(), body, bodySize, 1);
+        const std::string entries = WithHashes(body, bodySize);
+        std::string packed(ZSTD_compressBound(entries.size()), '\0');
+        const size_t n =
+            ZSTD_compress(packed.data(), packed.size(), entries.data(), entries.size(), 1);
         if (ZSTD_isError(n))
             std::abort();
         pack.append(packed.data(), n);
@@ -109,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t written = TreeBytes(out);
     if (written > announced)
         std::abort();
-    if (unpacked && (written != announced || !kn::IsWholeRuntime(out)))
+    if (unpacked && (written != announced || !kn::IsWholeRuntime(out, kn::RuntimeCheck::Content)))
         std::abort();
     kn::RemoveTree(out);
     return 0;

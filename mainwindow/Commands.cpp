@@ -68,22 +68,22 @@ constexpr CommandRow kCommands[] = {
      .button = "bt_AddImages", .caption = "Add Image(s)...", .look = kEntry,
      .glyph = Glyph::AddImages, .glyphSize = 16, .menu = kNotebookMenu, .entry = "AddImages1",
      .entryCaption = "Add Image(s)...", .shortcut = Key(Qt::CTRL | Qt::Key_A), .group = 2,
-     .programs = kEditorProgram},
+     .programs = kEditorProgram, .movesOn = true},
     {.command = OpenNotebook, .handler = Work<&TNotebookFilesController::OpenClick>,
      .button = "bt_Open", .caption = "Open Notebook...", .look = kEntry, .glyph = Glyph::Open,
      .glyphSize = 16, .menu = kNotebookMenu, .entry = "OpenNotebook1",
      .entryCaption = "Open Notebook...", .shortcut = Key(Qt::CTRL | Qt::Key_O), .group = 3,
-     .programs = kEditorProgram},
+     .programs = kEditorProgram, .movesOn = true},
     {.command = SaveNotebook, .handler = Work<&TNotebookFilesController::SaveClick>,
      .button = "bt_Save", .caption = "Save Notebook...", .look = kEntry, .glyph = Glyph::Save,
      .glyphSize = 16, .menu = kNotebookMenu, .entry = "SaveNotebook1",
      .entryCaption = "Save Notebook...", .shortcut = Key(Qt::CTRL | Qt::Key_S), .group = 3,
-     .programs = kEditorProgram},
+     .programs = kEditorProgram, .movesOn = true},
     {.command = CreateExe, .handler = Work<&TExeController::CreateExeClick>,
      .button = "bt_CreateExe", .caption = "Create EXE...", .look = kEntry,
      .glyph = Glyph::CreateExe, .glyphSize = 16, .menu = kNotebookMenu, .entry = "CreateExe1",
      .entryCaption = "Create Exe...", .shortcut = Key(Qt::CTRL | Qt::Key_E), .group = 4,
-     .programs = kEditorProgram},
+     .programs = kEditorProgram, .movesOn = true},
     {.command = Associate, .handler = Work<&THelpController::Associate>, .button = "bt_Associate",
      .caption = "Associate", .look = kEntry, .glyph = Glyph::Associate, .glyphSize = 16,
      .menu = kNotebookMenu, .group = 5, .programs = kEditorProgram},
@@ -96,7 +96,8 @@ constexpr CommandRow kCommands[] = {
     {.command = Paste, .handler = Work<&TImageListController::PasteFromClipboard>,
      .button = "bt_Paste", .caption = "Paste", .look = kEntry, .glyph = Glyph::Paste,
      .glyphSize = 16, .menu = kImagesMenu, .entry = "PasteImage1",
-     .entryCaption = "Paste Image\tCtrl+V", .group = 6, .programs = kEditorProgram},
+     .entryCaption = "Paste Image\tCtrl+V", .group = 6, .programs = kEditorProgram,
+     .movesOn = true},
     {.command = Rename, .handler = Work<&TImageListController::OpenRenamePanel>,
      .button = "bt_Rename", .caption = "Rename Image...", .look = kEntry, .glyph = Glyph::Rename,
      .glyphSize = 16, .menu = kImagesMenu, .entry = "RenameImage1",
@@ -117,11 +118,13 @@ constexpr CommandRow kCommands[] = {
     {.command = Remove, .handler = Work<&TImageListController::Remove>, .button = "bt_Remove",
      .caption = "Remove Image", .look = kEntry, .glyph = Glyph::Remove, .glyphSize = 16,
      .menu = kImagesMenu, .entry = "RemoveImage1", .entryCaption = "Remove Image",
-     .shortcut = Key(Qt::CTRL | Qt::Key_Delete), .group = 10, .programs = kEditorProgram},
+     .shortcut = Key(Qt::CTRL | Qt::Key_Delete), .group = 10, .programs = kEditorProgram,
+     .movesOn = true},
     {.command = ClearAll, .handler = Work<&TImageListController::RemoveAll>,
      .button = "bt_RemoveAll", .caption = "Clear All", .look = kEntry, .glyph = Glyph::RemoveAll,
      .glyphSize = 16, .menu = kImagesMenu, .entry = "ClearAll1", .entryCaption = "Clear All",
-     .shortcut = Key(Qt::SHIFT | Qt::Key_Delete), .group = 10, .programs = kEditorProgram},
+     .shortcut = Key(Qt::SHIFT | Qt::Key_Delete), .group = 10, .programs = kEditorProgram,
+     .movesOn = true},
 
     // The rename panel.
     {.command = AcceptRename, .handler = Work<&TImageListController::AcceptRename>,
@@ -341,7 +344,12 @@ void TCommands::Connect(const TCommandTargets& targets) {
 
 bool TCommands::Run(Command command) {
     // Before the commands are connected there is nothing to run them on: that is an error.
-    return RunGuarded([&] { RowOf(command).handler(targets_.value()); });
+    return RunGuarded([&] {
+        const CommandRow& row = RowOf(command);
+        if (row.movesOn && movingOn_)
+            movingOn_();
+        row.handler(targets_.value());
+    });
 }
 
 void TCommands::UpdateEnabled() {

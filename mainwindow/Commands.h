@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <bitset>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -102,6 +103,9 @@ struct CommandRow {
     int shortcut = 0;
     int group = 0;
     unsigned programs = kEveryProgram;
+    // The command moves away from what the info panel shows (another image, another notebook,
+    // the notebook written out): what was typed there is stored first.
+    bool movesOn = false;
     // When the command may run besides being offered (none: always).
     bool (*enabledWhen)(const TCommandTargets& targets) = nullptr;
 };
@@ -143,9 +147,12 @@ public:
     // error guard. Until then a command has nothing to run on, and one enabled only by what the
     // window shows stays disabled.
     void Connect(const TCommandTargets& targets);
-    // Runs the command's work inside the error guard, as its button does. Returns false when it
-    // ended with an error, which the guard has reported.
+    // Runs the command's work inside the error guard, as its button does, a command that moves
+    // on after `movingOn`. Returns false when it ended with an error, which the guard has
+    // reported.
     bool Run(Command command);
+    // Run before every command that moves on; an error it raises stops the command.
+    void SetMovingOn(std::function<void()> movingOn) { movingOn_ = std::move(movingOn); }
     // Sets the enabled state of every button and entry: offered and, where the row says,
     // allowed by what the window shows now.
     void UpdateEnabled();
@@ -157,6 +164,7 @@ private:
 
     const CommandSet withheld_;
     std::optional<TCommandTargets> targets_;
+    std::function<void()> movingOn_;
     std::array<TSpeedButton*, kCommandCount> buttons_{};
     std::array<QAction*, kCommandCount> entries_{};
 };

@@ -46,17 +46,12 @@ void TExeController::CreateExeClick() {
     exeMode_ = 1;
 
     TOpenSaveGeneralForm& dialog = *notebookDialog;
-    dialog.DrawPanel->SetCaption(QString::fromLatin1(kExeCaption), Qt::AlignLeft | Qt::AlignVCenter,
-                                 8);
-    dialog.bt_OpenText->hide();
-    dialog.bt_SaveText->show();
+    dialog.SetUpSave(QString::fromLatin1(kExeCaption));
     const int result = dialog.exec();
     const QString path = dialog.ComposedPath(QStringLiteral(".exe"));
-    if (result != 1 || dialog.Edit2->text().isEmpty() || path.isEmpty())
+    if (result != 1 || dialog.TypedName().isEmpty() || path.isEmpty())
         return;
-    dialog.NotebookFolder = dialog.ExplorerTree1->SelectedPath();
-    dialog.NotebookName = dialog.Edit2->text();
-    dialog.NotebookPath = path;
+    dialog.KeepSaveChoice(path);
     BuildNotebookExe(path.toStdString(), QCoreApplication::applicationDirPath().toStdString());
 }
 
@@ -90,11 +85,12 @@ void TExeController::BuildNotebookExe(const std::string& path, const std::string
         SaveNotebookInto(out, path, content, progress ? &*progress : nullptr, options);
     });
     // The status names the executable only once it has been written, as Save does a notebook.
-    // The executable carries the viewer's runtime: its size tells what is handed on.
+    // The executable carries the viewer's runtime: its size tells what is handed on, in units
+    // that are what their names say (a "MB" of 10^6 bytes).
     status_.ShowNotebookName(QStringLiteral("%1 (%2)").arg(
         QString::fromStdString(FileNameOf(path)),
         QLocale::system().formattedDataSize(static_cast<qint64>(size), 1,
-                                            QLocale::DataSizeTraditionalFormat)));
+                                            QLocale::DataSizeSIFormat)));
 }
 
 }  // namespace kn

@@ -24,12 +24,15 @@
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/StripView.h"
 #include "mainwindow/logic/DroppedFiles.h"
+#include "metadata/ExifBlock.h"
+#include "metadata/ExifOrigin.h"
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/ImageView.h"
+#include "widgets/SingleLineFilter.h"
 
 namespace kn {
 namespace {
@@ -53,8 +56,16 @@ void WithFreshExifRecord(const QImage& picture, Use&& use) {
     TImageParams params(&owner);
     params.ResetDefaults();
     params.MakeExifThumbnail();
-    params.HasExif = true;
+    GiveNewExif(params, picture.width(), picture.height());
     use(params);
+}
+
+// The EXIF thumbnail (160 pixels wide) made from `picture`.
+TImageBitmap ExifThumbnailOf(const QImage& picture) {
+    TPictureOwner owner(BitmapFromQImage(picture));
+    TImageParams params(&owner);
+    params.MakeExifThumbnail();
+    return std::move(*params.ExifThumbnail);
 }
 
 // The progress window of one command, when the program has one; hidden on every way out.
@@ -64,10 +75,9 @@ public:
         if (!form_)
             return;
         scope_ = std::make_unique<TProgressScope>(*form_);
-        form_->Label1->setText(operation);
-        form_->Label2->clear();
-        form_->ProgressBar1->SetMax(steps);
-        form_->ProgressBar1->SetPosition(0);
+        form_->SetOperation(operation);
+        form_->SetFile(QString());
+        form_->SetBar(steps, 0);
         form_->ShowNow();
     }
     void Step(int index) {
@@ -79,7 +89,7 @@ public:
     void ShowFile(const std::string& path) {
         if (!form_)
             return;
-        form_->Label2->setText(
+        form_->SetFile(
             path.empty() ? QString()
                          : QString::fromStdString(std::filesystem::path(path).filename().string()));
         form_->repaint();
@@ -91,7 +101,7 @@ public:
     void Relabel(const QString& operation) {
         if (!form_)
             return;
-        form_->Label1->setText(operation);
+        form_->SetOperation(operation);
         form_->repaint();
     }
 
@@ -184,6 +194,8 @@ TPanel* TImageListController::BuildRenamePanel(QWidget* parent) {
     ed_RenameImage->setObjectName(QStringLiteral("ed_RenameImage"));
     ed_RenameImage->setFixedSize(161, 21);
     ed_RenameImage->setMaxLength(kRenameMaxLength);
+    // "Names.txt" holds one line per image: a name of several lines would shift the others.
+    new TSingleLineFilter(ed_RenameImage);
     bt_AcceptRename = commands.MakeButton(Command::AcceptRename, pn_Rename, QSize(55, 23));
     bt_AcceptRename->setFont(CaptionFont(11, true));
     bt_AcceptRename->SetCaptionColor(QColor(128, 128, 128));
@@ -208,7 +220,7 @@ void TImageListController::AddImagesFromDialog() {
     dialogs_.SaveDialogForm->SetUpOpenMode();
     const int result = dialogs_.SaveDialogForm->exec();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (result != 6 || dialogs_.SaveDialogForm->ChosenImagePath.isEmpty())
+    if (result != 6 || dialogs_.SaveDialogForm->ChosenImagePath().isEmpty())
         return;
     std::vector<std::string> paths;
     for (const QString& path : dialogs_.SaveDialogForm->SelectedPaths())
@@ -255,9 +267,6 @@ void TImageListController::AddImageFiles(const std::vector<std::string>& paths) 
 }
 
 void TImageListController::FormDropFiles(const std::vector<std::string>& paths) {
-    TAddProgress progress(dialogs_.InfoForm, QStringLiteral("Processing..."),
-                          static_cast<int>(paths.size()));
-    const int firstAdded = images_.Count();
     // The images up to the first notebook file are loaded, on a pool; the files after a notebook
     // are not looked at.
     std::vector<size_t> images;
@@ -275,7 +284,14 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
     std::vector<std::string> imagePaths;
     for (const size_t i : images)
         imagePaths.push_back(paths[i]);
+    // A notebook asks about the open one's changes before the progress window comes up, which
+    // would stand over the question; Cancel keeps the open notebook, and the images dropped
+    // before the notebook file are added all the same.
+    const bool opensNotebook = notebook < paths.size() && window_.saveChangesFirst();
 
+    TAddProgress progress(dialogs_.InfoForm, QStringLiteral("Processing..."),
+                          static_cast<int>(paths.size()));
+    const int firstAdded = images_.Count();
     // The bar passes every dropped file up to `end`, skipped ones included.
     size_t shown = 0;
     const auto showUpTo = [&](size_t end) {
@@ -311,7 +327,7 @@ void TImageListController::FormDropFiles(const std::vector<std::string>& paths) 
             FinishAdding();
         }
         try {
-            if (window_.saveChangesFirst())
+            if (opensNotebook)
                 window_.openNotebook(paths[notebook]);
         } catch (...) {
             failures.push_back(DescribeException(std::current_exception()));
@@ -364,17 +380,23 @@ void TImageListController::AppendPictures(const std::string& path, TPreparedFile
                            std::move(picture.DecodeReduced));
 }
 
-// An image without an EXIF block gets a reset record with one, its thumbnail made from the
-// strip's thumbnail, which the strip then shows. Only the images this command added are looked
-// at: an earlier image whose EXIF was cleared keeps its IPTC and XMP data.
+// An image without an EXIF block gets one for the grids, with a thumbnail made from the strip's
+// thumbnail, which the strip then shows. Only its EXIF is touched: its IPTC, XMP, resolution and
+// every segment of its file stay, and a JPEG file whose new EXIF nobody edits is saved as the
+// very bytes it was (RememberMadeExif). Only the images this command added are looked at: an
+// earlier image whose EXIF was cleared is not given EXIF behind the user's back.
 void TImageListController::CompleteAddedImages(int firstAdded) {
     for (int i = std::max(firstAdded, 0); i < images_.Count(); ++i) {
         if (images_.Params(i).HasExif)
             continue;
-        WithFreshExifRecord(images_.Thumbnail(i), [&](const TImageParams& params) {
-            images_.SetThumbnail(i, QImageFromBitmap(*params.ExifThumbnail));
-            images_.SetParams(i, params);
+        const TImageBitmap thumbnail = ExifThumbnailOf(images_.Thumbnail(i));
+        const QSize size = images_.ImageSize(i);
+        images_.EditParams(i, [&](TImageParams& params) {
+            GiveNewExif(params, size.width(), size.height());
+            params.ExifThumbnail = std::make_unique<TImageBitmap>(thumbnail.Clone());
+            RememberMadeExif(params);
         });
+        images_.SetThumbnail(i, QImageFromBitmap(thumbnail));
     }
     images_.NumberFrames();
 }

@@ -66,11 +66,9 @@ std::vector<std::string> SaveAllImagesTo(const NotebookContent& content, const s
     std::optional<TProgressScope> scope;
     if (progress) {
         scope.emplace(*progress);
-        progress->Label1->setText(QStringLiteral("Save All Images"));
-        progress->Label2->clear();
-        progress->ProgressBar1->SetMin(0);
-        progress->ProgressBar1->SetMax(content.imageCount - 1);
-        progress->ProgressBar1->SetPosition(0);
+        progress->SetOperation(QStringLiteral("Save All Images"));
+        progress->SetFile(QString());
+        progress->SetBar(content.imageCount - 1, 0);
         progress->ShowNow();
     }
     std::vector<std::string> written;

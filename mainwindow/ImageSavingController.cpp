@@ -43,10 +43,10 @@ bool TImageSavingController::ChooseDirectory(std::string& path) {
     TDirectoryDialogForm* picker = dialogs_.DirectoryDialogForm;
     if (!picker)
         return false;
-    picker->DirectoryPath = QString::fromStdString(path);
+    picker->SetDirectoryPath(QString::fromStdString(path));
     if (picker->exec() != 1)
         return false;
-    path = picker->DirectoryPath.toStdString();
+    path = picker->DirectoryPath().toStdString();
     return true;
 }
 

@@ -7,14 +7,13 @@
 namespace kn {
 
 void TInfoProgress::Show(const std::string& operation, const std::string& file) {
-    form_.Label1->setText(QString::fromStdString(operation_.value_or(operation)));
-    form_.Label2->setText(QString::fromStdString(file_.value_or(file)));
+    form_.SetOperation(QString::fromStdString(operation_.value_or(operation)));
+    form_.SetFile(QString::fromStdString(file_.value_or(file)));
     form_.ShowNow();
 }
 
 void TInfoProgress::SetRange(int max, int position) {
-    form_.ProgressBar1->SetMin(0);
-    form_.ProgressBar1->SetMax(max);
+    form_.SetBar(max, position);
     form_.Step(position);
 }
 

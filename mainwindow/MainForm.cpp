@@ -12,6 +12,7 @@
 #include "mainwindow/FormParts.h"
 #include "platform/base/ErrorGuard.h"
 #include "widgets/Colors.h"
+#include "widgets/FocusReturn.h"
 #include "widgets/Glyphs.h"
 #include "widgets/TerminationSignal.h"
 
@@ -54,7 +55,7 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     // first: the image list writes into them.
     Status = std::make_unique<TStatusBar>(Frame->Body());
     BuildLeftArea();
-    Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands);
+    Notes = std::make_unique<TNotesController>(*Images, SelectedImage, *Commands, *Status);
     BuildInfoPanel();
     MakeCommandControllers();
     Frame->BuildHoverMenus();
@@ -72,6 +73,9 @@ TMainForm::TMainForm(TMainFormSetup setup, QWidget* parent)
     Selection->Connect();
     Notes->Connect();
     UpdateActions();
+    // The window takes the focus back from each dialog and message box it opened, so that its
+    // keys work again at once, also without a window manager.
+    new TFocusReturn(*this);
     if (setup_.configure)
         setup_.configure(*this);
     FormCreate();
@@ -105,7 +109,8 @@ void TMainForm::BuildLeftArea() {
 
 void TMainForm::BuildInfoPanel() {
     MetadataEditing = std::make_unique<TMetadataEditingController>(
-        *Images, Preview->View(), *Commands, [this](int index) { SelectImage(index); });
+        *Images, Preview->View(), SelectedImage, *Commands,
+        [this](int index) { SelectImage(index); });
     Selection =
         std::make_unique<TSelectionController>(*Images, Preview->View(), SelectedImage, *Status,
                                                [this] { ImageList->SelectionChanged(); });
@@ -123,7 +128,26 @@ void TMainForm::BuildInfoPanel() {
 }
 
 void TMainForm::SelectImage(int index) {
+    StoreTypedEdits(false);
     Selection->ImageSelect(index);
+}
+
+int TMainForm::TypedEditsImage() const {
+    const int note = Notes->TypedImage();
+    return note >= 0 ? note : MetadataEditing->TypedImage();
+}
+
+void TMainForm::StoreTypedEdits(bool showAfter) {
+    const int typedFor = TypedEditsImage();
+    if (typedFor < 0)
+        return;
+    // The edits belong to the image the info panel shows, which a click has already unselected
+    // in the strip: it is selected while they are stored, and stays selected when they are not.
+    const int selected = Images->Selected();
+    Images->Select(typedFor);
+    Notes->StoreTypedNote();
+    MetadataEditing->StoreTypedEdits(showAfter && typedFor == selected);
+    Images->Select(selected);
 }
 
 void TMainForm::MakeCommandControllers() {
@@ -143,9 +167,11 @@ void TMainForm::MakeCommandControllers() {
 void TMainForm::BuildPopupMenu() {
     PopupMenu1 = Commands->BuildPopupMenu(this);
 
-    // The menu and its shortcuts belong to the strip and preview panels and their children only.
+    // The menu's keys work wherever the focus is in the window (its dialogs are windows of their
+    // own); a text box keeps its editing keys, Ctrl+A, C, V, X and Z among them, which it claims
+    // before any shortcut. The menu itself opens on the strip and the preview.
+    addActions(PopupMenu1->actions());
     for (TPanel* panel : {&Strip->Panel(), &Preview->Panel()}) {
-        panel->addActions(PopupMenu1->actions());
         panel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(panel, &QWidget::customContextMenuRequested, this,
                 [this, panel](const QPoint& at) { PopupMenu1->popup(panel->mapToGlobal(at)); });
@@ -185,6 +211,11 @@ void TMainForm::LayOut() {
 void TMainForm::ConnectCommands() {
     Commands->Connect(TCommandTargets{*Frame, *ImageList, *NotebookFiles, *Exe, *Preview, *Notes,
                                       *MetadataEditing, *ImageSaving, *Printing, *HelpCommands});
+    // The menus close first, also when what was typed cannot be stored and the command stops.
+    Commands->SetMovingOn([this] {
+        CloseHoverMenus();
+        StoreTypedEdits(true);
+    });
     connect(StartTimer, &QTimer::timeout, this,
             [this] { RunGuarded([this] { StartTimerTimer(); }); });
 }
@@ -237,10 +268,15 @@ void TMainForm::StartTimerTimer() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // A close for SIGTERM asks nothing; one that came while the question was up (which it
-    // closed, answering Cancel) goes on all the same.
+    // closed, answering Cancel) goes on all the same. What was typed is stored first, so the
+    // question counts it; a value that cannot be stored keeps the window open.
     if (!terminating_) {
         bool goOn = false;
-        RunGuarded([&] { goOn = NotebookFiles->SaveChangesFirst(); });
+        RunGuarded([&] {
+            if (setup_.asksToSaveChanges)
+                StoreTypedEdits(true);
+            goOn = NotebookFiles->SaveChangesFirst();
+        });
         if (!goOn && !terminating_) {
             event->ignore();
             return;

@@ -124,8 +124,15 @@ public:
     void Terminate();
 
     // Shows image `index`, the one selected in the strip, as a click on its thumbnail does: the
-    // preview, the grids, the notes box and the status bar follow it.
+    // preview, the grids, the notes box and the status bar follow it. What was typed for the
+    // image shown until then is stored first (StoreTypedEdits); when it cannot be, that image
+    // stays selected and shown and the refusal is raised.
     void SelectImage(int index);
+    // What was typed into the notes box and the EXIF and IPTC grids for the image they show, and
+    // not stored yet, is stored through the pages' Save Changes, with their checks, as every way
+    // of moving on from it does first. A value that cannot be stored raises kn::Error naming
+    // its row. `showAfter`: the image is shown again once its EXIF is stored.
+    void StoreTypedEdits(bool showAfter);
 
     // Closes the hover menus, as every menu command does first.
     void CloseHoverMenus();
@@ -152,6 +159,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The image for which something typed waits to be stored, or -1.
+    int TypedEditsImage() const;
     void BuildLeftArea();
     // The info panel, with the metadata commands' controls and the notes on its pages.
     void BuildInfoPanel();

@@ -35,7 +35,9 @@ void TMainForm::NumberFrames() {
 void TMainForm::AddImageFiles(const std::vector<std::string>& paths) {
     ImageList->AddImageFiles(paths);
 }
+// A drop moves on: to the images it adds or to the notebook it opens.
 void TMainForm::FormDropFiles(const std::vector<std::string>& paths) {
+    StoreTypedEdits(true);
     ImageList->FormDropFiles(paths);
 }
 void TMainForm::PasteImage(const QImage& image) {

@@ -10,6 +10,7 @@
 #include "mainwindow/logic/MetadataGridEdits.h"
 #include "mainwindow/logic/MetadataGrids.h"
 #include "metadata/ByteSink.h"
+#include "metadata/ExifBlock.h"
 #include "metadata/JpegExifReplace.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
@@ -124,11 +125,16 @@ void SaveExifChanges(const TMetadataCommandParts& parts) {
         return;
     parts.ExifGrid.CommitEdit();
     TImageParams& preview = parts.Preview.IOParams();
+    const bool hadExif = preview.HasExif;
     // Reads the whole grid before it stores anything: a cell it cannot read changes nothing.
     ExifGridToParams(ValueCells(parts.ExifGrid, kExifGridRows.size()), parts.DecimalSeparator,
                      preview);
-    // An image that had no EXIF gets an EXIF segment when it is next saved as JPEG.
-    preview.HasExif = true;
+    // An image that had no EXIF gets an EXIF segment when it is next saved as JPEG, with what
+    // EXIF requires beside the typed values.
+    if (!hadExif) {
+        const QSize size = parts.Images.ImageSize(index);
+        GiveNewExif(preview, size.width(), size.height());
+    }
     if (parts.AddThumbnail) {
         preview.MakeExifThumbnail();
         // Made of the picture as shown (upright by the Orientation it was stored with); kept as

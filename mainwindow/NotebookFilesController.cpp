@@ -40,12 +40,6 @@ std::optional<TInfoProgress> ProgressOf(const TWindowDialogs& dialogs) {
     return std::nullopt;
 }
 
-void ShowNotebookDialog(TOpenSaveGeneralForm& dialog, const QString& caption, bool save) {
-    dialog.DrawPanel->SetCaption(caption, Qt::AlignLeft | Qt::AlignVCenter, 8);
-    dialog.bt_OpenText->setVisible(!save);
-    dialog.bt_SaveText->setVisible(save);
-}
-
 }  // namespace
 
 TNotebookFilesController::TNotebookFilesController(TImageStore& images, TEncodedImageCache& cache,
@@ -69,7 +63,7 @@ bool TNotebookFilesController::SaveClick() {
     TOpenSaveGeneralForm* dialog = dialogs_.OpenSaveGeneralForm;
     if (!dialog)
         return false;
-    ShowNotebookDialog(*dialog, QStringLiteral("Save Notebook"), true);
+    dialog->SetUpSave(QStringLiteral("Save Notebook"));
     const QString extension = QString::fromStdString(std::string(kNotebookExtension));
     // Asked while the dialog is open, so that No leaves the user in it.
     dialog->ConfirmSave = [this, dialog, extension] {
@@ -80,11 +74,9 @@ bool TNotebookFilesController::SaveClick() {
     dialog->ConfirmSave = nullptr;
     // The composed path is empty without a folder or without a bare file name in the name box.
     const QString path = dialog->ComposedPath(extension);
-    if (result != 1 || dialog->Edit2->text().isEmpty() || path.isEmpty())
+    if (result != 1 || dialog->TypedName().isEmpty() || path.isEmpty())
         return false;
-    dialog->NotebookFolder = dialog->ExplorerTree1->SelectedPath();
-    dialog->NotebookName = dialog->Edit2->text();
-    dialog->NotebookPath = path;
+    dialog->KeepSaveChoice(path);
     SaveNotebookTo(path.toStdString());
     return true;
 }
@@ -141,13 +133,12 @@ void TNotebookFilesController::OpenClick() {
         return;
     if (!SaveChangesFirst())
         return;
-    ShowNotebookDialog(*dialog, QStringLiteral("Open Notebook"), false);
+    dialog->SetUpOpen(QStringLiteral("Open Notebook"));
     const int result = dialog->exec();
     ProcessPendingEvents();
-    if (result != 6 || dialog->ExplorerTree1->SelectedPath().isEmpty() ||
-        dialog->NotebookPath.isEmpty())
+    if (result != 6 || dialog->ChosenFolder().isEmpty() || dialog->NotebookPath().isEmpty())
         return;
-    window_.openNotebook(dialog->NotebookPath.toStdString());
+    window_.openNotebook(dialog->NotebookPath().toStdString());
 }
 
 void TNotebookFilesController::OpenNotebook(const std::string& path) {

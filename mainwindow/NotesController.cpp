@@ -11,15 +11,21 @@
 #include "mainwindow/Commands.h"
 #include "mainwindow/FormParts.h"
 #include "mainwindow/ImageStore.h"
+#include "mainwindow/StatusBar.h"
 #include "mainwindow/logic/NotesText.h"
 #include "platform/base/KeySets.h"
 #include "widgets/Colors.h"
-#include "widgets/KeyFilter.h"
+#include "widgets/SingleLineFilter.h"
 
 namespace kn {
 
-TNotesController::TNotesController(TImageStore& images, TSelection& selection, TCommands& commands)
-    : images_(images), notebook_(images.Notebook()), selection_(selection), commands_(commands) {
+TNotesController::TNotesController(TImageStore& images, TSelection& selection, TCommands& commands,
+                                   TStatusBar& status)
+    : images_(images),
+      notebook_(images.Notebook()),
+      selection_(selection),
+      commands_(commands),
+      status_(status) {
     notebook_.AddObserver(this);
     selection_.AddObserver(this);
 }
@@ -42,6 +48,8 @@ QWidget* TNotesController::BuildAnnotationBar(QWidget* parent) {
     ed_Annotation = new QLineEdit(annotationBar);
     ed_Annotation->setObjectName(QStringLiteral("ed_Annotation"));
     ed_Annotation->setMaxLength(50);
+    // "Annotation.txt" holds one line.
+    new TSingleLineFilter(ed_Annotation);
     ed_Annotation->setFrame(false);
     ed_Annotation->setFont(CaptionFont(12));
     if (NotesEdited()) {
@@ -60,7 +68,8 @@ QWidget* TNotesController::BuildAnnotationBar(QWidget* parent) {
 
 void TNotesController::BuildNotesPage(QWidget* page) {
     auto* notes = Column(page);
-    Memo1 = new QPlainTextEdit(page);
+    // Typed, pasted and dropped text loses the "|" that ends a note's lines in the notes file.
+    Memo1 = new TFilteredTextEdit(page, NotesKeyAccepted);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(CaptionFont(15));
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -95,7 +104,11 @@ void TNotesController::Connect() {
     QObject::connect(
         ed_Annotation, &QLineEdit::textChanged, ed_Annotation,
         [notebook](const QString& text) { notebook->SetAnnotation(text.toStdString()); });
-    new TKeyFilter(Memo1, NotesKeyAccepted);
+    TStatusBar* status = &status_;
+    Memo1->refused = [status](const QString& left) {
+        if (left.contains(QChar(kNoteLineEnd)))
+            status->ShowHint(QStringLiteral("\"|\" cannot be part of a note."));
+    };
 }
 
 // An annotation given to the notebook (an opened notebook's) shows in the box, cut to what the
@@ -116,6 +129,8 @@ void TNotesController::ImageRemoved(int, TImageId) {
 void TNotesController::ImagesCleared() {
     if (Memo1)
         Memo1->clear();
+    shownId_ = 0;
+    storedText_.clear();
 }
 
 std::vector<std::string> TNotesController::MemoVisualLines() const {
@@ -144,6 +159,7 @@ void TNotesController::SaveNote() {
     if (images_.Count() == 0 || selected < 0 || selected >= notebook_.Count())
         return;
     notebook_.SetNote(selected, NoteFromMemoLines(MemoVisualLines()));
+    MarkStored();
 }
 
 void TNotesController::ClearNote() {
@@ -153,6 +169,25 @@ void TNotesController::ClearNote() {
     Memo1->clear();
     if (selected >= 0 && selected < notebook_.Count())
         notebook_.SetNote(selected, std::string());
+    MarkStored();
+}
+
+int TNotesController::TypedImage() const {
+    if (!Memo1 || !NotesEdited() || shownId_ == 0 || Memo1->toPlainText() == storedText_)
+        return -1;
+    return notebook_.IndexOf(shownId_);
+}
+
+void TNotesController::StoreTypedNote() {
+    const int typedFor = TypedImage();
+    if (typedFor >= 0 && typedFor == images_.Selected())
+        SaveNote();
+}
+
+void TNotesController::MarkStored() {
+    const int selected = images_.Selected();
+    shownId_ = selected >= 0 && selected < notebook_.Count() ? notebook_.Id(selected) : 0;
+    storedText_ = Memo1->toPlainText();
 }
 
 void TNotesController::SelectionShown(int index) {
@@ -160,17 +195,14 @@ void TNotesController::SelectionShown(int index) {
         FillMemoFromNote(index);
 }
 
-// What was typed and not saved gives way to the moved image's note.
-void TNotesController::SelectionMoved(int index) {
-    if (Memo1)
-        FillMemoFromNote(index);
-}
-
 void TNotesController::FillMemoFromNote(int index) {
     Memo1->clear();
-    if (index >= 0 && index < notebook_.Count())
+    const bool shown = index >= 0 && index < notebook_.Count();
+    if (shown)
         Memo1->setPlainText(QString::fromStdString(MemoTextFromNote(notebook_.Note(index))));
     Memo1->repaint();
+    shownId_ = shown ? notebook_.Id(index) : 0;
+    storedText_ = Memo1->toPlainText();
 }
 
 }  // namespace kn

@@ -11,7 +11,7 @@ void ShowPrintPreview(const TImageView& preview, TPrintForm* printForm) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (preview.IsEmpty() || !printForm)
         return;
-    printForm->MainPreviewImage = preview.Image();
+    printForm->SetMainPreviewImage(preview.Image());
     printForm->exec();
 }
 

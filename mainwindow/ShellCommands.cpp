@@ -2,10 +2,8 @@
 // the help document and the About box.
 #include "mainwindow/ShellCommands.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
@@ -16,6 +14,7 @@
 #include "platform/base/Paths.h"
 #include "widgets/Colors.h"
 #include "widgets/DesktopLauncher.h"
+#include "widgets/MessageBoxes.h"
 
 namespace kn {
 namespace {
@@ -77,16 +76,23 @@ void AssociateNotebookFiles(const std::string& programPath) {
 
 void OpenHelpDocument(const std::string& programFolder) {
     IDesktopLauncher& launcher = DesktopLauncher();
-    if (launcher.DefaultApplication(QStringLiteral("application/pdf")).isEmpty()) {
-        QMessageBox::warning(QApplication::activeWindow(), QString::fromLatin1(kNoPdfViewerCaption),
-                             QString::fromLatin1(kNoPdfViewerText));
-        return;
-    }
     const QString document = QString::fromStdString(JoinPath(programFolder, kHelpDocumentName));
-    // A PDF program given a missing file would only show an error of its own.
+    // A program given a missing file would only show an error of its own.
     if (!QFileInfo(document).isFile())
         return;
-    launcher.OpenUrl(QUrl::fromLocalFile(document));
+    const QUrl url = QUrl::fromLocalFile(document);
+    if (!launcher.DefaultApplication(QStringLiteral("application/pdf")).isEmpty() &&
+        launcher.OpenUrl(url))
+        return;
+    // Browsers show PDF files too.
+    if (launcher.OpenInWebBrowser(url))
+        return;
+    const auto box =
+        MakeMessageBox(QMessageBox::Warning, QString::fromLatin1(kNoHelpProgramText).arg(document),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    box->setWindowTitle(QString::fromLatin1(kNoHelpProgramCaption));
+    if (box->exec() == QMessageBox::Yes)
+        launcher.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(programFolder)));
 }
 
 void ShowAboutBox(TAboutBox* box) {

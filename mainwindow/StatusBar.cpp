@@ -15,6 +15,8 @@ TPanel* StatusPanel(QWidget* parent, const char* name) {
     panel->SetBorderColor(QColor(203, 150, 150));
     panel->setFont(CaptionFont(12));
     panel->SetCaption(QString(), Qt::AlignLeft | Qt::AlignVCenter, 4);
+    // A long name ends in "…" at the border, and shows whole in the tooltip.
+    panel->SetElidedCaption(true);
     return panel;
 }
 
@@ -29,6 +31,11 @@ TStatusBar::TStatusBar(QWidget* parent)
     pn_ImageSize->setFixedWidth(130);
     for (TPanel* panel : {pn_NameNotebook, pn_NumImage, pn_FileName, pn_ImageSize})
         panel->setFixedHeight(18);
+    hintTimer_ = new QTimer(pn_NameNotebook);
+    hintTimer_->setSingleShot(true);
+    hintTimer_->setInterval(kHintMs);
+    QObject::connect(hintTimer_, &QTimer::timeout, pn_NameNotebook,
+                     [this] { Set(pn_NameNotebook, notebookName_); });
 }
 
 // The two names share what the fixed-width count and size leave.
@@ -44,6 +51,8 @@ void TStatusBar::Set(TPanel* panel, const QString& text) {
 }
 
 void TStatusBar::ShowNotebookName(const QString& text) {
+    hintTimer_->stop();
+    notebookName_ = text;
     Set(pn_NameNotebook, text);
 }
 
@@ -66,6 +75,11 @@ void TStatusBar::ShowImageSize(int width, int height) {
 void TStatusBar::ClearImage() {
     Set(pn_FileName, QString());
     Set(pn_ImageSize, QString());
+}
+
+void TStatusBar::ShowHint(const QString& text) {
+    Set(pn_NameNotebook, text);
+    hintTimer_->start();
 }
 
 }  // namespace kn

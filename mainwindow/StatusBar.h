@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 
 #include "widgets/Panel.h"
 
@@ -27,12 +28,20 @@ public:
     void ShowImageSize(int width, int height);
     // Empties the selected image's panels, as when nothing is selected.
     void ClearImage();
+    // A short word to the user, shown for a few seconds where the notebook's file is named,
+    // which then comes back.
+    void ShowHint(const QString& text);
+
+    // How long a hint stays.
+    static constexpr int kHintMs = 5000;
 
 private:
     // Writes a panel's text, left-aligned as every status panel is.
     static void Set(TPanel* panel, const QString& text);
 
     TPanel *pn_NameNotebook, *pn_NumImage, *pn_FileName, *pn_ImageSize;
+    QString notebookName_;  // what the first panel shows when no hint stands there
+    QTimer* hintTimer_;
 };
 
 }  // namespace kn

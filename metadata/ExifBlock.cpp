@@ -6,9 +6,11 @@
 #include "metadata/ExifFields.h"
 #include "metadata/ExifOrigin.h"
 #include "metadata/ExifPatch.h"
+#include "metadata/ExifWriting.h"
 #include "metadata/JpegMarkerList.h"
 #include "metadata/TiffDecoder.h"
 #include "metadata/TiffWriter.h"
+#include "platform/bitmap/Geometry.h"
 #include "platform/bitmap/ImageBitmap.h"
 
 namespace kn {
@@ -60,8 +62,8 @@ namespace {
 // The block as loaded when nothing was changed since, else patched; false when there is no
 // origin to keep or its structure cannot be followed.
 bool KeepLoadedBlock(TImageParams& record, std::vector<uint8_t>& block, bool withPrefix) {
-    if (!record.ExifOrigin || !record.HasExif) {
-        return false;
+    if (!record.ExifOrigin || record.ExifOrigin->Made || !record.HasExif) {
+        return false;  // no block to keep: built from the fields
     }
     const std::vector<uint8_t>& payload = record.ExifOrigin->Payload;
     const std::vector<bool> changed = ChangedExifParts(record);
@@ -93,7 +95,7 @@ bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool with
     block.clear();
     TMemoryStream stream;
     TProgressRecord progress;
-    EncodeTiffStream(stream, nullptr, record, progress);
+    EncodeTiffStream(stream, nullptr, record, progress, {.JpegExif = true});
 
     const TImageBitmap* thumbnail = record.ExifThumbnail.get();
     if (thumbnail != nullptr && !thumbnail->Empty() && FitsOneSegment(stream.Size())) {
@@ -101,6 +103,8 @@ bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool with
         TImageParams thumbnailParams(nullptr);
         thumbnailParams.SetLoadIndex(1);
         thumbnailParams.TiffCompression = 6;
+        thumbnailParams.SetDpiX(kExifThumbnailDpi);
+        thumbnailParams.SetDpiY(kExifThumbnailDpi);
         TProgressRecord thumbnailProgress;
         stream.Seek(0);
         EncodeTiffStream(stream, thumbnail, thumbnailParams, thumbnailProgress, {.Append = true});
@@ -118,6 +122,50 @@ bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool with
     }
     block.insert(block.end(), stream.Bytes().begin(), stream.Bytes().end());
     return true;
+}
+
+void GiveNewExif(TImageParams& record, int32_t width, int32_t height) {
+    record.HasExif = true;
+    if (record.ExifVersion.empty()) {
+        record.ExifVersion = std::string(kDefaultExifVersion);
+    }
+    if (record.FlashPixVersion.empty()) {
+        record.FlashPixVersion = "0100";
+    }
+    if (record.ColorSpace == -1) {
+        record.SetColorSpace(0xFFFF);
+    }
+    if (record.PixelXDimension == 0 && width > 0) {
+        record.SetPixelXDimension(width);
+    }
+    if (record.PixelYDimension == 0 && height > 0) {
+        record.SetPixelYDimension(height);
+    }
+    if (record.YCbCrPositioning == -1) {
+        record.YCbCrPositioning = 1;
+    }
+    // A file without JFIF density leaves a DPI of 1, which states nothing.
+    const auto resolution = [](double value, int32_t dpi) {
+        return value > 1 ? value : dpi > 1 ? dpi : double{kExifThumbnailDpi};
+    };
+    record.XResolution = resolution(record.XResolution, record.DpiX);
+    record.YResolution = resolution(record.YResolution, record.DpiY);
+}
+
+void DescribeTurnedUpright(TImageParams& record) {
+    const int32_t orientation = record.Orientation;
+    if (orientation <= 1) {
+        return;
+    }
+    if (record.ExifThumbnail != nullptr && !record.ExifThumbnail->Empty()) {
+        ApplyExifOrientation(*record.ExifThumbnail, orientation);
+    }
+    if (OrientationSwapsSides(orientation)) {
+        const int32_t width = record.PixelXDimension;
+        record.SetPixelXDimension(record.PixelYDimension);
+        record.SetPixelYDimension(width);
+    }
+    record.SetOrientation(1);
 }
 
 void CopyExifFields(const TImageParams& source, TImageParams& destination) {

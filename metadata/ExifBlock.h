@@ -28,6 +28,19 @@ bool LoadExifBlock(const uint8_t* payload, size_t length, TImageParams& record);
 // thumbnail is left out, and when it is still too long the result is false and `block` is empty.
 bool BuildExifBlock(TImageParams& record, std::vector<uint8_t>& block, bool withPrefix);
 
+// Gives a record EXIF for a picture of width x height pixels that had none, with what EXIF
+// requires of a JPEG file beside the user's values, so that readers and validators find every
+// tag they look for: HasExif; the EXIF version (0230) and FlashPix version (0100); the colour
+// space, uncalibrated (the picture's own is not known); the picture's size; chroma samples
+// centred; and a resolution, the record's DPI (72 when it has none worth stating). Values the
+// record holds stay as they are.
+void GiveNewExif(TImageParams& record, int32_t width, int32_t height);
+
+// The record of a picture that is written with its pixels turned upright by its Orientation:
+// it says Orientation 1, and its EXIF thumbnail, stored as the picture was, is turned the same
+// way, so that it shows the picture that is written; the EXIF image size follows the turn.
+void DescribeTurnedUpright(TImageParams& record);
+
 // Copies the EXIF and GPS fields, ExifTagSet and the maker note. The optional fields go through
 // their setters, so the destination's ExifTagSet is the source's corrected by their values; the
 // resolutions and the orientation go through theirs, so DpiX, DpiY and TiffOrientation follow.

@@ -216,7 +216,7 @@ inline constexpr auto kExifFields = [] {
         Optional<&P::ExposureProgram, &P::SetExposureProgram>("ExposureProgram", 34850, kShort, -1),
         Field<&P::ISOSpeedRatings>("ISOSpeedRatings", 34855, kExif, kShort, 0, W::Held,
                                    F::LeadingValues),
-        Field<&P::ExifVersion>("ExifVersion", 36864, kExif, kAscii, 0, W::Always, F::Counted),
+        Field<&P::ExifVersion>("ExifVersion", 36864, kExif, kUndefined, 0, W::Always, F::Counted),
         Field<&P::DateTimeOriginal>("DateTimeOriginal", 36867, kExif, kAscii),
         Field<&P::DateTimeDigitized>("DateTimeDigitized", 36868, kExif, kAscii),
         Optional<&P::CompressedBitsPerPixel, &P::SetCompressedBitsPerPixel>(
@@ -241,7 +241,8 @@ inline constexpr auto kExifFields = [] {
         Field<&P::SubsecTime>("SubsecTime", 37520, kExif, kAscii),
         Field<&P::SubsecTimeOriginal>("SubsecTimeOriginal", 37521, kExif, kAscii),
         Field<&P::SubsecTimeDigitized>("SubsecTimeDigitized", 37522, kExif, kAscii),
-        Field<&P::FlashPixVersion>("FlashPixVersion", 40960, kExif, kAscii, 0, W::Held, F::Counted),
+        Field<&P::FlashPixVersion>("FlashPixVersion", 40960, kExif, kUndefined, 0, W::Held,
+                                   F::Counted),
         Optional<&P::ColorSpace, &P::SetColorSpace>("ColorSpace", 40961, kShort, -1),
         Optional<&P::PixelXDimension, &P::SetPixelXDimension>("PixelXDimension", 40962, kShort, 0,
                                                               F::LongAbove16Bits),

@@ -91,6 +91,21 @@ void RememberExifOrigin(TImageParams& record, std::span<const uint8_t> payload) 
     record.ExifOrigin = std::move(origin);
 }
 
+void RememberMadeExif(TImageParams& record) {
+    auto origin = std::make_shared<TExifOrigin>();
+    origin->Made = true;
+    TakeImages(record, *origin);
+    record.ExifOrigin = std::move(origin);
+}
+
+bool MadeExifUnedited(const TImageParams& record) {
+    if (!record.HasExif || !record.ExifOrigin || !record.ExifOrigin->Made) {
+        return false;
+    }
+    const std::vector<bool> changed = ChangedExifParts(record);
+    return std::none_of(changed.begin(), changed.end(), [](bool c) { return c; });
+}
+
 void RefreshExifOrigin(TImageParams& record, std::initializer_list<size_t> parts) {
     if (!record.ExifOrigin) {
         return;

@@ -27,14 +27,26 @@ inline constexpr size_t kExifPartCount = kExifFields.size() + 2;
 // parts' images lie back to back in one buffer.
 struct TExifOrigin {
     std::vector<uint8_t> Payload;  // the APP1 payload, "Exif" 00 00 included
-    std::string Images;            // the kExifPartCount images, in part order
-    std::vector<uint32_t> Ends;    // where each part's image ends in Images
+    // The EXIF was made for an image that had none (RememberMadeExif): there is no block to keep,
+    // and the parts' images are those it was made with.
+    bool Made = false;
+    std::string Images;          // the kExifPartCount images, in part order
+    std::vector<uint32_t> Ends;  // where each part's image ends in Images
 
     std::string_view Image(size_t part) const;
 };
 
 // Makes `payload` the block the record's EXIF came from, with the record's parts as they are now.
 void RememberExifOrigin(TImageParams& record, std::span<const uint8_t> payload);
+
+// The record's EXIF was made for an image whose file holds none (for the grids and the strip):
+// its parts as they are now are remembered, so that a save of the file can tell whether the user
+// has edited them since (MadeExifUnedited).
+void RememberMadeExif(TImageParams& record);
+
+// The record's EXIF is one made for it (RememberMadeExif) and nothing of it was changed since: a
+// JPEG file written with the record's other segments has no need of it.
+bool MadeExifUnedited(const TImageParams& record);
 
 // Takes the present state of the given parts as the loaded one, for a loader that adjusts them
 // as part of the load (the JPEG reader's resolution). Nothing happens without an origin.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "metadata/ByteSpanReader.h"
+#include "metadata/ExifBlock.h"
 #include "metadata/ExifOrigin.h"
 #include "metadata/ExifWriting.h"
 #include "metadata/JpegMarkerList.h"
@@ -538,6 +539,8 @@ uint64_t AppendThumbnail(TStructure& s, TPatcher& patcher, const TImageBitmap& t
     TMemoryStream scratch;
     TImageParams params(nullptr);
     params.TiffCompression = 6;
+    params.SetDpiX(kExifThumbnailDpi);
+    params.SetDpiY(kExifThumbnailDpi);
     TProgressRecord progress;
     EncodeTiffStream(scratch, &thumbnail, params, progress);
     if (progress.Aborting) {
@@ -575,11 +578,29 @@ void ThumbnailRanges(std::span<const uint8_t> bytes, const TRawDirectory& ifd1, 
     AddStripRanges(bytes, ifd1, le, ranges);
 }
 
+// exiftool reads the directory that follows IFD0 (IFD1) within no more bytes than lie from IFD0
+// to the end of the structure, and calls it short otherwise: IFD0 moved to the end is followed by
+// enough zero bytes for IFD1 to be read whole.
+void KeepRoomForTheNextDirectory(TStructure& s, uint64_t ifd0Offset, uint64_t ifd1Offset) {
+    std::vector<uint8_t>& bytes = s.Bytes();
+    if (ifd1Offset == 0 || ifd1Offset + 2 > bytes.size()) {
+        return;
+    }
+    const ByteSpanReader in(bytes);
+    const uint64_t ifd1Size =
+        2 + 12 * uint64_t{in.U16(static_cast<int64_t>(ifd1Offset), s.LittleEndian()).value_or(0)} +
+        4;
+    const uint64_t room = bytes.size() - ifd0Offset;
+    if (room < ifd1Size && bytes.size() + (ifd1Size - room) <= kMaxSegmentPayload) {
+        bytes.resize(bytes.size() + (ifd1Size - room), 0);
+    }
+}
+
 }  // namespace
 
 bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
                     std::vector<uint8_t>& tiff) {
-    if (!record.ExifOrigin || changed.size() != kExifPartCount) {
+    if (!record.ExifOrigin || record.ExifOrigin->Made || changed.size() != kExifPartCount) {
         return false;
     }
     const std::vector<uint8_t>& payload = record.ExifOrigin->Payload;
@@ -597,15 +618,28 @@ bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
         return false;
     }
 
-    TMemoryStream scratch;
-    scratch.Write(std::array<uint8_t, 8>{});
-    const TExifEntryLists built = CollectExifEntries(scratch, record);
-    const std::span<const uint8_t> scratchBytes = scratch.Bytes();
-    const auto replaced = ReplacedTags(changed);
+    auto replaced = ReplacedTags(changed);
     const auto touches = [&replaced](TExifDirectory which) {
         return std::any_of(replaced.begin(), replaced.end(),
                            [which](const auto& r) { return r.first == which; });
     };
+    // A block without an EXIF directory that gets one: the new directory holds what EXIF
+    // requires of it beside the changed values, as a block made anew would.
+    TImageParams completed;
+    TImageParams* source = &record;
+    if (!loaded->Exif && touches(TExifDirectory::Exif)) {
+        completed.CopyAllFrom(record);
+        GiveNewExif(completed, record.FileWidth > 0 ? record.FileWidth : record.Width,
+                    record.FileHeight > 0 ? record.FileHeight : record.Height);
+        source = &completed;
+        for (const uint16_t tag : kRequiredJpegExifTags) {
+            replaced.insert({TExifDirectory::Exif, tag});
+        }
+    }
+    TMemoryStream scratch;
+    scratch.Write(std::array<uint8_t, 8>{});
+    const TExifEntryLists built = CollectExifEntries(scratch, *source, true);
+    const std::span<const uint8_t> scratchBytes = scratch.Bytes();
 
     TStructure s(std::vector<uint8_t>(loadedBytes.begin(), loadedBytes.end()), le);
     const std::vector<TRange> occupied = LiveRanges(loadedBytes, le);
@@ -679,6 +713,7 @@ bool PatchExifBlock(TImageParams& record, const std::vector<bool>& changed,
             return false;
         }
         s.PutU32(4, static_cast<uint32_t>(ifd0Offset));
+        KeepRoomForTheNextDirectory(s, ifd0Offset, ifd1Offset);
     }
 
     // Zero what nothing points at any more.

@@ -55,7 +55,14 @@ void AddText(TTiffEntryList& list, TMemoryStream& stream, const TExifField& fiel
              const std::string& text) {
     switch (field.Form) {
         case TExifForm::Counted:
-            AddTiffInEntryAscii(list, stream, field.Tag, text);
+            if (field.Type == kTiffUndefined) {
+                // The versions: four characters without a zero, of type UNDEFINED.
+                const bool version = &field == &ExifFieldOf<&TImageParams::ExifVersion>();
+                AddTiffInEntryUndefined(list, stream, field.Tag,
+                                        version && text.empty() ? kDefaultExifVersion : text);
+            } else {
+                AddTiffInEntryAscii(list, stream, field.Tag, text);
+            }
             break;
         case TExifForm::GpsVersion:
             AddTiffInEntryBytes(list, stream, field.Tag, TextToGpsVersion(text));
@@ -140,11 +147,25 @@ void AddIfd0Entries(TTiffEntryList& list, TMemoryStream& stream, TImageParams& p
 
 }  // namespace
 
+namespace {
+
+void AddExifEntries(TTiffEntryList& exif, TMemoryStream& stream, TImageParams& params,
+                    bool jpegExif) {
+    AddEntries(TExifDirectory::Exif, exif, stream, params);
+    if (jpegExif) {
+        // Y, Cb, Cr, nothing: the record holds no field for it, every JPEG is coded so.
+        AddTiffInEntryUndefined(exif, stream, kTiffTagComponentsConfiguration,
+                                std::string_view("\x01\x02\x03\x00", 4));
+    }
+}
+
+}  // namespace
+
 void WriteExifDirectory(TTiffEntryList& ifd0, TMemoryStream& stream, TImageParams& params,
-                        TProgressRecord& progress) {
+                        TProgressRecord& progress, bool jpegExif) {
     AddIfd0Entries(ifd0, stream, params);
     TTiffEntryList exif;
-    AddEntries(TExifDirectory::Exif, exif, stream, params);
+    AddExifEntries(exif, stream, params, jpegExif);
     AddTiffLongEntry(ifd0, kTiffTagExifIfd, WriteTiffDirectory(exif, stream, 0));
     if (AnyGpsFieldPresent(params)) {
         WriteGpsDirectory(ifd0, stream, params, progress);
@@ -176,10 +197,10 @@ bool AnyGpsFieldPresent(const TImageParams& params) {
     });
 }
 
-TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params) {
+TExifEntryLists CollectExifEntries(TMemoryStream& stream, TImageParams& params, bool jpegExif) {
     TExifEntryLists lists;
     AddIfd0Entries(lists.Ifd0, stream, params);
-    AddEntries(TExifDirectory::Exif, lists.Exif, stream, params);
+    AddExifEntries(lists.Exif, stream, params, jpegExif);
     AddEntries(TExifDirectory::Gps, lists.Gps, stream, params);
     return lists;
 }

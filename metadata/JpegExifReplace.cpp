@@ -22,17 +22,20 @@ public:
     // Every byte is walked, the entropy-coded data too, since everything but the EXIF segment is
     // copied: a stuffed zero (FF 00) passes as a marker of its own.
     bool Run() {
-        ForEachJpegSegment(in_, 0, [this](const TJpegMarker& m) -> std::optional<int64_t> {
-            const auto size = static_cast<int64_t>(bytes_.size());
-            if (m.Position >= size) {
-                return std::nullopt;
-            }
-            const int64_t next = in_.U8(m.Position) == 0xFF ? Marker(m) : CopyRun(m.Position);
-            if (bad_ || next >= size) {
-                return std::nullopt;
-            }
-            return next;
-        });
+        ForEachJpegSegment(
+            in_, 0,
+            [this](const TJpegMarker& m) -> std::optional<int64_t> {
+                const auto size = static_cast<int64_t>(bytes_.size());
+                if (m.Position >= size) {
+                    return std::nullopt;
+                }
+                const int64_t next = in_.U8(m.Position) == 0xFF ? Marker(m) : CopyRun(m.Position);
+                if (bad_ || next >= size) {
+                    return std::nullopt;
+                }
+                return next;
+            },
+            TJpegWalk::Exact);
         return !bad_ && exifWritten_;
     }
 

@@ -89,7 +89,14 @@ bool ExifUnchanged(const TImageParams& record, const std::vector<TFileSegment>& 
         return !record.ExifOrigin;
     }
     if (!record.ExifOrigin) {
-        return false;  // EXIF made for the image, not read from it
+        return false;  // EXIF given to the image since, not read from it
+    }
+    if (record.ExifOrigin->Made) {
+        // Made for a file that holds no EXIF block, and not edited since: a save leaves it out.
+        const bool fileHasExif = std::any_of(file.begin(), file.end(), [](const TFileSegment& s) {
+            return s.Marker == kMarkerApp1 && IsExifBlock(s.Payload.data(), s.Payload.size());
+        });
+        return !fileHasExif && MadeExifUnedited(record);
     }
     const std::vector<uint8_t>& origin = record.ExifOrigin->Payload;
     const bool fromThisFile = std::any_of(file.begin(), file.end(), [&](const TFileSegment& s) {

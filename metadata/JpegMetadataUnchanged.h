@@ -14,8 +14,9 @@ namespace kn {
 // - the resolution is the one it was loaded with (DpiAsLoaded);
 // - the IPTC list was not changed since it was parsed (its user-changed flag), or it is empty
 //   and the file holds no IPTC data;
-// - the EXIF came from the file's block and no part of it changed since (ExifOrigin); a record
-//   without EXIF has no origin either;
+// - the EXIF came from the file's block and no part of it changed since (ExifOrigin), or it was
+//   made for a file without one and not edited since (MadeExifUnedited); a record without EXIF
+//   has no origin either;
 // - the XMP packet is the one of the file's first XMP segment, or empty without one;
 // - the marker list holds the file's APPn and COM segments, in their order, byte for byte (a
 //   cleared EXIF block, a segment added or rebuilt since make it differ).

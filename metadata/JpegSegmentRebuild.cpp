@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "metadata/ExifBlock.h"
+#include "metadata/ExifOrigin.h"
 #include "metadata/JpegWriter.h"
 #include "metadata/PhotoshopResources.h"
 #include "metadata/XmpBlock.h"
@@ -174,13 +175,13 @@ size_t IptcSegmentPayloadLength(const TJpegMarkerList& list, const TIPTCInfoList
     return segment.Remove ? 0 : segment.Payload.size();
 }
 
-void RebuildJpegSegments(TImageParams& params) {
+void RebuildJpegSegments(TImageParams& params, TMadeExif made) {
     UpdateResolutionResource(params);
     if (params.IptcInfo.UserChanged() ||
         (params.IptcInfo.Count() > 0 && params.MarkerList.Count() == 0)) {
         RebuildIptc(params);
     }
-    if (params.HasExif) {
+    if (params.HasExif && !(made == TMadeExif::LeaveOutUnedited && MadeExifUnedited(params))) {
         RebuildExif(params);
     }
     RebuildXmp(params);

@@ -51,14 +51,14 @@ void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TB
     if (!start) {
         throw Error("Cannot rewrite the JPEG segments: the data holds no JPEG image");
     }
-    RebuildJpegSegments(params);
+    RebuildJpegSegments(params, TMadeExif::LeaveOutUnedited);
     CheckSegmentLengths(params, "JPEG data");
 
     // Walk the original up to its first scan: the frame and table segments are kept, the
     // APPn and COM segments come from the record, except the first APP0 when it is JFIF
     // (rewritten with the record's resolution when the resolution changed) and the Adobe segment,
-    // which describes the coded data and goes among the others in its place. Fill bytes and
-    // standalone markers before the scan are dropped.
+    // which describes the coded data and goes among the others in its place. Fill bytes, stray
+    // bytes that libjpeg passes over and standalone markers before the scan are dropped.
     std::vector<uint8_t> tables;
     std::vector<uint8_t> adobe;
     std::span<const uint8_t> jfif;

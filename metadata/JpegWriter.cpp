@@ -59,13 +59,10 @@ void WriteLines(TJpegCompressor& jpeg, const TImageBitmap& bitmap, bool cmyk) {
             }
             uint8_t* out = buffer.data() + size_t(i) * width * samples;
             if (bitmap.Format() != TPixelFormat::Rgb24) {
-                // Alpha is dropped: JPEG has none.
+                // JPEG has no alpha: the picture is written as it looks on white. The colours
+                // stored under transparent pixels are often black or anything at all.
                 uint8_t* target = cmyk ? rgb.data() : out;
-                for (int x = 0; x < width; ++x) {
-                    target[3 * x] = src[4 * x];
-                    target[3 * x + 1] = src[4 * x + 1];
-                    target[3 * x + 2] = src[4 * x + 2];
-                }
+                RowOnWhite(src, target, width);
                 src = target;
             }
             if (cmyk) {

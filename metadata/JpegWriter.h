@@ -13,6 +13,9 @@
 // The record's settings used: JpegColorSpace (0 RGB, 1 gray, 2 YCbCr, 3 CMYK, 4 YCCK),
 // JpegQuality, JpegDctMethod, JpegChromaSubsampling, JpegOptimalHuffman, JpegSmooth,
 // JpegProgressive, DpiX and DpiY (written as the JFIF density; 0 is written as 300).
+//
+// A picture with alpha is written as it looks laid over white, by every writer here: the notebook's
+// images, executables, Save All Images and EXIF thumbnails all come through them.
 
 #include <cstdint>
 #include <span>
@@ -43,7 +46,8 @@ void SaveJpegToSink(TByteSink& sink, const TImageBitmap& bitmap, TImageParams& p
 
 // Rewrites an existing JPEG image with the record's metadata segments without decoding or
 // re-encoding its pixels: the frame, tables and scans of `jpeg` are copied as they are. Used when
-// an image that came from a JPEG file is saved with unchanged pixels. Raises kn::Error when the
+// an image that came from a JPEG file is saved with unchanged pixels; EXIF made for it at Add is
+// written only once it was edited (TMadeExif::LeaveOutUnedited). Raises kn::Error when the
 // data holds no JPEG image or a segment is too long.
 void RewriteJpegSegments(std::span<const uint8_t> jpeg, TImageParams& params, TByteSink& sink);
 void RewriteJpegFileSegments(std::span<const uint8_t> jpeg, const std::string& path,
@@ -53,8 +57,13 @@ void RewriteJpegFileSegments(std::span<const uint8_t> jpeg, const std::string& p
 // Photoshop APP13 of `list` with its other resources, or a new one); 0 when none would be.
 size_t IptcSegmentPayloadLength(const TJpegMarkerList& list, const TIPTCInfoList& iptc);
 
+// What a save does with EXIF that was made for an image whose file held none (RememberMadeExif)
+// while nobody has edited it: a picture encoded anew gets it, as every JPEG the program encodes
+// gets EXIF; a file whose segments are rewritten keeps to the segments it held.
+enum class TMadeExif : uint8_t { Write, LeaveOutUnedited };
+
 // The metadata steps of a save, on their own: resolution resource, IPTC, EXIF, XMP.
-void RebuildJpegSegments(TImageParams& params);
+void RebuildJpegSegments(TImageParams& params, TMadeExif made = TMadeExif::Write);
 // Raises kn::Error, naming `target`, when a segment of the marker list is too long for JPEG.
 void CheckSegmentLengths(const TImageParams& params, const std::string& target);
 // The DPI into the resolution resource (0x03ED) of the first APP13 segment, when it has one with

@@ -108,24 +108,9 @@ void WriteTiffJpegImage(TTiffEntryList& list, TMemoryStream& stream, const TImag
         progress.Aborting = true;
         return;
     }
-    const auto width = static_cast<uint32_t>(image.Width());
-    const auto height = static_cast<uint32_t>(image.Height());
-    AddTiffLongEntry(list, 254, 0);
-    AddTiffLongEntry(list, 256, width);
-    AddTiffLongEntry(list, 257, height);
-    const std::array<int32_t, 3> bits{8, 8, 8};
-    AddTiffShortArrayEntry(list, stream, 258, bits);
     AddTiffShortEntry(list, 259, 6);
-    AddTiffShortEntry(list, 262, 6);
-    AddTiffShortEntry(list, 277, 3);
-    AddTiffLongEntry(list, 278, height);
-    AddTiffShortEntry(list, 512, 1);
-    const std::array<int32_t, 2> subsampling{2, 2};
-    AddTiffShortArrayEntry(list, stream, 530, subsampling);
     const auto offset = static_cast<uint32_t>(AlignTiffOutput(stream));
     stream.Write(jpeg);
-    AddTiffLongEntry(list, kTiffTagStripOffsets, offset + *scan);
-    AddTiffLongEntry(list, kTiffTagStripByteCounts, static_cast<uint32_t>(jpeg.size()) - *scan);
     AddTiffLongEntry(list, kTiffTagJpegInterchangeFormat, offset);
     AddTiffLongEntry(list, kTiffTagJpegInterchangeFormatLength, static_cast<uint32_t>(jpeg.size()));
 }
@@ -156,12 +141,16 @@ int EncodeTiffStream(TMemoryStream& stream, const TImageBitmap* image, TImagePar
 
     TTiffEntryList entries;
     if (params.HasExif) {
-        WriteExifDirectory(entries, stream, params, progress);
+        WriteExifDirectory(entries, stream, params, progress, options.JpegExif);
     } else {
         AddTiffAsciiEntry(entries, stream, 270, params.TiffImageDescription);
         AddTiffRationalEntry(entries, stream, 282, nullptr, params.DpiX);
         AddTiffRationalEntry(entries, stream, 283, nullptr, params.DpiY);
         AddTiffShortEntry(entries, 296, 2);
+        if (options.JpegExif) {
+            // The block of a record whose EXIF was cleared: what EXIF requires of a JPEG's IFD0.
+            AddTiffShortEntry(entries, 531, 1);
+        }
     }
     if (image != nullptr) {
         if (options.ImageWriter) {

@@ -97,6 +97,11 @@ void AddTiffInEntryBytes(TTiffEntryList& list, TMemoryStream& stream, uint16_t t
     AddByteValue(list, stream, tag, kTiffByte, BytesOf(bytes));
 }
 
+void AddTiffInEntryUndefined(TTiffEntryList& list, TMemoryStream& stream, uint16_t tag,
+                             std::string_view bytes) {
+    AddByteValue(list, stream, tag, kTiffUndefined, BytesOf(bytes));
+}
+
 void AddTiffAsciiEntry(TTiffEntryList& list, TMemoryStream& stream, uint16_t tag,
                        std::string_view text) {
     if (text.empty()) {

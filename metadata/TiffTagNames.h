@@ -25,6 +25,10 @@ inline constexpr uint16_t kTiffTagJpegInterchangeFormatLength = 514;
 
 inline constexpr uint16_t kTiffTagOrientation = 274;
 
+// How the components of a compressed picture are ordered (Y, Cb, Cr): the EXIF directory of a
+// JPEG file must say it.
+inline constexpr uint16_t kTiffTagComponentsConfiguration = 37121;
+
 // The IPTC block (without its Photoshop header) and the XMP packet.
 inline constexpr uint16_t kTiffTagIptcNaa = 33723;
 inline constexpr uint16_t kTiffTagXmp = 700;

@@ -60,6 +60,8 @@ void AddTiffInEntryAscii(TTiffEntryList& list, TMemoryStream& stream, uint16_t t
                          std::string_view text);
 void AddTiffInEntryBytes(TTiffEntryList& list, TMemoryStream& stream, uint16_t tag,
                          std::string_view bytes);
+void AddTiffInEntryUndefined(TTiffEntryList& list, TMemoryStream& stream, uint16_t tag,
+                             std::string_view bytes);
 // ASCII: nothing for an empty string, in the entry up to 4 characters (no zero), else the
 // characters and a closing zero in a value area.
 void AddTiffAsciiEntry(TTiffEntryList& list, TMemoryStream& stream, uint16_t tag,
@@ -110,11 +112,16 @@ using TTiffImageWriter =
     std::function<void(TTiffEntryList& list, TMemoryStream& stream, const TImageBitmap& image,
                        const TImageParams& params, TProgressRecord& progress)>;
 
-// The image as a JPEG-compressed directory: NewSubfileType, size, 8 bits per sample, YCbCr, one
-// strip starting at the scan, and the JPEG data at JPEGInterchangeFormat, encoded at the
-// record's TIFF JPEG quality.
+// The image as the EXIF standard has a JPEG thumbnail's directory (IFD1): compression 6 and the
+// JPEG data at JPEGInterchangeFormat with its length, encoded at the record's TIFF JPEG quality;
+// the JPEG data tells its size, colours and sampling, so no strip, size or colour tag is written
+// (readers and validators take those for a picture of another kind).
 void WriteTiffJpegImage(TTiffEntryList& list, TMemoryStream& stream, const TImageBitmap& image,
                         const TImageParams& params, TProgressRecord& progress);
+
+// The resolution an EXIF thumbnail's directory states (EXIF requires one there): what every
+// camera writes.
+inline constexpr int32_t kExifThumbnailDpi = 72;
 
 // Writes one directory whose entries come from the record (the EXIF directories when HasExif,
 // else the image description and the resolution) and, with an image, from the image together
@@ -131,6 +138,9 @@ struct TTiffEncodeOptions {
     bool Append = false;
     // Writes the image's entries and data; empty for the JPEG form.
     TTiffImageWriter ImageWriter;
+    // The EXIF block of a JPEG file: its EXIF directory also says how the JPEG's components are
+    // ordered (ComponentsConfiguration), which EXIF requires of compressed pictures only.
+    bool JpegExif = false;
 };
 int EncodeTiffStream(TMemoryStream& stream, const TImageBitmap* image, TImageParams& params,
                      TProgressRecord& progress, const TTiffEncodeOptions& options = {});

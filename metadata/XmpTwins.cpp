@@ -1,5 +1,7 @@
 #include "metadata/XmpTwins.h"
 
+#include <algorithm>
+
 namespace kn {
 
 namespace {
@@ -76,10 +78,36 @@ void UpdateExifXmpTwins(TImageParams& record, std::string TImageParams::*field,
     Apply(record, edits);
 }
 
+namespace {
+
+bool SameProperty(const TXmpPropertyName& a, const TXmpPropertyName& b) {
+    return a.Namespace == b.Namespace && a.Name == b.Name;
+}
+
+// Whether an IPTC dataset or an EXIF text field the record still holds is a twin of `property`:
+// the property then keeps its value.
+bool HeldByIptc(const TImageParams& record, const TXmpPropertyName& property) {
+    return std::any_of(kIptcXmpTwins.begin(), kIptcXmpTwins.end(), [&](const TIptcXmpTwin& t) {
+        return SameProperty(t.Property, property) &&
+               record.IptcInfo.FindItem(t.Record, t.Dataset) >= 0;
+    });
+}
+
+bool HeldByExif(const TImageParams& record, const TXmpPropertyName& property) {
+    return record.HasExif &&
+           std::any_of(kExifXmpTwins.begin(), kExifXmpTwins.end(), [&](const TExifXmpTwin& t) {
+               return SameProperty(t.Property, property) && !(record.*t.Field).empty();
+           });
+}
+
+}  // namespace
+
 void ClearIptcXmpTwins(TImageParams& record) {
     std::vector<TXmpPropertyEdit> edits;
     for (const TIptcXmpTwin& twin : kIptcXmpTwins) {
-        edits.push_back({twin.Property, {}});
+        if (!HeldByExif(record, twin.Property) && !HeldByIptc(record, twin.Property)) {
+            edits.push_back({twin.Property, {}});
+        }
     }
     Apply(record, edits);
 }
@@ -87,7 +115,9 @@ void ClearIptcXmpTwins(TImageParams& record) {
 void ClearExifXmpTwins(TImageParams& record) {
     std::vector<TXmpPropertyEdit> edits;
     for (const TExifXmpTwin& twin : kExifXmpTwins) {
-        edits.push_back({twin.Property, {}});
+        if (!HeldByIptc(record, twin.Property) && !HeldByExif(record, twin.Property)) {
+            edits.push_back({twin.Property, {}});
+        }
     }
     Apply(record, edits);
 }

@@ -35,7 +35,9 @@ void UpdateIptcXmpTwins(TImageParams& record, int32_t iptcRecord, int32_t datase
 void UpdateExifXmpTwins(TImageParams& record, std::string TImageParams::*field,
                         const std::string& text);
 
-// Removes the twins of every IPTC dataset, or of every EXIF field.
+// After the IPTC list, or the EXIF fields, were cleared: removes their twins, each unless a value
+// the record still holds on the other side is its twin too (the IPTC caption and the EXIF image
+// description share dc:description), so that XMP keeps what the file still says.
 void ClearIptcXmpTwins(TImageParams& record);
 void ClearExifXmpTwins(TImageParams& record);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "metadata/ExifBlock.h"
 #include "notebook/NotebookImageFile.h"
 #include "notebook/NotebookModel.h"
 #include "platform/base/Error.h"
@@ -29,9 +30,9 @@ void WriteNotebookImageInto(const TNotebookModel& notebook, int index, TByteSink
     try {
         if (!encodePixels)
             throw Error("no encoder for its pixels");
-        // The pixels are upright already: a tag saying otherwise would turn them again.
-        if (params.Orientation > 1)
-            params.SetOrientation(1);
+        // The pixels are upright already: a tag saying otherwise would turn them again, and
+        // the EXIF thumbnail is turned with them.
+        DescribeTurnedUpright(params);
         encodePixels(index, sink, params);
     } catch (const Error& e) {
         throw Error("Cannot save \"" + name + "\": " + e.what());

@@ -27,13 +27,19 @@ inline constexpr const char kRuntimeFolderPrefix[] = "KelvoNotebook_Runtime_";
 // The stub's folder while it unpacks a runtime, renamed to the runtime's folder when whole.
 inline constexpr const char kRuntimeUnpackPrefix[] = "KelvoNotebook_Temp_Runtime";
 
+// Set by the stub for the viewer: the number of the file descriptor (the writing end of a pipe)
+// on which the viewer writes one byte once its window shows. A viewer that ends before that
+// without a word may have met a damaged runtime: the stub checks it then.
+inline constexpr const char kShownVariable[] = "KELVO_NOTEBOOK_SHOWN_FD";
+
 // Set by the stub for the viewer: the runtime folder it runs against.
 inline constexpr const char kRuntimeVariable[] = "KELVO_NOTEBOOK_RUNTIME";
 // The variables the stub points at the runtime for the viewer. The user's own value of each,
 // when it had one, goes to the viewer as kUserValuePrefix + the name; the viewer puts them back
 // once it has read what it needs, so that programs it starts see the user's environment.
-inline constexpr const char* kRuntimeVariables[] = {"LD_LIBRARY_PATH", "QT_PLUGIN_PATH",
-                                                    "FONTCONFIG_FILE", "MAGICK_CODER_MODULE_PATH"};
+inline constexpr const char* kRuntimeVariables[] = {
+    "LD_LIBRARY_PATH", "QT_PLUGIN_PATH",           "QT_QPA_PLATFORM_PLUGIN_PATH",
+    "FONTCONFIG_FILE", "MAGICK_CODER_MODULE_PATH", "MAGICK_CONFIGURE_PATH"};
 inline constexpr const char kUserValuePrefix[] = "KELVO_NOTEBOOK_USER_";
 
 }  // namespace kn

@@ -32,8 +32,12 @@ void CheckStubFolder(const std::string& given) {
     const std::string name = FileNameOf(path);
     if (!IsBareFileName(name) || name.rfind(kNotebookTempPrefix, 0) != 0)
         refuse("its name does not start with \"" + std::string(kNotebookTempPrefix) + "\"");
+    // The stub works in the cache root, or under $XDG_RUNTIME_DIR when the cache's file system
+    // does not let programs run.
     const std::string root = CacheRootPath();
-    if (FolderOf(path) != root)
+    const std::string runtimeDirRoot = RuntimeDirRootPath();
+    const bool inRuntimeDir = !runtimeDirRoot.empty() && FolderOf(path) == runtimeDirRoot;
+    if (FolderOf(path) != root && !inRuntimeDir)
         refuse("it is not in the cache folder \"" + root + "\"");
 
     struct stat st;
@@ -47,12 +51,18 @@ void CheckStubFolder(const std::string& given) {
         refuse("it belongs to another user");
     if ((st.st_mode & 07777) != 0700)
         refuse("it is open to others (mode " + OctalMode(st.st_mode) + ")");
-    // The cache root exists now (it holds the folder); this checks it is ours and no link.
-    CacheRoot();
+    // The root exists now (it holds the folder); this checks it is ours and no link.
+    if (inRuntimeDir)
+        RuntimeDirRoot();
+    else
+        CacheRoot();
 }
 
 std::string StubStagingFolder() {
-    const char* staging = std::getenv(kStagingVariable);
+    return StubStagingFolder(std::getenv(kStagingVariable));
+}
+
+std::string StubStagingFolder(const char* staging) {
     if (!staging || !*staging) {
         throw Error(std::string("The notebook cannot be opened: this viewer shows notebooks only "
                                 "when a notebook executable starts it (") +

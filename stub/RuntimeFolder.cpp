@@ -18,18 +18,31 @@
 namespace kn {
 namespace {
 
-std::string FolderName(const RuntimePackHeader& header) {
-    return std::string(kRuntimeFolderPrefix) + header.id;
+// The name-th folder a runtime of this pack may take (RuntimeFolder.h).
+std::string FolderPath(const std::string& root, const RuntimePackHeader& header, int name) {
+    std::string folder = std::string(kRuntimeFolderPrefix) + header.id;
+    if (name > 0)
+        folder += "-" + std::to_string(name + 1);
+    return JoinPath(root, folder);
 }
 
-bool IsOwnFolder(const std::string& path) {
+// What stands at a runtime folder's path.
+enum class Occupant { Nothing, Ours, Other };
+
+Occupant OccupantOf(const std::string& path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 07777) == 0700;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? Occupant::Nothing : Occupant::Other;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() ? Occupant::Ours : Occupant::Other;
 }
 
-// A folder that is there but cannot be used gets a private folder's name, so that the sweep
-// removes it once nobody uses it any more.
+bool IsPrivate(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && (st.st_mode & 07777) == 0700;
+}
+
+// A folder of ours that cannot be used gets a private folder's name, so that the sweep removes it
+// once nobody uses it any more.
 void MoveAside(const std::string& root, const std::string& folder) {
     std::string aside = JoinPath(root, std::string(kRuntimeUnpackPrefix) + ".XXXXXX");
     if (!mkdtemp(aside.data()))
@@ -41,50 +54,84 @@ void MoveAside(const std::string& root, const std::string& folder) {
     }
 }
 
-// The runtime folder, locked, when it is there, ours and whole.
-bool TryUse(const std::string& root, const std::string& folder, FolderLock& lock) {
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0)
-        return false;
-    if (!IsOwnFolder(folder) || !LockExistingFolder(folder, lock) || !IsWholeRuntime(folder)) {
-        lock.Release();
-        MoveAside(root, folder);
-        return false;
+// Our folder at path, locked, when it is whole; otherwise it is moved aside and false returned.
+bool TryUse(const std::string& root, const std::string& path, RuntimeCheck check,
+            FolderLock& lock) {
+    if (IsPrivate(path) && LockExistingFolder(path, lock) && IsWholeRuntime(path, check))
+        return true;
+    lock.Release();
+    MoveAside(root, path);
+    return false;
+}
+
+// Unpacks the pack into a private folder renamed to path once whole. False when another
+// executable made path meanwhile (what was unpacked here is gone then).
+bool UnpackTo(const std::string& root, const std::string& path, int fd, uint64_t offset,
+              uint64_t size, const RuntimePackHeader& header, const std::string& name) {
+    PrivateFolder unpacking(root, kRuntimeUnpackPrefix);
+    UnpackRuntime(fd, offset, size, header, name, unpacking.Path());
+    if (rename(unpacking.Path().c_str(), path.c_str()) == 0) {
+        unpacking.Release();
+        return true;
     }
-    return true;
+    if (errno == EEXIST || errno == ENOTEMPTY || errno == ENOTDIR || errno == EISDIR)
+        return false;
+    ThrowSystemError("Cannot create", path, errno);
 }
 
 }  // namespace
 
 bool RuntimeIsReady(const std::string& root, const RuntimePackHeader& header) {
-    const std::string folder = JoinPath(root, FolderName(header));
-    return IsOwnFolder(folder) && IsWholeRuntime(folder);
+    for (int n = 0; n < kRuntimeFolderNames; ++n) {
+        const std::string path = FolderPath(root, header, n);
+        switch (OccupantOf(path)) {
+            case Occupant::Other:
+                continue;
+            case Occupant::Ours:
+                return IsPrivate(path) && IsWholeRuntime(path, RuntimeCheck::Sizes);
+            case Occupant::Nothing:
+                return false;
+        }
+    }
+    return false;
 }
 
 RuntimeFolder PrepareRuntime(const std::string& root, int fd, uint64_t offset, uint64_t size,
-                             const RuntimePackHeader& header, const std::string& name) {
-    // A sweep, which locks the cache root exclusively, waits until the folder is locked.
+                             const RuntimePackHeader& header, const std::string& name,
+                             RuntimeCheck check) {
+    // A sweep, which locks the root exclusively, waits until the folder is locked.
     UniqueFd guard(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!guard.Valid() || FlockRetrying(guard.Get(), LOCK_SH) != 0)
         ThrowSystemError("Cannot use the folder", root, errno);
 
-    RuntimeFolder runtime{JoinPath(root, FolderName(header)), {}};
-    if (TryUse(root, runtime.path, runtime.lock))
-        return runtime;
-
-    PrivateFolder unpacking(root, kRuntimeUnpackPrefix);
-    UnpackRuntime(fd, offset, size, header, name, unpacking.Path());
-    if (rename(unpacking.Path().c_str(), runtime.path.c_str()) == 0) {
-        unpacking.Release();
-    } else if (errno == EEXIST || errno == ENOTEMPTY) {
-        // Another executable of the same build unpacked it meanwhile: its folder is used.
-        unpacking.Remove();
-    } else {
-        ThrowSystemError("Cannot create", runtime.path, errno);
+    RuntimeFolder runtime;
+    for (int n = 0; n < kRuntimeFolderNames; ++n) {
+        runtime.path = FolderPath(root, header, n);
+        // Each name is looked at twice at most: another executable may unpack the same runtime
+        // at the same time, and the second look takes its folder.
+        for (int look = 0; look < 2; ++look) {
+            const Occupant occupant = OccupantOf(runtime.path);
+            if (occupant == Occupant::Other)
+                break;
+            if (occupant == Occupant::Ours && TryUse(root, runtime.path, check, runtime.lock))
+                return runtime;
+            if (UnpackTo(root, runtime.path, fd, offset, size, header, name) &&
+                TryUse(root, runtime.path, RuntimeCheck::Sizes, runtime.lock))
+                return runtime;
+        }
     }
-    if (!TryUse(root, runtime.path, runtime.lock))
-        throw Error("Cannot use the viewer's runtime in \"" + runtime.path + "\"");
-    return runtime;
+    throw Error("Cannot unpack the viewer's runtime: the names \"" + FolderPath(root, header, 0) +
+                "\" and its " + std::to_string(kRuntimeFolderNames - 1) +
+                " alternatives are taken by what is not a folder of yours");
+}
+
+bool RepairRuntime(RuntimeFolder& runtime, const std::string& root, int fd, uint64_t offset,
+                   uint64_t size, const RuntimePackHeader& header, const std::string& name) {
+    if (IsWholeRuntime(runtime.path, RuntimeCheck::Content))
+        return false;
+    runtime.lock.Release();
+    runtime = PrepareRuntime(root, fd, offset, size, header, name, RuntimeCheck::Content);
+    return true;
 }
 
 int SweepUnusedRuntimes(const std::string& root, time_t keptSeconds) {

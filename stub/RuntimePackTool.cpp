@@ -18,6 +18,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/WholeFile.h"
+#include "stub/ContentHash.h"
 #include "stub/RuntimePackFormat.h"
 
 namespace {
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
             head += entries[i].name;
             PutLe(head, entries[i].mode, 2);
             PutLe(head, contents[i].size(), 8);
+            kn::ContentHasher hash;
+            hash.Add(contents[i].data(), contents[i].size());
+            head += hash.Bytes();
             zstd.Write(head);
             zstd.Write(contents[i].data(), contents[i].size());
         }

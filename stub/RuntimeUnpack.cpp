@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/ElfProgram.h"
@@ -15,6 +16,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UniqueFd.h"
+#include "stub/ContentHash.h"
 #include "stub/RuntimePackFormat.h"
 
 namespace kn {
@@ -69,6 +71,7 @@ public:
             if (state_ == State::Data) {
                 const size_t n = left_ < size ? static_cast<size_t>(left_) : size;
                 WriteAll(file_.Get(), data, n, path_);
+                hasher_->Add(data, n);
                 data += n;
                 size -= n;
                 left_ -= n;
@@ -95,7 +98,7 @@ public:
     const std::string& Manifest() const { return manifest_; }
 
 private:
-    enum class State { NameLength, Name, Mode, Size, Data };
+    enum class State { NameLength, Name, Mode, Size, Hash, Data };
 
     void Expect(State state, size_t bytes) {
         state_ = state;
@@ -133,6 +136,11 @@ private:
                 if (left_ > limit_ - total_)
                     Damaged(name_, "holds more than its head announces");
                 size_ = left_;
+                Expect(State::Hash, kContentHashSize);
+                return;
+            case State::Hash:
+                hash_ = field_;
+                hasher_.emplace();
                 OpenFile();
                 state_ = State::Data;
                 field_.clear();
@@ -166,8 +174,10 @@ private:
     void FinishFile() {
         if (file_.Close() != 0)
             ThrowSystemError("Cannot write", path_, errno);
+        if (hasher_->Bytes() != hash_)
+            Damaged(name_, "holds \"" + entry_ + "\" damaged");
         total_ += size_;
-        manifest_ += std::to_string(size_) + " " + entry_ + "\n";
+        manifest_ += ContentHashText(hash_) + " " + std::to_string(size_) + " " + entry_ + "\n";
         Expect(State::NameLength, 2);
     }
 
@@ -180,6 +190,8 @@ private:
     mode_t mode_ = 0600;
     uint64_t left_ = 0;
     uint64_t size_ = 0;
+    std::string hash_;
+    std::optional<ContentHasher> hasher_;
     uint64_t limit_;
     uint64_t total_ = 0;
     bool ended_ = false;
@@ -270,7 +282,7 @@ void UnpackRuntime(int fd, uint64_t offset, uint64_t size, const RuntimePackHead
         ThrowSystemError("Cannot write", manifest, errno);
 }
 
-bool IsWholeRuntime(const std::string& folder) {
+bool IsWholeRuntime(const std::string& folder, RuntimeCheck check) {
     const std::string manifest = JoinPath(folder, kRuntimeManifestName);
     UniqueFd file(open(manifest.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
@@ -284,6 +296,7 @@ bool IsWholeRuntime(const std::string& folder) {
     } catch (const Error&) {
         return false;
     }
+    std::vector<char> buffer;
     size_t start = 0;
     while (start < text.size()) {
         const size_t newline = text.find('\n', start);
@@ -291,19 +304,38 @@ bool IsWholeRuntime(const std::string& folder) {
             return false;
         const std::string line = text.substr(start, newline - start);
         start = newline + 1;
-        const size_t space = line.find(' ');
-        if (space == std::string::npos || space == 0)
+        // "<hash> <size> <name>"
+        if (line.size() < kContentHashTextSize + 4 || line[kContentHashTextSize] != ' ')
+            return false;
+        const std::string hash = line.substr(0, kContentHashTextSize);
+        const size_t sizeAt = kContentHashTextSize + 1;
+        const size_t space = line.find(' ', sizeAt);
+        if (space == std::string::npos || space == sizeAt)
             return false;
         const std::string entry = line.substr(space + 1);
         if (!IsSafeEntryName(entry))
             return false;
         char* endp = nullptr;
-        const unsigned long long expected = std::strtoull(line.c_str(), &endp, 10);
+        const unsigned long long expected = std::strtoull(line.c_str() + sizeAt, &endp, 10);
         if (endp != line.c_str() + space)
             return false;
+        UniqueFd part(open(JoinPath(folder, entry).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         struct stat est;
-        if (lstat(JoinPath(folder, entry).c_str(), &est) != 0 || !S_ISREG(est.st_mode) ||
+        if (!part.Valid() || fstat(part.Get(), &est) != 0 || !S_ISREG(est.st_mode) ||
             static_cast<unsigned long long>(est.st_size) != expected)
+            return false;
+        if (check == RuntimeCheck::Sizes)
+            continue;
+        ContentHasher hasher;
+        buffer.resize(1 << 20);
+        for (uint64_t at = 0; at < expected;) {
+            const ssize_t n = ReadFullyAt(part.Get(), buffer.data(), buffer.size(), at);
+            if (n <= 0)
+                return false;
+            hasher.Add(buffer.data(), static_cast<size_t>(n));
+            at += static_cast<uint64_t>(n);
+        }
+        if (ContentHashText(hasher.Bytes()) != hash)
             return false;
     }
     return true;

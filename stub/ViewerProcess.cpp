@@ -23,14 +23,6 @@ namespace {
 
 constexpr int kPassedSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-sigset_t PassedSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kPassedSignals)
-        sigaddset(&set, sig);
-    return set;
-}
-
 class SpawnAttributes {
 public:
     explicit SpawnAttributes(const sigset_t& mask) {
@@ -68,14 +60,44 @@ bool HasKey(std::string_view entry, std::string_view key) {
 
 }  // namespace
 
+sigset_t PassedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kPassedSignals)
+        sigaddset(&set, sig);
+    return set;
+}
+
+int WaitChildOrSignal(pid_t pid, int& status) {
+    sigset_t wanted = PassedSignals();
+    sigaddset(&wanted, SIGCHLD);
+    for (;;) {
+        // A child that ended before the wait began left its SIGCHLD pending: it is taken here.
+        const pid_t done = RetryInterrupted([&] { return waitpid(pid, &status, WNOHANG); });
+        if (done == pid)
+            return 0;
+        if (done < 0)
+            return -1;
+        // Interruption is its only failure with these arguments.
+        const int sig = RetryInterrupted([&] { return sigwaitinfo(&wanted, nullptr); });
+        if (sig != SIGCHLD)
+            return sig;
+    }
+}
+
 std::vector<std::string> ViewerEnvironment(const std::string& stagingFolder,
-                                           const std::string& runtimeFolder) {
+                                           const std::string& runtimeFolder, int shownFd) {
     std::vector<std::string> set{std::string(kStagingVariable) + "=" + stagingFolder};
+    if (shownFd >= 0)
+        set.push_back(std::string(kShownVariable) + "=" + std::to_string(shownFd));
     if (!runtimeFolder.empty()) {
         set.push_back(std::string(kRuntimeVariable) + "=" + runtimeFolder);
-        const std::string values[] = {
-            JoinPath(runtimeFolder, "lib"), JoinPath(runtimeFolder, "plugins"),
-            JoinPath(runtimeFolder, "fonts/fonts.conf"), JoinPath(runtimeFolder, "magick")};
+        const std::string values[] = {JoinPath(runtimeFolder, "lib"),
+                                      JoinPath(runtimeFolder, "plugins"),
+                                      JoinPath(runtimeFolder, "plugins/platforms"),
+                                      JoinPath(runtimeFolder, "fonts/fonts.conf"),
+                                      JoinPath(runtimeFolder, "magick"),
+                                      JoinPath(runtimeFolder, "magick")};
         static_assert(std::size(values) == std::size(kRuntimeVariables));
         for (size_t i = 0; i < std::size(kRuntimeVariables); ++i) {
             const char* name = kRuntimeVariables[i];
@@ -149,21 +171,14 @@ int RunViewer(const std::string& program, const std::vector<std::string>& env, i
     if (err != 0)
         ThrowSystemError("Cannot start the viewer", program, err);
 
-    sigset_t wanted = PassedSignals();
-    sigaddset(&wanted, SIGCHLD);
     for (;;) {
-        // Interruption is its only failure with these arguments.
-        const int sig = RetryInterrupted([&] { return sigwaitinfo(&wanted, nullptr); });
-        if (sig != SIGCHLD) {
-            kill(pid, sig);
-            continue;
-        }
-        int status;
-        const pid_t done = RetryInterrupted([&] { return waitpid(pid, &status, WNOHANG); });
-        if (done == pid)
+        int status = 0;
+        const int sig = WaitChildOrSignal(pid, status);
+        if (sig == 0)
             return ExitCodeOf(status);
-        if (done < 0)
+        if (sig < 0)
             ThrowSystemError("Cannot wait for the viewer", program, errno);
+        kill(pid, sig);
     }
 }
 

@@ -13,6 +13,10 @@
 
 namespace kn {
 
+// What the viewer's About box says a published notebook needs to run: an x86-64 Linux with the
+// build machine's GNU C library or a newer one, and an X11 or Wayland desktop.
+QString ViewerRequirementsText();
+
 // The viewer's windows, created once at start-up in this order (the main window first) and kept
 // for the whole run. The viewer has no notebook file dialog.
 class TViewerProgram {

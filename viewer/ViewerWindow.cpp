@@ -3,6 +3,8 @@
 #include "viewer/ViewerWindow.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
+#include <optional>
 
 #include "mainwindow/MainForm.h"
 #include "notebook/FolderRoutines.h"
@@ -36,11 +38,16 @@ TMainFormSetup ViewerWindowSetup() {
     // Its edits last until it ends: there is nothing to save.
     setup.asksToSaveChanges = false;
     setup.stagingPrefix = kNotebookTempPrefix;
-    // The viewer always loads the notebook its stub staged.
+    // The viewer always loads the notebook its stub staged. The folder is taken now: the viewer
+    // then clears the variable, so that the programs it starts never see it.
+    const char* staging = std::getenv(kStagingVariable);
+    const std::optional<std::string> given =
+        staging ? std::optional<std::string>(staging) : std::nullopt;
     setup.opensAtStart = true;
-    setup.startTimer = [](TMainForm& form) {
+    setup.startTimer = [given](TMainForm& form) {
         form.StartTimer->stop();
-        form.OpenNotebook(JoinPath(StubStagingFolder(), kPackedNotebookName));
+        const std::string folder = StubStagingFolder(given ? given->c_str() : nullptr);
+        form.OpenNotebook(JoinPath(folder, kPackedNotebookName));
     };
     setup.openNotebook = OpenStagedNotebook;
     // Nothing that changes the notebook: no Notebook menu (the Images menu stands under the

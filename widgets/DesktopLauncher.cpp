@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace kn {
 namespace {
@@ -26,6 +27,35 @@ public:
     }
 
     bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+
+    // The browser's desktop entry is started through GLib's launcher, which fills its field codes
+    // with the document as the entry asks (a file name or an address).
+    bool OpenInWebBrowser(const QUrl& url) override {
+        QString tried;
+        for (const QString& type :
+             {QStringLiteral("x-scheme-handler/http"), QStringLiteral("text/html")}) {
+            const QString id = DefaultApplication(type);
+            const QString entry =
+                id.isEmpty() ? QString()
+                             : QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
+            if (entry.isEmpty() || entry == tried)
+                continue;
+            tried = entry;
+            QProcess launch;
+            launch.setProcessChannelMode(QProcess::ForwardedChannels);
+            launch.start(QStringLiteral("gio"),
+                         {QStringLiteral("launch"), entry,
+                          url.isLocalFile() ? url.toLocalFile() : url.toString()});
+            if (!launch.waitForFinished(10000)) {
+                launch.kill();
+                launch.waitForFinished();
+                continue;
+            }
+            if (launch.exitStatus() == QProcess::NormalExit && launch.exitCode() == 0)
+                return true;
+        }
+        return false;
+    }
 };
 
 XdgLauncher g_desktop;

@@ -16,6 +16,10 @@ public:
     // Opens a document or a web address with the desktop's program for it; false when no
     // program could be started.
     virtual bool OpenUrl(const QUrl& url) = 0;
+    // Opens a document with the desktop's web browser (the program for web addresses), whatever
+    // program the document's own type has; false when the desktop names no browser or it could
+    // not be started.
+    virtual bool OpenInWebBrowser(const QUrl& url) = 0;
 };
 
 // Installs a launcher for the lifetime of the object, then puts the previous one back.

@@ -1,5 +1,8 @@
 #include "widgets/ElideText.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 namespace kn {
 
 namespace {
@@ -23,6 +26,16 @@ QString ElideAtEnd(const QString& text, const QFontMetrics& metrics, int width) 
         --cut;
     // The ellipsis stays even when what is left happens to fit (characters without width).
     return metrics.elidedText(text.left(cut) + QChar(0x2026), Qt::ElideRight, width);
+}
+
+bool AnswerToolTip(QEvent* event, const QString& tip, QWidget* widget) {
+    if (event->type() != QEvent::ToolTip)
+        return false;
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, widget);
+    return true;
 }
 
 }  // namespace kn

@@ -1,8 +1,7 @@
 #include "widgets/ElidedLabel.h"
 
-#include <QHelpEvent>
+#include <QEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include "widgets/ElideText.h"
 
@@ -24,14 +23,8 @@ void TElidedLabel::paintEvent(QPaintEvent*) {
 }
 
 bool TElidedLabel::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        const QString tip = ToolTipText();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
-        return true;
-    }
+    if (event->type() == QEvent::ToolTip)
+        return AnswerToolTip(event, ToolTipText(), this);
     return QLabel::event(event);
 }
 

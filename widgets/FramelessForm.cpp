@@ -1,5 +1,7 @@
 #include "widgets/FramelessForm.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QScreen>
 
 #include "widgets/Colors.h"
@@ -43,6 +45,36 @@ void TFramelessForm::MoveToOwnerCentre() {
 
 void TFramelessForm::reject() {
     done(2);
+}
+
+void TFramelessForm::SetFace(QWidget* face) {
+    face_ = face;
+    face->move(1, 1);
+    if (QLayout* layout = face->layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    face->installEventFilter(this);
+    FitToFace();
+}
+
+void TFramelessForm::FitToFace() {
+    if (!face_)
+        return;
+    // Texts set since the last layout (a caption, a name) are measured first.
+    if (QLayout* layout = face_->layout())
+        layout->activate();
+    SetClientSize(ClientSizeFor(face_->size()));
+}
+
+bool TFramelessForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == face_ && event->type() == QEvent::Resize)
+        FitToFace();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFramelessForm::showEvent(QShowEvent* event) {
+    // The window appears at the size its texts need now.
+    FitToFace();
+    QDialog::showEvent(event);
 }
 
 }  // namespace kn

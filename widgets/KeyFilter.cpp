@@ -11,19 +11,21 @@ TKeyFilter::TKeyFilter(QObject* box, std::function<bool(char32_t)> accepted)
     box->installEventFilter(this);
 }
 
-QString TKeyFilter::Filtered(const QString& text) const {
+QString KeptCharacters(const QString& text, const std::function<bool(char32_t)>& accepted,
+                       QString* left) {
     QString kept;
+    kept.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        // A character beyond the 16-bit range is judged, and kept or dropped, whole.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            if (accepted_(QChar::surrogateToUcs4(c, text[i + 1])))
-                kept += QStringView(text).mid(i, 2);
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const QStringView character = QStringView(text).mid(i, pair ? 2 : 1);
+        if (accepted(c))
+            kept += character;
+        else if (left)
+            *left += character;
+        if (pair)
             ++i;
-            continue;
-        }
-        if (accepted_(c.unicode()))
-            kept += c;
     }
     return kept;
 }
@@ -32,8 +34,8 @@ bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::InputMethod) {
         auto* input = static_cast<QInputMethodEvent*>(event);
         if (!input->commitString().isEmpty())
-            input->setCommitString(Filtered(input->commitString()), input->replacementStart(),
-                                   input->replacementLength());
+            input->setCommitString(KeptCharacters(input->commitString(), accepted_),
+                                   input->replacementStart(), input->replacementLength());
         return false;
     }
     if (event->type() != QEvent::KeyPress || resending_)
@@ -43,7 +45,7 @@ bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (text.isEmpty() || text == QChar(0x7F) ||
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
-    const QString kept = Filtered(text);
+    const QString kept = KeptCharacters(text, accepted_);
     if (kept == text)
         return false;
     if (!kept.isEmpty()) {

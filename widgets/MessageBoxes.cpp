@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
 
 #include "platform/base/Log.h"
 #include "widgets/TerminationSignal.h"
@@ -16,6 +18,46 @@ constexpr QChar kBreak(0x200B);  // zero-width space
 
 // Room the box's icon, margins and frame take beside its text.
 constexpr int kBesideText = 120;
+
+// The window a box belongs to: the dialog that asks, when one is up, else the active window,
+// else the first window shown. The active window alone is not enough: a window system may leave
+// none active while a frameless dialog asks.
+QWidget* BoxOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// A box that stands over the centre of the window it belongs to, within the screen's work area,
+// whatever the platform's own placement would do (some leave new windows at the screen's
+// corner when no window manager places them).
+class TMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box to its text
+        QWidget* owner = parentWidget();
+        if (event->spontaneous() || !owner)
+            return;
+        QRect place(QPoint(0, 0), frameSize());
+        place.moveCenter(owner->window()->frameGeometry().center());
+        if (const QScreen* screen = owner->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.moveLeft(std::clamp(place.left(), room.left(),
+                                      std::max(room.left(), room.right() + 1 - place.width())));
+            place.moveTop(std::clamp(place.top(), room.top(),
+                                     std::max(room.top(), room.bottom() + 1 - place.height())));
+        }
+        move(place.topLeft());
+    }
+};
 
 }  // namespace
 
@@ -44,9 +86,8 @@ QString WrappableText(const QString& text) {
 std::unique_ptr<QMessageBox> MakeMessageBox(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) {
-    auto box =
-        std::make_unique<QMessageBox>(icon, QApplication::applicationDisplayName(),
-                                      WrappableText(text), buttons, QApplication::activeWindow());
+    auto box = std::make_unique<TMessageBox>(icon, QApplication::applicationDisplayName(),
+                                             WrappableText(text), buttons, BoxOwner());
     box->setDefaultButton(defaultButton);
     box->setTextFormat(Qt::PlainText);
     const QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();

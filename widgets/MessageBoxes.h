@@ -14,8 +14,9 @@ namespace kn {
 // The places are zero-width spaces: the text reads as it was.
 QString WrappableText(const QString& text);
 
-// A message box over the active window with the application's title as its caption, whose text
-// wraps long paths and which is never wider than the screen's work area.
+// A message box over the dialog that asks (or the active window) with the application's title as
+// its caption, whose text wraps long paths and which is never wider than the screen's work
+// area; shown, it stands over the centre of that window.
 std::unique_ptr<QMessageBox> MakeMessageBox(QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton);

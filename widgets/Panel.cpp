@@ -1,9 +1,13 @@
 #include "widgets/Panel.h"
 
+#include <QLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
+
+#include "widgets/ElideText.h"
 
 namespace kn {
 
@@ -51,7 +55,34 @@ void TPanel::SetCaption(const QString& caption, Qt::Alignment alignment, int mar
     caption_ = caption;
     alignment_ = alignment;
     margin_ = margin;
+    if (layout())
+        layout()->invalidate();
     update();
+}
+
+void TPanel::SetCaptionWraps(bool wraps) {
+    wraps_ = wraps;
+    if (layout())
+        layout()->invalidate();
+    update();
+}
+
+QSize TPanel::CaptionSize(int width) const {
+    const int border = border_ ? 2 : 0;
+    const int icon = icon_.isNull() ? 0 : icon_.width() + 2;
+    const int margins = (alignment_ & Qt::AlignRight) ? 2 * margin_ : margin_;
+    QSize text(0, 0);
+    if (!caption_.isEmpty() && wraps_ && width > 0) {
+        const int room = std::max(width - border - margins - icon, 1);
+        text = fontMetrics()
+                   .boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX),
+                                 int(alignment_) | Qt::TextWordWrap, caption_)
+                   .size();
+    } else if (!caption_.isEmpty()) {
+        text = fontMetrics().size(Qt::TextSingleLine, caption_);
+    }
+    return QSize(border + margins + icon + text.width(),
+                 border + std::max(text.height(), icon_.height()));
 }
 
 void TPanel::SetCaptionColor(const QColor& color) {
@@ -67,6 +98,38 @@ void TPanel::SetIcon(const QPixmap& icon) {
 void TPanel::SetSizeGrip(bool on) {
     sizeGrip_ = on;
     update();
+}
+
+void TPanel::SetElidedCaption(bool on) {
+    elided_ = on;
+    update();
+}
+
+QRect TPanel::CaptionRect() const {
+    QRect inner = rect();
+    if (border_)
+        inner.adjust(1, 1, -1, -1);
+    QRect text = inner;
+    text.setLeft(inner.left() + margin_ + (icon_.isNull() ? 0 : icon_.width() + 2));
+    if ((alignment_ & Qt::AlignRight) || elided_)
+        text.setRight(inner.right() - margin_);
+    return text;
+}
+
+QString TPanel::ShownCaption() const {
+    if (!elided_)
+        return caption_;
+    return ElideAtEnd(caption_, QFontMetrics(font()), CaptionRect().width());
+}
+
+QString TPanel::ToolTipText() const {
+    return ShownCaption() == caption_ ? toolTip() : caption_;
+}
+
+bool TPanel::event(QEvent* event) {
+    if (elided_ && event->type() == QEvent::ToolTip)
+        return AnswerToolTip(event, ToolTipText(), this);
+    return QWidget::event(event);
 }
 
 void TPanel::resizeEvent(QResizeEvent* event) {
@@ -93,20 +156,16 @@ void TPanel::paintEvent(QPaintEvent*) {
         painter.drawRect(all.adjusted(0, 0, -1, -1));
         inner = all.adjusted(1, 1, -1, -1);
     }
-    int textLeft = inner.left() + margin_;
     if (!icon_.isNull()) {
         const int top = inner.top() + (inner.height() - icon_.height()) / 2;
-        painter.drawPixmap(textLeft, top, icon_);
-        textLeft += icon_.width() + 2;
+        painter.drawPixmap(inner.left() + margin_, top, icon_);
     }
     if (!caption_.isEmpty()) {
         painter.setFont(font());
         painter.setPen(captionColor_);
-        QRect textRect = inner;
-        textRect.setLeft(textLeft);
-        if (alignment_ & Qt::AlignRight)
-            textRect.setRight(inner.right() - margin_);
-        painter.drawText(textRect, int(alignment_) | Qt::TextSingleLine, caption_);
+        painter.drawText(CaptionRect(),
+                         int(alignment_) | (wraps_ ? Qt::TextWordWrap : Qt::TextSingleLine),
+                         wraps_ ? caption_ : ShownCaption());
     }
     if (sizeGrip_) {
         // Three diagonal ridges, as the desktop's own sizing grips draw them.

@@ -1,6 +1,7 @@
 #include "widgets/SpeedButton.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace kn {
 
@@ -38,6 +39,17 @@ void TSpeedButton::SetColor(const QColor& color) {
 
 QSize TSpeedButton::sizeHint() const {
     return QSize(28, 22);
+}
+
+QSize TSpeedButton::ContentSize() const {
+    // A pixel of frame and a pixel of air on each side of what is drawn.
+    constexpr int kPad = 2;
+    const QSize caption =
+        text().isEmpty() ? QSize(0, 0) : QFontMetrics(font()).size(Qt::TextShowMnemonic, text());
+    const int gap = !glyph_.isNull() && !caption.isEmpty() ? 3 : 0;
+    const int left = (alignment_ & Qt::AlignLeft) && !text().isEmpty() ? margin_ : 0;
+    return QSize(std::max(left, kPad) + glyph_.width() + gap + caption.width() + kPad,
+                 std::max(glyph_.height(), caption.height()) + 2 * kPad);
 }
 
 void TSpeedButton::paintEvent(QPaintEvent*) {

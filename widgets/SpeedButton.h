@@ -25,6 +25,10 @@ public:
     void SetHint(const QString& hint) { setToolTip(hint); }
 
     QSize sizeHint() const override;
+    // What the glyph and the caption need to be drawn whole, with room for the frame drawn
+    // around a pressed or hovered button. Not a size hint: the window designs place their
+    // buttons themselves.
+    QSize ContentSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,10 @@
 #include "widgets/StringGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <limits>
 
 namespace kn {
 namespace {
@@ -11,6 +13,17 @@ namespace {
 class CellPainter : public QStyledItemDelegate {
 public:
     explicit CellPainter(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    // The cell's editor takes text of any length: a line edit would cut what is typed or pasted
+    // at 32767 characters without a word. Whoever stores the text refuses what its field cannot
+    // hold, and says so.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {

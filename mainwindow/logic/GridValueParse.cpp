@@ -37,7 +37,64 @@ size_t TakeDigits(std::string_view& text, std::string& out) {
     return n;
 }
 
+// The number the `count` digits at `at` make; nothing when one of them is no digit.
+std::optional<int> DigitsAt(std::string_view text, size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (i >= text.size() || !IsDigit(text[i]))
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+int DaysInMonth(int year, int month) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+bool IsDate(std::optional<int> year, std::optional<int> month, std::optional<int> day) {
+    return year && month && day && *year >= 1 && *month >= 1 && *month <= 12 && *day >= 1 &&
+           *day <= DaysInMonth(*year, *month);
+}
+
+bool IsTimeOfDay(std::optional<int> hour, std::optional<int> minute, std::optional<int> second) {
+    return hour && minute && second && *hour <= 23 && *minute <= 59 && *second <= 59;
+}
+
 }  // namespace
+
+bool IsExifDateTime(std::string_view text) {
+    constexpr std::string_view kUnknown = "    :  :     :  :  ";
+    if (text.size() != kUnknown.size())
+        return false;
+    if (text == kUnknown || text == std::string_view("                   "))
+        return true;
+    if (text[4] != ':' || text[7] != ':' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return false;
+    return IsDate(DigitsAt(text, 0, 4), DigitsAt(text, 5, 2), DigitsAt(text, 8, 2)) &&
+           IsTimeOfDay(DigitsAt(text, 11, 2), DigitsAt(text, 14, 2), DigitsAt(text, 17, 2));
+}
+
+bool IsIptcDate(std::string_view text, bool inexact) {
+    if (text.size() != 8)
+        return false;
+    const std::optional<int> year = DigitsAt(text, 0, 4);
+    std::optional<int> month = DigitsAt(text, 4, 2);
+    std::optional<int> day = DigitsAt(text, 6, 2);
+    if (inexact && month == 0 && day == 0)
+        return year && *year >= 1;
+    if (inexact && day == 0)
+        day = 1;
+    return IsDate(year, month, day);
+}
+
+bool IsIptcTime(std::string_view text) {
+    return text.size() == 11 && (text[6] == '+' || text[6] == '-') &&
+           IsTimeOfDay(DigitsAt(text, 0, 2), DigitsAt(text, 2, 2), DigitsAt(text, 4, 2)) &&
+           IsTimeOfDay(DigitsAt(text, 7, 2), DigitsAt(text, 9, 2), 0);
+}
 
 int32_t ReadGridInteger(std::string_view text) {
     const std::optional<int64_t> value = ReadGridWholeNumber(text);

@@ -21,4 +21,16 @@ std::optional<int64_t> ReadGridWholeNumber(std::string_view text);
 // a value whose magnitude a double cannot hold.
 std::optional<double> ReadGridDecimal(std::string_view text, std::string_view decimalSeparator);
 
+// A date and time as EXIF stores them, "YYYY:MM:DD HH:MM:SS", of a day that exists (years 1 to
+// 9999) at a time of day (hours to 23, minutes and seconds to 59); or one of the two forms EXIF
+// gives an unknown date: blanks for every character but the colons, or 19 blanks.
+bool IsExifDateTime(std::string_view text);
+
+// An IPTC date, "CCYYMMDD", of a day that exists. With `inexact`, 00 may stand for a day, or a
+// month and its day, that are not known.
+bool IsIptcDate(std::string_view text, bool inexact);
+
+// An IPTC time, "HHMMSS" and the offset from UTC, "+HHMM" or "-HHMM".
+bool IsIptcTime(std::string_view text);
+
 }  // namespace kn

@@ -69,15 +69,19 @@ std::optional<double> ReadRational(const std::string& cell, std::string_view sep
     return *numerator / *denominator;
 }
 
+// What a number row takes, as its refusals say.
+std::string RangeText(const ExifGridEdit& edit) {
+    const char* kind = edit.reading == ExifCellReading::Integer ? "whole numbers" : "numbers";
+    return std::string("it takes ") + kind + " from " + NumberText(edit.range.low) + " to " +
+           NumberText(edit.range.high);
+}
+
 void CheckRange(double value, const ExifGridEdit& edit, const std::string& cell,
                 std::string_view label) {
     const ExifValueRange& range = edit.range;
     if (value == range.absent || (value >= range.low && value <= range.high))
         return;
-    const char* kind = edit.reading == ExifCellReading::Integer ? "whole numbers" : "numbers";
-    Refuse(cell, label,
-           std::string("it takes ") + kind + " from " + NumberText(range.low) + " to " +
-               NumberText(range.high));
+    Refuse(cell, label, RangeText(edit));
 }
 
 CellValue ReadCell(const ExifGridEdit& edit, const std::string& cell,
@@ -91,18 +95,24 @@ CellValue ReadCell(const ExifGridEdit& edit, const std::string& cell,
                     cell, label,
                     "it takes exactly " + std::to_string(edit.range.length) + " ASCII characters");
             return cell;
+        case R::DateTime:
+            if (!cell.empty() && !IsExifDateTime(cell))
+                Refuse(cell, label, "it takes a date and time as YYYY:MM:DD HH:MM:SS");
+            return cell;
         case R::Integer: {
-            // Text that is no whole number stores 0, as it always did; a number is checked.
-            const double value =
-                static_cast<double>(ReadGridWholeNumber(cell).value_or(int64_t{0}));
+            // An emptied cell stores 0; anything else must be a whole number in the range.
+            const std::optional<int64_t> number = ReadGridWholeNumber(cell);
+            if (!number && !cell.empty())
+                Refuse(cell, label, RangeText(edit));
+            const double value = static_cast<double>(number.value_or(int64_t{0}));
             CheckRange(value, edit, cell, label);
             return static_cast<int32_t>(value);
         }
         case R::Number:
         case R::Decimal: {
             const std::optional<double> value = ReadRational(cell, decimalSeparator, label);
-            if (!value && edit.reading == R::Number)
-                throw Error("'" + cell + "' is not a valid floating point value");
+            if (!value && (!cell.empty() || edit.reading == R::Number))
+                Refuse(cell, label, RangeText(edit));
             CheckRange(value.value_or(0.0), edit, cell, label);
             return value.value_or(0.0);
         }
@@ -157,13 +167,13 @@ const std::array<ExifGridEdit, 22> kExifGridEdits = {{
     {5, R::Decimal, &P::SetXResolution, kResolutionRange},
     {6, R::Decimal, &P::SetYResolution, kResolutionRange},
     {7, R::Text, &P::Software, {}},
-    {8, R::Text, &P::DateTime, {}},
+    {8, R::DateTime, &P::DateTime, {}},
     {9, R::Text, &P::Copyright, {}},
     {11, R::Number, &P::SetFNumber, kFNumberRange},
     {12, R::Integer, &P::SetExposureProgram, kExposureProgramRange},
     {13, R::Text, &P::ExifVersion, kVersionLength},
-    {14, R::Text, &P::DateTimeOriginal, {}},
-    {15, R::Text, &P::DateTimeDigitized, {}},
+    {14, R::DateTime, &P::DateTimeOriginal, {}},
+    {15, R::DateTime, &P::DateTimeDigitized, {}},
     {32, R::Integer, &P::SetPixelXDimension, kDimensionRange},
     {33, R::Integer, &P::SetPixelYDimension, kDimensionRange},
     {34, R::Text, &P::RelatedSoundFile, {}},
@@ -245,33 +255,111 @@ std::vector<std::string> SplitOnSemicolon(std::string_view text) {
     return pieces;
 }
 
+namespace {
+
+std::string IptcLabel(const iptc_item& item) {
+    return Cp1251ToUtf8(item.name);
+}
+
+// What a value of a row's form must look like; empty for free text.
+std::string_view FormText(IptcValueForm form) {
+    switch (form) {
+        case IptcValueForm::Text:
+            break;
+        case IptcValueForm::Date:
+            return "it takes a date as CCYYMMDD";
+        case IptcValueForm::DateMaybeInexact:
+            return "it takes a date as CCYYMMDD (00 for a month or day that is not known)";
+        case IptcValueForm::Time:
+            return "it takes a time as HHMMSS+HHMM or HHMMSS-HHMM";
+        case IptcValueForm::Urgency:
+            return "it takes one digit from 1 (most urgent) to 8 (least urgent)";
+        case IptcValueForm::ObjectCycle:
+            return "it takes a (morning), b (evening) or c (both)";
+    }
+    return {};
+}
+
+bool HasForm(std::string_view value, IptcValueForm form) {
+    switch (form) {
+        case IptcValueForm::Text:
+            return true;
+        case IptcValueForm::Date:
+        case IptcValueForm::DateMaybeInexact:
+            return IsIptcDate(value, form == IptcValueForm::DateMaybeInexact);
+        case IptcValueForm::Time:
+            return IsIptcTime(value);
+        case IptcValueForm::Urgency:
+            return value.size() == 1 && value[0] >= '1' && value[0] <= '8';
+        case IptcValueForm::ObjectCycle:
+            return value == "a" || value == "b" || value == "c";
+    }
+    return false;
+}
+
+// The values a row holds now, as the grid shows them.
+std::vector<std::string> HeldValues(const TIPTCInfoList& list, const TIptcTextReading& reading,
+                                    const iptc_item& item) {
+    std::vector<std::string> held;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        if (list.RecordOf(i) == item.record && list.DatasetOf(i) == item.dataset)
+            held.push_back(IptcItemText(list, i, reading));
+    }
+    return held;
+}
+
+bool Contains(const std::vector<std::string>& values, const std::string& value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// A typed value whose bytes, as the list stores them, are more than its dataset takes is refused;
+// the values a row held keep their length whatever it is.
+void CheckStoredLengths(const std::vector<IptcRowEdit>& edits, const TIPTCInfoList& before,
+                        const TIptcTextReading& reading, const TIPTCInfoList& after) {
+    for (const IptcRowEdit& edit : edits) {
+        const iptc_item& item = IptcItems[edit.row];
+        const std::vector<std::string> held = HeldValues(before, reading, item);
+        size_t value = 0;
+        for (int32_t i = 0; i < after.Count() && value < edit.values.size(); ++i) {
+            if (after.RecordOf(i) != item.record || after.DatasetOf(i) != item.dataset)
+                continue;
+            const std::string& typed = edit.values[value++];
+            const size_t bytes = after.TextOf(i).size();
+            if (bytes > static_cast<size_t>(item.maxBytes) && !Contains(held, typed)) {
+                throw Error("Cannot store " + Quoted(typed) + " in \"" + IptcLabel(item) +
+                            "\": it holds " + std::to_string(bytes) +
+                            " bytes, the most this field takes is " +
+                            std::to_string(item.maxBytes));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<IptcRowEdit> IptcGridEdits(std::span<const std::string> cells,
                                        const TIPTCInfoList& list) {
     if (cells.size() != IptcItems.size())
         throw Error("The IPTC grid has " + std::to_string(cells.size()) + " rows instead of " +
                     std::to_string(IptcItems.size()));
+    const TIptcTextReading reading = IptcTextReadingOf(list);
     std::vector<IptcRowEdit> edits;
     for (size_t row = 0; row < IptcItems.size(); ++row) {
         const iptc_item& item = IptcItems[row];
-        if (cells[row] == IptcCellText(list, item.record, item.dataset))
+        if (cells[row] == IptcCellText(list, item.record, item.dataset, reading))
             continue;
-        // The values the row held keep their length whatever it is: only typed ones are checked.
-        std::vector<std::string> held;
-        for (int32_t i = 0; i < list.Count(); ++i) {
-            if (list.RecordOf(i) == item.record && list.DatasetOf(i) == item.dataset)
-                held.push_back(IptcItemText(list, i));
-        }
+        // The values the row held are kept whatever they are: only typed ones are checked.
+        const std::vector<std::string> held = HeldValues(list, reading, item);
+        // Only a dataset that may repeat takes several values: ";" is text in the others.
+        std::vector<std::string> pieces = item.repeatable
+                                              ? SplitOnSemicolon(cells[row])
+                                              : std::vector<std::string>{Trim(cells[row])};
         IptcRowEdit edit{row, {}};
-        for (std::string& piece : SplitOnSemicolon(cells[row])) {
+        for (std::string& piece : pieces) {
             if (piece.empty())
                 continue;
-            const bool typed = std::find(held.begin(), held.end(), piece) == held.end();
-            if (typed && piece.size() > static_cast<size_t>(item.maxBytes)) {
-                throw Error("Cannot store " + Quoted(piece) + " in \"" + Cp1251ToUtf8(item.name) +
-                            "\": it holds " + std::to_string(piece.size()) +
-                            " bytes, the most this field takes is " +
-                            std::to_string(item.maxBytes));
-            }
+            if (!HasForm(piece, item.form) && !Contains(held, piece))
+                Refuse(piece, IptcLabel(item), std::string(FormText(item.form)));
             edit.values.push_back(std::move(piece));
         }
         edits.push_back(std::move(edit));
@@ -280,11 +368,13 @@ std::vector<IptcRowEdit> IptcGridEdits(std::span<const std::string> cells,
 }
 
 void StoreIptcGridEdits(const std::vector<IptcRowEdit>& edits, TIPTCInfoList& list) {
+    std::vector<TIptcTextEdit> texts;
+    texts.reserve(edits.size());
     for (const IptcRowEdit& edit : edits) {
         const iptc_item& item = IptcItems[edit.row];
-        list.ReplaceDataset(item.record, item.dataset, edit.values);
+        texts.push_back({item.record, item.dataset, edit.values});
     }
-    StoreIptcTextAsUtf8(list);
+    StoreIptcTexts(list, texts);
 }
 
 void IptcGridToParams(std::span<const std::string> cells, TImageParams& params) {
@@ -294,6 +384,7 @@ void IptcGridToParams(std::span<const std::string> cells, TImageParams& params) 
     TIPTCInfoList edited;
     edited.CopyItemsFrom(&params.IptcInfo);
     StoreIptcGridEdits(edits, edited);
+    CheckStoredLengths(edits, params.IptcInfo, IptcTextReadingOf(params.IptcInfo), edited);
     if (IptcSegmentPayloadLength(params.MarkerList, edited) > kMaxSegmentPayload) {
         const IptcRowEdit* longest = &edits.front();
         size_t longestSize = 0;
@@ -304,9 +395,8 @@ void IptcGridToParams(std::span<const std::string> cells, TImageParams& params) 
             if (size > longestSize)
                 longest = &edit, longestSize = size;
         }
-        throw Error("Cannot store the changes: with \"" +
-                    Cp1251ToUtf8(IptcItems[longest->row].name) + "\" (" +
-                    std::to_string(longestSize) +
+        throw Error("Cannot store the changes: with \"" + IptcLabel(IptcItems[longest->row]) +
+                    "\" (" + std::to_string(longestSize) +
                     " bytes) the IPTC data would not fit a JPEG segment (" +
                     std::to_string(kMaxSegmentPayload) + " bytes)");
     }

@@ -15,13 +15,15 @@
 
 namespace kn {
 
-// How the value cell of an editable EXIF row is read.
+// How the value cell of an editable EXIF row is read. A number row takes a number in its range
+// and nothing else; an empty cell stores 0, except in a Number row.
 enum class ExifCellReading : uint8_t {
-    Text,     // text, stored as typed (UTF-8)
-    Integer,  // ReadGridWholeNumber: text that is no whole number gives 0
-    Number,   // a decimal or a fraction: anything that is no number is an error
-    Decimal,  // a decimal or a fraction: anything that is no number gives 0
-    Wide,     // UTF-16 text
+    Text,      // text, stored as typed (UTF-8)
+    Integer,   // ReadGridWholeNumber
+    Number,    // a decimal or a fraction; an empty cell is refused too
+    Decimal,   // a decimal or a fraction
+    Wide,      // UTF-16 text
+    DateTime,  // text in the EXIF date form (IsExifDateTime), or empty
 };
 
 // Where a row's value goes: a text field directly, a number through its setter (which keeps the
@@ -59,10 +61,11 @@ extern const std::array<ExifGridEdit, 22> kExifGridEdits;
 // as UTF-8; the XMP properties that mirror a changed text field follow it (XmpTwins.h).
 //
 // Every cell is read before anything is stored: on an error the record is unchanged. Raises
-// kn::Error, naming the row, when the FNumber cell holds no number ("'<text>' is not a valid
-// floating point value"), when a number is outside its row's range or a fraction has a zero
-// denominator, when the ExifVersion is not 4 ASCII characters, and when the changed fields would
-// make an EXIF block too long for one JPEG segment even without its thumbnail.
+// kn::Error, naming the row and what it takes ("Cannot store "<text>" in "<row>": it takes ..."),
+// when a number row holds no number or one outside its range or a fraction with a zero
+// denominator, when a date row holds no valid date and time, when the ExifVersion is not 4 ASCII
+// characters, and when the changed fields would make an EXIF block too long for one JPEG segment
+// even without its thumbnail.
 void ExifGridToParams(std::span<const std::string> cells, std::string_view decimalSeparator,
                       TImageParams& params);
 
@@ -80,19 +83,22 @@ struct IptcRowEdit {
 };
 
 // The rows of the 31 value cells (`cells`, UTF-8) that differ from what the grid shows for
-// `list`. Raises kn::Error, naming the row, when a typed piece is longer than its dataset's
-// standard maximum.
+// `list`. The cell of a row whose dataset may repeat is cut at every ";" (SplitOnSemicolon), any
+// other cell is one value, trimmed as a piece is. Raises kn::Error, naming the row and what it
+// takes, when a typed value of a date, time, urgency or object cycle row has another form (the
+// values the row held are kept whatever they are).
 std::vector<IptcRowEdit> IptcGridEdits(std::span<const std::string> cells,
                                        const TIPTCInfoList& list);
 
-// Stores the edits: each row's dataset takes its values in place (TIPTCInfoList::ReplaceDataset),
-// every other item stays as it is; then the list is stored as UTF-8 when it holds non-ASCII text.
+// Stores the edits: each row's dataset takes its values in place, every other item keeps its
+// bytes, in the list's own character set (StoreIptcTexts).
 void StoreIptcGridEdits(const std::vector<IptcRowEdit>& edits, TIPTCInfoList& list);
 
 // IPTC Save Changes on a record: the changed rows are stored in its IPTC list and their XMP
 // twins follow. Nothing changes (the list keeps its unchanged state) when no cell was changed.
-// Raises kn::Error, changing nothing, for a piece too long for its dataset and when the IPTC
-// data would no longer fit its JPEG segment (naming the changed row with the longest text).
+// Raises kn::Error, changing nothing, for a value of the wrong form (IptcGridEdits), for a typed
+// value whose bytes as stored are more than its dataset takes, and when the IPTC data would no
+// longer fit its JPEG segment (naming the changed row with the longest text).
 void IptcGridToParams(std::span<const std::string> cells, TImageParams& params);
 
 }  // namespace kn

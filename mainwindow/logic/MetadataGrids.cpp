@@ -158,25 +158,32 @@ std::vector<GridRowText> GpsGridTexts(const TImageParams& params,
     return rows;
 }
 
-std::string IptcCellText(const TIPTCInfoList& list, int record, int dataset) {
+std::string IptcCellText(const TIPTCInfoList& list, int record, int dataset,
+                         const TIptcTextReading& reading) {
     const int32_t first = list.FindItem(record, dataset);
     if (first < 0)
         return {};
-    std::string cell = IptcItemText(list, first);
+    std::string cell = IptcItemText(list, first, reading);
     for (int32_t k = first + 1; k < list.Count(); ++k) {
         if (list.RecordOf(k) == record && list.DatasetOf(k) == dataset) {
             cell += "; ";
-            cell += IptcItemText(list, k);
+            cell += IptcItemText(list, k, reading);
         }
     }
     return cell;
 }
 
+std::string IptcCellText(const TIPTCInfoList& list, int record, int dataset) {
+    return IptcCellText(list, record, dataset, IptcTextReadingOf(list));
+}
+
 std::vector<GridRowText> IptcGridTexts(const TIPTCInfoList& list) {
+    const TIptcTextReading reading = IptcTextReadingOf(list);
     std::vector<GridRowText> rows;
     rows.reserve(IptcItems.size());
     for (const iptc_item& item : IptcItems)
-        rows.push_back({Cp1251ToUtf8(item.name), IptcCellText(list, item.record, item.dataset)});
+        rows.push_back(
+            {Cp1251ToUtf8(item.name), IptcCellText(list, item.record, item.dataset, reading)});
     return rows;
 }
 

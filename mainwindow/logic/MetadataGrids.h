@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "metadata/ImageParams.h"
+#include "metadata/IptcText.h"
 
 namespace kn {
 
@@ -72,6 +73,9 @@ std::vector<GridRowText> GpsGridTexts(const TImageParams& params,
 // every later item of the same dataset after "; " (keywords a, b, c show as "a; b; c"), read
 // by the IPTC character-set rule (IptcText.h).
 std::string IptcCellText(const TIPTCInfoList& list, int record, int dataset);
+// The same with the list's reading worked out once (IptcTextReadingOf).
+std::string IptcCellText(const TIPTCInfoList& list, int record, int dataset,
+                         const TIptcTextReading& reading);
 
 // The 31 rows of the IPTC grid: the names of IptcItems and their values.
 std::vector<GridRowText> IptcGridTexts(const TIPTCInfoList& list);

@@ -30,13 +30,6 @@ constexpr char kProgramName[] = "Kelvo Notebook";
 constexpr char kTypeComment[] = "Kelvo notebook";
 constexpr char kDefaultGroup[] = "[Default Applications]";
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/')
-        throw Error("The home folder is not known: HOME does not name an absolute folder.");
-    return home;
-}
-
 // An XDG base folder: the variable when it holds an absolute path, else the folder under HOME.
 std::string XdgFolder(const char* variable, const char* underHome) {
     const char* value = std::getenv(variable);
@@ -130,6 +123,13 @@ bool StartableByDesktops(const std::string& path) {
     return path.find('%') == std::string::npos;
 }
 
+// xdg-open's generic path (desktops that set no XDG_CURRENT_DESKTOP) splits an Exec line at its
+// blanks and keeps quotes as part of the program's name: it starts only a program whose path
+// needs no quoting, and a path with "%" GLib cannot start at all.
+bool StartableByEveryDesktop(const std::string& path) {
+    return StartableByDesktops(path) && !ExecNeedsQuotes(path);
+}
+
 std::string ShellQuoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
@@ -141,12 +141,15 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// The program the desktop entry starts: the program itself, or, where desktops cannot start it by
-// its path, a launcher script in the data home that starts it.
+// The program the desktop entry starts: the program itself, or, where a desktop cannot start it by
+// its path, a launcher script in the data home that starts it. A launcher whose own path needs
+// quotes helps only GLib's desktops, and only a program path with "%" needs it there.
 std::string DesktopStartable(const std::string& programPath, const std::string& data) {
-    if (StartableByDesktops(programPath))
+    if (StartableByEveryDesktop(programPath))
         return programPath;
     const std::string launcher = LauncherPath(data);
+    if (StartableByDesktops(programPath) && !StartableByEveryDesktop(launcher))
+        return programPath;
     MakeFolders(FolderOf(launcher));
     AtomicFile file(launcher, 0755, true);
     file.Write(LauncherScript(programPath));
@@ -255,8 +258,14 @@ std::string AssociatedMimeType(const std::string& extension) {
     return "application/x-" + extension + "file";
 }
 
+bool ExecNeedsQuotes(const std::string& programPath) {
+    return programPath.empty() ||
+           programPath.find_first_of(kExecReservedCharacters) != std::string::npos;
+}
+
 std::string DesktopExecProgram(const std::string& programPath) {
-    std::string quoted = "\"";
+    const bool quotes = ExecNeedsQuotes(programPath);
+    std::string quoted = quotes ? "\"" : "";
     for (char c : programPath) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             quoted += '\\';
@@ -264,7 +273,8 @@ std::string DesktopExecProgram(const std::string& programPath) {
             quoted += '%';
         quoted += c;
     }
-    quoted += '"';
+    if (quotes)
+        quoted += '"';
 
     std::string value;
     for (char c : quoted) {

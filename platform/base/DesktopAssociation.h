@@ -18,10 +18,17 @@ struct AssociationIcon {
 std::string UserDataHome();
 std::string UserConfigHome();
 
-// The program path as the first word of a desktop entry's Exec value: always in double quotes,
-// with '"', '`', '$' and '\' escaped by a backslash inside them and '%' doubled, then escaped as
-// every string value of a key file is ('\' doubled, line breaks and tabs as \n, \r, \t), so that a
-// desktop splits it back into exactly the path whatever characters the path holds.
+// The characters that an Exec value's word may hold only in double quotes.
+inline constexpr char kExecReservedCharacters[] = " \t\n\r\"'\\><~|&;$*?#()`";
+
+// Whether the program path must stand in double quotes as the first word of an Exec value.
+bool ExecNeedsQuotes(const std::string& programPath);
+
+// The program path as the first word of a desktop entry's Exec value: as it is where it needs no
+// quotes, else in double quotes, with '"', '`', '$' and '\' escaped by a backslash inside them;
+// '%' doubled; then escaped as every string value of a key file is ('\' doubled, line breaks and
+// tabs as \n, \r, \t), so that a desktop splits it back into exactly the path whatever
+// characters the path holds.
 std::string DesktopExecProgram(const std::string& programPath);
 
 // `mimeAppsList` (the text of a mimeapps.list file, possibly empty) with `mimeType=desktopId` as
@@ -38,8 +45,9 @@ std::string WithDefaultApplication(const std::string& mimeAppsList, const std::s
 //   <data>/icons/hicolor/<n>x<n>/mimetypes/application-x-<extension>file.png  the type's icon
 //   <data>/applications/kelvonotebook.desktop            the program, opening one file
 //   <data>/kelvonotebook/kelvonotebook-launcher          only where the program's path holds
-//                                                        "%": the entry starts the program
-//                                                        through it (see LauncherPath)
+//                                                        "%" or needs quotes: the entry starts
+//                                                        the program through it (see
+//                                                        LauncherPath)
 //   <config>/mimeapps.list                               the program as the type's default
 //                                                        (when it is a link, the file it names)
 // then runs update-mime-database and update-desktop-database on those folders; that they are
@@ -51,9 +59,11 @@ void AssociateExtension(const std::string& extension, const std::string& program
                         const std::vector<AssociationIcon>& icons);
 
 // The launcher script AssociateExtension writes where the program's path holds "%", which
-// GLib-based desktops cannot start from a desktop entry:
-// "<data>/kelvonotebook/kelvonotebook-launcher", which starts the program with its arguments. A
-// data home that holds "%" itself is refused.
+// GLib-based desktops cannot start from a desktop entry, or needs quotes, which xdg-open's generic
+// path keeps as part of the name: "<data>/kelvonotebook/kelvonotebook-launcher", which starts the
+// program with its arguments. A data home that holds "%" itself is refused; one whose path needs
+// quotes gets no launcher unless the program's path holds "%": the entry then names the program
+// in quotes, which GLib's desktops start (and xdg-open's generic path does not).
 std::string LauncherPath(const std::string& dataHome);
 // The shell script that starts the program with the arguments it is given.
 std::string LauncherScript(const std::string& programPath);

@@ -13,9 +13,9 @@ inline constexpr char32_t kReturnKey = 13;
 // one; the notebook's text files could not keep them as typed.
 bool IsControlCharacter(char32_t c);
 
-// Whether a typed character reaches the notes box: backspace, carriage return, line feed and
-// every other character that is not a control character, except "|", which ends a line of the
-// notes file. Pasted text is not filtered.
+// Whether a character reaches the notes box, typed, pasted or dropped: backspace, carriage
+// return, line feed and every other character that is not a control character, except "|",
+// which ends a line of the notes file.
 bool NotesKeyAccepted(char32_t c);
 
 // Whether a typed character reaches a file-name box: backspace and every character that is not a

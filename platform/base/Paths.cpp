@@ -1,6 +1,7 @@
 #include "platform/base/Paths.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Notifier.h"
+#include "platform/base/WholeFile.h"
 
 namespace kn {
 namespace {
@@ -92,13 +94,60 @@ std::string CacheHome() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg == '/')
         return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || *home != '/')
-        throw Error("The home folder is not set (HOME)");
-    return JoinPath(home, ".cache");
+    return JoinPath(HomeFolder(), ".cache");
+}
+
+// The folder kelvonotebook under home, made when missing and checked.
+std::string OwnFolderUnder(const std::string& home) {
+    const std::string root = JoinPath(home, "kelvonotebook");
+    EnsureOwnFolder(root);
+    return root;
 }
 
 }  // namespace
+
+std::string PasswordFileHome(uid_t uid, const std::string& passwordFile) {
+    // Password files of many thousand users stay far below this.
+    constexpr uint64_t kPasswordFileCap = 64 << 20;
+    std::string text;
+    try {
+        const std::vector<uint8_t> bytes = ReadWholeFile(passwordFile, kPasswordFileCap, {});
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const Error&) {
+        return {};
+    }
+    const std::string id = std::to_string(uid);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        std::string_view fields[7];
+        size_t count = 0, from = 0;
+        while (count < 7) {
+            const size_t colon = line.find(':', from);
+            fields[count++] = line.substr(from, colon - from);
+            if (colon == std::string_view::npos)
+                break;
+            from = colon + 1;
+        }
+        if (count >= 6 && fields[2] == id && !fields[5].empty() && fields[5][0] == '/')
+            return std::string(fields[5]);
+    }
+    return {};
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return home;
+    std::string fromFile = PasswordFileHome(getuid());
+    if (fromFile.empty())
+        throw Error("The home folder is not known: HOME is not set and /etc/passwd names none");
+    return fromFile;
+}
 
 std::string CacheRootPath() {
     return JoinPath(CacheHome(), "kelvonotebook");
@@ -119,9 +168,30 @@ std::string CacheRoot() {
             ThrowSystemError("Cannot create the folder", home, errno);
         }
     }
-    const std::string root = JoinPath(home, "kelvonotebook");
-    EnsureOwnFolder(root);
-    return root;
+    return OwnFolderUnder(home);
+}
+
+std::string RuntimeDirRootPath() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || *dir != '/')
+        return {};
+    return JoinPath(dir, "kelvonotebook");
+}
+
+std::string RuntimeDirRoot() {
+    const std::string root = RuntimeDirRootPath();
+    if (root.empty())
+        throw Error("XDG_RUNTIME_DIR names no folder");
+    struct stat st;
+    const std::string dir = FolderOf(root);
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw Error("XDG_RUNTIME_DIR names no folder (\"" + dir + "\")");
+    return OwnFolderUnder(dir);
+}
+
+bool AllowsPrograms(const std::string& path) {
+    struct statvfs st;
+    return statvfs(path.c_str(), &st) != 0 || (st.f_flag & ST_NOEXEC) == 0;
 }
 
 PrivateFolder::PrivateFolder(std::string_view prefix) : PrivateFolder(CacheRoot(), prefix) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,14 +23,36 @@ std::string FolderOf(std::string_view path);
 // holding no "/", "\" or NUL.
 bool IsBareFileName(std::string_view name);
 
+// The home folder of the user with this uid in a password file ("name:password:uid:gid:gecos:
+// home:shell" lines), or "" when the file has no such user or names no absolute folder. The file
+// is read directly and no name service is asked: the stub, which is linked statically, must not
+// load the system's name-service modules.
+std::string PasswordFileHome(uid_t uid, const std::string& passwordFile = "/etc/passwd");
+
+// The user's home folder: $HOME when it names an absolute folder, else this user's entry in
+// /etc/passwd. Raises kn::Error when neither tells.
+std::string HomeFolder();
+
 // The path ${XDG_CACHE_HOME:-$HOME/.cache}/kelvonotebook, neither created nor checked. Raises
-// kn::Error when neither variable names an absolute folder.
+// kn::Error when no home folder is known (HomeFolder) and XDG_CACHE_HOME names no absolute folder.
 std::string CacheRootPath();
 
 // ${XDG_CACHE_HOME:-$HOME/.cache}/kelvonotebook, created with mode 0700 when missing. Raises
 // kn::Error when it is a symbolic link, not a folder, not owned by this user, or writable by
 // others (anyone could then put folders there or take ours away).
 std::string CacheRoot();
+
+// The folder a notebook executable works in when the cache's file system does not let programs
+// run: kelvonotebook under $XDG_RUNTIME_DIR. "" when that variable names no absolute folder.
+std::string RuntimeDirRootPath();
+
+// RuntimeDirRootPath(), created with mode 0700 when missing and checked as CacheRoot() checks its
+// folder; $XDG_RUNTIME_DIR itself must be there. Raises kn::Error otherwise.
+std::string RuntimeDirRoot();
+
+// Whether programs may be started from files on the file system that holds path (it is not
+// mounted noexec). True when the system does not tell.
+bool AllowsPrograms(const std::string& path);
 
 // A folder of this program's own under the cache root (mode 0700, a fresh unique name that
 // starts with the given prefix), removed with everything in it when the object goes away. It

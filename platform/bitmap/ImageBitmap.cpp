@@ -133,21 +133,23 @@ void ConvertPixelFormat(TImageBitmap& bitmap, TPixelFormat format) {
     bitmap = std::move(converted);
 }
 
+void RowOnWhite(const std::uint8_t* rgba, std::uint8_t* rgb, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+        const unsigned a = rgba[3];
+        for (int c = 0; c < 3; ++c) {
+            // Straight alpha over white, rounded to nearest.
+            rgb[c] = static_cast<std::uint8_t>((rgba[c] * a + 255u * (255u - a) + 127u) / 255u);
+        }
+    }
+}
+
 void FlattenOnWhite(TImageBitmap& bitmap) {
     if (!bitmap.HasAlpha()) {
         return;
     }
     TImageBitmap flat(bitmap.Width(), bitmap.Height(), TPixelFormat::Rgb24);
     for (int y = 0; y < bitmap.Height(); ++y) {
-        const std::uint8_t* in = bitmap.Row(y);
-        std::uint8_t* out = flat.Row(y);
-        for (int x = 0; x < bitmap.Width(); ++x, in += 4, out += 3) {
-            const unsigned a = in[3];
-            for (int c = 0; c < 3; ++c) {
-                // Straight alpha over white, rounded to nearest.
-                out[c] = static_cast<std::uint8_t>((in[c] * a + 255u * (255u - a) + 127u) / 255u);
-            }
-        }
+        RowOnWhite(bitmap.Row(y), flat.Row(y), bitmap.Width());
     }
     bitmap = std::move(flat);
 }

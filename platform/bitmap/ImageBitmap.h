@@ -89,4 +89,8 @@ void ConvertPixelFormat(TImageBitmap& bitmap, TPixelFormat format);
 // picture on a white page. Rgb24 bitmaps stay as they are.
 void FlattenOnWhite(TImageBitmap& bitmap);
 
+// One row of `width` Rgba32 pixels laid over white into Rgb24 pixels: the rule of FlattenOnWhite,
+// for writers that take a picture row by row. `rgb` may not overlap `rgba`.
+void RowOnWhite(const std::uint8_t* rgba, std::uint8_t* rgb, int width);
+
 }  // namespace kn

@@ -78,16 +78,49 @@ TJpegMarker ReadJpegMarker(const Reader& in, int64_t at) {
     return marker;
 }
 
-// Walks the markers from `at`: reads the marker there (ReadJpegMarker: the fill bytes passed, a
-// marker or none) and hands it to `visit`, which answers where the walk goes on, most often the
+// The next marker at or after `at` as libjpeg finds it between segments: bytes other than FF
+// are passed, then the fill bytes of a run of FF, and an FF followed by 00 (a stuffed zero) is
+// passed as well; Fill counts every byte passed. Whatever libjpeg decodes is thus walked to the
+// markers it reads, also when stray bytes stand behind the start of image or between segments.
+template <class Reader>
+TJpegMarker FindJpegMarker(const Reader& in, int64_t at) {
+    const int64_t from = at;
+    for (;;) {
+        while (in.U8(at) && in.U8(at) != 0xFF) {
+            ++at;
+        }
+        TJpegMarker marker = ReadJpegMarker(in, at);
+        if (marker.Code == 0x00) {
+            at = marker.Position + 2;
+            continue;
+        }
+        marker.Fill = marker.Position - from;
+        return marker;
+    }
+}
+
+// How a walk finds the marker where it goes on.
+enum class TJpegWalk {
+    // As libjpeg does (FindJpegMarker): stray bytes and stuffed zeros before a marker passed.
+    AsDecoder,
+    // Exactly where the walk stands (ReadJpegMarker): only fill bytes passed, for a walk that
+    // handles every other byte itself.
+    Exact,
+};
+
+// Walks the markers from `at`: finds the marker there (FindJpegMarker, or ReadJpegMarker for an
+// exact walk) and hands it to `visit`, which answers where the walk goes on, most often the
 // marker's End(), or std::nullopt to stop. Every walker decides for itself what a damaged file
 // means to it (a marker missing, a length that runs past the end, a standalone code before the
 // scan); the walk only guarantees that it ends: an answer that does not move past the position
 // the marker was read from stops it.
 template <class Reader, class Visit>
-void ForEachJpegSegment(const Reader& in, int64_t at, Visit&& visit) {
+void ForEachJpegSegment(const Reader& in, int64_t at, Visit&& visit,
+                        TJpegWalk walk = TJpegWalk::AsDecoder) {
     for (;;) {
-        const std::optional<int64_t> next = visit(ReadJpegMarker(in, at));
+        const TJpegMarker marker =
+            walk == TJpegWalk::AsDecoder ? FindJpegMarker(in, at) : ReadJpegMarker(in, at);
+        const std::optional<int64_t> next = visit(marker);
         if (!next || *next <= at) {
             return;
         }

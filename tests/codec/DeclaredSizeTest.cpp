@@ -24,6 +24,13 @@ namespace {
 
 using namespace test;  // the hostile files
 
+// A small baseline JPEG claiming side x side, the bytes FF 00 standing behind its start of image.
+std::string StuffedZeroAfterStart(uint32_t side) {
+    const std::string jpeg =
+        test::WithFrameSize(test::Text(test::PlainJpeg(test::Gradient(12, 8))), side, side);
+    return jpeg.substr(0, 2) + std::string("\xFF\x00", 2) + jpeg.substr(2);
+}
+
 TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecoding) {
     test::TempDir dir;
     const std::string png = Png(kSide);
@@ -50,6 +57,9 @@ TEST(DeclaredSizeTest, HeadersClaimingWhatTheFileCannotHoldAreRefusedBeforeDecod
         {"frame.jpg",
          test::WithFrameSize(test::Text(test::PlainJpeg(test::Gradient(12, 8))), kSide, kSide),
          false, "damaged"},
+        // libjpeg passes over the stuffed zero behind the start of image to the frame: so must
+        // the probe.
+        {"stuffed-zero.jpg", StuffedZeroAfterStart(kSide), false, "damaged"},
         {"huge.jp2", Jpeg2000(20000, 20000), false, "too large"},
     };
     for (const auto& row : rows) {
@@ -100,6 +110,8 @@ TEST(DeclaredSizeTest, HostileFilesAreRefusedOrLoadedWithinTheDecodeBudget) {
         {"deep.ico", Ico({DeepPng(6000)}), Load::All,
          "is too large to open here: it needs 687 MB."},
         {"progressive.jpg", test::ProgressiveWithScans(0), Load::Thumbnail, "loaded 1"},
+        {"stuffed-zero.jpg", StuffedZeroAfterStart(kSide), Load::One, "damaged"},
+        {"stuffed-zero-thumbnail.jpg", StuffedZeroAfterStart(kSide), Load::Thumbnail, "damaged"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <vector>
 
+#include "tests/dialogs/DialogPages.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "widgets/DesktopLauncher.h"
 
@@ -21,6 +22,7 @@ struct LauncherRecorder : IDesktopLauncher {
         opened.push_back(url);
         return true;
     }
+    bool OpenInWebBrowser(const QUrl& url) override { return OpenUrl(url); }
 };
 
 class AboutBoxTest : public ::testing::Test {
@@ -58,15 +60,16 @@ TEST_F(AboutBoxTest, EachProgramShowsItsOwnNameWhereItsDesignPlacesIt) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name.toStdString());
         Show(row.box);
+        const AboutPage page{row.box};
         EXPECT_EQ(row.box.ClientSize(), QSize(244, 347));
-        EXPECT_EQ(row.box.ProductName->text(), row.name);
+        EXPECT_EQ(page.ProductName()->text(), row.name);
         EXPECT_EQ(row.box.windowTitle(), row.name);
-        EXPECT_EQ(row.box.Version->text(), QStringLiteral("Version 1.0"));
-        EXPECT_EQ(row.box.Label1->text().split(QLatin1Char('\n')).size(), 8);
+        EXPECT_EQ(page.Version()->text(), QStringLiteral("Version 1.0"));
+        EXPECT_EQ(page.Label1()->text().split(QLatin1Char('\n')).size(), 8);
         EXPECT_LE((row.box.frameGeometry().center() - row.centre).manhattanLength(), 1);
         // Every line of every label can be read: none is cut by the box or its panel.
-        for (QLabel* label : row.box.Panel1->findChildren<QLabel*>()) {
-            EXPECT_TRUE(row.box.Panel1->rect().contains(label->geometry()))
+        for (QLabel* label : page.Panel1()->findChildren<QLabel*>()) {
+            EXPECT_TRUE(page.Panel1()->rect().contains(label->geometry()))
                 << label->objectName().toStdString();
             EXPECT_LE(label->heightForWidth(label->width()) > 0
                           ? label->heightForWidth(label->width())
@@ -86,15 +89,16 @@ TEST_F(AboutBoxTest, EachProgramShowsItsOwnNameWhereItsDesignPlacesIt) {
 TEST_F(AboutBoxTest, ADragOnAnyPointOfTheFaceMovesTheBoxByThePointersOffset) {
     TAboutBox box(&mainWindow);
     Show(box);
+    const AboutPage page{box};
     struct Row {
         const char* what;
         QWidget* grabbed;
         QPoint at;
     } const rows[] = {
-        {"the face", box.PanelFill1, QPoint(3, 340)},
-        {"the inner panel", box.Panel1, QPoint(200, 150)},
-        {"the product name", box.ProductName, QPoint(5, 5)},
-        {"the requirements", box.Label1, QPoint(20, 40)},
+        {"the face", page.PanelFill1(), QPoint(3, 340)},
+        {"the inner panel", page.Panel1(), QPoint(200, 150)},
+        {"the product name", page.ProductName(), QPoint(5, 5)},
+        {"the requirements", page.Label1(), QPoint(20, 40)},
         {"the border", &box, QPoint(0, 100)},
     };
     for (const Row& row : rows) {
@@ -113,11 +117,12 @@ TEST_F(AboutBoxTest, ADragOnAnyPointOfTheFaceMovesTheBoxByThePointersOffset) {
 TEST_F(AboutBoxTest, TheLinkOpensTheProjectsAddressAndDoesNotDrag) {
     TAboutBox box(&mainWindow);
     Show(box);
+    QLabel* link = AboutPage{box}.Label4();
     const QPoint start = box.pos();
-    EXPECT_EQ(box.Label4->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mousePress(box.Label4, Qt::LeftButton, {}, QPoint(10, 6));
-    QTest::mouseMove(box.Label4, QPoint(14, 8));
-    QTest::mouseRelease(box.Label4, Qt::LeftButton, {}, QPoint(14, 8));
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mousePress(link, Qt::LeftButton, {}, QPoint(10, 6));
+    QTest::mouseMove(link, QPoint(14, 8));
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(14, 8));
     EXPECT_EQ(box.pos(), start);
     ASSERT_EQ(launcher.opened.size(), 1u);
     EXPECT_EQ(launcher.opened.front(), QUrl(QString::fromLatin1(kProjectAddress)));
@@ -126,7 +131,8 @@ TEST_F(AboutBoxTest, TheLinkOpensTheProjectsAddressAndDoesNotDrag) {
 
 TEST_F(AboutBoxTest, OkByClickOrAltOClosesWithOne) {
     TAboutBox box(&mainWindow);
-    EXPECT_EQ(box.bt_OKAbout->geometry(), QRect(73, 304, 97, 33));
+    TSpeedButton* ok = AboutPage{box}.bt_OKAbout();
+    EXPECT_EQ(ok->geometry(), QRect(73, 304, 97, 33));
     for (bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "Alt+O" : "click");
         box.setResult(0);
@@ -135,7 +141,7 @@ TEST_F(AboutBoxTest, OkByClickOrAltOClosesWithOne) {
         if (byKey)
             QTest::keyClick(box.windowHandle(), Qt::Key_O, Qt::AltModifier);
         else
-            QTest::mouseClick(box.bt_OKAbout, Qt::LeftButton);
+            QTest::mouseClick(ok, Qt::LeftButton);
         // A mnemonic shows the button pressed for a moment before it clicks.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !box.isVisible(); }, 2000));
         EXPECT_EQ(box.result(), 1);

@@ -9,6 +9,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/ErrorGuard.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/support/Recorders.h"
 #include "widgets/ElidedLabel.h"
 
@@ -17,21 +18,23 @@ namespace {
 
 TEST(InfoFormTest, IsAStayOnTopWindowWithItsLabelsAndBar) {
     TInfoForm form;
+    const test::ProgressPage page(form);
     EXPECT_EQ(form.ClientSize(), QSize(304, 105));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(form.ProgressBar1->geometry(), QRect(31, 63, 241, 17));
-    EXPECT_EQ(form.ProgressBar1->Max(), 100);
-    EXPECT_EQ(form.ProgressBar1->BarColor(), QColor(159, 80, 0));
-    EXPECT_EQ(form.Label1->font().family(), "Carlito");
-    EXPECT_EQ(form.Label1->font().pixelSize(), 16);
+    EXPECT_EQ(page.ProgressBar1()->geometry(), QRect(31, 63, 241, 17));
+    EXPECT_EQ(page.ProgressBar1()->Max(), 100);
+    EXPECT_EQ(page.ProgressBar1()->BarColor(), QColor(159, 80, 0));
+    EXPECT_EQ(page.Label1()->font().family(), "Carlito");
+    EXPECT_EQ(page.Label1()->font().pixelSize(), 16);
 }
 
 // The file a command works on is shown whole when it fits and cut with "…" otherwise, whole in
 // its tooltip.
 TEST(InfoFormTest, ALongFileNameIsCutWithAnEllipsis) {
     TInfoForm form;
-    auto* label = qobject_cast<TElidedLabel*>(form.Label2);
+    const test::ProgressPage page(form);
+    auto* label = qobject_cast<TElidedLabel*>(page.Label2());
     ASSERT_NE(label, nullptr);
     const struct {
         QString name;
@@ -58,6 +61,7 @@ TEST(InfoFormTest, ShowNowPutsTheWindowOnTheScreenAtOnce) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     QApplication::setActiveWindow(&main);
     TInfoForm form(&main);
+    const test::ProgressPage page(form);
     for (int showing = 0; showing < 2; ++showing) {
         form.ShowNow();
         ASSERT_NE(form.windowHandle(), nullptr);
@@ -73,14 +77,14 @@ TEST(InfoFormTest, ACommandThatFailsHidesItsProgressWindow) {
     test::ErrorRecorder recorder;
     ScopedErrorReporter scope(recorder);
     TInfoForm form;
+    const test::ProgressPage page(form);
 
     // A command that works to its end: the window shows while it steps and hides at the end.
     bool shownWhileWorking = false;
     EXPECT_TRUE(RunGuarded([&] {
         TProgressScope progress(form);
-        form.Label1->setText("Save Notebook");
-        form.ProgressBar1->SetMax(8);
-        form.ProgressBar1->SetPosition(0);
+        form.SetOperation("Save Notebook");
+        form.SetBar(8, 0);
         form.ShowNow();
         for (int step = 0; step <= 8; ++step)
             form.Step(step);
@@ -92,7 +96,7 @@ TEST(InfoFormTest, ACommandThatFailsHidesItsProgressWindow) {
     // A command that fails half way: one error, and the window does not stay on screen.
     EXPECT_FALSE(RunGuarded([&] {
         TProgressScope progress(form);
-        form.Label1->setText("Open Notebook");
+        form.SetOperation("Open Notebook");
         form.ShowNow();
         form.Step(3);
         throw Error("Cannot open \"/nowhere/a.kvb\": No such file or directory");
@@ -103,9 +107,9 @@ TEST(InfoFormTest, ACommandThatFailsHidesItsProgressWindow) {
 
     // Showing again keeps the texts and bar of the last use.
     form.ShowNow();
-    EXPECT_EQ(form.Label1->text(), "Open Notebook");
-    EXPECT_EQ(form.ProgressBar1->Position(), 3);
-    EXPECT_EQ(form.ProgressBar1->Max(), 8);
+    EXPECT_EQ(page.Label1()->text(), "Open Notebook");
+    EXPECT_EQ(page.ProgressBar1()->Position(), 3);
+    EXPECT_EQ(page.ProgressBar1()->Max(), 8);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "codec/QtBitmap.h"
 #include "platform/base/ErrorGuard.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TempDir.h"
@@ -30,7 +31,7 @@ QImage TwoHalves() {
 }
 
 QColor PagePixel(const TPrintForm& form, int x, int y) {
-    const TRgba p = form.PageBitmap.PixelAt(x, y);
+    const TRgba p = form.PageBitmap().PixelAt(x, y);
     return QColor(p.r, p.g, p.b);
 }
 
@@ -61,7 +62,7 @@ std::function<std::unique_ptr<QPrinter>()> PdfPrinterTo(const std::string& path)
 class PrintFormTest : public ::testing::Test {
 protected:
     void Open(const QImage& image = TwoHalves()) {
-        form.MainPreviewImage = image;
+        form.SetMainPreviewImage(image);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
@@ -69,51 +70,52 @@ protected:
     ErrorRecorder errors;
     ScopedErrorReporter errorScope{errors};
     TPrintForm form;
+    const PrintPage parts{form};
 };
 
 TEST_F(PrintFormTest, OpensWithItsControlsAndLaysOutTheDefaultPage) {
     EXPECT_EQ(form.ClientSize(), QSize(631, 517));
-    EXPECT_EQ(form.DrawPanel->Caption(), "Print Preview");
-    EXPECT_EQ(form.bt_Exit->Hint(), "Exit");
-    EXPECT_EQ(form.PrintView->size(), QSize(513, 492));
-    EXPECT_EQ(form.PrintView->BackgroundColor(), QColor(185, 185, 185));
-    EXPECT_TRUE(form.PrintView->AutoFit());
-    EXPECT_EQ(form.Panel1->Caption(), "Processing...");
+    EXPECT_EQ(parts.DrawPanel()->Caption(), "Print Preview");
+    EXPECT_EQ(parts.bt_Exit()->Hint(), "Exit");
+    EXPECT_EQ(parts.PrintView()->size(), QSize(513, 492));
+    EXPECT_EQ(parts.PrintView()->BackgroundColor(), QColor(185, 185, 185));
+    EXPECT_TRUE(parts.PrintView()->AutoFit());
+    EXPECT_EQ(parts.Panel1()->Caption(), "Processing...");
     QStringList sizes;
-    for (QAbstractButton* item : form.rg_ImageSizeItems->buttons())
+    for (QAbstractButton* item : parts.rg_ImageSizeItems()->buttons())
         sizes << item->text();
     EXPECT_EQ(sizes, QStringList({"Normal", "Fit to Page", "Stretch"}));
-    EXPECT_EQ(form.rg_ImageSize->title(), "Image Size");
-    EXPECT_EQ(form.GroupBox1->title(), "Print Position");
-    EXPECT_EQ(form.bt_PageSetup->text(), "Page &Setup");
-    EXPECT_EQ(form.bt_PrintColor->text(), "C&olor");
-    EXPECT_EQ(form.bt_Cancel->text(), "&Cancel");
-    EXPECT_EQ(form.bt_Print->text(), "&Print");
-    EXPECT_EQ(form.PageSetupDialog1, TPageSetup());
-    EXPECT_EQ(form.PageSetupDialog1.PageWidth, 21000);
-    EXPECT_EQ(form.PageSetupDialog1.MarginBottom, 2500);
+    EXPECT_EQ(parts.rg_ImageSize()->title(), "Image Size");
+    EXPECT_EQ(parts.GroupBox1()->title(), "Print Position");
+    EXPECT_EQ(parts.bt_PageSetup()->text(), "Page &Setup");
+    EXPECT_EQ(parts.bt_PrintColor()->text(), "C&olor");
+    EXPECT_EQ(parts.bt_Cancel()->text(), "&Cancel");
+    EXPECT_EQ(parts.bt_Print()->text(), "&Print");
+    EXPECT_EQ(form.PageSetup(), TPageSetup());
+    EXPECT_EQ(form.PageSetup().PageWidth, 21000);
+    EXPECT_EQ(form.PageSetup().MarginBottom, 2500);
 
     Open();
-    EXPECT_FALSE(form.ThumbView1->isVisible());
-    EXPECT_FALSE(form.ThumbView2->isVisible());
-    EXPECT_FALSE(form.Panel1->isVisible());
+    EXPECT_FALSE(parts.ThumbView1()->isVisible());
+    EXPECT_FALSE(parts.ThumbView2()->isVisible());
+    EXPECT_FALSE(parts.Panel1()->isVisible());
     EXPECT_EQ(form.ImageSizeIndex(), psFitToPage);
     EXPECT_EQ(form.PressedPosition(), TPrintPosition::Center);
-    EXPECT_EQ(form.PrintIndex, 0);
-    EXPECT_EQ(form.PageMargins, (TPageMargins{250, 250, 250, 250}));
-    ASSERT_EQ(form.PageBitmap.Width(), 2100);
-    ASSERT_EQ(form.PageBitmap.Height(), 2970);
+    EXPECT_EQ(form.PrintIndex(), 0);
+    EXPECT_EQ(form.PageMargins(), (TPageMargins{250, 250, 250, 250}));
+    ASSERT_EQ(form.PageBitmap().Width(), 2100);
+    ASSERT_EQ(form.PageBitmap().Height(), 2970);
     // 1600 x 1200 at 250, 885: red on the left, blue on the right, white paper around.
     EXPECT_EQ(PagePixel(form, 300, 1485), kLeftHalf);
     EXPECT_EQ(PagePixel(form, 1800, 1485), kRightHalf);
     EXPECT_EQ(PagePixel(form, 1050, 800), QColor(Qt::white));
-    EXPECT_EQ(form.PrintView->Image().size(), QSize(2100, 2970));
+    EXPECT_EQ(parts.PrintView()->Image().size(), QSize(2100, 2970));
     EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(PrintFormTest, ClicksOnSizeAndPositionLayTheImageOutAgain) {
     Open();
-    QTest::mouseClick(form.rg_ImageSizeItems->button(psNormal), Qt::LeftButton);
+    QTest::mouseClick(parts.rg_ImageSizeItems()->button(psNormal), Qt::LeftButton);
     EXPECT_EQ(form.ImageSizeIndex(), psNormal);
     // 40 x 30 centred in the printable area: 1030 .. 1070, 1470 .. 1500.
     EXPECT_EQ(PagePixel(form, 1031, 1480), kLeftHalf);
@@ -121,25 +123,25 @@ TEST_F(PrintFormTest, ClicksOnSizeAndPositionLayTheImageOutAgain) {
     EXPECT_EQ(PagePixel(form, 1029, 1480), QColor(Qt::white));
     EXPECT_EQ(PagePixel(form, 1071, 1480), QColor(Qt::white));
 
-    QTest::mouseClick(form.bt_RightBottom, Qt::LeftButton);
-    EXPECT_FALSE(form.bt_Center->isChecked());
+    QTest::mouseClick(parts.bt_RightBottom(), Qt::LeftButton);
+    EXPECT_FALSE(parts.bt_Center()->isChecked());
     EXPECT_EQ(form.PressedPosition(), TPrintPosition::RightBottom);
     // 2100 - 40 - 250 = 1810, 2970 - 30 - 250 = 2690.
     EXPECT_EQ(PagePixel(form, 1810, 2690), kLeftHalf);
     EXPECT_EQ(PagePixel(form, 1849, 2719), kRightHalf);
     EXPECT_EQ(PagePixel(form, 1030, 1480), QColor(Qt::white));
 
-    QTest::mouseClick(form.rg_ImageSizeItems->button(psStretch), Qt::LeftButton);
+    QTest::mouseClick(parts.rg_ImageSizeItems()->button(psStretch), Qt::LeftButton);
     EXPECT_EQ(PagePixel(form, 250, 250), kLeftHalf);
     EXPECT_EQ(PagePixel(form, 1849, 2719), kRightHalf);
 
     // Clicking the pressed button releases it: the page is plain paper.
-    QTest::mouseClick(form.bt_RightBottom, Qt::LeftButton);
+    QTest::mouseClick(parts.bt_RightBottom(), Qt::LeftButton);
     EXPECT_EQ(form.PressedPosition(), TPrintPosition::None);
     const TImageBitmap plain = ComposePage(TImageBitmap(), TPageSetup(), psStretch,
                                            TPrintPosition::None, TRgba{255, 255, 255, 255});
-    EXPECT_TRUE(form.PageBitmap == plain);
-    EXPECT_FALSE(form.Panel1->isVisible());
+    EXPECT_TRUE(form.PageBitmap() == plain);
+    EXPECT_FALSE(parts.Panel1()->isVisible());
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -152,27 +154,27 @@ TEST_F(PrintFormTest, TheColourDialogColoursThePaperAndCancellingItChangesNothin
         colours.setCurrentColor(chosen);
         colours.accept();
     });
-    QTest::mouseClick(form.bt_PrintColor, Qt::LeftButton);
-    EXPECT_EQ(form.PaperColor, chosen);
+    QTest::mouseClick(parts.bt_PrintColor(), Qt::LeftButton);
+    EXPECT_EQ(form.PaperColor(), chosen);
     EXPECT_EQ(PagePixel(form, 10, 10), chosen);
     // The preview shows it: a point of the shown page outside the image and the margins.
-    const QImage shown = form.PrintView->grab().toImage();
-    const QRectF page = form.PrintView->ShownRect();
+    const QImage shown = parts.PrintView()->grab().toImage();
+    const QRectF page = parts.PrintView()->ShownRect();
     EXPECT_EQ(shown.pixelColor(int(page.center().x()), int(page.top()) + 10), chosen);
-    EXPECT_EQ(form.Shape1->grab().toImage().pixelColor(10, 10), chosen);
+    EXPECT_EQ(parts.Shape1()->grab().toImage().pixelColor(10, 10), chosen);
 
     WhenModal(form, [&](QWidget& dialog) {
         dynamic_cast<QColorDialog&>(dialog).setCurrentColor(Qt::black);
         dynamic_cast<QColorDialog&>(dialog).reject();
     });
-    QTest::mouseClick(form.bt_PrintColor, Qt::LeftButton);
-    EXPECT_EQ(form.PaperColor, chosen);
+    QTest::mouseClick(parts.bt_PrintColor(), Qt::LeftButton);
+    EXPECT_EQ(form.PaperColor(), chosen);
     EXPECT_EQ(PagePixel(form, 10, 10), chosen);
 
     // The next showing starts on white paper again.
-    form.bt_Cancel->click();
+    parts.bt_Cancel()->click();
     Open();
-    EXPECT_EQ(form.PaperColor, QColor(Qt::white));
+    EXPECT_EQ(form.PaperColor(), QColor(Qt::white));
     EXPECT_EQ(PagePixel(form, 10, 10), QColor(Qt::white));
     EXPECT_TRUE(errors.errors.empty());
 }
@@ -180,25 +182,25 @@ TEST_F(PrintFormTest, TheColourDialogColoursThePaperAndCancellingItChangesNothin
 TEST_F(PrintFormTest, EachShowingHoldsOneImageAndClosingReleasesEverything) {
     for (int showing = 0; showing < 2; ++showing) {
         Open();
-        EXPECT_EQ(form.ThumbView2->ImageCount(), 1);
-        EXPECT_EQ(form.PrintIndex, 0);
-        EXPECT_EQ(form.ThumbView2->SelectedImage(), 0);
+        EXPECT_EQ(parts.ThumbView2()->ImageCount(), 1);
+        EXPECT_EQ(form.PrintIndex(), 0);
+        EXPECT_EQ(parts.ThumbView2()->SelectedImage(), 0);
         if (showing == 0)
-            QTest::mouseClick(form.bt_Top, Qt::LeftButton);  // kept for the next showing
-        (showing == 0 ? form.bt_Cancel : form.bt_Exit)->click();
+            QTest::mouseClick(parts.bt_Top(), Qt::LeftButton);  // kept for the next showing
+        (showing == 0 ? parts.bt_Cancel() : parts.bt_Exit())->click();
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(form.result(), 2);
-        EXPECT_EQ(form.ThumbView1->ImageCount(), 0);
-        EXPECT_EQ(form.ThumbView2->ImageCount(), 0);
-        EXPECT_TRUE(form.PageBitmap.Empty());
-        EXPECT_TRUE(form.PrintView->IsEmpty());
+        EXPECT_EQ(parts.ThumbView1()->ImageCount(), 0);
+        EXPECT_EQ(parts.ThumbView2()->ImageCount(), 0);
+        EXPECT_TRUE(form.PageBitmap().Empty());
+        EXPECT_TRUE(parts.PrintView()->IsEmpty());
     }
     Open();
     EXPECT_EQ(form.PressedPosition(), TPrintPosition::Top);
     // Esc closes it as well.
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.ThumbView2->ImageCount(), 0);
+    EXPECT_EQ(parts.ThumbView2()->ImageCount(), 0);
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -213,9 +215,9 @@ TEST_F(PrintFormTest, PageSetupValuesAreKeptInHundredthsOfAMillimetre) {
         answered = dynamic_cast<QPageSetupDialog*>(&dialog) != nullptr;
         dynamic_cast<QDialog&>(dialog).accept();
     });
-    QTest::mouseClick(form.bt_PageSetup, Qt::LeftButton);
+    QTest::mouseClick(parts.bt_PageSetup(), Qt::LeftButton);
     EXPECT_TRUE(answered);
-    EXPECT_EQ(form.PageSetupDialog1, TPageSetup());
+    EXPECT_EQ(form.PageSetup(), TPageSetup());
 
     // Letter, landscape, with margins of 12.7, 10, 5 and 0 mm.
     form.RunPageSetupDialog = [](QPrinter& printer) {
@@ -223,7 +225,7 @@ TEST_F(PrintFormTest, PageSetupValuesAreKeptInHundredthsOfAMillimetre) {
                                           QMarginsF(12.7, 10, 5, 0), QPageLayout::Millimeter));
         return true;
     };
-    QTest::mouseClick(form.bt_PageSetup, Qt::LeftButton);
+    QTest::mouseClick(parts.bt_PageSetup(), Qt::LeftButton);
     TPageSetup letter;
     letter.PageWidth = 27940;
     letter.PageHeight = 21590;
@@ -231,19 +233,19 @@ TEST_F(PrintFormTest, PageSetupValuesAreKeptInHundredthsOfAMillimetre) {
     letter.MarginTop = 1000;
     letter.MarginRight = 500;
     letter.MarginBottom = 0;
-    EXPECT_EQ(form.PageSetupDialog1, letter);
-    EXPECT_EQ(form.PageBitmap.Width(), 2794);
-    EXPECT_EQ(form.PageBitmap.Height(), 2159);
-    EXPECT_EQ(form.PageMargins, (TPageMargins{127, 100, 50, 0}));
+    EXPECT_EQ(form.PageSetup(), letter);
+    EXPECT_EQ(form.PageBitmap().Width(), 2794);
+    EXPECT_EQ(form.PageBitmap().Height(), 2159);
+    EXPECT_EQ(form.PageMargins(), (TPageMargins{127, 100, 50, 0}));
 
     // A cancelled dialog leaves the page as it was, whatever it did to the printer.
     form.RunPageSetupDialog = [](QPrinter& printer) {
         printer.setPageSize(QPageSize(QPageSize::A5));
         return false;
     };
-    QTest::mouseClick(form.bt_PageSetup, Qt::LeftButton);
-    EXPECT_EQ(form.PageSetupDialog1, letter);
-    EXPECT_EQ(form.PageBitmap.Width(), 2794);
+    QTest::mouseClick(parts.bt_PageSetup(), Qt::LeftButton);
+    EXPECT_EQ(form.PageSetup(), letter);
+    EXPECT_EQ(form.PageBitmap().Width(), 2794);
     ASSERT_NE(form.Printer(), nullptr);
     EXPECT_EQ(TPrintForm::PageSetupFromLayout(form.Printer()->pageLayout()), letter);
 
@@ -259,7 +261,7 @@ TEST_F(PrintFormTest, PageSetupValuesAreKeptInHundredthsOfAMillimetre) {
 
 TEST_F(PrintFormTest, TheMarginRectangleIsDottedOverTheShownPage) {
     Open();
-    const QImage shown = form.PrintView->grab().toImage();
+    const QImage shown = parts.PrintView()->grab().toImage();
     // A4 fitted by height: the rectangle runs from 124, 41 to 389, 451 (see the page layout).
     int dark = 0;
     for (int y = 100; y < 140; ++y)
@@ -277,10 +279,10 @@ TEST_F(PrintFormTest, PrintsThePageIntoAPdfFileAndStaysOpen) {
     const std::string pdf = temp.File("page.pdf");
     form.MakePrinter = PdfPrinterTo(pdf);
     Open();
-    QTest::mouseClick(form.bt_Print, Qt::LeftButton);
+    QTest::mouseClick(parts.bt_Print(), Qt::LeftButton);
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.ThumbView1->ImageCount(), 1);
+    EXPECT_EQ(parts.ThumbView1()->ImageCount(), 1);
     ASSERT_TRUE(PathExists(pdf));
 
     const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
@@ -310,16 +312,16 @@ TEST_F(PrintFormTest, PrintsThePageIntoAPdfFileAndStaysOpen) {
 
     // Printing again writes the page again; the window is still open for more.
     std::remove(pdf.c_str());
-    QTest::mouseClick(form.bt_Print, Qt::LeftButton);
+    QTest::mouseClick(parts.bt_Print(), Qt::LeftButton);
     EXPECT_TRUE(PathExists(pdf));
-    EXPECT_EQ(form.ThumbView1->ImageCount(), 1);
+    EXPECT_EQ(parts.ThumbView1()->ImageCount(), 1);
     EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(PrintFormTest, WithoutAPrinterOrAJobThatCannotStartAnErrorIsShownAndTheWindowStays) {
     form.MakePrinter = [] { return std::unique_ptr<QPrinter>(); };
     Open();
-    QTest::mouseClick(form.bt_Print, Qt::LeftButton);
+    QTest::mouseClick(parts.bt_Print(), Qt::LeftButton);
     EXPECT_EQ(errors.errors, std::vector<std::string>({"No printer is available."}));
     EXPECT_TRUE(form.isVisible());
 
@@ -328,15 +330,15 @@ TEST_F(PrintFormTest, WithoutAPrinterOrAJobThatCannotStartAnErrorIsShownAndTheWi
         printer.setPageSize(QPageSize(QPageSize::A5));
         return true;
     };
-    QTest::mouseClick(form.bt_PageSetup, Qt::LeftButton);
-    EXPECT_EQ(form.PageSetupDialog1.PageWidth, 14800);
-    EXPECT_EQ(form.PageBitmap.Width(), 1480);
+    QTest::mouseClick(parts.bt_PageSetup(), Qt::LeftButton);
+    EXPECT_EQ(form.PageSetup().PageWidth, 14800);
+    EXPECT_EQ(form.PageBitmap().Width(), 1480);
 
     TempDir temp;
     const std::string nowhere = temp.File("no such folder/page.pdf");
     form.MakePrinter = PdfPrinterTo(nowhere);
     errors.errors.clear();
-    QTest::mouseClick(form.bt_Print, Qt::LeftButton);
+    QTest::mouseClick(parts.bt_Print(), Qt::LeftButton);
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_NE(errors.errors.front().find("Cannot start printing"), std::string::npos)
         << errors.errors.front();

@@ -11,11 +11,15 @@
 #include <functional>
 #include <memory>
 
+#include "codec/ImageCodec.h"
+#include "codec/QtBitmap.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/TransparentForm.h"
 #include "platform/base/Notifier.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/DialogAnswer.h"
 #include "tests/support/TempDir.h"
 
@@ -28,11 +32,12 @@ using test::Rows;
 class SaveDialogFormTest : public ::testing::Test {
 protected:
     SaveDialogFormTest() : errors(recorder) { form = std::make_unique<TSaveDialogForm>(); }
+    test::SaveDialogPage page() const { return test::SaveDialogPage(*form); }
     void ShowOn(const std::string& folder) {
-        ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(folder)));
+        ASSERT_TRUE(page().ExplorerTree1()->BrowseTo(Q(folder)));
         form->show();
     }
-    void ClickRow(int row) { form->ListBox1->setCurrentRow(row); }
+    void ClickRow(int row) { page().ListBox1()->setCurrentRow(row); }
     // A double click as the pointer makes it: press, release, then the second press.
     static void DoubleClick(QListWidget* list, QPoint at) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -62,20 +67,20 @@ TEST_F(SaveDialogFormTest, ListsTheNineteenExtensionsWithTheirIcons) {
                                   "f.j2k", "g.jpc",     "h.j2c", "i.png", "j.gif",
                                   "k.ico", "l.emf",     "m.wmf", "n.psd", "o.tga",
                                   "p.pcx", "PHOTO.JPG", "q.tif", "r.tiff"};
-    EXPECT_EQ(Rows(form->ListBox1), expected);
-    EXPECT_EQ(form->FilesCount, 19);
-    EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: 19"));
+    EXPECT_EQ(Rows(page().ListBox1()), expected);
+    EXPECT_EQ(form->FilesCount(), 19);
+    EXPECT_EQ(page().Label7()->text(), QStringLiteral("Files Count: 19"));
     const std::vector<int> icons = {2, 3, 3, 3, 3, 3, 3, 3, 4, 5, 6, 7, 7, 8, 9, 11, 3, 10, 10};
     for (int i = 0; i < 19; ++i)
         EXPECT_EQ(ImageIconIndex(expected[i]), icons[i]) << expected[i].toStdString();
-    EXPECT_EQ(form->ImageList2.size(), 12u);
+    EXPECT_EQ(form->RowIcons().size(), 12u);
 
     // Row 0 is previewed at once.
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
-    EXPECT_EQ(form->Label10->text(), QStringLiteral("a.bmp"));
-    EXPECT_EQ(form->Label6->text(), QStringLiteral("Width: 7; Height: 5"));
-    EXPECT_EQ(form->FileImage->Image().size(), QSize(7, 5));
-    EXPECT_EQ(form->Label4->text(), Q(dir.File("a.bmp")));
+    EXPECT_EQ(page().ListBox1()->currentRow(), 0);
+    EXPECT_EQ(page().Label10()->text(), QStringLiteral("a.bmp"));
+    EXPECT_EQ(page().Label6()->text(), QStringLiteral("Width: 7; Height: 5"));
+    EXPECT_EQ(page().FileImage()->Image().size(), QSize(7, 5));
+    EXPECT_EQ(page().Label4()->text(), Q(dir.File("a.bmp")));
     EXPECT_TRUE(recorder.errors.empty());
 }
 
@@ -85,20 +90,64 @@ TEST_F(SaveDialogFormTest, EachClickedRowIsPreviewedAndAFailedPreviewShowsItsErr
     test::WriteFileBytes(dir.File("b.jpg"), "not a jpeg at all");
     form->SetUpOpenMode();
     ShowOn(dir.Path());
-    EXPECT_EQ(form->Label6->text(), QStringLiteral("Width: 3; Height: 2"));
+    EXPECT_EQ(page().Label6()->text(), QStringLiteral("Width: 3; Height: 2"));
 
     ClickRow(1);
     ASSERT_EQ(recorder.errors.size(), 1u);
     EXPECT_NE(recorder.errors[0].find(dir.File("b.jpg")), std::string::npos) << recorder.errors[0];
-    EXPECT_TRUE(form->FileImage->IsEmpty());
-    EXPECT_TRUE(form->Label6->text().isEmpty());
-    EXPECT_EQ(form->Label10->text(), QStringLiteral("b.jpg"));
+    EXPECT_TRUE(page().FileImage()->IsEmpty());
+    EXPECT_TRUE(page().Label6()->text().isEmpty());
+    EXPECT_EQ(page().Label10()->text(), QStringLiteral("b.jpg"));
     EXPECT_TRUE(form->isVisible());
 
     ClickRow(2);
-    EXPECT_EQ(form->Label6->text(), QStringLiteral("Width: 9; Height: 4"));
-    EXPECT_EQ(form->Label10->text(), QStringLiteral("c.bmp"));
+    EXPECT_EQ(page().Label6()->text(), QStringLiteral("Width: 9; Height: 4"));
+    EXPECT_EQ(page().Label10()->text(), QStringLiteral("c.bmp"));
     EXPECT_EQ(recorder.errors.size(), 1u);
+}
+
+// A photo taken on its side is previewed upright, with its upright size, as the strip and the
+// preview show it: the blue band along its stored left edge comes to stand where the turn puts
+// it.
+TEST_F(SaveDialogFormTest, ThePreviewTurnsThePictureByItsOrientation) {
+    const struct {
+        int orientation;
+        QSize shown;
+        QPoint blue;  // a point of the band in the shown picture
+        QPoint red;
+    } rows[] = {
+        {1, {900, 600}, {20, 300}, {800, 300}},
+        {3, {900, 600}, {880, 300}, {100, 300}},
+        {6, {600, 900}, {300, 20}, {300, 800}},
+        {8, {600, 900}, {300, 880}, {300, 100}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.orientation);
+        test::TempDir folder;
+        const std::string path = folder.File("photo.jpg");
+        QImage picture(900, 600, QImage::Format_RGB32);
+        picture.fill(QColor(220, 30, 30));
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 100; ++x)
+                picture.setPixelColor(x, y, QColor(30, 30, 220));
+        TImageParams params;
+        params.HasExif = true;
+        SaveImageFile(path, BitmapFromQImage(picture), params);
+        ASSERT_EQ(test::CommandOutput("exiftool -q -q -overwrite_original -Orientation#=" +
+                                      std::to_string(row.orientation) + " '" + path + "' 2>&1"),
+                  "");
+        form->SetUpOpenMode();
+        ShowOn(folder.Path());
+        const QImage& shown = page().FileImage()->Image();
+        EXPECT_EQ(shown.size(), row.shown);
+        EXPECT_EQ(
+            page().Label6()->text(),
+            QStringLiteral("Width: %1; Height: %2").arg(row.shown.width()).arg(row.shown.height()));
+        EXPECT_GT(shown.pixelColor(row.blue).blue(), 150);
+        EXPECT_GT(shown.pixelColor(row.red).red(), 150);
+        EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+        form->hide();
+    }
 }
 
 TEST_F(SaveDialogFormTest, OpenModeAndSaveModeAndTheirResults) {
@@ -107,50 +156,50 @@ TEST_F(SaveDialogFormTest, OpenModeAndSaveModeAndTheirResults) {
 
     form->SetUpOpenMode();
     EXPECT_EQ(form->height(), 352);
-    EXPECT_EQ(form->DrawPanel->Caption(), QStringLiteral("Open Image"));
+    EXPECT_EQ(page().DrawPanel()->Caption(), QStringLiteral("Open Image"));
     ShowOn(dir.Path());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    EXPECT_TRUE(form->bt_OpenImage->isVisible());
-    EXPECT_TRUE(form->bt_CancelOpen->isVisible());
+    EXPECT_TRUE(page().bt_OpenImage()->isVisible());
+    EXPECT_TRUE(page().bt_CancelOpen()->isVisible());
     // Several rows picked: the caller reads them under the tree's folder.
-    form->ListBox1->item(0)->setSelected(true);
-    form->ListBox1->item(2)->setSelected(true);
-    form->bt_OpenImage->click();
+    page().ListBox1()->item(0)->setSelected(true);
+    page().ListBox1()->item(2)->setSelected(true);
+    page().bt_OpenImage()->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), 6);
-    EXPECT_EQ(form->ChosenImagePath, Q(dir.File("a.png")));
+    EXPECT_EQ(form->ChosenImagePath(), Q(dir.File("a.png")));
     EXPECT_EQ(form->SelectedPaths(), (QStringList{Q(dir.File("a.png")), Q(dir.File("c.png"))}));
-    EXPECT_TRUE(form->FileImage->IsEmpty()) << "every close empties the previews";
+    EXPECT_TRUE(page().FileImage()->IsEmpty()) << "every close empties the previews";
 
     // A double click on a row opens in open mode ...
     form->show();
-    const QRect second = form->ListBox1->visualItemRect(form->ListBox1->item(1));
-    DoubleClick(form->ListBox1, second.center());
+    const QRect second = page().ListBox1()->visualItemRect(page().ListBox1()->item(1));
+    DoubleClick(page().ListBox1(), second.center());
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), 6);
-    EXPECT_EQ(form->ChosenImagePath, Q(dir.File("b.png")));
+    EXPECT_EQ(form->ChosenImagePath(), Q(dir.File("b.png")));
 
     // ... and only picks the row in save mode.
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     form->SetUpSaveMode(picture);
     EXPECT_EQ(form->height(), 508);
-    EXPECT_EQ(form->DrawPanel->Caption(), QStringLiteral("Save Image"));
-    EXPECT_EQ(form->SavingImage->Image().size(), QSize(30, 20));
+    EXPECT_EQ(page().DrawPanel()->Caption(), QStringLiteral("Save Image"));
+    EXPECT_EQ(page().SavingImage()->Image().size(), QSize(30, 20));
     form->setResult(0);
     form->show();
-    EXPECT_FALSE(form->bt_OpenImage->isVisible());
-    EXPECT_TRUE(form->bt_SaveImage->isVisible());
-    const QRect third = form->ListBox1->visualItemRect(form->ListBox1->item(2));
-    DoubleClick(form->ListBox1, third.center());
+    EXPECT_FALSE(page().bt_OpenImage()->isVisible());
+    EXPECT_TRUE(page().bt_SaveImage()->isVisible());
+    const QRect third = page().ListBox1()->visualItemRect(page().ListBox1()->item(2));
+    DoubleClick(page().ListBox1(), third.center());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->result(), 0);
-    EXPECT_EQ(form->Label10->text(), QStringLiteral("c.png"));
+    EXPECT_EQ(page().Label10()->text(), QStringLiteral("c.png"));
 
-    form->bt_SaveImage->click();
+    page().bt_SaveImage()->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), 1);
-    EXPECT_TRUE(form->SavingImage->IsEmpty());
+    EXPECT_TRUE(page().SavingImage()->IsEmpty());
     EXPECT_EQ(QImage(Q(dir.File("Image.bmp"))).size(), QSize(30, 20)) << "written before closing";
 
     // A write that fails (a folder stands where the file should go) keeps the dialog open with
@@ -160,15 +209,15 @@ TEST_F(SaveDialogFormTest, OpenModeAndSaveModeAndTheirResults) {
     form->SetUpSaveMode(picture);
     form->setResult(0);
     form->show();
-    form->bt_SaveImage->click();
+    page().bt_SaveImage()->click();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->SavingImage->IsEmpty());
+    EXPECT_FALSE(page().SavingImage()->IsEmpty());
     ASSERT_EQ(recorder.errors.size(), 1u);
     EXPECT_NE(recorder.errors[0].find(dir.File("Image.bmp")), std::string::npos)
         << recorder.errors[0];
     recorder.errors.clear();
 
-    for (TSpeedButton* cancel : {form->bt_CancelSave, form->bt_Exit}) {
+    for (TSpeedButton* cancel : {page().bt_CancelSave(), page().bt_Exit()}) {
         form->setResult(0);
         form->show();
         cancel->click();
@@ -177,7 +226,7 @@ TEST_F(SaveDialogFormTest, OpenModeAndSaveModeAndTheirResults) {
     }
     form->SetUpOpenMode();
     form->show();
-    form->bt_CancelOpen->click();
+    page().bt_CancelOpen()->click();
     EXPECT_EQ(form->result(), 2);
 }
 
@@ -191,32 +240,32 @@ TEST_F(SaveDialogFormTest, DeleteMovesTheFileToTheTrashAndKeepsThePlace) {
 
     ClickRow(4);
     answer.answer = false;
-    form->bt_DeleteFile->click();
-    EXPECT_EQ(form->ListBox1->count(), 5);
-    EXPECT_EQ(form->ListBox1->currentRow(), 4);
+    page().bt_DeleteFile()->click();
+    EXPECT_EQ(page().ListBox1()->count(), 5);
+    EXPECT_EQ(page().ListBox1()->currentRow(), 4);
     EXPECT_TRUE(test::PathExists(dir.File("5.png")));
 
     answer.answer = true;
-    form->bt_DeleteFile->click();
+    page().bt_DeleteFile()->click();
     EXPECT_EQ(answer.asked.back(), Q(dir.File("5.png")));
     EXPECT_FALSE(test::PathExists(dir.File("5.png")));
     EXPECT_TRUE(test::PathExists(home.Home() + "/.local/share/Trash/files/5.png"));
-    EXPECT_EQ(Rows(form->ListBox1), (QStringList{"1.png", "2.png", "3.png", "4.png"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 3);
-    EXPECT_EQ(form->Label10->text(), QStringLiteral("4.png"));
+    EXPECT_EQ(Rows(page().ListBox1()), (QStringList{"1.png", "2.png", "3.png", "4.png"}));
+    EXPECT_EQ(page().ListBox1()->currentRow(), 3);
+    EXPECT_EQ(page().Label10()->text(), QStringLiteral("4.png"));
 
     ClickRow(1);
-    form->bt_DeleteFile->click();
-    EXPECT_EQ(Rows(form->ListBox1), (QStringList{"1.png", "3.png", "4.png"}));
-    EXPECT_EQ(form->Label10->text(), QStringLiteral("3.png"));
+    page().bt_DeleteFile()->click();
+    EXPECT_EQ(Rows(page().ListBox1()), (QStringList{"1.png", "3.png", "4.png"}));
+    EXPECT_EQ(page().Label10()->text(), QStringLiteral("3.png"));
 
     test::TempDir single;
     test::WriteImage(single.File("only.png"), 2, 2);
-    ASSERT_TRUE(form->ExplorerTree1->BrowseTo(Q(single.Path())));
-    form->bt_DeleteFile->click();
-    EXPECT_EQ(form->ListBox1->count(), 0);
-    EXPECT_TRUE(form->Panel2->isVisible());
-    EXPECT_EQ(form->Label7->text(), QStringLiteral("Files Count: 0"));
+    ASSERT_TRUE(page().ExplorerTree1()->BrowseTo(Q(single.Path())));
+    page().bt_DeleteFile()->click();
+    EXPECT_EQ(page().ListBox1()->count(), 0);
+    EXPECT_TRUE(page().Panel2()->isVisible());
+    EXPECT_EQ(page().Label7()->text(), QStringLiteral("Files Count: 0"));
     EXPECT_TRUE(recorder.errors.empty());
 }
 
@@ -224,18 +273,18 @@ TEST_F(SaveDialogFormTest, CreateFolderBrowsesToTheNewEmptyFolder) {
     test::WriteImage(dir.File("a.png"), 2, 2);
     form->SetUpOpenMode();
     ShowOn(dir.Path());
-    form->Edit1->setText(QStringLiteral("Day 1"));
-    form->bt_CreateFolder->click();
-    EXPECT_EQ(form->SaveFolder, Q(dir.File("Day 1")));
-    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Day 1")));
-    EXPECT_TRUE(form->Panel2->isVisible());
-    EXPECT_EQ(form->Label4->text(), Q(dir.File("Day 1/")));
+    page().Edit1()->setText(QStringLiteral("Day 1"));
+    page().bt_CreateFolder()->click();
+    EXPECT_EQ(form->SaveFolder(), Q(dir.File("Day 1")));
+    EXPECT_EQ(page().ExplorerTree1()->SelectedPath(), Q(dir.File("Day 1")));
+    EXPECT_TRUE(page().Panel2()->isVisible());
+    EXPECT_EQ(page().Label4()->text(), Q(dir.File("Day 1/")));
     EXPECT_TRUE(recorder.errors.empty());
 
     // One folder name only (no key filter here): a path is refused and the tree stays.
-    form->Edit1->setText(QStringLiteral("../escape"));
-    form->bt_CreateFolder->click();
-    EXPECT_EQ(form->ExplorerTree1->SelectedPath(), Q(dir.File("Day 1")));
+    page().Edit1()->setText(QStringLiteral("../escape"));
+    page().bt_CreateFolder()->click();
+    EXPECT_EQ(page().ExplorerTree1()->SelectedPath(), Q(dir.File("Day 1")));
     EXPECT_FALSE(QFileInfo::exists(Q(dir.File("escape"))));
     ASSERT_EQ(recorder.errors.size(), 1u);
     EXPECT_EQ(recorder.errors[0].find("Cannot create folder \"../escape\""), 0u)
@@ -247,8 +296,8 @@ TEST_F(SaveDialogFormTest, CreateFolderBrowsesToTheNewEmptyFolder) {
 TEST_F(SaveDialogFormTest, EachShowingReadsTheFoldersAgainAndKeepsTheChosenOne) {
     test::WriteImage(dir.File("a.png"), 4, 4);
     ShowOn(dir.Path());
-    QTreeWidgetItem* chosen = form->ExplorerTree1->currentItem();
-    QTreeWidgetItem* homeNode = form->ExplorerTree1->topLevelItem(0);
+    QTreeWidgetItem* chosen = page().ExplorerTree1()->currentItem();
+    QTreeWidgetItem* homeNode = page().ExplorerTree1()->topLevelItem(0);
     ASSERT_EQ(homeNode->childCount(), 0);
     ASSERT_EQ(chosen->childCount(), 0);
     form->hide();
@@ -256,8 +305,8 @@ TEST_F(SaveDialogFormTest, EachShowingReadsTheFoldersAgainAndKeepsTheChosenOne) 
     QDir().mkdir(Q(dir.File("made later")));
     QDir().mkdir(Q(home.Home() + "/Pictures"));
     form->show();
-    EXPECT_EQ(form->ExplorerTree1->currentItem(), chosen);
-    EXPECT_EQ(Rows(form->ListBox1), QStringList{"a.png"});
+    EXPECT_EQ(page().ExplorerTree1()->currentItem(), chosen);
+    EXPECT_EQ(Rows(page().ListBox1()), QStringList{"a.png"});
     ASSERT_GT(chosen->childCount(), 0) << "no expander";
     chosen->setExpanded(true);
     ASSERT_EQ(chosen->childCount(), 1);
@@ -273,79 +322,82 @@ TEST_F(SaveDialogFormTest, FormatPanelsTemplatesTrackBarsAndStateBetweenUses) {
     picture.fill(Qt::red);
     form->SetUpSaveMode(picture);
     form->show();
-    EXPECT_EQ(form->ComboBox2->count(), 8);
+    EXPECT_EQ(page().ComboBox2()->count(), 8);
     const struct {
         int index;
         TPanel* shown;
-    } cases[] = {{1, form->JPGPanel},  {2, form->PNGPanel}, {5, nullptr}, {3, form->GIFPanel},
-                 {7, form->IconPanel}, {0, nullptr},        {4, nullptr}, {6, nullptr}};
+    } cases[] = {
+        {1, page().JPGPanel()},  {2, page().PNGPanel()}, {5, nullptr}, {3, page().GIFPanel()},
+        {7, page().IconPanel()}, {0, nullptr},           {4, nullptr}, {6, nullptr}};
     for (const auto& c : cases) {
-        form->ComboBox2->setCurrentIndex(c.index);
-        for (TPanel* panel : {form->JPGPanel, form->PNGPanel, form->GIFPanel, form->IconPanel})
+        page().ComboBox2()->setCurrentIndex(c.index);
+        for (TPanel* panel :
+             {page().JPGPanel(), page().PNGPanel(), page().GIFPanel(), page().IconPanel()})
             EXPECT_EQ(panel->isVisible(), panel == c.shown)
                 << c.index << " " << panel->objectName().toStdString();
     }
-    EXPECT_EQ(form->ComboBox2->itemText(5), QStringLiteral("TIFF Image (*.tif)"));
+    EXPECT_EQ(page().ComboBox2()->itemText(5), QStringLiteral("TIFF Image (*.tif)"));
 
-    ASSERT_EQ(form->ComboBox1->count(), 21);
-    EXPECT_EQ(form->ComboBox1->itemText(0), QStringLiteral("Image"));
-    EXPECT_EQ(form->ComboBox1->itemText(13), QStringLiteral("Modern art"));
-    EXPECT_EQ(form->ComboBox1->itemText(20), QStringLiteral("Travel"));
-    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Image"));
-    test::TypeText(form->Edit2, QStringLiteral("x/"));
-    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Imagex"));
-    emit form->ComboBox1->activated(15);
-    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Photo technology"));
+    ASSERT_EQ(page().ComboBox1()->count(), 21);
+    EXPECT_EQ(page().ComboBox1()->itemText(0), QStringLiteral("Image"));
+    EXPECT_EQ(page().ComboBox1()->itemText(13), QStringLiteral("Modern art"));
+    EXPECT_EQ(page().ComboBox1()->itemText(20), QStringLiteral("Travel"));
+    EXPECT_EQ(page().Edit2()->text(), QStringLiteral("Image"));
+    test::TypeText(page().Edit2(), QStringLiteral("x/"));
+    EXPECT_EQ(page().Edit2()->text(), QStringLiteral("Imagex"));
+    emit page().ComboBox1()->activated(15);
+    EXPECT_EQ(page().Edit2()->text(), QStringLiteral("Photo technology"));
 
-    EXPECT_EQ(form->JPEGQualityLabel->text(), QStringLiteral("96"));
-    EXPECT_EQ(form->lb_PNGCompression->text(), QStringLiteral("8"));
-    EXPECT_EQ(std::make_pair(form->tb_JPEG->minimum(), form->tb_JPEG->maximum()),
+    EXPECT_EQ(page().JPEGQualityLabel()->text(), QStringLiteral("96"));
+    EXPECT_EQ(page().lb_PNGCompression()->text(), QStringLiteral("8"));
+    EXPECT_EQ(std::make_pair(page().tb_JPEG()->minimum(), page().tb_JPEG()->maximum()),
               std::make_pair(1, 100));
-    EXPECT_EQ(std::make_pair(form->tb_PNG->minimum(), form->tb_PNG->maximum()),
+    EXPECT_EQ(std::make_pair(page().tb_PNG()->minimum(), page().tb_PNG()->maximum()),
               std::make_pair(0, 9));
-    form->tb_JPEG->setValue(40);
-    form->tb_PNG->setValue(3);
-    EXPECT_EQ(form->JPEGQualityLabel->text(), QStringLiteral("40"));
-    EXPECT_EQ(form->lb_PNGCompression->text(), QStringLiteral("3"));
+    page().tb_JPEG()->setValue(40);
+    page().tb_PNG()->setValue(3);
+    EXPECT_EQ(page().JPEGQualityLabel()->text(), QStringLiteral("40"));
+    EXPECT_EQ(page().lb_PNGCompression()->text(), QStringLiteral("3"));
 
     // A second use shows the choices of the first; only Edit1 starts again.
-    form->ComboBox2->setCurrentIndex(1);
-    form->cb_ProgressiveJPEG->setChecked(true);
-    form->Edit1->setText(QStringLiteral("typed"));
-    form->bt_CancelSave->click();
+    page().ComboBox2()->setCurrentIndex(1);
+    page().cb_ProgressiveJPEG()->setChecked(true);
+    page().Edit1()->setText(QStringLiteral("typed"));
+    page().bt_CancelSave()->click();
     form->SetUpSaveMode(picture);
     form->show();
-    EXPECT_EQ(form->ComboBox2->currentIndex(), 1);
-    EXPECT_TRUE(form->JPGPanel->isVisible());
-    EXPECT_TRUE(form->cb_ProgressiveJPEG->isChecked());
-    EXPECT_EQ(form->tb_JPEG->value(), 40);
-    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Photo technology"));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("My New Folder"));
+    EXPECT_EQ(page().ComboBox2()->currentIndex(), 1);
+    EXPECT_TRUE(page().JPGPanel()->isVisible());
+    EXPECT_TRUE(page().cb_ProgressiveJPEG()->isChecked());
+    EXPECT_EQ(page().tb_JPEG()->value(), 40);
+    EXPECT_EQ(page().Edit2()->text(), QStringLiteral("Photo technology"));
+    EXPECT_EQ(page().Edit1()->text(), QStringLiteral("My New Folder"));
 }
 
 TEST_F(SaveDialogFormTest, LooksAsDesignedAndIsDraggedByItsCaption) {
     EXPECT_EQ(form->ClientSize(), QSize(640, 505));
-    EXPECT_EQ(form->ExplorerTree1->geometry(), QRect(7, 64, 241, 244));
-    EXPECT_EQ(form->ListBox1->geometry(), QRect(255, 64, 241, 244));
-    EXPECT_EQ(form->ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_EQ(form->FileImage->geometry(), QRect(504, 64, 129, 125));
-    EXPECT_EQ(form->FileImage->BackgroundColor(), QColor(185, 185, 185));
-    EXPECT_TRUE(form->FileImage->AutoFit());
-    EXPECT_EQ(form->Panel2->geometry(), QRect(268, 145, 217, 81));
-    for (TPanel* panel : {form->JPGPanel, form->PNGPanel, form->GIFPanel, form->IconPanel})
+    EXPECT_EQ(page().ExplorerTree1()->geometry(), QRect(7, 64, 241, 244));
+    EXPECT_EQ(page().ListBox1()->geometry(), QRect(255, 64, 241, 244));
+    EXPECT_EQ(page().ListBox1()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(page().FileImage()->geometry(), QRect(504, 64, 129, 125));
+    EXPECT_EQ(page().FileImage()->BackgroundColor(), QColor(185, 185, 185));
+    EXPECT_TRUE(page().FileImage()->AutoFit());
+    EXPECT_EQ(page().Panel2()->geometry(), QRect(268, 145, 217, 81));
+    for (TPanel* panel :
+         {page().JPGPanel(), page().PNGPanel(), page().GIFPanel(), page().IconPanel()})
         EXPECT_EQ(panel->geometry(), QRect(324, 364, 173, 131));
 
     form->SetUpOpenMode();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     const QPoint start = form->pos();
-    QTest::mousePress(form->DrawPanel, Qt::LeftButton, {}, QPoint(100, 12));
-    EXPECT_EQ(form->Drag->DragActive, 1);
-    EXPECT_EQ(QPoint(form->Drag->DragX, form->Drag->DragY), QPoint(100, 12));
-    QTest::mouseMove(form->DrawPanel, QPoint(90, 30));
+    QTest::mousePress(page().DrawPanel(), Qt::LeftButton, {}, QPoint(100, 12));
+    EXPECT_EQ(page().Drag()->DragActive, 1);
+    EXPECT_EQ(QPoint(page().Drag()->DragX, page().Drag()->DragY), QPoint(100, 12));
+    QTest::mouseMove(page().DrawPanel(), QPoint(90, 30));
     EXPECT_EQ(form->pos(), start + QPoint(-10, 18));
-    QTest::mouseRelease(form->DrawPanel, Qt::LeftButton, {}, QPoint(90, 30));
-    EXPECT_EQ(form->Drag->DragActive, 0);
+    QTest::mouseRelease(page().DrawPanel(), Qt::LeftButton, {}, QPoint(90, 30));
+    EXPECT_EQ(page().Drag()->DragActive, 0);
 }
 
 // What stands where the file goes decides whether the user is asked: an existing file is
@@ -392,9 +444,9 @@ TEST_F(SaveDialogFormTest, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
         form->SetUpSaveMode(picture);
         form->setResult(0);
         form->show();
-        form->ComboBox2->setCurrentIndex(0);
-        form->Edit2->setText(Q(row.name));
-        form->bt_SaveImage->click();
+        page().ComboBox2()->setCurrentIndex(0);
+        page().Edit2()->setText(Q(row.name));
+        page().bt_SaveImage()->click();
 
         if (row.asked)
             EXPECT_EQ(
@@ -422,7 +474,7 @@ TEST_F(SaveDialogFormTest, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
 // dialog stays open; a click writes the picked colour as transparent.
 TEST_F(SaveDialogFormTest, ClosingTheColourPickerWritesNothing) {
     TTransparentForm picker;
-    form->TransparentForm = &picker;
+    form->SetTransparentForm(&picker);
     QImage picture(40, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     for (int y = 0; y < 20; ++y)
@@ -438,8 +490,10 @@ TEST_F(SaveDialogFormTest, ClosingTheColourPickerWritesNothing) {
         {"closed", [&] { picker.close(); }, false},
         {"a click on the white half",
          [&] {
-             QTest::mousePress(picker.TransparentImage, Qt::LeftButton, {}, QPoint(5, 5));
-             QTest::mouseRelease(picker.TransparentImage, Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mousePress(test::TransparentPage(picker).TransparentImage(), Qt::LeftButton, {},
+                               QPoint(5, 5));
+             QTest::mouseRelease(test::TransparentPage(picker).TransparentImage(), Qt::LeftButton,
+                                 {}, QPoint(5, 5));
          },
          true},
     };
@@ -449,11 +503,11 @@ TEST_F(SaveDialogFormTest, ClosingTheColourPickerWritesNothing) {
         form->SetUpSaveMode(picture);
         form->setResult(0);
         form->show();
-        form->ComboBox2->setCurrentIndex(2);
-        form->cb_SaveTransparentPNG->setChecked(true);
-        form->Edit2->setText(QStringLiteral("clear"));
+        page().ComboBox2()->setCurrentIndex(2);
+        page().cb_SaveTransparentPNG()->setChecked(true);
+        page().Edit2()->setText(QStringLiteral("clear"));
         test::DialogAnswer answer(picker, row.answer);
-        form->bt_SaveImage->click();
+        page().bt_SaveImage()->click();
         EXPECT_EQ(QFile::exists(Q(path)), row.written);
         EXPECT_EQ(form->isVisible(), !row.written);
         EXPECT_TRUE(recorder.errors.empty());
@@ -475,7 +529,7 @@ TEST_F(SaveDialogFormTest, LongNamesAreCutWithAnEllipsisAndWholeInTheirTooltip) 
     test::WriteImage(folder + "/b.png", 3, 2);
     ShowOn(folder);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ASSERT_EQ(Rows(form->ListBox1), (QStringList{"b.png", longName}));
+    ASSERT_EQ(Rows(page().ListBox1()), (QStringList{"b.png", longName}));
 
     const struct {
         int row;
@@ -484,9 +538,9 @@ TEST_F(SaveDialogFormTest, LongNamesAreCutWithAnEllipsisAndWholeInTheirTooltip) 
     } rows[] = {{0, QStringLiteral("b.png"), false}, {1, longName, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name.toStdString());
-        form->ListBox1->setCurrentRow(row.row);
-        auto* name = qobject_cast<TElidedLabel*>(form->Label10);
-        auto* path = qobject_cast<TElidedLabel*>(form->Label4);
+        page().ListBox1()->setCurrentRow(row.row);
+        auto* name = qobject_cast<TElidedLabel*>(page().Label10());
+        auto* path = qobject_cast<TElidedLabel*>(page().Label4());
         ASSERT_NE(name, nullptr);
         ASSERT_NE(path, nullptr);
         EXPECT_EQ(name->text(), row.name);
@@ -497,14 +551,15 @@ TEST_F(SaveDialogFormTest, LongNamesAreCutWithAnEllipsisAndWholeInTheirTooltip) 
         EXPECT_TRUE(path->ShownText().endsWith(QChar(0x2026)));
         EXPECT_EQ(path->ToolTipText(), path->text());
 
-        const QRect rect = form->ListBox1->visualItemRect(form->ListBox1->item(row.row));
+        const QRect rect = page().ListBox1()->visualItemRect(page().ListBox1()->item(row.row));
         const QString shown =
-            TIconRowDelegate::ShownName(row.name, form->ListBox1->font(), rect.width());
+            TIconRowDelegate::ShownName(row.name, page().ListBox1()->font(), rect.width());
         EXPECT_EQ(shown.endsWith(QChar(0x2026)), row.cut) << shown.toStdString();
-        EXPECT_LE(QFontMetrics(form->ListBox1->font()).horizontalAdvance(shown), rect.width() - 20);
+        EXPECT_LE(QFontMetrics(page().ListBox1()->font()).horizontalAdvance(shown),
+                  rect.width() - 20);
         QHelpEvent tip(QEvent::ToolTip, rect.center(),
-                       form->ListBox1->viewport()->mapToGlobal(rect.center()));
-        QApplication::sendEvent(form->ListBox1->viewport(), &tip);
+                       page().ListBox1()->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(page().ListBox1()->viewport(), &tip);
         EXPECT_EQ(QToolTip::text(), row.cut ? row.name : QString());
         QToolTip::hideText();
     }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <set>
 
+#include "tests/dialogs/DialogPages.h"
 #include "tests/support/DialogAnswer.h"
 
 namespace kn {
@@ -29,6 +30,7 @@ QImage Picture() {
 
 TEST(TransparentFormTest, ShowsTheImageAtItsHeightAndAPressPicksThePixelsColour) {
     TTransparentForm form;
+    const test::TransparentPage page(form);
     const QImage picture = Picture();
     TRGB picked;  // black until the first pick
     std::set<QRgb> colours;
@@ -41,23 +43,23 @@ TEST(TransparentFormTest, ShowsTheImageAtItsHeightAndAPressPicksThePixelsColour)
         answered = true;
         EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::black));
         EXPECT_EQ(form.ClientSize(), QSize(740, 403)) << "as wide as the shown image";
-        EXPECT_EQ(form.PanelFill1->geometry(), QRect(1, 1, 740, 33));
-        EXPECT_EQ(form.Label1->text(),
+        EXPECT_EQ(page.PanelFill1()->geometry(), QRect(1, 1, 740, 33));
+        EXPECT_EQ(page.Label1()->text(),
                   QStringLiteral("Click on the image to set the transparent color"));
-        EXPECT_EQ(form.TransparentImage->geometry(), QRect(1, 34, 740, 370));
-        const QImage& shown = form.TransparentImage->Image();
+        EXPECT_EQ(page.TransparentImage()->geometry(), QRect(1, 34, 740, 370));
+        const QImage& shown = page.TransparentImage()->Image();
         ASSERT_EQ(shown.size(), QSize(740, 370));
-        EXPECT_EQ(form.TransparentImage->Zoom(), 100);
+        EXPECT_EQ(page.TransparentImage()->Zoom(), 100);
         bool onlyImageColours = true;
         for (int y = 0; y < shown.height() && onlyImageColours; ++y)
             for (int x = 0; x < shown.width() && onlyImageColours; ++x)
                 onlyImageColours = colours.count(shown.pixel(x, y) | 0xFF000000u) > 0;
         EXPECT_TRUE(onlyImageColours) << "every shown pixel is one of the image's";
 
-        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, QPoint(50, 200));
+        QTest::mousePress(page.TransparentImage(), Qt::LeftButton, {}, QPoint(50, 200));
         EXPECT_EQ(picked, (TRGB{255, 255, 255}));
         EXPECT_TRUE(form.isVisible()) << "the release closes, not the press";
-        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, QPoint(50, 200));
+        QTest::mouseRelease(page.TransparentImage(), Qt::LeftButton, {}, QPoint(50, 200));
     });
     EXPECT_TRUE(form.Pick(picture, picked));
     EXPECT_TRUE(answered);
@@ -66,8 +68,8 @@ TEST(TransparentFormTest, ShowsTheImageAtItsHeightAndAPressPicksThePixelsColour)
 
     // Any button picks; the colour is kept blue, green, red.
     test::DialogAnswer right(form, [&] {
-        QTest::mousePress(form.TransparentImage, Qt::RightButton, {}, QPoint(700, 10));
-        QTest::mouseRelease(form.TransparentImage, Qt::RightButton, {}, QPoint(700, 10));
+        QTest::mousePress(page.TransparentImage(), Qt::RightButton, {}, QPoint(700, 10));
+        QTest::mouseRelease(page.TransparentImage(), Qt::RightButton, {}, QPoint(700, 10));
     });
     EXPECT_TRUE(form.Pick(picture, picked));
     EXPECT_EQ(picked, (TRGB{30, 20, 10}));
@@ -83,25 +85,27 @@ TEST(TransparentFormTest, ShowsTheImageAtItsHeightAndAPressPicksThePixelsColour)
 // reads nothing and its release does not close the picker.
 TEST(TransparentFormTest, ANarrowImageKeepsTheInstructionWholeAndAPressBesideItReadsNothing) {
     TTransparentForm form;
+    const test::TransparentPage page(form);
     QImage tall(10, 740, QImage::Format_RGB32);
     tall.fill(qRgb(0, 200, 0));
     TRGB picked{1, 2, 3};
     bool stayedOpen = false;
     test::DialogAnswer answer(form, [&] {
-        EXPECT_EQ(form.TransparentImage->Image().size(), QSize(5, 370));
-        const int instruction = form.Label1->fontMetrics().horizontalAdvance(form.Label1->text());
+        EXPECT_EQ(page.TransparentImage()->Image().size(), QSize(5, 370));
+        const int instruction =
+            page.Label1()->fontMetrics().horizontalAdvance(page.Label1()->text());
         EXPECT_GT(form.ClientSize().width(), instruction) << "the instruction reads whole";
         EXPECT_EQ(form.ClientSize().height(), 403);
-        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, QPoint(40, 10));
-        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, QPoint(40, 10));
+        QTest::mousePress(page.TransparentImage(), Qt::LeftButton, {}, QPoint(40, 10));
+        QTest::mouseRelease(page.TransparentImage(), Qt::LeftButton, {}, QPoint(40, 10));
         stayedOpen = form.isVisible();
         // The picture stands in the middle of the wider view.
-        const QRectF placed = form.TransparentImage->ShownRect();
+        const QRectF placed = page.TransparentImage()->ShownRect();
         EXPECT_EQ(placed.size(), QSizeF(5, 370));
-        EXPECT_NEAR(placed.center().x(), form.TransparentImage->width() / 2.0, 1);
+        EXPECT_NEAR(placed.center().x(), page.TransparentImage()->width() / 2.0, 1);
         const QPoint on(static_cast<int>(placed.left()) + 2, 300);
-        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, on);
-        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, on);
+        QTest::mousePress(page.TransparentImage(), Qt::LeftButton, {}, on);
+        QTest::mouseRelease(page.TransparentImage(), Qt::LeftButton, {}, on);
     });
     EXPECT_TRUE(form.Pick(tall, picked));
     EXPECT_TRUE(stayedOpen);
@@ -144,6 +148,7 @@ TEST(TransparentFormTest, ThePickerFitsTheScreenWhateverThePicturesShape) {
     // The real picker on this screen: a panorama is shown whole and a click on its far right
     // reads the image's far right.
     TTransparentForm form;
+    const test::TransparentPage page(form);
     QImage panorama(9000, 600, QImage::Format_RGB32);
     panorama.fill(qRgb(10, 10, 10));
     for (int y = 0; y < 600; ++y)
@@ -153,10 +158,10 @@ TEST(TransparentFormTest, ThePickerFitsTheScreenWhateverThePicturesShape) {
     test::DialogAnswer answer(form, [&] {
         const QRect available = form.screen()->availableGeometry();
         EXPECT_TRUE(available.contains(form.frameGeometry())) << form.frameGeometry().x();
-        const QImage& shown = form.TransparentImage->Image();
+        const QImage& shown = page.TransparentImage()->Image();
         const QPoint last(shown.width() - 1, shown.height() / 2);
-        QTest::mousePress(form.TransparentImage, Qt::LeftButton, {}, last);
-        QTest::mouseRelease(form.TransparentImage, Qt::LeftButton, {}, last);
+        QTest::mousePress(page.TransparentImage(), Qt::LeftButton, {}, last);
+        QTest::mouseRelease(page.TransparentImage(), Qt::LeftButton, {}, last);
     });
     EXPECT_TRUE(form.Pick(panorama, picked));
     EXPECT_EQ(picked, (TRGB{0, 0, 250}));

@@ -31,6 +31,7 @@ right_way=(
   'stub/Right.c||#include "notebook/NotebookExeNames.h";#include "platform/base/Paths.h";#include <stdio.h>'
   'viewer/Right.cxx||#include "mainwindow/MainForm.h";#include "dialogs/InfoForm.h"'
   'notebook/Right.hxx||#  include   "metadata/ImageParams.h" // a comment;#include <zlib.h>'
+  'platform/bitmap/Right.h||#include "platform/base/Paths.h";#include "../bitmap/Right.h"'
 )
 wrong_way=(
   'metadata/Up.inl|1|#include "mainwindow/MainForm.h"'
@@ -46,6 +47,7 @@ wrong_way=(
   'codec/Sideways.h|1|#include "notebook/NotebookModel.h"'
   'editor/Sideways.cpp|1|#include "viewer/ViewerWindow.h"'
   'viewer/Sideways.cpp|1|#include "editor/EditorProgram.h"'
+  'dialogs/Climbs.cpp|1 2 3 4|#include "../../kn_mainwindow/mainwindow/MainForm.h";#include "/usr/include/mainwindow/MainForm.h";#include </abs/dialogs/InfoForm.h>;#include "../kn_widgets/widgets/ThumbView.h";#include "widgets/ThumbView.h"'
 )
 
 plant() {
@@ -91,6 +93,26 @@ if [ $failed -ne 0 ]; then
   echo "$output" >&2
   exit 1
 fi
+echo "$output"
+
+# One folder at a time, as each library's build checks its own: only that folder's complaints,
+# and a folder whose includes point down passes (widgets/ without widgets/logic/, a layer of its
+# own).
+for folder in platform/bitmap widgets; do
+  if ! output=$(bash "$work/scripts/check-layers" --folder "$folder" 2>&1); then
+    echo "the folder $folder/ was not passed: $output" >&2
+    exit 1
+  fi
+done
+if output=$(bash "$work/scripts/check-layers" --folder dialogs 2>&1); then
+  echo "the wrong-way includes of dialogs/ were passed: $output" >&2
+  exit 1
+fi
+if grep -v "^dialogs/Climbs.cpp:\|^check-layers: " <<<"$output" | grep -q .; then
+  echo "checking dialogs/ flagged other folders: $output" >&2
+  exit 1
+fi
+[ "$(grep -c '^dialogs/Climbs.cpp:' <<<"$output")" -eq 4 ] || { echo "not all of dialogs/ flagged: $output" >&2; exit 1; }
 echo "$output"
 
 # The link graph as the build writes it: a target, its folder, what the targets it links show it.

@@ -17,6 +17,7 @@
 #include "platform/base/DecodeBudget.h"
 #include "platform/base/Paths.h"
 #include "platform/bitmap/ImageBitmap.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/TempDir.h"
 #include "widgets/CodecDecode.h"
@@ -172,10 +173,11 @@ TEST_F(AddImagesTest, AddTable) {
         Add(chosen);
         EXPECT_TRUE(errors.errors.empty()) << (errors.errors.empty() ? "" : errors.errors[0]);
         // The progress window counted the files and is gone.
-        EXPECT_EQ(program->InfoForm->Label1->text(), "Add Image(s)");
-        EXPECT_EQ(program->InfoForm->Label2->text(), "");
-        EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), static_cast<double>(chosen.size()));
-        EXPECT_EQ(program->InfoForm->ProgressBar1->Position(),
+        EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label1()->text(), "Add Image(s)");
+        EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label2()->text(), "");
+        EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Max(),
+                  static_cast<double>(chosen.size()));
+        EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Position(),
                   chosen.empty() ? 0.0 : static_cast<double>(chosen.size() - 1));
 
         std::vector<QString> names = before;
@@ -412,7 +414,7 @@ TEST_F(AddImagesTest, EveryReadableFileIsAddedAndTheOthersReportedTogether) {
         ExpectInStep(3);
         ExpectCompleted(1, {120, 80});
         ExpectCompleted(2, {60, 120});
-        EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 3.0);
+        EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Position(), 3.0);
         program.reset();
         SetDecodeBudgetBytes(0);
     }
@@ -486,7 +488,7 @@ TEST_F(AddImagesTest, ManyFilesComeInTheirOrderWithTheFailuresInTheirPlaces) {
             EXPECT_NE(found, std::string::npos) << path << " in order in " << message;
             at = found == std::string::npos ? at : found;
         }
-        EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 35.0);
+        EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Position(), 35.0);
         program.reset();
     }
 }
@@ -497,9 +499,10 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
     Png("b.png", {50, 50}, Qt::blue);
     Png("c.png", {50, 50}, Qt::green);
     TSaveDialogForm& dialog = *program->SaveDialogForm;
+    const test::SaveDialogPage page(dialog);
 
     // Cancel adds nothing and leaves the dialog in open mode.
-    WhenShown(dialog, [&] { dialog.bt_CancelOpenClick(); });
+    WhenShown(dialog, [&] { page.bt_CancelOpen()->click(); });
     parts().Run(Command::AddImages);
     EXPECT_EQ(store().Count(), 0);
     EXPECT_FALSE(dialog.SaveMode());
@@ -507,9 +510,9 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
 
     // Open with no row selected loads nothing; on an empty notebook nothing is selected.
     WhenShown(dialog, [&] {
-        dialog.ExplorerTree1->BrowseTo(QString::fromStdString(files.Path()));
-        dialog.ListBox1->clearSelection();
-        dialog.bt_OpenImageClick();
+        page.ExplorerTree1()->BrowseTo(QString::fromStdString(files.Path()));
+        page.ListBox1()->clearSelection();
+        page.bt_OpenImage()->click();
     });
     parts().Run(Command::AddImages);
     EXPECT_EQ(store().Count(), 0);
@@ -517,13 +520,13 @@ TEST_F(AddImagesTest, AddImagesThroughTheDialog) {
 
     // Two rows picked: added in list order.
     WhenShown(dialog, [&] {
-        dialog.ExplorerTree1->BrowseTo(QString::fromStdString(files.Path()));
-        dialog.ListBox1->clearSelection();
-        for (int i = 0; i < dialog.ListBox1->count(); ++i) {
-            const QString text = dialog.ListBox1->item(i)->text();
-            dialog.ListBox1->item(i)->setSelected(text == "a.png" || text == "c.png");
+        page.ExplorerTree1()->BrowseTo(QString::fromStdString(files.Path()));
+        page.ListBox1()->clearSelection();
+        for (int i = 0; i < page.ListBox1()->count(); ++i) {
+            const QString text = page.ListBox1()->item(i)->text();
+            page.ListBox1()->item(i)->setSelected(text == "a.png" || text == "c.png");
         }
-        dialog.bt_OpenImageClick();
+        page.bt_OpenImage()->click();
     });
     parts().Run(Command::AddImages);
     EXPECT_EQ(Names(), (std::vector<QString>{"a.png", "c.png"}));
@@ -577,10 +580,11 @@ TEST_F(AddImagesTest, DropSequences) {
         const std::vector<std::string> dropped = row.dropped(*this);
         form().FormDropFiles(dropped);
         // Every dropped file is a step of the bar, a skipped one too.
-        EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), static_cast<double>(dropped.size()));
+        EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Max(),
+                  static_cast<double>(dropped.size()));
         if (row.opened.empty()) {
-            EXPECT_EQ(program->InfoForm->Label1->text(), "Add Image(s)");
-            EXPECT_EQ(program->InfoForm->ProgressBar1->Position(),
+            EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label1()->text(), "Add Image(s)");
+            EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Position(),
                       static_cast<double>(dropped.size() - 1));
         }
         EXPECT_EQ(opened, row.opened);

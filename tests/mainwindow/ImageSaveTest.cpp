@@ -22,6 +22,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Notifier.h"
 #include "platform/bitmap/Geometry.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/metadata/JpegTestFiles.h"
 #include "tests/support/CommandOutput.h"
@@ -195,20 +196,21 @@ protected:
         DialogAnswer answer(dialog(), [&] {
             shown = true;
             TSaveDialogForm& d = dialog();
+            const test::SaveDialogPage page(d);
             if (!folder.empty()) {
-                EXPECT_TRUE(d.ExplorerTree1->BrowseTo(Q(folder)));
+                EXPECT_TRUE(page.ExplorerTree1()->BrowseTo(Q(folder)));
             }
-            d.Edit2KeyFilter->SetText(name);
-            d.ComboBox2->setCurrentIndex(format);
+            page.Edit2KeyFilter()->SetText(name);
+            page.ComboBox2()->setCurrentIndex(format);
             if (options)
                 options(d);
-            QTest::mouseClick(d.bt_SaveImage, Qt::LeftButton);
+            QTest::mouseClick(page.bt_SaveImage(), Qt::LeftButton);
             if (then)
                 then(d);
             // A save that failed unexpectedly must not leave the test waiting on the dialog.
             const bool open = d.isVisible();
             if (open)
-                d.bt_CancelSaveClick();
+                page.bt_CancelSave()->click();
             EXPECT_FALSE(open) << "the dialog stayed open";
         });
         if (viaPopupMenu)
@@ -222,8 +224,10 @@ protected:
     std::unique_ptr<DialogAnswer> PickAt(QPoint at) {
         TTransparentForm& picker = *program->TransparentForm;
         return std::make_unique<DialogAnswer>(picker, [&picker, at] {
-            QTest::mousePress(picker.TransparentImage, Qt::LeftButton, {}, at);
-            QTest::mouseRelease(picker.TransparentImage, Qt::LeftButton, {}, at);
+            QTest::mousePress(test::TransparentPage(picker).TransparentImage(), Qt::LeftButton, {},
+                              at);
+            QTest::mouseRelease(test::TransparentPage(picker).TransparentImage(), Qt::LeftButton,
+                                {}, at);
         });
     }
 
@@ -239,8 +243,8 @@ TEST_F(ImageSaveTest, JpegGetsTheDialogsQualityAndProgressionAndTheImagesMetadat
     const std::string source = RichJpeg("rich.jpg");
     Add({source});
     SaveImageAs(out.File("out"), QStringLiteral("Harbour"), kJpeg, [](TSaveDialogForm& d) {
-        d.tb_JPEG->setValue(50);
-        d.cb_ProgressiveJPEG->setChecked(true);
+        test::SaveDialogPage(d).tb_JPEG()->setValue(50);
+        test::SaveDialogPage(d).cb_ProgressiveJPEG()->setChecked(true);
     });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     const std::string saved = OutFile("Harbour.jpg");
@@ -272,9 +276,9 @@ TEST_F(ImageSaveTest, PngCompressionReachesTheEncoderAndOnlyThePickedColourIsTra
     AddPng("photo.png", picture);
 
     SaveImageAs(out.File("out"), QStringLiteral("none"), kPng,
-                [](TSaveDialogForm& d) { d.tb_PNG->setValue(0); });
+                [](TSaveDialogForm& d) { test::SaveDialogPage(d).tb_PNG()->setValue(0); });
     SaveImageAs(out.File("out"), QStringLiteral("best"), kPng,
-                [](TSaveDialogForm& d) { d.tb_PNG->setValue(9); });
+                [](TSaveDialogForm& d) { test::SaveDialogPage(d).tb_PNG()->setValue(9); });
     const std::string none = ReadFileBytes(OutFile("none.png"));
     const std::string best = ReadFileBytes(OutFile("best.png"));
     EXPECT_EQ(PngFacts(none), std::make_pair(2, 0)) << "RGB, no alpha channel";
@@ -285,10 +289,11 @@ TEST_F(ImageSaveTest, PngCompressionReachesTheEncoderAndOnlyThePickedColourIsTra
 
     // The picker shows the image 370 pixels high; its left fifth is white.
     const auto pick = PickAt(QPoint(20, 185));
-    SaveImageAs(out.File("out"), QStringLiteral("clear"), kPng,
-                [](TSaveDialogForm& d) { d.cb_SaveTransparentPNG->setChecked(true); });
+    SaveImageAs(out.File("out"), QStringLiteral("clear"), kPng, [](TSaveDialogForm& d) {
+        test::SaveDialogPage(d).cb_SaveTransparentPNG()->setChecked(true);
+    });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-    EXPECT_EQ(dialog().PickedColor, (TRGB{255, 255, 255}));
+    EXPECT_EQ(dialog().PickedColor(), (TRGB{255, 255, 255}));
     const QImage clear(Q(OutFile("clear.png")));
     EXPECT_EQ(PngFacts(ReadFileBytes(OutFile("clear.png"))).first, 6);
     ASSERT_EQ(clear.size(), picture.size());
@@ -312,8 +317,8 @@ TEST_F(ImageSaveTest, GifMarksThePickedColourTransparentAndCanBeInterlaced) {
     AddPng("photo.png", picture);
     const auto pick = PickAt(QPoint(20, 185));
     SaveImageAs(out.File("out"), QStringLiteral("clear"), kGif, [](TSaveDialogForm& d) {
-        d.cb_GIFTransparent->setChecked(true);
-        d.cb_GIFInterlaced->setChecked(true);
+        test::SaveDialogPage(d).cb_GIFTransparent()->setChecked(true);
+        test::SaveDialogPage(d).cb_GIFInterlaced()->setChecked(true);
     });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     const GifFacts facts = ReadGifFacts(ReadFileBytes(OutFile("clear.gif")));
@@ -330,8 +335,8 @@ TEST_F(ImageSaveTest, GifMarksThePickedColourTransparentAndCanBeInterlaced) {
     EXPECT_EQ(wrong, 0);
 
     SaveImageAs(out.File("out"), QStringLiteral("plain"), kGif, [](TSaveDialogForm& d) {
-        d.cb_GIFTransparent->setChecked(false);
-        d.cb_GIFInterlaced->setChecked(false);
+        test::SaveDialogPage(d).cb_GIFTransparent()->setChecked(false);
+        test::SaveDialogPage(d).cb_GIFInterlaced()->setChecked(false);
     });
     const GifFacts plain = ReadGifFacts(ReadFileBytes(OutFile("plain.gif")));
     EXPECT_FALSE(plain.transparent);
@@ -348,8 +353,9 @@ TEST_F(ImageSaveTest, AGifOfATransparentPictureTakesThePickedColourOfWhatItShows
             picture.setPixelColor(x, y, QColor(0, 0, 0));
     AddPng("clear.png", picture);
     const auto pick = PickAt(QPoint(5, 5));
-    SaveImageAs(out.File("out"), QStringLiteral("clear"), kGif,
-                [](TSaveDialogForm& d) { d.cb_GIFTransparent->setChecked(true); });
+    SaveImageAs(out.File("out"), QStringLiteral("clear"), kGif, [](TSaveDialogForm& d) {
+        test::SaveDialogPage(d).cb_GIFTransparent()->setChecked(true);
+    });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     const GifFacts facts = ReadGifFacts(ReadFileBytes(OutFile("clear.gif")));
     EXPECT_TRUE(facts.transparent);
@@ -364,7 +370,7 @@ TEST_F(ImageSaveTest, AnIconOfALargeImageIsScaledToFitKeepingItsShape) {
     const auto pick = PickAt(QPoint(20, 185));
     viaPopupMenu = true;
     SaveImageAs(out.File("out"), QStringLiteral("icon"), kIco,
-                [](TSaveDialogForm& d) { d.cb_Icon->setChecked(true); });
+                [](TSaveDialogForm& d) { test::SaveDialogPage(d).cb_Icon()->setChecked(true); });
     ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
     const std::string icon = OutFile("icon.ico");
     QImageReader reader(Q(icon), "ico");
@@ -537,6 +543,38 @@ TEST_F(ImageSaveTest, PicturesStandUprightByTheirExifOrientation) {
     EXPECT_EQ(turned.size(), seen.transposed());
 }
 
+// A photo's EXIF thumbnail shows the picture as stored; once Save Image As writes the picture
+// upright, the thumbnail it carries shows the upright picture too.
+TEST_F(ImageSaveTest, TheThumbnailOfAPictureWrittenUprightIsUpright) {
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string source = files.File("t" + std::to_string(orientation) + ".jpg");
+        const std::string thumbnail = files.File("t" + std::to_string(orientation) + "-small.jpg");
+        WriteFileBytes(source, Text(PlainJpeg(Quarters(64, 32))));
+        WriteFileBytes(thumbnail, Text(PlainJpeg(Quarters(32, 16))));
+        ASSERT_EQ(CommandOutput("exiftool -q -q -overwrite_original -n -Orientation=" +
+                                std::to_string(orientation) + " '-ThumbnailImage<=" + thumbnail +
+                                "' '" + source + "' 2>&1"),
+                  "");
+        const auto [size, upright] = MagickUpright(source);
+        Add({source});
+        QFile::remove(Q(OutFile("up.jpg")));
+        SaveImageAs(out.File("out"), QStringLiteral("up"), kJpeg);
+        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+        EXPECT_EQ(OrientationTag(OutFile("up.jpg")), "1\n");
+        const std::string written = CommandOutput("exiftool -q -q -b -ThumbnailImage '" +
+                                                  OutFile("up.jpg") + "' 2>/dev/null");
+        QImage shown;
+        ASSERT_TRUE(shown.loadFromData(reinterpret_cast<const uchar*>(written.data()),
+                                       static_cast<int>(written.size()), "JPG"));
+        EXPECT_EQ(QuarterColours(shown), upright);
+        EXPECT_EQ(OrientationSwapsSides(orientation), shown.height() > shown.width());
+        EXPECT_EQ(CommandOutput("exiftool -q -q -s2 -validate -warning -error '" +
+                                OutFile("up.jpg") + "'"),
+                  "Validate: OK\n");
+    }
+}
+
 // A TIFF carries the metadata of the record the dialog writes with: never that of an image saved
 // as JPEG before it.
 TEST_F(ImageSaveTest, AFileNeverCarriesTheMetadataOfAnImageSavedBeforeIt) {
@@ -564,20 +602,20 @@ TEST_F(ImageSaveTest, AFailedWriteKeepsTheDialogOpenWithItsChoices) {
         EXPECT_EQ(errors.errors.size(), 1u) << Lines(errors.errors);
         EXPECT_NE(errors.errors.at(0).find(OutFile("taken.bmp")), std::string::npos)
             << errors.errors[0];
-        EXPECT_EQ(d.Edit2->text(), QStringLiteral("taken"));
-        EXPECT_EQ(d.ComboBox2->currentIndex(), kBmp);
-        EXPECT_FALSE(d.SavingImage->IsEmpty());
-        EXPECT_EQ(d.ExplorerTree1->SelectedPath(), Q(out.File("out")));
+        EXPECT_EQ(test::SaveDialogPage(d).Edit2()->text(), QStringLiteral("taken"));
+        EXPECT_EQ(test::SaveDialogPage(d).ComboBox2()->currentIndex(), kBmp);
+        EXPECT_FALSE(test::SaveDialogPage(d).SavingImage()->IsEmpty());
+        EXPECT_EQ(test::SaveDialogPage(d).ExplorerTree1()->SelectedPath(), Q(out.File("out")));
 
-        d.Edit2KeyFilter->SetText(QStringLiteral("locked"));
-        QTest::mouseClick(d.bt_SaveImage, Qt::LeftButton);
+        test::SaveDialogPage(d).Edit2KeyFilter()->SetText(QStringLiteral("locked"));
+        QTest::mouseClick(test::SaveDialogPage(d).bt_SaveImage(), Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(errors.errors.size(), 2u) << Lines(errors.errors);
         EXPECT_EQ(errors.errors.back(), "\"locked.bmp\" is read-only.");
-        EXPECT_FALSE(d.SavingImage->IsEmpty());
+        EXPECT_FALSE(test::SaveDialogPage(d).SavingImage()->IsEmpty());
 
-        d.Edit2KeyFilter->SetText(QStringLiteral("free"));
-        QTest::mouseClick(d.bt_SaveImage, Qt::LeftButton);
+        test::SaveDialogPage(d).Edit2KeyFilter()->SetText(QStringLiteral("free"));
+        QTest::mouseClick(test::SaveDialogPage(d).bt_SaveImage(), Qt::LeftButton);
     });
     EXPECT_EQ(ReadFileBytes(OutFile("locked.bmp")), theirs);
     EXPECT_EQ(QImage(Q(OutFile("free.bmp"))).size(), QSize(64, 48));
@@ -587,11 +625,11 @@ TEST_F(ImageSaveTest, AFailedWriteKeepsTheDialogOpenWithItsChoices) {
 // With no folder chosen in the tree nothing is written anywhere: the dialog says so and stays.
 TEST_F(ImageSaveTest, NoFolderChosenWritesNothing) {
     AddPng("photo.png", PhotoWithWhite(64, 48));
-    dialog().ExplorerTree1->setCurrentItem(nullptr);
+    test::SaveDialogPage(dialog()).ExplorerTree1()->setCurrentItem(nullptr);
     SaveImageAs(std::string(), QStringLiteral("nowhere"), kBmp, {}, [&](TSaveDialogForm& d) {
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(messages.messages, std::vector<std::string>{"Choose a folder first."});
-        QTest::mouseClick(d.bt_CancelSave, Qt::LeftButton);
+        QTest::mouseClick(test::SaveDialogPage(d).bt_CancelSave(), Qt::LeftButton);
     });
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/nowhere.bmp")));
     EXPECT_TRUE(errors.errors.empty());
@@ -604,7 +642,7 @@ TEST_F(ImageSaveTest, NoNameWritesNothing) {
     SaveImageAs(OutFile(""), QString(), kBmp, {}, [&](TSaveDialogForm& d) {
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(messages.messages, std::vector<std::string>{"Type a name first."});
-        QTest::mouseClick(d.bt_CancelSave, Qt::LeftButton);
+        QTest::mouseClick(test::SaveDialogPage(d).bt_CancelSave(), Qt::LeftButton);
     });
     EXPECT_TRUE(FolderEntries(OutFile("")).empty());
     EXPECT_TRUE(errors.errors.empty());
@@ -614,7 +652,7 @@ TEST_F(ImageSaveTest, AnEmptyPreviewShowsNoDialog) {
     bool shown = false;
     DialogAnswer answer(dialog(), [&] {
         shown = true;
-        dialog().bt_CancelSave->click();
+        test::SaveDialogPage(dialog()).bt_CancelSave()->click();
     });
     parts().Frame.bt_SaveImageAs()->click();
     QTest::qWait(20);
@@ -631,14 +669,15 @@ protected:
     void SaveAll(const std::string& folder, bool ok = true) {
         DialogAnswer answer(picker(), [&] {
             TDirectoryDialogForm& p = picker();
-            pickerOpenedAt = p.DirectTree->SelectedPath();
+            const test::FolderPickerPage page(p);
+            pickerOpenedAt = page.DirectTree()->SelectedPath();
             if (!folder.empty()) {
-                EXPECT_TRUE(p.DirectTree->BrowseTo(Q(folder)));
+                EXPECT_TRUE(page.DirectTree()->BrowseTo(Q(folder)));
                 QTest::mouseClick(
-                    p.DirectTree->viewport(), Qt::LeftButton, {},
-                    p.DirectTree->visualItemRect(p.DirectTree->currentItem()).center());
+                    page.DirectTree()->viewport(), Qt::LeftButton, {},
+                    page.DirectTree()->visualItemRect(page.DirectTree()->currentItem()).center());
             }
-            QTest::mouseClick(ok ? p.bt_Ok : p.bt_Cancel, Qt::LeftButton);
+            QTest::mouseClick(ok ? page.bt_Ok() : page.bt_Cancel(), Qt::LeftButton);
         });
         if (viaPopupMenu)
             parts().Popup.Entry(Command::SaveAllImages)->trigger();
@@ -690,9 +729,10 @@ TEST_F(SaveAllTest, NamesFromTheImagesNumberedWhereTakenAndTheFolderKept) {
     EXPECT_EQ(FolderEntries(folder),
               (std::vector<std::string>{"Beach.jpg", "Beach_1.jpg", "NotebookImage.jpg"}));
     EXPECT_FALSE(program->InfoForm->isVisible());
-    EXPECT_EQ(program->InfoForm->Label1->text(), QStringLiteral("Save All Images"));
-    EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), 2);
-    EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 2);
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label1()->text(),
+              QStringLiteral("Save All Images"));
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Max(), 2);
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Position(), 2);
 
     // Again: the picker opens at the folder, Ok at once, and nothing there is replaced.
     WriteFileBytes(OutFile("Beach.jpg"), "theirs");
@@ -703,6 +743,30 @@ TEST_F(SaveAllTest, NamesFromTheImagesNumberedWhereTakenAndTheFolderKept) {
                                         "NotebookImage.jpg", "NotebookImage_1.jpg"}));
     EXPECT_EQ(ReadFileBytes(OutFile("Beach.jpg")), "theirs");
     EXPECT_TRUE(errors.errors.empty());
+}
+
+// The folder used last was moved away since: the picker opens at the nearest folder above it,
+// where a new folder is made and the images are written.
+TEST_F(SaveAllTest, AFolderMovedAwayStartsThePickerAtTheNearestOneAbove) {
+    AddPng("photo.png", PhotoWithWhite(16, 12));
+    Name(0, QStringLiteral("photo"));
+    const std::string trips = out.File("out/Trips");
+    ASSERT_TRUE(QDir().mkpath(Q(trips + "/2024")));
+    SaveAll(trips + "/2024");
+    ASSERT_EQ(parts().Held.SaveAllImagesFolder(), trips + "/2024");
+    ASSERT_TRUE(QDir().rename(Q(trips + "/2024"), Q(out.File("out/Moved"))));
+
+    DialogAnswer answer(picker(), [&] {
+        const test::FolderPickerPage page(picker());
+        pickerOpenedAt = page.DirectTree()->SelectedPath();
+        QTest::mouseClick(page.bt_CreateFolder(), Qt::LeftButton);
+        QTest::mouseClick(page.bt_Ok(), Qt::LeftButton);
+    });
+    parts().Frame.bt_ExtractAllImages()->click();
+    EXPECT_EQ(pickerOpenedAt, Q(trips));
+    EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
+    EXPECT_EQ(parts().Held.SaveAllImagesFolder(), trips + "/My New Folder");
+    EXPECT_EQ(FolderEntries(trips + "/My New Folder"), std::vector<std::string>{"photo.jpg"});
 }
 
 // An image that came as a JPEG file keeps its compressed data and its metadata; the others are
@@ -755,7 +819,7 @@ TEST_F(SaveAllTest, NothingHappensWithoutImagesOrWhenThePickerIsCancelled) {
     {
         DialogAnswer answer(picker(), [&] {
             shown = true;
-            picker().bt_CancelClick();
+            test::FolderPickerPage(picker()).bt_Cancel()->click();
         });
         parts().Frame.bt_ExtractAllImages()->click();
         QTest::qWait(20);

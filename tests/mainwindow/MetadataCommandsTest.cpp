@@ -316,9 +316,13 @@ TEST_F(MetadataCommandsTest, ClearExifKeepsIptcXmpAndThePicture) {
                        "-IPTC:Keywords -IPTC:Contact -XMP:Title"),
               "Keywords: harbour\nContact: someone\nTitle: xmptitle\n");
     EXPECT_EQ(ScanData(ReadFileBytes(saved)), ScanData(ReadFileBytes(fourth)));
-    // The image keeps the cleared EXIF block, which holds its resolution and nothing else.
+    // The image keeps the cleared EXIF block, which holds its resolution and what EXIF requires
+    // beside it, and nothing else.
     EXPECT_EQ(CommandOutput("exiftool -q -q -a -G1 -s -s -EXIF:all '" + saved + "'"),
-              "[IFD0] XResolution: 72\n[IFD0] YResolution: 72\n[IFD0] ResolutionUnit: inches\n");
+              "[IFD0] XResolution: 72\n[IFD0] YResolution: 72\n[IFD0] ResolutionUnit: inches\n"
+              "[IFD0] YCbCrPositioning: Centered\n");
+    EXPECT_EQ(CommandOutput("exiftool -q -q -s2 -validate -warning -error '" + saved + "'"),
+              "Validate: OK\n");
 }
 
 // A record whose EXIF no JPEG segment can hold cannot pass through the JPEG: Clear Exif reports
@@ -514,7 +518,8 @@ TEST_F(MetadataCommandsTest, TheNewThumbnailOfASidewaysPhotoIsStoredAsThePicture
 }
 
 // A number row that holds no number stops EXIF Save Changes before anything is stored: an error
-// box names the text, the three records stay as they were and the grid keeps what was typed.
+// box names the text, the row and what it takes, the three records stay as they were and the
+// grid keeps what was typed.
 TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {
     Add({Jpeg("one.jpg", "-Make=Kelvo -FNumber=4")});
     ClickThumbnail(0);
@@ -525,8 +530,9 @@ TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {
         TypeIntoCell(parts().Info.StringGrid1(), 11, bad);
         Click(parts().Info.bt_AssignExif(), kExifTab);
         ASSERT_EQ(errors.errors.size(), 1u);
-        EXPECT_EQ(errors.errors.front(),
-                  "'" + bad.toStdString() + "' is not a valid floating point value");
+        EXPECT_EQ(errors.errors.front(), "Cannot store \"" + bad.toStdString() +
+                                             "\" in \"FNumber\": it takes numbers from 0 to "
+                                             "4294967295");
         EXPECT_EQ(ViewOf(Records(0)), before);
         EXPECT_EQ(Exif(2), QStringLiteral("Changed"));
         EXPECT_EQ(Exif(11), bad);
@@ -546,6 +552,42 @@ TEST_F(MetadataCommandsTest, AnFNumberThatIsNoNumberChangesNothing) {
 
 // EXIF Save Changes of Make on real camera files: exiftool finds every other tag as it was, the
 // maker note and GPS included.
+// A value pasted into a cell's editor is taken whole, however long (a line edit cuts it at 32767
+// characters without a word); Save Changes then refuses what the field cannot hold, naming the
+// row, and stores nothing.
+TEST_F(MetadataCommandsTest, ALongPasteIsTakenWholeAndRefusedByItsRow) {
+    Add({Jpeg("one.jpg", "-Make=Kelvo -IPTC:Caption-Abstract=short")});
+    ClickThumbnail(0);
+    const RecordView before = ViewOf(Records(0));
+    const struct {
+        TStringGrid* grid;
+        int row;
+        TSpeedButton* button;
+        std::string message;
+    } cases[] = {
+        {parts().Info.StringGrid1(), 1, parts().Info.bt_AssignExif(),
+         "Cannot store the changes: with \"ImageDescription\" (70000 bytes) the EXIF data would "
+         "not fit a JPEG segment (65533 bytes) even without its thumbnail"},
+        {parts().Info.StringGrid2(), 2, parts().Info.SpeedButton14(),
+         "Cannot store \"pppppppppppppppppppppppppppppppppppppppp...\" in \"Caption/Abstract\": "
+         "it holds 70000 bytes, the most this field takes is 2000"},
+    };
+    const QString paste(70000, QLatin1Char('p'));
+    for (const auto& c : cases) {
+        TypeIntoCell(c.grid, c.row, QString());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->insert(paste);
+        EXPECT_EQ(editor->text().size(), paste.size()) << c.message;
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_EQ(errors.errors.size(), 1u) << c.message;
+        EXPECT_EQ(errors.errors[0], c.message);
+        errors.errors.clear();
+        EXPECT_EQ(c.grid->Cells(1, c.row).size(), paste.size()) << "the grid keeps what was typed";
+        EXPECT_EQ(ViewOf(Records(0)), before) << c.message;
+    }
+}
+
 TEST_F(MetadataCommandsTest, ChangingMakeKeepsEveryOtherTagOfCameraFiles) {
     if (!HaveExiftool())
         GTEST_SKIP() << "exiftool is installed by scripts/setup";

@@ -27,6 +27,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/EditorFixture.h"
 #include "tests/metadata/ExiftoolTags.h"
 #include "tests/metadata/JpegTestFiles.h"
@@ -517,12 +518,13 @@ TEST_F(NotebookCommandsTest, DamagedFileLeavesTheOpenNotebookAsItWas) {
 
 TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
     TOpenSaveGeneralForm& dialog = *program->OpenSaveGeneralForm;
+    const test::NotebookDialogPage page(dialog);
     // An empty strip saves nothing and asks nothing.
     bool dialogShown = false;
     {
         DialogAnswer answer(dialog, [&] {
             dialogShown = true;
-            dialog.bt_CancelOpen->click();
+            page.bt_CancelOpen()->click();
         });
         parts().Run(Command::SaveNotebook);
     }
@@ -531,27 +533,27 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
     AddPixels(QStringLiteral("only"), "n|");
     {
         DialogAnswer answer(dialog, [&] {
-            EXPECT_EQ(dialog.DrawPanel->Caption(), QStringLiteral("Save Notebook"));
-            EXPECT_TRUE(dialog.bt_SaveText->isVisible());
-            EXPECT_FALSE(dialog.bt_OpenText->isVisible());
-            EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
-            dialog.Edit2->setText(QStringLiteral("Album"));
-            dialog.bt_SaveText->click();
+            EXPECT_EQ(page.DrawPanel()->Caption(), QStringLiteral("Save Notebook"));
+            EXPECT_TRUE(page.bt_SaveText()->isVisible());
+            EXPECT_FALSE(page.bt_OpenText()->isVisible());
+            EXPECT_TRUE(page.ExplorerTree1()->BrowseTo(QString::fromStdString(dir.Path())));
+            page.Edit2()->setText(QStringLiteral("Album"));
+            page.bt_SaveText()->click();
         });
         parts().Run(Command::SaveNotebook);
     }
     ASSERT_TRUE(PathExists(dir.File("Album.kvb")));
-    EXPECT_EQ(dialog.NotebookName, QStringLiteral("Album"));
+    EXPECT_EQ(dialog.NotebookName(), QStringLiteral("Album"));
     EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(), QStringLiteral("Album.kvb"));
 
     AddPixels(QStringLiteral("second"));
     {
         DialogAnswer answer(dialog, [&] {
-            EXPECT_EQ(dialog.DrawPanel->Caption(), QStringLiteral("Open Notebook"));
-            EXPECT_TRUE(dialog.bt_OpenText->isVisible());
-            EXPECT_FALSE(dialog.bt_SaveText->isVisible());
-            EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
-            dialog.bt_OpenText->click();
+            EXPECT_EQ(page.DrawPanel()->Caption(), QStringLiteral("Open Notebook"));
+            EXPECT_TRUE(page.bt_OpenText()->isVisible());
+            EXPECT_FALSE(page.bt_SaveText()->isVisible());
+            EXPECT_TRUE(page.ExplorerTree1()->BrowseTo(QString::fromStdString(dir.Path())));
+            page.bt_OpenText()->click();
         });
         parts().Run(Command::OpenNotebook);
     }
@@ -561,7 +563,7 @@ TEST_F(NotebookCommandsTest, SaveAndOpenThroughTheDialog) {
 
     // Cancel changes nothing.
     {
-        DialogAnswer answer(dialog, [&] { dialog.bt_CancelOpen->click(); });
+        DialogAnswer answer(dialog, [&] { page.bt_CancelOpen()->click(); });
         parts().Run(Command::OpenNotebook);
     }
     EXPECT_EQ(Names(), (std::vector<QString>{QStringLiteral("only")}));
@@ -573,6 +575,7 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
     MessageRecorder messages;
     ScopedNotifier notifierScope(messages);
     TOpenSaveGeneralForm& dialog = *program->OpenSaveGeneralForm;
+    const test::NotebookDialogPage page(dialog);
     const std::string other = dir.File("Other.kvb");
     WriteFileBytes(other, "somebody else's notebook");
     AddPixels(QStringLiteral("only"), "n|");
@@ -581,13 +584,13 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
     bool keptOpen = false;
     {
         DialogAnswer answer(dialog, [&] {
-            ASSERT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
-            ASSERT_EQ(dialog.Edit2->text(), QStringLiteral("Other"));
+            ASSERT_TRUE(page.ExplorerTree1()->BrowseTo(QString::fromStdString(dir.Path())));
+            ASSERT_EQ(page.Edit2()->text(), QStringLiteral("Other"));
             messages.answer = false;
-            dialog.bt_SaveText->click();
+            page.bt_SaveText()->click();
             keptOpen = dialog.isVisible();
             messages.answer = true;
-            dialog.bt_SaveText->click();
+            page.bt_SaveText()->click();
         });
         parts().Run(Command::SaveNotebook);
     }
@@ -602,8 +605,8 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
     // Now it is the open notebook: saved over without a question, also after it was reopened.
     const auto saveAs = [&](const QString& name) {
         DialogAnswer answer(dialog, [&] {
-            dialog.Edit2->setText(name);
-            dialog.bt_SaveText->click();
+            page.Edit2()->setText(name);
+            page.bt_SaveText()->click();
         });
         parts().Run(Command::SaveNotebook);
     };
@@ -622,10 +625,10 @@ TEST_F(NotebookCommandsTest, SavingOverAnotherNotebookAsksFirst) {
     bool stillOpen = false;
     {
         DialogAnswer answer(dialog, [&] {
-            dialog.Edit2->setText(QStringLiteral("Other"));
-            dialog.bt_SaveText->click();
+            page.Edit2()->setText(QStringLiteral("Other"));
+            page.bt_SaveText()->click();
             stillOpen = dialog.isVisible();
-            dialog.bt_CancelOpen->click();
+            page.bt_CancelOpen()->click();
         });
         parts().Run(Command::SaveNotebook);
     }

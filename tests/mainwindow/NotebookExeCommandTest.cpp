@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "notebook/StagingText.h"
 #include "platform/base/Notifier.h"
 #include "platform/base/Paths.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/ElfStandIn.h"
 #include "tests/support/TempDir.h"
@@ -80,17 +82,25 @@ TEST_F(NotebookExeCommandTest,
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(parts().Held.ExeMode(), 0);
     EXPECT_FALSE(program->InfoForm->isVisible());
-    // The status bar names the executable and tells its size.
-    const qint64 written = static_cast<qint64>(ReadFileBytes(exe).size());
-    EXPECT_EQ(parts().Status.pn_NameNotebook()->Caption(),
-              QStringLiteral("Book.exe (%1)")
-                  .arg(QLocale::system().formattedDataSize(written, 1,
-                                                           QLocale::DataSizeTraditionalFormat)));
+    // The status bar names the executable and tells its size, in units of powers of 1000 as
+    // their names say ("kB", "MB"), to the one decimal it shows.
+    const double written = static_cast<double>(ReadFileBytes(exe).size());
+    const QString caption = parts().Status.pn_NameNotebook()->Caption();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("^Book\\.exe \\(([0-9.]+) (bytes|kB|MB)\\)$"))
+            .match(caption);
+    ASSERT_TRUE(size.hasMatch()) << caption.toStdString();
+    const double unit = size.captured(2) == QStringLiteral("MB")   ? 1e6
+                        : size.captured(2) == QStringLiteral("kB") ? 1e3
+                                                                   : 1;
+    EXPECT_NEAR(size.captured(1).toDouble() * unit, written, 0.05 * unit + 0.5)
+        << caption.toStdString();
     // The window keeps what it last showed: the command's own texts, the bar at its end.
-    EXPECT_EQ(program->InfoForm->Label1->text(), QStringLiteral("Create Notebook executable file"));
-    EXPECT_EQ(program->InfoForm->Label2->text(), QStringLiteral("Book.exe"));
-    EXPECT_EQ(program->InfoForm->ProgressBar1->Max(), 2 + 3);
-    EXPECT_EQ(program->InfoForm->ProgressBar1->Position(), 2 + 3);
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label1()->text(),
+              QStringLiteral("Create Notebook executable file"));
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).Label2()->text(), QStringLiteral("Book.exe"));
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Max(), 2 + 3);
+    EXPECT_EQ(test::ProgressPage(*program->InfoForm).ProgressBar1()->Position(), 2 + 3);
     EXPECT_TRUE(CacheLeftovers().empty());
 
     struct stat st;
@@ -269,14 +279,15 @@ TEST_F(NotebookExeCommandTest, DamagedProgramsAndAReadOnlyOutputAreRefusedBefore
 TEST_F(NotebookExeCommandTest, TheDialogListsExecutablesWhileItShowsAndCancellingWritesNothing) {
     PlacePieces(true, true);
     TOpenSaveGeneralForm& dialog = *program->OpenSaveGeneralForm;
+    const test::NotebookDialogPage page(dialog);
     int modeWhileShown = -1;
     QString extensionWhileShown, captionWhileShown;
     WhenShown(dialog, [&] {
         modeWhileShown = parts().Held.ExeMode();
         extensionWhileShown = dialog.ListedExtension();
-        captionWhileShown = dialog.DrawPanel->Caption();
-        dialog.Edit2->setText(QStringLiteral("Cancelled"));
-        dialog.bt_CancelOpenClick();
+        captionWhileShown = page.DrawPanel()->Caption();
+        page.Edit2()->setText(QStringLiteral("Cancelled"));
+        page.bt_CancelOpen()->click();
     });
     parts().Run(Command::CreateExe);
     EXPECT_EQ(modeWhileShown, 1);
@@ -294,7 +305,7 @@ TEST_F(NotebookExeCommandTest, AnEmptyStripAsksNothing) {
     bool dialogShown = false;
     WhenShown(*program->OpenSaveGeneralForm, [&] {
         dialogShown = true;
-        program->OpenSaveGeneralForm->bt_CancelOpenClick();
+        test::NotebookDialogPage(*program->OpenSaveGeneralForm).bt_CancelOpen()->click();
     });
     parts().Run(Command::CreateExe);
     QTest::qWait(50);

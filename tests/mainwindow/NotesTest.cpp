@@ -123,7 +123,7 @@ TEST_F(NotesTest, TheNotesBoxTakesEveryLetterButTheLineMark) {
     QKeyEvent several(QEvent::KeyPress, 0, Qt::NoModifier, "a|'b");
     QApplication::sendEvent(memo, &several);
     EXPECT_EQ(memo->toPlainText(), "a'b");
-    // Return, backspace and editing keys work; the box's own paste is not filtered.
+    // Return, backspace and editing keys work; the box's own paste follows the typing rule.
     memo->clear();
     Type(memo, "ab");
     QTest::keyClick(memo, Qt::Key_Backspace);
@@ -134,7 +134,7 @@ TEST_F(NotesTest, TheNotesBoxTakesEveryLetterButTheLineMark) {
     EXPECT_EQ(memo->toPlainText(), "a\n");
     QGuiApplication::clipboard()->setText("p|q");
     QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(memo->toPlainText(), "a\np|q");
+    EXPECT_EQ(memo->toPlainText(), "a\npq");
 }
 
 TEST_F(NotesTest, TheKeyFilterJudgesCharactersBeyondSixteenBitsWhole) {

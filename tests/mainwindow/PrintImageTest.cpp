@@ -5,6 +5,7 @@
 #include "codec/QtBitmap.h"
 #include "dialogs/PrintForm.h"
 #include "platform/bitmap/Geometry.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/HoverPointer.h"
 #include "tests/mainwindow/StoreFixture.h"
 #include "tests/support/CommandOutput.h"
@@ -52,24 +53,24 @@ TEST_F(PrintImageTest, EveryWayOpensThePrintWindowWithThePreviewTurnedAsShown) {
         WhenShown(printForm(), [&] {
             ++shown;
             EXPECT_FALSE(parts().Frame.ImagesPanel()->isVisible()) << "the menus close first";
-            ASSERT_EQ(printForm().ThumbView2->ImageCount(), 1);
-            EXPECT_EQ(printForm().PrintIndex, 0);
-            const QImage held = printForm().ThumbView2->Bitmap(0);
+            ASSERT_EQ(test::PrintPage(printForm()).ThumbView2()->ImageCount(), 1);
+            EXPECT_EQ(printForm().PrintIndex(), 0);
+            const QImage held = test::PrintPage(printForm()).ThumbView2()->Bitmap(0);
             EXPECT_EQ(held.size(), QSize(200, 300));
             EXPECT_EQ(held.pixelColor(100, 10), kLeftHalf);
             EXPECT_EQ(held.pixelColor(100, 290), kRightHalf);
             // Fitted to the page: 1600 wide, 2400 high, from 250, 285; red above, blue below.
-            const TRgba top = printForm().PageBitmap.PixelAt(1050, 400);
+            const TRgba top = printForm().PageBitmap().PixelAt(1050, 400);
             EXPECT_EQ(QColor(top.r, top.g, top.b), kLeftHalf);
-            const TRgba bottom = printForm().PageBitmap.PixelAt(1050, 2600);
+            const TRgba bottom = printForm().PageBitmap().PixelAt(1050, 2600);
             EXPECT_EQ(QColor(bottom.r, bottom.g, bottom.b), kRightHalf);
-            printForm().bt_Cancel->click();
+            test::PrintPage(printForm()).bt_Cancel()->click();
         });
         (this->*way)();
         QTest::qWait(10);
         EXPECT_EQ(shown, 1);
         EXPECT_FALSE(printForm().isVisible());
-        EXPECT_EQ(printForm().ThumbView2->ImageCount(), 0);
+        EXPECT_EQ(test::PrintPage(printForm()).ThumbView2()->ImageCount(), 0);
     }
     // The main window's own images are not turned.
     EXPECT_EQ(parts().Strip.ThumbView2()->Bitmap(0).size(), QSize(300, 200));
@@ -96,14 +97,14 @@ TEST_F(PrintImageTest, APhotoIsPrintedUprightByItsOrientation) {
         ++shown;
         // Orientation 8 turns the stored picture a quarter counter-clockwise: its left half
         // comes to the bottom.
-        const QImage held = printForm().ThumbView2->Bitmap(0);
+        const QImage held = test::PrintPage(printForm()).ThumbView2()->Bitmap(0);
         EXPECT_EQ(held.size(), QSize(200, 300));
         const auto near = [](QColor a, QColor b) {
             return std::abs(a.red() - b.red()) < 40 && std::abs(a.blue() - b.blue()) < 40;
         };
         EXPECT_TRUE(near(held.pixelColor(100, 10), kRightHalf));
         EXPECT_TRUE(near(held.pixelColor(100, 290), kLeftHalf));
-        printForm().bt_Cancel->click();
+        test::PrintPage(printForm()).bt_Cancel()->click();
     });
     ByMenuButton();
     QTest::qWait(10);
@@ -134,9 +135,12 @@ TEST_F(PrintImageTest, APhotoPreviewedFromAStandInIsPrintedInFullTurnedAsShown) 
     int shown = 0;
     WhenShown(printForm(), [&] {
         ++shown;
-        EXPECT_EQ(printForm().ThumbView2->Bitmap(0).convertToFormat(QImage::Format_RGB32),
+        EXPECT_EQ(test::PrintPage(printForm())
+                      .ThumbView2()
+                      ->Bitmap(0)
+                      .convertToFormat(QImage::Format_RGB32),
                   expected);
-        printForm().bt_Cancel->click();
+        test::PrintPage(printForm()).bt_Cancel()->click();
     });
     ByMenuButton();
     QTest::qWait(10);
@@ -160,7 +164,7 @@ TEST_F(PrintImageTest, AnEmptyPreviewOpensNothing) {
         QTest::qWait(20);
     }
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(printForm().ThumbView2->ImageCount(), 0);
+    EXPECT_EQ(test::PrintPage(printForm()).ThumbView2()->ImageCount(), 0);
     EXPECT_TRUE(errors.errors.empty());
 }
 

@@ -120,8 +120,8 @@ TEST(StripAloneTest, ADragAsksTheWindowAndTellsTheSelectionWhereTheShownImageWen
 using SelectionFollowersTest = StoreFixture;
 
 // A showing refills the notes box and writes the zoom label again; a move of the shown image (a
-// drop) refills the notes box, what was typed there giving way, and leaves the label alone.
-TEST_F(SelectionFollowersTest, TheNotesBoxFollowsShowingsAndMovesTheZoomLabelShowingsOnly) {
+// drop) leaves both alone, what was typed in the box staying there.
+TEST_F(SelectionFollowersTest, TheNotesBoxAndTheZoomLabelFollowShowingsNotMoves) {
     Start();
     AddImage("A", "first|");
     AddImage("B", "second|third|");
@@ -134,7 +134,7 @@ TEST_F(SelectionFollowersTest, TheNotesBoxFollowsShowingsAndMovesTheZoomLabelSho
     memo->setPlainText(QStringLiteral("typed"));
     label->clear();
     form().SelectedImage.Move(1);
-    EXPECT_EQ(memo->toPlainText(), "second\nthird\n");
+    EXPECT_EQ(memo->toPlainText(), "typed");
     EXPECT_TRUE(label->text().isEmpty());
 
     store().Select(0);

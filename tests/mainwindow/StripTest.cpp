@@ -49,7 +49,6 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
         std::vector<QString> names;
         std::vector<std::string> notes;
         int selectedAfter;
-        QString memo;
     } const cases[] = {
         {"forward onto C",
          0,
@@ -59,8 +58,7 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
          2,
          {"B", "C", "A", "D"},
          {"b|", "c1|c2|", "a|", ""},
-         2,
-         "a\n"},
+         2},
         {"backward onto B",
          3,
          3,
@@ -69,8 +67,7 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
          1,
          {"A", "D", "B", "C"},
          {"a|", "", "b|", "c1|c2|"},
-         1,
-         ""},
+         1},
         {"after the last",
          0,
          0,
@@ -79,8 +76,7 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
          0,
          {"B", "C", "D", "A"},
          {"b|", "c1|c2|", "", "a|"},
-         3,
-         "a\n"},
+         3},
         {"onto itself",
          2,
          2,
@@ -89,8 +85,7 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
          2,
          {"A", "B", "C", "D"},
          {"a|", "b|", "c1|c2|", ""},
-         2,
-         "c1\nc2\n"},
+         2},
         {"a 4-pixel move",
          0,
          0,
@@ -99,8 +94,7 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
          -4,
          {"A", "B", "C", "D"},
          {"a|", "b|", "c1|c2|", ""},
-         0,
-         "a\n"},
+         0},
         {"released outside",
          0,
          0,
@@ -109,15 +103,15 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
          0,
          {"A", "B", "C", "D"},
          {"a|", "b|", "c1|c2|", ""},
-         0,
-         "a\n"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FourImages();
         ClickThumbnail(c.selected);
         ASSERT_EQ(form().SelectedImage.Index(), c.selected);
-        // A stale memo shows whether the drop refilled it.
+        // What is typed into the notes box stays there through the drag: the image shown is the
+        // same, and so is its note.
         parts().Notes.Memo1()->setPlainText("typed");
         const QPoint from = ThumbCentre(c.source);
         QPoint to;
@@ -142,8 +136,7 @@ TEST_F(StripTest, DragToReorderMovesImagesWithTheirNotes) {
         EXPECT_EQ(parts().Strip.ThumbView1()->SelectedImage(), c.selectedAfter);
         EXPECT_EQ(parts().Strip.ThumbView2()->SelectedImage(), c.selectedAfter);
         EXPECT_EQ(form().SelectedImage.Index(), c.selectedAfter);
-        const bool moved = c.to != To::Outside && c.target >= 0;
-        EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), moved ? c.memo : QString("typed"));
+        EXPECT_EQ(parts().Notes.Memo1()->toPlainText(), QString("typed"));
         if (c.target >= 0 || c.to == To::Outside) {
             EXPECT_EQ(Frames(), (std::vector<QString>{"Frame 1", "Frame 2", "Frame 3", "Frame 4"}));
         }

@@ -5,6 +5,7 @@
 
 #include "dialogs/OpenSaveGeneralForm.h"
 #include "dialogs/SaveDialogForm.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/EditorFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -117,19 +118,20 @@ TEST_F(TypedTextTest, NotesKeepEveryTypedLetterThroughSaveAndOpen) {
 TEST_F(TypedTextTest, TheNotebookDialogsNameBoxKeepsEveryTypedLetter) {
     AddPixels(QStringLiteral("only"));
     TOpenSaveGeneralForm& dialog = *program->OpenSaveGeneralForm;
+    const test::NotebookDialogPage page(dialog);
     for (const TypedRow& row : kRows) {
         SCOPED_TRACE(row.typed);
         QString typed;
         {
             DialogAnswer answer(dialog, [&] {
-                EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
-                dialog.Edit2KeyFilter->SetText(QString());
-                dialog.Edit2->setFocus();
-                Enter(dialog.Edit2, row);
-                typed = dialog.Edit2->text();
-                dialog.bt_SaveText->click();
+                EXPECT_TRUE(page.ExplorerTree1()->BrowseTo(QString::fromStdString(dir.Path())));
+                page.Edit2KeyFilter()->SetText(QString());
+                page.Edit2()->setFocus();
+                Enter(page.Edit2(), row);
+                typed = page.Edit2()->text();
+                page.bt_SaveText()->click();
                 if (dialog.isVisible())
-                    dialog.bt_CancelOpen->click();
+                    page.bt_CancelOpen()->click();
             });
             parts().TryRun(Command::SaveNotebook);
         }
@@ -148,20 +150,21 @@ TEST_F(TypedTextTest, TheImageFileDialogsNameBoxKeepsEveryTypedLetter) {
     AddPixels(QStringLiteral("only"));
     Select(0);
     TSaveDialogForm& dialog = *program->SaveDialogForm;
+    const test::SaveDialogPage page(dialog);
     for (const TypedRow& row : kRows) {
         SCOPED_TRACE(row.typed);
         QString typed;
         {
             DialogAnswer answer(dialog, [&] {
-                EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
-                dialog.Edit2KeyFilter->SetText(QString());
-                dialog.Edit2->setFocus();
-                Enter(dialog.Edit2, row);
-                typed = dialog.Edit2->text();
-                dialog.ComboBox2->setCurrentIndex(0);  // BMP
-                QTest::mouseClick(dialog.bt_SaveImage, Qt::LeftButton);
+                EXPECT_TRUE(page.ExplorerTree1()->BrowseTo(QString::fromStdString(dir.Path())));
+                page.Edit2KeyFilter()->SetText(QString());
+                page.Edit2()->setFocus();
+                Enter(page.Edit2(), row);
+                typed = page.Edit2()->text();
+                page.ComboBox2()->setCurrentIndex(0);  // BMP
+                QTest::mouseClick(page.bt_SaveImage(), Qt::LeftButton);
                 if (dialog.isVisible())
-                    dialog.bt_CancelSaveClick();
+                    page.bt_CancelSave()->click();
             });
             parts().TryRun(Command::SaveImageAs);
         }

@@ -1,52 +1,27 @@
 // Images nobody changed leave the editor as the very bytes they came as, from every writer that
 // copies JPEG data: Save Notebook, Create EXE and Save All Images, also after the notebook was
 // opened again. An IPTC edit of one image changes that image alone.
-#include <sys/stat.h>
-
 #include <QTest>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 
-#include "mainwindow/ImageSaveCommands.h"
 #include "metadata/JpegReader.h"
-#include "notebook/NotebookExeNames.h"
 #include "platform/base/Paths.h"
-#include "tests/mainwindow/StoreFixture.h"
+#include "tests/mainwindow/EveryWriterFixture.h"
 #include "tests/metadata/ExiftoolTags.h"
 #include "tests/metadata/JpegTestFiles.h"
-#include "tests/notebook/PackBytes.h"
-#include "tests/support/ElfStandIn.h"
-#include "tests/support/TempDir.h"
 
 namespace kn::test {
 namespace {
 
+constexpr int kExifTab = 0;
 constexpr int kIptcTab = 1;
 constexpr int kKeywordsRow = 3;
-
-std::map<std::string, std::string> EntriesOf(const std::string& packBytes) {
-    std::map<std::string, std::string> entries;
-    for (auto& [name, contents] : PackEntries(packBytes))
-        entries[name] = contents;
-    return entries;
-}
-
-// The image files of a packed notebook, in image order.
-std::vector<std::string> ImagesOfPackedNotebook(const std::string& notebookBytes) {
-    const std::map<std::string, std::string> images =
-        EntriesOf(EntriesOf(notebookBytes).at("CompImage.spt"));
-    std::vector<std::string> out;
-    for (size_t i = 1; images.count(std::to_string(i) + "_Image.jpg"); ++i)
-        out.push_back(images.at(std::to_string(i) + "_Image.jpg"));
-    EXPECT_EQ(out.size(), images.size());
-    return out;
-}
-
-int32_t LengthAt(const std::string& bytes, size_t offset) {
-    int32_t value = 0;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
+constexpr int kCaptionRow = 2;
+constexpr int kMakeRow = 2;
 
 std::string ExifBytes() {
     return ExifPayload(1, 72, 1, 2, PlainJpeg(Gradient(16, 12)));
@@ -110,56 +85,12 @@ std::vector<CraftedFile> CraftedFiles() {
     };
 }
 
-class UnchangedImagesTest : public StoreFixture {
+class UnchangedImagesTest : public EveryWriterFixture {
 protected:
-    void SetUp() override { Start(); }
-
-    void Add(const std::vector<std::string>& paths) {
-        RunGuarded([&] { form().AddImageFiles(paths); });
-        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
-        ASSERT_EQ(store().Count(), static_cast<int>(paths.size()));
-    }
-
-    std::vector<std::string> SaveNotebook(const std::string& name) {
-        const std::string notebook = dir.File(name);
-        RunGuarded([&] { form().SaveNotebookTo(notebook); });
-        EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
-        return ImagesOfPackedNotebook(ReadFileBytes(notebook));
-    }
-
-    // Create EXE with stand-in programs; the images of the notebook packed into it.
-    std::vector<std::string> CreateExe(const std::string& name) {
-        WriteFileBytes(programs.File(kStubProgramName), stubBytes);
-        WriteFileBytes(programs.File(kViewerProgramName), ElfStandIn(2000, 'v', "VIEWER-END"));
-        WriteFileBytes(programs.File(kRuntimePackName), "stand-in runtime");
-        const std::string exe = dir.File(name);
-        form().BuildNotebookExe(exe, programs.Path());
-        EXPECT_TRUE(errors.errors.empty()) << errors.errors.front();
-        const std::string bytes = ReadFileBytes(exe);
-        const size_t s = stubBytes.size();
-        const int32_t k = LengthAt(bytes, s);
-        EXPECT_GT(k, 0);
-        return ImagesOfPackedNotebook(bytes.substr(s + 4, static_cast<size_t>(k)));
-    }
-
-    std::vector<std::string> SaveAll(const std::string& folderName) {
-        const std::string folder = dir.File(folderName);
-        mkdir(folder.c_str(), 0700);
-        std::vector<std::string> images;
-        for (const std::string& path : SaveAllImagesTo(store(), folder, nullptr))
-            images.push_back(ReadFileBytes(path));
-        return images;
-    }
-
     // Every writer that copies JPEG data gives back `originals` byte for byte.
     void ExpectEveryWriterKeeps(const std::vector<std::string>& originals,
                                 const std::vector<std::string>& names, const std::string& tag) {
-        const std::vector<std::pair<std::string, std::vector<std::string>>> outputs = {
-            {"Save Notebook", SaveNotebook(tag + ".kvb")},
-            {"Create EXE", CreateExe(tag + ".exe")},
-            {"Save All Images", SaveAll(tag + "-all")},
-        };
-        for (const auto& [writer, images] : outputs) {
+        for (const auto& [writer, images] : EveryWriter(tag)) {
             ASSERT_EQ(images.size(), originals.size()) << writer;
             for (size_t i = 0; i < originals.size(); ++i)
                 EXPECT_TRUE(images[i] == originals[i]) << tag << ", " << writer << ": " << names[i];
@@ -171,11 +102,6 @@ protected:
         for (int i = 0; i < store().Count(); ++i)
             ClickThumbnail(i);
     }
-
-    ScopedUserHome home;
-    TempDir dir;
-    TempDir programs;
-    const std::string stubBytes = ElfStandIn(1033, 's', "STUB-END");
 };
 
 TEST_F(UnchangedImagesTest, CraftedFilesComeBackByteForByteAndAnEditChangesOnlyItsImage) {
@@ -226,6 +152,212 @@ TEST_F(UnchangedImagesTest, CraftedFilesComeBackByteForByteAndAnEditChangesOnlyI
     DecodeJpegStream(Bytes(changed), nullptr, back, progress, headerOnly);
     ASSERT_GE(back.IptcInfo.Count(), 1);
     EXPECT_EQ(back.IptcInfo.TextOf(back.IptcInfo.FindItem(2, 25)), "pier");
+}
+
+// A small ICC profile: its header (display class, RGB against XYZ) and no tags.
+std::string IccProfileSegment() {
+    std::string profile(132, '\0');
+    profile[3] = static_cast<char>(132);
+    profile.replace(8, 4, std::string("\x02\x10\0\0", 4));  // version 2.1
+    profile.replace(12, 12, "mntrRGB XYZ ");
+    profile.replace(36, 4, "acsp");
+    return std::string("ICC_PROFILE\0\x01\x01", 14) + profile;
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// What exiftool reads of a file, one line per tag as `exiftool -a -G1 -s` prints it, without the
+// file system's, exiftool's own and the computed tags, and without the digest exiftool computes
+// of the IPTC data it reads.
+std::multiset<std::string> TagsOf(const std::string& path) {
+    std::multiset<std::string> tags;
+    std::istringstream lines(CommandOutput("exiftool -a -G1 -s " + Quoted(path)));
+    for (std::string line; std::getline(lines, line);) {
+        static const char* const skipped[] = {"[System]", "[ExifTool]", "[Composite]"};
+        if (std::any_of(std::begin(skipped), std::end(skipped),
+                        [&](const char* g) { return line.rfind(g, 0) == 0; }) ||
+            line.find(" CurrentIPTCDigest ") != std::string::npos) {
+            continue;
+        }
+        std::string squeezed;
+        for (const char c : line) {
+            if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' '))
+                squeezed.push_back(c);
+        }
+        tags.insert(squeezed);
+    }
+    return tags;
+}
+
+// The group of a tag line, "[IPTC]".
+std::string GroupOf(const std::string& line) {
+    return line.substr(0, line.find(']') + 1);
+}
+
+// A file as other programs write them: the test's picture tagged by exiftool with `arguments`,
+// then changed by `change` (segments exiftool does not write, stray bytes).
+struct OtherProgramsFile {
+    const char* name;
+    std::string arguments;
+    std::function<std::string(const std::string&)> change;
+};
+
+// Files from other programs that carry IPTC, XMP and the rest but no EXIF come back as the very
+// bytes they were through Add and Save; one edit changes only the edited dataset and its XMP
+// twin in every reading; EXIF given to them validates, with and without a thumbnail.
+TEST_F(UnchangedImagesTest, FilesFromOtherProgramsKeepEverythingTheyHold) {
+    if (CommandOutput("command -v exiftool").empty())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    const std::string longText = dir.File("long.txt");
+    WriteFileBytes(longText, std::string(70000, 'w'));
+    const auto none = [](const std::string& bytes) { return bytes; };
+    const OtherProgramsFile table[] = {
+        {"iptc_only.jpg",
+         "-IPTC:Caption-Abstract='Harbour at dawn' -IPTC:By-line=Ann "
+         "'-IPTC:CopyrightNotice=(c) Ann' -IPTC:Keywords=harbour -IPTC:Keywords=dawn",
+         none},
+        {"xmp_only.jpg",
+         "-XMP:Title=Harbour '-XMP:Description=At dawn' -XMP:Creator=Ann '-XMP:Rights=(c) Ann'",
+         none},
+        {"extended_xmp.jpg", "-XMP:Title=Harbour '-XMP:Description<=" + longText + "'", none},
+        {"iptc_latin1.jpg",
+         "'-IPTC:Caption-Abstract=Café Zürich' -IPTC:Headline=Hédline "
+         "'-IPTC:Keywords=café, größe'",
+         none},
+        {"iptc_cp1251.jpg",
+         "-charset iptc=cp1251 '-IPTC:Caption-Abstract=Съешь же ещё этих мягких булок' "
+         "-IPTC:Headline=Москва",
+         none},
+        {"iptc_utf8_unmarked.jpg",
+         "-charset iptc=UTF8 '-IPTC:Caption-Abstract=Αθήνα 東京' -IPTC:Headline=Café", none},
+        {"photoshop_resources.jpg",
+         "-Photoshop:CopyrightFlag=True -Photoshop:URL=http://example.org/ -IPTC:ObjectName=Shop",
+         none},
+        {"stray_bytes.jpg", "-IPTC:ObjectName=Stray",
+         [](const std::string& bytes) {
+             return bytes.substr(0, 2) + std::string("\xFF\x00stray bytes", 13) + bytes.substr(2);
+         }},
+        {"app0_app2_app12_com.jpg", "-Ducky:Quality=80 '-Comment=made elsewhere'",
+         [](const std::string& bytes) {
+             std::vector<Segment> segments = AppSegmentsOf(Bytes(bytes));
+             segments.insert(segments.begin() + 1, {0xE2, IccProfileSegment()});
+             return Text(WithSegments(Bytes(bytes), segments));
+         }},
+    };
+    std::vector<std::string> paths, originals, names;
+    for (const OtherProgramsFile& file : table) {
+        const std::string path = dir.File(file.name);
+        WriteFileBytes(path, Picture(1));
+        ASSERT_EQ(CommandOutput("exiftool -q -q -overwrite_original " + file.arguments + " " +
+                                Quoted(path) + " 2>&1"),
+                  "")
+            << file.name;
+        WriteFileBytes(path, file.change(ReadFileBytes(path)));
+        ASSERT_EQ(ExifBase(ReadFileBytes(path)), 0u) << file.name << " holds no EXIF";
+        paths.push_back(path);
+        originals.push_back(ReadFileBytes(path));
+        names.push_back(file.name);
+    }
+    Add(paths);
+    // Each shows an EXIF record in its grid and its EXIF thumbnail in the strip; its IPTC is in
+    // its grid.
+    for (int i = 0; i < store().Count(); ++i) {
+        EXPECT_TRUE(store().Params(i).HasExif) << names[i];
+        EXPECT_TRUE(store().Params(i).ExifThumbnail) << names[i];
+    }
+    ViewEveryImage();
+    ClickThumbnail(0);
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(1, 2), "Harbour at dawn");
+    ClickThumbnail(3);
+    EXPECT_EQ(parts().Info.StringGrid2()->Cells(1, 2), "Café Zürich");
+    ExpectEveryWriterKeeps(originals, names, "added");
+
+    const auto saved = [&](const std::string& tag, size_t i) {
+        const std::string path = dir.File(tag + "-" + names[i]);
+        WriteFileBytes(path, SaveNotebook(tag + ".kvb").at(i));
+        return path;
+    };
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::multiset<std::string> before = TagsOf(paths[i]);
+        const std::set<std::string> warnings = ExiftoolWarnings(paths[i]);
+
+        // The caption, through the IPTC grid: only it and its XMP twin change.
+        ClickThumbnail(static_cast<int>(i));
+        parts().Info.PageControl1()->setCurrentIndex(kIptcTab);
+        parts().Info.StringGrid2()->SetCells(1, kCaptionRow, QStringLiteral("Edited; caption"));
+        QTest::mouseClick(parts().Info.SpeedButton14(), Qt::LeftButton);
+        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+        const std::string iptcEdited = saved("iptc", i);
+        const std::multiset<std::string> afterIptc = TagsOf(iptcEdited);
+        for (const std::string& line : Difference(before, afterIptc))
+            EXPECT_TRUE(line.starts_with("[IPTC] Caption-Abstract :") ||
+                        line.starts_with("[XMP-dc] Description :"))
+                << "lost: " << line;
+        for (const std::string& line : Difference(afterIptc, before))
+            EXPECT_TRUE(line == "[IPTC] Caption-Abstract : Edited; caption" ||
+                        line == "[XMP-dc] Description : Edited; caption")
+                << "gained: " << line;
+        EXPECT_EQ(afterIptc.count("[IPTC] Caption-Abstract : Edited; caption"), 1u);
+        for (const std::string& w : ExiftoolWarnings(iptcEdited))
+            EXPECT_TRUE(warnings.count(w)) << "new warning: " << w;
+
+        // The camera's make, through the EXIF grid: an EXIF block joins the file's segments,
+        // which stay as they were. The last file's EXIF is cleared first and given no new
+        // thumbnail, so that its block has none.
+        const bool thumbnail = i + 1 < paths.size();
+        parts().Info.PageControl1()->setCurrentIndex(kExifTab);
+        if (!thumbnail) {
+            QTest::mouseClick(parts().Info.bt_ClearExif(), Qt::LeftButton);
+            ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+        }
+        parts().Info.cb_AddThumbnail()->setChecked(thumbnail);
+        parts().Info.StringGrid1()->SetCells(1, kMakeRow, QStringLiteral("Kelvo"));
+        QTest::mouseClick(parts().Info.bt_AssignExif(), Qt::LeftButton);
+        ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+        const std::string exifEdited = saved("exif", i);
+        const std::multiset<std::string> afterExif = TagsOf(exifEdited);
+        const std::set<std::string> exifGroups = {"[IFD0]", "[ExifIFD]", "[IFD1]"};
+        for (const std::string& line : Difference(afterIptc, afterExif))
+            EXPECT_TRUE(exifGroups.count(GroupOf(line))) << "lost: " << line;
+        for (const std::string& line : Difference(afterExif, afterIptc))
+            EXPECT_TRUE(exifGroups.count(GroupOf(line)) ||
+                        line.starts_with("[File] ExifByteOrder :"))
+                << "gained: " << line;
+        EXPECT_EQ(afterExif.count("[IFD0] Make : Kelvo"), 1u);
+        EXPECT_EQ(afterExif.count("[IFD1] Compression : JPEG (old-style)"), thumbnail ? 1u : 0u);
+        for (const std::string& w : ExiftoolWarnings(exifEdited))
+            EXPECT_TRUE(warnings.count(w)) << "new warning: " << w;
+    }
+    parts().Info.cb_AddThumbnail()->setChecked(true);
+}
+
+// The EXIF made for pictures that are encoded anew (an image file of another format, a pasted
+// picture) has every tag EXIF requires of a JPEG: the saved images validate.
+TEST_F(UnchangedImagesTest, ExifMadeForEncodedPicturesValidates) {
+    if (CommandOutput("command -v exiftool").empty())
+        GTEST_SKIP() << "exiftool is installed by scripts/setup";
+    const std::string png = dir.File("drawing.png");
+    ASSERT_TRUE(Filled(300, 200, Qt::darkCyan).save(QString::fromStdString(png), "PNG"));
+    Add({png});
+    RunGuarded([&] { form().PasteImage(Filled(120, 90, Qt::darkRed)); });
+    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    const std::vector<std::string> images = SaveNotebook("made.kvb");
+    ASSERT_EQ(images.size(), 2u);
+    const char* const sizes[] = {"300 200", "120 90"};
+    for (size_t i = 0; i < images.size(); ++i) {
+        const std::string path = dir.File("made-" + std::to_string(i) + ".jpg");
+        WriteFileBytes(path, images[i]);
+        EXPECT_EQ(CommandOutput("exiftool -q -q -s2 -validate -warning -error " + Quoted(path)),
+                  "Validate: OK\n")
+            << i;
+        EXPECT_EQ(CommandOutput("exiftool -q -q -s3 -n -ExifVersion " + Quoted(path)), "0230\n");
+        EXPECT_EQ(CommandOutput("exiftool -q -q -s3 -n -ExifImageWidth -ExifImageHeight -sep ' ' " +
+                                Quoted(path) + " | paste -sd' '"),
+                  std::string(sizes[i]) + "\n");
+    }
 }
 
 // The committed camera and phone files, added and then opened from the saved notebook: every

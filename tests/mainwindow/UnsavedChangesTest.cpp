@@ -7,6 +7,7 @@
 
 #include "dialogs/OpenSaveGeneralForm.h"
 #include "platform/base/Error.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/EditorFixture.h"
 #include "tests/notebook/PackBytes.h"
 #include "tests/support/TempDir.h"
@@ -95,12 +96,13 @@ protected:
                 return;
             }
             TOpenSaveGeneralForm& dialog = *program->OpenSaveGeneralForm;
+            const test::NotebookDialogPage page(dialog);
             if (modal == &dialog) {
-                dialogs.push_back(dialog.DrawPanel->Caption());
+                dialogs.push_back(page.DrawPanel()->Caption());
                 if (notebookDialog)
                     notebookDialog(dialog);
                 else
-                    dialog.bt_CancelOpen->click();
+                    page.bt_CancelOpen()->click();
             }
         });
         poll.start(5);
@@ -191,13 +193,14 @@ TEST_F(UnsavedChangesTest, SaveOfANotebookWithoutAFileGoesThroughTheSaveDialog) 
             questions.clear();
             dialogs.clear();
             notebookDialog = [&](TOpenSaveGeneralForm& dialog) {
-                if (dialog.DrawPanel->Caption() != "Save Notebook" || !saveInDialog) {
-                    dialog.bt_CancelOpen->click();
+                const test::NotebookDialogPage page(dialog);
+                if (page.DrawPanel()->Caption() != "Save Notebook" || !saveInDialog) {
+                    page.bt_CancelOpen()->click();
                     return;
                 }
-                EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(QString::fromStdString(dir.Path())));
-                dialog.Edit2->setText(QStringLiteral("fresh"));
-                dialog.bt_SaveText->click();
+                EXPECT_TRUE(page.ExplorerTree1()->BrowseTo(QString::fromStdString(dir.Path())));
+                page.Edit2()->setText(QStringLiteral("fresh"));
+                page.bt_SaveText()->click();
             };
             const bool wentOn = Run(command, TSaveAnswer::Save);
             EXPECT_EQ(questions, (std::vector<QString>{QStringLiteral(

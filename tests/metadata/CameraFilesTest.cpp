@@ -136,6 +136,11 @@ TEST_F(CameraFiles, AnEditChangesOnlyTheEditedTag) {
         {"Make edited", [](TImageParams& p) { p.Make += " edited"; }, "[IFD0] Make: ", nullptr},
         {"Artist added", [](TImageParams& p) { p.Artist = "Kelvo Notebook tester"; },
          "[IFD0] Artist: ", "Kelvo Notebook tester"},
+        {"DateTimeOriginal edited",
+         [](TImageParams& p) { p.DateTimeOriginal = "2001:02:03 04:05:06"; },
+         "[ExifIFD] DateTimeOriginal: ", "2001:02:03 04:05:06"},
+        {"ExifVersion edited", [](TImageParams& p) { p.ExifVersion = "0232"; },
+         "[ExifIFD] ExifVersion: ", "0232"},
     };
     for (const std::string& name : files_) {
         const std::vector<uint8_t> original = ReadFixture(name);
@@ -145,10 +150,16 @@ TEST_F(CameraFiles, AnEditChangesOnlyTheEditedTag) {
             continue;
         }
         const auto before = ExiftoolTags(kCameraFolder + "/" + name);
+        const auto warningsBefore = test::ExiftoolWarnings(kCameraFolder + "/" + name);
         for (const Row& row : rows) {
             SCOPED_TRACE(name + ": " + row.what);
             const std::vector<uint8_t> saved = Save(original, row.edit);
-            const auto after = ExiftoolTags(Write("edited_" + name, saved));
+            const std::string path = Write("edited_" + name, saved);
+            const auto after = ExiftoolTags(path);
+            // What we wrote validates as well as the camera's file did.
+            for (const std::string& warning : test::ExiftoolWarnings(path)) {
+                EXPECT_TRUE(warningsBefore.count(warning)) << "new warning: " << warning;
+            }
             const auto notEdited = [&row](const std::string& line) {
                 return !StartsWith(line, row.tag);
             };
@@ -163,6 +174,23 @@ TEST_F(CameraFiles, AnEditChangesOnlyTheEditedTag) {
             }
             added.erase(std::remove_if(added.begin(), added.end(), std::not_fn(notEdited)),
                         added.end());
+            // A file without an EXIF directory that gets one gets what EXIF requires in it.
+            const bool hadExifDirectory =
+                std::any_of(before.begin(), before.end(),
+                            [](const std::string& line) { return StartsWith(line, "[ExifIFD]"); });
+            if (!hadExifDirectory) {
+                const auto required = [](const std::string& line) {
+                    for (const char* tag :
+                         {"ExifVersion:", "ComponentsConfiguration:", "FlashpixVersion:",
+                          "ColorSpace:", "ExifImageWidth:", "ExifImageHeight:"}) {
+                        if (StartsWith(line, std::string("[ExifIFD] ") + tag)) {
+                            return true;
+                        }
+                    }
+                    return false;
+                };
+                added.erase(std::remove_if(added.begin(), added.end(), required), added.end());
+            }
             EXPECT_EQ(lost, std::vector<std::string>{}) << "lost or changed:" << Lines(lost);
             EXPECT_EQ(added, std::vector<std::string>{}) << "added or changed:" << Lines(added);
             EXPECT_TRUE(Save(saved) == saved) << "a second save differs";

@@ -190,28 +190,24 @@ TEST(ExifBlock, ThumbnailDirectory) {
     params.ExifThumbnail = std::make_unique<TImageBitmap>(std::move(red));
     const std::vector<uint8_t> block = Build(params, false);
     test::WrittenTiff tiff(block);
-    const std::vector<uint16_t> tags = {254, 256, 257, 258, 259, 262, 273, 277, 278,
-                                        279, 282, 283, 296, 512, 513, 514, 530};
+    // As EXIF has a JPEG thumbnail's directory: no strip, size or colour tags, which readers
+    // take for a picture of another kind, and the resolution EXIF asks for there.
+    const std::vector<uint16_t> tags = {259, 282, 283, 296, 513, 514};
     EXPECT_EQ(tiff.Tags(tiff.ifd1), tags);
     const auto& d = tiff.ifd1;
-    EXPECT_EQ(ReadTiffInteger(d, 256, 0), 160);
-    EXPECT_EQ(ReadTiffInteger(d, 257, 0), 120);
     EXPECT_EQ(ReadTiffInteger(d, 259, 0), 6);
-    EXPECT_EQ(ReadTiffInteger(d, 262, 0), 6);
-    EXPECT_EQ(ReadTiffIntegerItem(d, 258, 2, 0), 8);
-    EXPECT_EQ(ReadTiffIntegerItem(d, 530, 1, 0), 2);
-    EXPECT_EQ(ReadTiffRational(d, 282, -1), 0);
+    EXPECT_EQ(ReadTiffRational(d, 282, -1), 72);
+    EXPECT_EQ(ReadTiffRational(d, 283, -1), 72);
+    EXPECT_EQ(ReadTiffInteger(d, 296, 0), 2);
     const uint32_t jpegAt = ReadTiffInteger(d, 513, 0);
     const uint32_t jpegLength = ReadTiffInteger(d, 514, 0);
-    const uint32_t scanAt = ReadTiffInteger(d, 273, 0);
     EXPECT_EQ(jpegAt % 2, 0u);
-    EXPECT_GT(jpegAt, tiff.Entry(d, 258)->Value);
+    EXPECT_GT(jpegAt, tiff.Entry(d, 283)->Value);
     ASSERT_LE(jpegAt + jpegLength, block.size());
     EXPECT_EQ(block[jpegAt], 0xFF);
     EXPECT_EQ(block[jpegAt + 1], 0xD8);
-    EXPECT_EQ(block[scanAt], 0xFF);
-    EXPECT_EQ(block[scanAt + 1], 0xDA);
-    EXPECT_EQ(ReadTiffInteger(d, 279, 0), static_cast<int32_t>(jpegAt + jpegLength - scanAt));
+    EXPECT_EQ(block[jpegAt + jpegLength - 2], 0xFF);
+    EXPECT_EQ(block[jpegAt + jpegLength - 1], 0xD9);
     // IFD1 follows its JPEG data.
     EXPECT_GE(tiff.ifd0Next, jpegAt + jpegLength);
 
@@ -300,7 +296,9 @@ TEST(ExifBlock, WithoutExifTheDescriptionAndResolution) {
     EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 10),
               (std::vector<uint8_t>{0x45, 0x78, 0x69, 0x66, 0, 0, 0x49, 0x49, 0x2A, 0}));
     test::WrittenTiff tiff(TiffPart(block));
-    EXPECT_EQ(tiff.Tags(tiff.ifd0), (std::vector<uint16_t>{270, 282, 283, 296}));
+    // A JPEG's block also says how its chroma is sited, which EXIF requires of it.
+    EXPECT_EQ(tiff.Tags(tiff.ifd0), (std::vector<uint16_t>{270, 282, 283, 296, 531}));
+    EXPECT_EQ(ReadTiffInteger(tiff.ifd0, 531, 0), 1);
     EXPECT_EQ(ReadTiffRational(tiff.ifd0, 282, 0), 150);
     EXPECT_EQ(ReadTiffRational(tiff.ifd0, 283, 0), 96);
 }

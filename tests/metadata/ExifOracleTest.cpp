@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -144,6 +145,7 @@ const std::map<std::string, Expected>& CommonExpectations() {
         {"FNumber", V{2.8}},
         {"ExposureProgram", V{2}},
         {"ExifVersion", "0230"},
+        {"ComponentsConfiguration", V{1, 2, 3, 0}},
         {"DateTimeOriginal", "2024:05:06 07:08:09"},
         {"BrightnessValue", V{-1.25}},
         {"MeteringMode", V{5}},
@@ -239,31 +241,30 @@ TEST_F(ExifOracle, ExiftoolReadsWhatWeMeant) {
         EXPECT_TRUE(seen.count(row.first)) << "not reported: " << row.first;
     }
 
-    // The thumbnail directory.
-    EXPECT_NE(out.find("-IFD1:ImageWidth=160\n"), std::string::npos);
-    EXPECT_NE(out.find("-IFD1:ImageHeight=120\n"), std::string::npos);
+    // The thumbnail directory: a JPEG with the resolution EXIF asks for there.
     EXPECT_NE(out.find("-IFD1:Compression=6\n"), std::string::npos);
+    EXPECT_NE(out.find("-IFD1:XResolution=72\n"), std::string::npos);
+    EXPECT_NE(out.find("-IFD1:YResolution=72\n"), std::string::npos);
+    EXPECT_NE(out.find("-IFD1:ResolutionUnit=2\n"), std::string::npos);
     const std::string thumbnail = RunCommand("exiftool -b -ThumbnailImage '" + path_ + "'");
     ASSERT_GE(thumbnail.size(), 4u);
     EXPECT_EQ(thumbnail.substr(0, 2), "\xFF\xD8");
 }
 
-// What exiftool's validation may still say: tags that the writer never writes, and forms that
-// the writer keeps on purpose because stored files and our reader rely on them.
-TEST_F(ExifOracle, ExiftoolValidationWarnsOnlyAboutKnownForms) {
+// What exiftool's validation may still say: the record's rating stands in IFD0, where the
+// programs that write it put it, and exiftool calls that non-standard.
+TEST_F(ExifOracle, ExiftoolValidationWarnsOnlyAboutTheRatingsPlace) {
     const std::string allowed[] = {
-        "Missing required JPEG ExifIFD tag 0x9101 ComponentsConfiguration",
         "[minor] Non-standard IFD0 tag 0x4746 Rating",
-        "Non-standard format (string) for ExifIFD 0x9000 ExifVersion",
-        "Non-standard format (string) for ExifIFD 0xa000 FlashpixVersion",
-        "is not allowed in JPEG",  // the strip tags of the thumbnail directory
     };
     const std::string out = RunCommand("exiftool -validate -warning -a -s3 '" + path_ + "'");
     std::istringstream lines(out);
     std::string line;
     int warnings = 0;
     while (std::getline(lines, line)) {
-        if (line.empty() || line.find("Warnings") != std::string::npos) {
+        // The count of warnings comes first.
+        if (line.empty() || (std::isdigit(static_cast<unsigned char>(line[0])) &&
+                             line.find(" Warning") != std::string::npos)) {
             continue;
         }
         ++warnings;
@@ -291,7 +292,9 @@ TEST_F(ExifOracle, Exiv2ReadsWhatWeMeant) {
         {"MaxApertureValue", V{2.8}},
         {"ExposureBiasValue", V{-0.3333333333}},
         {"SubSecTimeOriginal", "42"},
-        {"FlashpixVersion", "0100"},
+        // exiv2 shows the versions, of type UNDEFINED as EXIF has them, as their bytes.
+        {"ExifVersion", V{48, 50, 51, 48}},
+        {"FlashpixVersion", V{48, 49, 48, 48}},
         {"PixelXDimension", V{4000}},
         {"PixelYDimension", V{3000}},
         {"FocalLengthIn35mmFilm", V{52}},
@@ -346,7 +349,9 @@ TEST_F(ExifOracle, Exiv2ReadsWhatWeMeant) {
     for (const auto& row : rows) {
         EXPECT_TRUE(seen.count(row.first)) << "not reported: " << row.first;
     }
-    EXPECT_NE(out.find("Exif.Thumbnail.ImageWidth"), std::string::npos);
+    EXPECT_NE(out.find("Exif.Thumbnail.JPEGInterchangeFormat "), std::string::npos);
+    EXPECT_NE(out.find("Exif.Thumbnail.XResolution                    72/1\n"), std::string::npos)
+        << out;
 }
 
 }  // namespace

@@ -30,24 +30,26 @@ TEST(ExifWriting, SmallestRecordByteForByte) {
     std::vector<uint8_t> block;
     ASSERT_TRUE(BuildExifBlock(params, block, true));
     const std::vector<uint8_t> expected = {
-        'E',  'x',  'i', 'f', 0,  0,                          // prefix
-        'I',  'I',  42,  0,   26, 0, 0, 0,                    // header, IFD0 at 26
-        1,    0,                                              // EXIF directory at 8
-        0x00, 0x90, 2,   0,   0,  0, 0, 0, 0,   0,   0,   0,  // 36864, ASCII, count 0
-        0,    0,    0,   0,                                   // no next directory
-        4,    0,                                              // IFD0
-        0x0F, 0x01, 2,   0,   3,  0, 0, 0, 'a', 'b', 'c', 0,  // 271 Make, in the entry
-        0x12, 0x01, 3,   0,   1,  0, 0, 0, 1,   0,   0,   0,  // 274 Orientation 1
-        0x28, 0x01, 3,   0,   1,  0, 0, 0, 2,   0,   0,   0,  // 296 ResolutionUnit 2
-        0x69, 0x87, 4,   0,   1,  0, 0, 0, 8,   0,   0,   0,  // 34665 EXIF pointer
-        0,    0,    0,   0,                                   // no IFD1
+        'E',  'x',  'i', 'f', 0,  0,                            // prefix
+        'I',  'I',  42,  0,   38, 0, 0, 0,                      // header, IFD0 at 38
+        2,    0,                                                // EXIF directory at 8
+        0x00, 0x90, 7,   0,   4,  0, 0, 0, '0', '2', '3', '0',  // 36864, UNDEFINED, the default
+        0x01, 0x91, 7,   0,   4,  0, 0, 0, 1,   2,   3,   0,    // 37121 ComponentsConfiguration
+        0,    0,    0,   0,                                     // no next directory
+        4,    0,                                                // IFD0
+        0x0F, 0x01, 2,   0,   3,  0, 0, 0, 'a', 'b', 'c', 0,    // 271 Make, in the entry
+        0x12, 0x01, 3,   0,   1,  0, 0, 0, 1,   0,   0,   0,    // 274 Orientation 1
+        0x28, 0x01, 3,   0,   1,  0, 0, 0, 2,   0,   0,   0,    // 296 ResolutionUnit 2
+        0x69, 0x87, 4,   0,   1,  0, 0, 0, 8,   0,   0,   0,    // 34665 EXIF pointer
+        0,    0,    0,   0,                                     // no IFD1
     };
     EXPECT_EQ(block, expected);
 
-    params.ExifVersion = "0230";
+    params.ExifVersion = "0221";
     test::WrittenTiff tiff(BuildTiff(params));
-    EXPECT_EQ(tiff.Tags(tiff.exif), std::vector<uint16_t>{36864});
+    EXPECT_EQ(tiff.Tags(tiff.exif), (std::vector<uint16_t>{36864, 37121}));
     EXPECT_EQ(tiff.Entry(tiff.exif, 36864)->Count, 4u);
+    EXPECT_EQ(tiff.Entry(tiff.exif, 36864)->Value, 0x31323230u);  // "0221" in the entry
 }
 
 using RecordSetup = std::function<void(TImageParams&)>;
@@ -127,10 +129,10 @@ TEST(ExifWriting, WhichTagsAreWrittenWhen) {
         {"scene type", [](auto& p) { p.SetSceneType(1); }, Dir::Exif, 41729, true, kTiffUndefined,
          1, 1},
         {"typed version too long for the entry", [](auto& p) { p.ExifVersion = "02300"; },
-         Dir::Exif, 36864, true, kTiffAscii, 5},
+         Dir::Exif, 36864, true, kTiffUndefined, 5},
         {"FlashPix version empty", [](auto&) {}, Dir::Exif, 40960, false},
         {"FlashPix version", [](auto& p) { p.FlashPixVersion = "0100"; }, Dir::Exif, 40960, true,
-         kTiffAscii, 4},
+         kTiffUndefined, 4},
         {"exposure mode -1", [](auto& p) { p.ExposureMode = -1; }, Dir::Exif, 41986, false},
         {"exposure mode 0", [](auto& p) { p.ExposureMode = 0; }, Dir::Exif, 41986, true, kTiffShort,
          1, 0},

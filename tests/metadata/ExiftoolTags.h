@@ -90,6 +90,22 @@ inline std::multiset<std::string> ExiftoolTags(const std::string& path) {
     return tags;
 }
 
+// The warnings and errors of exiftool's validation of a file, one per line.
+inline std::set<std::string> ExiftoolWarnings(const std::string& path) {
+    std::set<std::string> warnings;
+    std::istringstream lines(
+        CommandOutput("exiftool -validate -warning -error -a -s3 '" + path + "' 2>&1"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        // The count of warnings, and the verdict when there is none.
+        const bool count = !line.empty() && line[0] >= '0' && line[0] <= '9';
+        if (!line.empty() && !count && line != "OK") {
+            warnings.insert(line);
+        }
+    }
+    return warnings;
+}
+
 inline std::multiset<std::string> Exiv2Tags(const std::string& path) {
     std::multiset<std::string> tags;
     std::istringstream lines(CommandOutput("exiv2 -q -pa '" + path + "' 2>/dev/null"));

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "metadata/ExifBlock.h"
+#include "metadata/ExifOrigin.h"
 #include "metadata/JpegReader.h"
 #include "metadata/JpegWriter.h"
 #include "tests/metadata/JpegTestFiles.h"
@@ -147,6 +150,72 @@ TEST(JpegMetadataUnchangedTest, SegmentsInAnyOrder) {
             params.Make = "Completed";
             EXPECT_FALSE(JpegMetadataUnchanged(params, jpeg));
         }
+    }
+}
+
+// EXIF made for a file that has none (for the grids and the strip) changes nothing while nobody
+// edits it: the file is kept as it is, and a rewrite for another edit leaves the EXIF out; once
+// one of its parts is edited it is a change, and a rewrite writes it beside the file's segments.
+TEST(JpegMetadataUnchangedTest, MadeExifCountsOnlyOnceEdited) {
+    const std::vector<Segment> segments = {
+        {0xE0, Jfif(1, 72, 72)},
+        {0xED, Photoshop(PhotoshopResource(0x0404, IptcData({{120, "caption"}})))},
+        {0xE1, Xmp(kPacket)},
+        {0xFE, "a comment"}};
+    const std::vector<uint8_t> jpeg = JpegWith(segments);
+    const struct {
+        const char* what;
+        std::function<void(TImageParams&)> edit;
+        bool exifWritten;
+    } rows[] = {
+        {"the IPTC list", [](TImageParams& p) { p.IptcInfo.AddText(2, 90, "Oslo"); }, false},
+        {"an EXIF field", [](TImageParams& p) { p.Make = "Kelvo"; }, true},
+        {"the thumbnail",
+         [](TImageParams& p) { p.ExifThumbnail = std::make_unique<TImageBitmap>(Gradient(16, 8)); },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TImageParams params;
+        Load(jpeg, params);
+        ASSERT_FALSE(params.HasExif);
+        GiveNewExif(params, 32, 24);
+        params.ExifThumbnail = std::make_unique<TImageBitmap>(Gradient(16, 12));
+        RememberMadeExif(params);
+        EXPECT_TRUE(MadeExifUnedited(params));
+        EXPECT_TRUE(JpegMetadataUnchanged(params, jpeg));
+        // A copy, as the notebook's saves make one, is unchanged too.
+        TImageParams copy;
+        copy.CopyAllFrom(params);
+        EXPECT_TRUE(JpegMetadataUnchanged(copy, jpeg));
+
+        row.edit(params);
+        EXPECT_FALSE(JpegMetadataUnchanged(params, jpeg));
+        std::vector<uint8_t> out;
+        TVectorSink sink(out);
+        RewriteJpegSegments(jpeg, params, sink);
+        std::vector<Segment> written = test::AppSegmentsOf(out);
+        const bool exif = std::any_of(written.begin(), written.end(), [](const Segment& w) {
+            return w.marker == 0xE1 && w.payload.rfind("Exif", 0) == 0;
+        });
+        EXPECT_EQ(exif, row.exifWritten);
+        // The file's own segments are all there as they were, but an edited IPTC segment.
+        for (const Segment& s : segments) {
+            if (s.marker != 0xED)
+                EXPECT_NE(std::find(written.begin(), written.end(), s), written.end()) << s;
+        }
+        // A picture encoded anew gets the made EXIF whether edited or not.
+        TImageParams encoded;
+        Load(jpeg, encoded);
+        GiveNewExif(encoded, 32, 24);
+        RememberMadeExif(encoded);
+        std::vector<uint8_t> anew;
+        TVectorSink anewSink(anew);
+        SaveJpegToSink(anewSink, Gradient(32, 24), encoded);
+        TImageParams back;
+        Load(anew, back);
+        EXPECT_TRUE(back.HasExif);
+        EXPECT_EQ(back.ExifVersion, "0230");
     }
 }
 

@@ -68,6 +68,16 @@ std::vector<uint8_t> Save(const TImageBitmap& bitmap, TImageParams& params) {
     return out;
 }
 
+// The picture written with the record's settings and read back.
+TImageBitmap WrittenAndRead(const TImageBitmap& bitmap, TImageParams& params) {
+    const std::vector<uint8_t> jpeg = Save(bitmap, params);
+    TImageParams back;
+    TProgressRecord progress;
+    TImageBitmap decoded;
+    DecodeJpegStream(jpeg, &decoded, back, progress);
+    return decoded;
+}
+
 TEST(JpegWriterTest, EncoderSettingsTable) {
     const TImageBitmap bitmap = Gradient(32, 32);
     struct Case {
@@ -428,16 +438,46 @@ TEST(JpegWriterTest, RgbaAndCmykPixelsSurviveTheRoundTrip) {
         params.JpegColorSpace = colorSpace;
         params.JpegQuality = 100;
         params.JpegChromaSubsampling = 2;
-        const std::vector<uint8_t> jpeg = Save(rgba, params);
-        TImageParams back;
-        TProgressRecord progress;
-        TImageBitmap decoded;
-        DecodeJpegStream(jpeg, &decoded, back, progress);
+        const TImageBitmap decoded = WrittenAndRead(rgba, params);
         const TRgba p = decoded.PixelAt(12, 6);
         const TRgba q = rgba.PixelAt(12, 6);
         EXPECT_NEAR(p.r, q.r, 6) << colorSpace;
         EXPECT_NEAR(p.g, q.g, 6) << colorSpace;
         EXPECT_NEAR(p.b, q.b, 6) << colorSpace;
+    }
+}
+
+// JPEG holds no alpha: a transparent picture is written as it looks on white, whatever colour
+// lies under its transparent pixels, in every colour model the writer makes.
+TEST(JpegWriterTest, APictureWithAlphaIsWrittenOverWhite) {
+    const struct {
+        const char* what;
+        TRgba pixel;
+        TRgba onWhite;
+    } rows[] = {
+        {"opaque", {200, 40, 40, 255}, {200, 40, 40, 255}},
+        {"half transparent", {20, 60, 230, 128}, {137, 157, 242, 255}},
+        {"a quarter", {40, 40, 40, 64}, {201, 201, 201, 255}},
+        {"transparent over green", {0, 160, 0, 0}, {255, 255, 255, 255}},
+        {"transparent over black", {0, 0, 0, 0}, {255, 255, 255, 255}},
+    };
+    for (const auto& row : rows) {
+        TImageBitmap picture(16, 16, TPixelFormat::Rgba32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                picture.SetPixel(x, y, row.pixel);
+        for (int colorSpace : {0, 2, 3}) {
+            SCOPED_TRACE(std::string(row.what) + ", colour model " + std::to_string(colorSpace));
+            TImageParams params;
+            params.JpegColorSpace = colorSpace;
+            params.JpegQuality = 100;
+            const TImageBitmap decoded = WrittenAndRead(picture, params);
+            ASSERT_EQ(decoded.Width(), 16);
+            const TRgba p = decoded.PixelAt(8, 8);
+            EXPECT_NEAR(p.r, row.onWhite.r, 3);
+            EXPECT_NEAR(p.g, row.onWhite.g, 3);
+            EXPECT_NEAR(p.b, row.onWhite.b, 3);
+        }
     }
 }
 

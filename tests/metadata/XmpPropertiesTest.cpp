@@ -135,6 +135,44 @@ TEST(XmpProperties, PropertiesAreKnownByTheirNamespace) {
               "</r:Description></r:RDF>");
 }
 
+// A property whose twin on the other side still holds a value stays: the IPTC caption and
+// by-line keep dc:description and dc:creator through Clear Exif, the EXIF copyright keeps
+// dc:rights through Clear IPTC; the properties only the cleared side had go.
+TEST(XmpTwins, ClearingKeepsWhatTheOtherSideStillHolds) {
+    const TXmpPropertyName description{kXmpDcNamespace, "description"};
+    const TXmpPropertyName creator{kXmpDcNamespace, "creator"};
+    const TXmpPropertyName rights{kXmpDcNamespace, "rights"};
+    const TXmpPropertyName tiffDescription{kXmpTiffNamespace, "ImageDescription"};
+    const std::string packet = Packet(
+        "\n    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"",
+        "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">bay</rdf:li></rdf:Alt>"
+        "</dc:description>\n<dc:creator><rdf:Seq><rdf:li>me</rdf:li></rdf:Seq></dc:creator>\n"
+        "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">(c) me</rdf:li></rdf:Alt>"
+        "</dc:rights>\n<tiff:ImageDescription>bay</tiff:ImageDescription>\n");
+
+    // Clear Exif: the caption (2:120) and by-line (2:80) remain in IPTC, no copyright does.
+    TImageParams exifCleared;
+    exifCleared.XmpPacket = packet;
+    exifCleared.IptcInfo.AddText(2, 120, "bay");
+    exifCleared.IptcInfo.AddText(2, 80, "me");
+    ClearExifXmpTwins(exifCleared);
+    EXPECT_EQ(ReadXmpProperty(exifCleared.XmpPacket, description), Values{"bay"});
+    EXPECT_EQ(ReadXmpProperty(exifCleared.XmpPacket, creator), Values{"me"});
+    EXPECT_FALSE(ReadXmpProperty(exifCleared.XmpPacket, rights));
+    EXPECT_FALSE(ReadXmpProperty(exifCleared.XmpPacket, tiffDescription));
+
+    // Clear IPTC: the EXIF copyright remains; the description and artist are empty in EXIF.
+    TImageParams iptcCleared;
+    iptcCleared.XmpPacket = packet;
+    iptcCleared.HasExif = true;
+    iptcCleared.Copyright = "(c) me";
+    ClearIptcXmpTwins(iptcCleared);
+    EXPECT_EQ(ReadXmpProperty(iptcCleared.XmpPacket, rights), Values{"(c) me"});
+    EXPECT_FALSE(ReadXmpProperty(iptcCleared.XmpPacket, description));
+    EXPECT_FALSE(ReadXmpProperty(iptcCleared.XmpPacket, creator));
+    EXPECT_EQ(ReadXmpProperty(iptcCleared.XmpPacket, tiffDescription), Values{"bay"});
+}
+
 TEST(XmpTwins, ClearingRemovesTheTwinsOfOneSide) {
     TImageParams record;
     record.XmpPacket = Packet(

@@ -128,6 +128,32 @@ TEST(StubFoldersTest, TakesOnlyAFolderTheStubMade) {
     }
 }
 
+// Where the cache's file system does not let programs run, the stub works under
+// $XDG_RUNTIME_DIR; a folder it made there is taken only while that variable names its place.
+TEST(StubFoldersTest, TakesAFolderTheStubMadeUnderTheRuntimeFolder) {
+    const struct {
+        const char* name;
+        bool variableNamesIt;
+    } cases[] = {{"XDG_RUNTIME_DIR names its place", true},
+                 {"XDG_RUNTIME_DIR names another folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedUserHome home;
+        test::TempDir runtimeDir;
+        test::TempDir other;
+        ScopedVariable variable("XDG_RUNTIME_DIR", runtimeDir.Path().c_str());
+        PrivateFolder made(RuntimeDirRoot(), kNotebookTempPrefix);
+        ScopedVariable named("XDG_RUNTIME_DIR",
+                             (c.variableNamesIt ? runtimeDir : other).Path().c_str());
+        ScopedVariable staging(kStagingVariable, made.Path().c_str());
+        if (c.variableNamesIt) {
+            EXPECT_EQ(StubStagingFolder(), made.Path());
+        } else {
+            EXPECT_THROW(StubStagingFolder(), Error);
+        }
+    }
+}
+
 TEST(StubFoldersTest, RefusesAFolderOfAnotherUser) {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can give a folder away";

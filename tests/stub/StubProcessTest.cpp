@@ -40,15 +40,18 @@ namespace {
 
 constexpr char kViewerScript[] = R"sh(#!/bin/sh
 rec="$KN_TEST_RECORD"
+echo x >> "$rec/starts"
 {
   echo "args=$#"
+  echo "shown=$KELVO_NOTEBOOK_SHOWN_FD"
   echo "staging=$KELVO_NOTEBOOK_STAGING"
   echo "program=$0"
   echo "programmode=$(stat -c %a "$0")"
   echo "foldermode=$(stat -c %a "$(dirname "$0")")"
   echo "stagingmode=$(stat -c %a "$KELVO_NOTEBOOK_STAGING")"
   echo "runtime=$KELVO_NOTEBOOK_RUNTIME"
-  for v in LD_LIBRARY_PATH QT_PLUGIN_PATH FONTCONFIG_FILE MAGICK_CODER_MODULE_PATH; do
+  for v in LD_LIBRARY_PATH QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH FONTCONFIG_FILE \
+           MAGICK_CODER_MODULE_PATH MAGICK_CONFIGURE_PATH; do
     eval "[ -n \"\${$v+set}\" ] && echo \"$v=\$$v\""
     eval "[ -n \"\${KELVO_NOTEBOOK_USER_$v+set}\" ] && echo \"user-$v=\$KELVO_NOTEBOOK_USER_$v\""
   done
@@ -66,6 +69,18 @@ case "$KN_TEST_MODE" in
     echo "$0: error while loading shared libraries: libQt6Widgets.so.6: cannot open shared object file" >&2
     exit 127 ;;
   kill) kill -KILL $$ ;;
+  shown)
+    printf x >&"$KELVO_NOTEBOOK_SHOWN_FD"
+    kill -SEGV $$ ;;
+  damage)
+    # The first start finds its runtime damaged since the stub checked it, and cannot load.
+    if [ ! -e "$rec/damaged" ]; then
+      touch "$rec/damaged"
+      printf 'X' | dd of="$KELVO_NOTEBOOK_RUNTIME/lib/libstandin.so.1" bs=1 seek=3 conv=notrunc 2>/dev/null
+      echo "$0: error while loading shared libraries: libstandin.so.1: invalid ELF header" >&2
+      exit 127
+    fi
+    exit 0 ;;
   leave)
     echo x > "$(dirname "$0")/left-behind"
     mkdir "$KELVO_NOTEBOOK_STAGING/sub" && echo x > "$KELVO_NOTEBOOK_STAGING/sub/left"
@@ -161,11 +176,12 @@ public:
             const std::string entry = *e;
             bool keep = entry.rfind("XDG_CACHE_HOME=", 0) != 0 && entry.rfind("KN_TEST_", 0) != 0 &&
                         entry.rfind("KELVO_NOTEBOOK_", 0) != 0 &&
-                        (pathFirst.empty() || entry.rfind("PATH=", 0) != 0);
+                        ((pathFirst.empty() && pathOnly.empty()) || entry.rfind("PATH=", 0) != 0);
             // The session's display and the variables the stub sets come from the test alone.
             for (const char* name :
                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "LD_LIBRARY_PATH=",
-                  "QT_PLUGIN_PATH=", "FONTCONFIG_FILE=", "MAGICK_CODER_MODULE_PATH="})
+                  "QT_PLUGIN_PATH=", "QT_QPA_PLATFORM_PLUGIN_PATH=", "FONTCONFIG_FILE=",
+                  "MAGICK_CODER_MODULE_PATH=", "MAGICK_CONFIGURE_PATH=", "XDG_RUNTIME_DIR="})
                 keep = keep && entry.rfind(name, 0) != 0;
             if (keep)
                 env.push_back(entry);
@@ -175,6 +191,10 @@ public:
             const char* path = std::getenv("PATH");
             env.push_back("PATH=" + pathFirst + ":" + (path ? path : "/usr/bin:/bin"));
         }
+        if (!pathOnly.empty())
+            env.push_back("PATH=" + pathOnly);
+        if (!runtimeDir.empty())
+            env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
         env.push_back("XDG_CACHE_HOME=" + cacheHome);
         env.push_back("KN_TEST_RECORD=" + record);
         env.push_back("KN_TEST_MODE=" + mode);
@@ -218,6 +238,11 @@ public:
     }
 
     std::map<std::string, std::string> ViewerEnvironment() const { return Record("env.txt"); }
+    // How often a viewer was started.
+    size_t Starts() const {
+        const std::string starts = JoinPath(record, "starts");
+        return test::PathExists(starts) ? test::ReadFileBytes(starts).size() / 2 : 0;
+    }
     std::map<std::string, std::string> ViewerRecord() const { return Record("viewer.txt"); }
 
     // The name=value lines a viewer wrote into the record folder.
@@ -262,37 +287,30 @@ public:
     std::string runtimePack;
     // A folder searched before the PATH the tests were given, when set.
     std::string pathFirst;
+    // The only folder on PATH, when set.
+    std::string pathOnly;
+    // XDG_RUNTIME_DIR, when set.
+    std::string runtimeDir;
     // The session the executable starts in: by default Qt's offscreen platform and no display.
     std::vector<std::string> session{"QT_QPA_PLATFORM=offscreen"};
 };
 
-// Every notebook executable carries the stub, and the machine that runs it may lack the C++ run
-// time of the build machine: the stub asks the dynamic loader for the C library alone (and for
-// the loader itself, the program's interpreter, which comes with the C library). It stays small.
-TEST(StubProcessTest, TheStubNeedsOnlyTheCLibrary) {
+// Every notebook executable carries the stub, and the machine that runs it may have an older C
+// library than the build machine, or none: the stub is linked statically, as a position-independent
+// program that asks for no loader and no library, so that it starts anywhere and can say why the
+// viewer cannot run there. It stays small.
+TEST(StubProcessTest, TheStubNeedsNothingFromTheSystem) {
     const std::string dynamic = test::CommandOutput("readelf -d '" KN_STUB_PROGRAM "' 2>&1");
-    const std::string headers = test::CommandOutput("readelf -l '" KN_STUB_PROGRAM "' 2>&1");
-    std::set<std::string> needed;
-    std::istringstream lines(dynamic);
-    for (std::string line; std::getline(lines, line);) {
-        const auto open = line.find("Shared library: [");
-        if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos)
-            needed.insert(line.substr(open + 17, line.find(']', open) - open - 17));
-    }
-    const std::string request = "Requesting program interpreter: ";
-    const auto at = headers.find(request);
-    ASSERT_NE(at, std::string::npos) << headers;
-    const std::string interpreter = FileNameOf(
-        headers.substr(at + request.size(), headers.find(']', at) - at - request.size()));
-    EXPECT_TRUE(needed.count("libc.so.6")) << dynamic;
-    needed.erase("libc.so.6");
-    needed.erase(interpreter);
-    EXPECT_TRUE(needed.empty()) << dynamic;
+    const std::string headers = test::CommandOutput("readelf -h -l '" KN_STUB_PROGRAM "' 2>&1");
+    EXPECT_EQ(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
+    EXPECT_EQ(headers.find("INTERP"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("DYN (Position-Independent Executable file)"), std::string::npos)
+        << headers;
 
     struct stat st;
     ASSERT_EQ(stat(KN_STUB_PROGRAM, &st), 0);
-    // It carries the zstd decoder that unpacks the viewer's runtime.
-    EXPECT_LT(st.st_size, 512 * 1024);
+    // It carries the C library's parts it uses and the zstd decoder that unpacks the runtime.
+    EXPECT_LT(st.st_size, 2 * 1024 * 1024);
 }
 
 TEST(StubProcessTest, RunsTheViewerOnTheStagedNotebookAndRemovesItsFolders) {
@@ -546,6 +564,8 @@ TEST(StubProcessTest, TheRuntimeIsUnpackedOnceSharedByTheBuildAndNamedToTheViewe
     EXPECT_EQ(env.at("FONTCONFIG_FILE"), runtime + "/fonts/fonts.conf");
     EXPECT_FALSE(env.count("user-FONTCONFIG_FILE"));
     EXPECT_EQ(env.at("MAGICK_CODER_MODULE_PATH"), runtime + "/magick");
+    EXPECT_EQ(env.at("MAGICK_CONFIGURE_PATH"), runtime + "/magick");
+    EXPECT_EQ(env.at("QT_QPA_PLATFORM_PLUGIN_PATH"), runtime + "/plugins/platforms");
     EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "runtime-lib.txt")), "stand-in library");
 
     // The runtime stays, unlocked, beside nothing else; the private folders are gone.
@@ -653,8 +673,9 @@ TEST(StubProcessTest, WhenTheViewerCannotRunTheUserIsToldWhyAndNothingIsLeft) {
          [&](NotebookExeRun& run) {
              rejoinWith(run, MakeRuntimePack(run.work.File(""), kRuntimeId, kRuntimeFiles, "99.0"));
          },
-         "exit0", 1, "its viewer needs the GNU C library 99.0 or newer", true, false},
-        {"no display", [](NotebookExeRun& run) { run.session.clear(); }, "exit0", 1,
+         "exit0", 126, "its viewer needs the GNU C library 99.0 or newer, and this system has",
+         true, false},
+        {"no display", [](NotebookExeRun& run) { run.session.clear(); }, "exit0", 126,
          "no desktop display was found", false, false},
         {"a damaged runtime pack",
          [](NotebookExeRun& run) {
@@ -710,6 +731,206 @@ TEST(StubProcessTest, WhenTheViewerCannotRunTheUserIsToldWhyAndNothingIsLeft) {
         }
         EXPECT_TRUE(run.CacheRootEntries().empty());
         EXPECT_EQ(run.RuntimeFolders().size(), row.runtimeStays ? 1u : 0u);
+    }
+}
+
+// The runtime is checked by its content: a file changed without a change of size (a disk error,
+// a partial copy) is found at the next start, or, when it changes after the check, by the viewer
+// failing to start, and unpacked again; a whole runtime whose viewer fails is left as it is.
+TEST(StubProcessTest, ARuntimeDamagedWithoutAChangeOfSizeIsUnpackedAgain) {
+    const std::string library = "lib/libstandin.so.1";
+    struct Row {
+        const char* name;
+        bool damageBefore;  // a byte of the library changed after the first run
+        const char* mode;
+        int exitCode;
+        size_t starts;
+        bool unpackedAgain;
+        const char* message;
+    } rows[] = {
+        {"changed since the last run", true, "exit0", 0, 1, true, ""},
+        {"changed while the viewer starts", false, "damage", 0, 2, true, ""},
+        {"whole, and the system cannot load the viewer", false, "noload", 127, 1, false,
+         "the system could not load its viewer"},
+        {"whole, and the viewer crashed after its window showed", false, "shown", 128 + SIGSEGV, 1,
+         false, "its viewer stopped"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NotebookExeRun run;
+        ASSERT_EQ(run.Run("exit0"), 0) << run.Errors();
+        const std::string runtime = run.ViewerEnvironment().at("runtime");
+        const std::string file = JoinPath(runtime, library);
+        const ino_t first = InodeOf(file);
+        if (row.damageBefore) {
+            std::string bytes = test::ReadFileBytes(file);
+            bytes[5] ^= 0x20;
+            chmod(file.c_str(), 0600);
+            test::WriteFileBytes(file, bytes);
+        }
+        unlink(JoinPath(run.record, "starts").c_str());
+
+        EXPECT_EQ(run.Run(row.mode), row.exitCode) << run.Errors();
+        EXPECT_EQ(run.Starts(), row.starts);
+        EXPECT_EQ(InodeOf(file) != first, row.unpackedAgain);
+        EXPECT_EQ(test::ReadFileBytes(file), "stand-in library");
+        EXPECT_NE(run.Errors().find(row.message), std::string::npos) << run.Errors();
+        // The damaged copy, moved aside, goes at the next start.
+        EXPECT_EQ(run.Run("exit0"), 0) << run.Errors();
+        EXPECT_TRUE(run.CacheRootEntries().empty());
+        EXPECT_EQ(run.RuntimeFolders(), std::set<std::string>{FileNameOf(runtime)});
+    }
+}
+
+// What stands at the runtime folder's name and is not a folder of ours is never followed,
+// moved or removed: the runtime takes the next name.
+TEST(StubProcessTest, TheRuntimeFolderNameTakenByWhatIsNotOursIsLeftAlone) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& elsewhere)> place;
+    } rows[] = {
+        {"a symbolic link to a folder",
+         [](const std::string& path, const std::string& elsewhere) {
+             ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+         }},
+        {"a file", [](const std::string& path,
+                      const std::string&) { test::WriteFileBytes(path, "not a runtime"); }},
+        {"another user's folder",
+         [](const std::string& path, const std::string&) {
+             ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+             ASSERT_EQ(chown(path.c_str(), 1, 1), 0) << "changing owners needs root";
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NotebookExeRun run;
+        const std::string root = JoinPath(run.cacheHome, "kelvonotebook");
+        mkdir(run.cacheHome.c_str(), 0700);
+        mkdir(root.c_str(), 0700);
+        const std::string taken = JoinPath(root, "KelvoNotebook_Runtime_" + kRuntimeId);
+        const std::string elsewhere = run.work.File("elsewhere");
+        mkdir(elsewhere.c_str(), 0700);
+        row.place(taken, elsewhere);
+        struct stat before;
+        ASSERT_EQ(lstat(taken.c_str(), &before), 0);
+
+        ASSERT_EQ(run.Run("exit0"), 0) << run.Errors();
+        const std::string sibling = taken + "-2";
+        EXPECT_EQ(run.ViewerEnvironment().at("runtime"), sibling);
+        EXPECT_EQ(test::ReadFileBytes(JoinPath(run.record, "runtime-lib.txt")), "stand-in library");
+        struct stat after;
+        ASSERT_EQ(lstat(taken.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_TRUE(test::FolderNames(elsewhere).empty());
+
+        // The next start takes the same folder as it is.
+        const ino_t unpacked = InodeOf(JoinPath(sibling, "lib/libstandin.so.1"));
+        ASSERT_EQ(run.Run("exit0"), 0) << run.Errors();
+        EXPECT_EQ(run.ViewerEnvironment().at("runtime"), sibling);
+        EXPECT_EQ(InodeOf(JoinPath(sibling, "lib/libstandin.so.1")), unpacked);
+        EXPECT_TRUE(run.CacheRootEntries().empty());
+    }
+}
+
+// A cache on a file system that does not let programs run (mounted noexec, made here in a mount
+// namespace of the run's own) is found before anything is unpacked: the stub works under
+// $XDG_RUNTIME_DIR instead, or says why it cannot run.
+TEST(StubProcessTest, ACacheWhereProgramsMayNotRunIsNotUsed) {
+    ASSERT_EQ(geteuid(), 0u) << "mounting a file system needs root (CI runs as root)";
+    struct Row {
+        const char* name;
+        bool runtimeDir;
+        int exitCode;
+        const char* message;
+    } rows[] = {
+        {"the runtime folder lets programs run", true, 0, ""},
+        {"no other folder", false, 126, "does not let programs run (it is mounted noexec)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NotebookExeRun run;
+        mkdir(run.cacheHome.c_str(), 0700);
+        if (row.runtimeDir) {
+            run.runtimeDir = run.work.File("run-user");
+            mkdir(run.runtimeDir.c_str(), 0700);
+        }
+        const pid_t pid = run.Start(
+            "/usr/bin/unshare", "exit0",
+            {"--mount", "--propagation", "private", "sh", "-c",
+             "mount -t tmpfs -o noexec,mode=0700 tmpfs \"$XDG_CACHE_HOME\" && exec \"$0\"",
+             run.exe});
+        EXPECT_EQ(test::WaitExit(pid), row.exitCode) << run.Errors();
+        EXPECT_NE(run.Errors().find(row.message), std::string::npos) << run.Errors();
+        if (!row.runtimeDir) {
+            EXPECT_EQ(run.Starts(), 0u);
+            continue;
+        }
+        const std::string root = JoinPath(run.runtimeDir, "kelvonotebook");
+        const auto env = run.ViewerEnvironment();
+        EXPECT_EQ(env.at("runtime"), JoinPath(root, "KelvoNotebook_Runtime_" + kRuntimeId));
+        EXPECT_EQ(FolderOf(env.at("staging")), root);
+        EXPECT_EQ(FolderOf(FolderOf(env.at("program"))), root);
+        EXPECT_EQ(test::FolderNames(root),
+                  std::set<std::string>{"KelvoNotebook_Runtime_" + kRuntimeId});
+    }
+}
+
+// The message window: xmessage gets the text folded into lines it can show whole; the window
+// ends with the stub, whether the stub is asked to end or killed.
+TEST(StubProcessTest, TheMessageWindowShowsWholeLinesAndEndsWithTheStub) {
+    constexpr char kMessageTool[] =
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$KN_TEST_RECORD/window.txt\"\n"
+        "echo $$ > \"$KN_TEST_RECORD/window.pid\"\nexec /bin/sleep 60\n";
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}, {SIGKILL, 128 + SIGKILL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        NotebookExeRun run;
+        test::TempDir tools;
+        // xmessage alone, whatever tools the system has.
+        test::WriteFileBytes(tools.File("xmessage"), kMessageTool);
+        chmod(tools.File("xmessage").c_str(), 0755);
+        run.pathOnly = tools.Path();
+        run.session.push_back("DISPLAY=:57");
+        JoinNotebookExe(
+            KN_STUB_PROGRAM, run.work.File("CompNotebook.kvt"), run.work.File("viewer.sh"),
+            MakeRuntimePack(run.work.File(""), kRuntimeId, kRuntimeFiles, "99.0"), run.exe);
+
+        const pid_t stub = run.Start(run.exe, "exit0");
+        const bool shown = run.WaitForRecord("window.pid");
+        kill(stub, shown ? c.signal : SIGKILL);
+        EXPECT_EQ(test::WaitExit(stub), c.exitCode);
+        ASSERT_TRUE(shown) << run.Errors();
+
+        // Every line fits the window, and together they are the message.
+        std::istringstream lines(test::ReadFileBytes(JoinPath(run.record, "window.txt")));
+        std::vector<std::string> args;
+        for (std::string line; std::getline(lines, line);)
+            args.push_back(line);
+        ASSERT_GE(args.size(), 2u);
+        std::string joined;
+        for (size_t i = args.size() - 1; i < args.size(); --i) {
+            if (args[i].rfind("This notebook cannot be shown", 0) == 0) {
+                for (size_t j = i; j < args.size(); ++j) {
+                    EXPECT_LE(args[j].size(), 64u) << args[j];
+                    joined += (j > i ? " " : "") + args[j];
+                }
+                break;
+            }
+        }
+        EXPECT_NE(run.Errors().find(joined), std::string::npos) << joined;
+        EXPECT_GT(joined.size(), 100u) << joined;
+
+        const pid_t window = std::stoi(test::ReadFileBytes(JoinPath(run.record, "window.pid")));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (StillSleeping(window) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(StillSleeping(window)) << "the window outlived the stub";
+        if (StillSleeping(window))
+            kill(window, SIGKILL);
     }
 }
 

@@ -1,8 +1,10 @@
 // A notebook executable published here runs in a minimal Debian system that has no Qt, no
-// ImageMagick and no ICU: the executable carries what its viewer needs. The minimal system is
-// made once with debootstrap and kept under the machine's cache folder for later runs; each run
-// enters it with chroot in a mount namespace of its own (for /proc), the viewer on Qt's offscreen
-// platform. The test is skipped, saying so, only when Debian's package mirror cannot be reached.
+// ImageMagick and no ICU: the executable carries what its viewer needs. On a system whose C
+// library is older (Debian 11), or that has none, its stub still starts and says why the viewer
+// cannot run there. The minimal systems are made once with debootstrap and kept under the
+// machine's cache folder for later runs; each run enters one with chroot in a mount namespace of
+// its own (for /proc), the viewer on Qt's offscreen platform. A test is skipped, saying so, only
+// when Debian's package mirror cannot be reached.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <chrono>
 #include <csignal>
+
 #include <optional>
 #include <thread>
 
@@ -28,13 +31,23 @@ namespace kn::test {
 namespace {
 
 constexpr char kMirror[] = "http://deb.debian.org/debian";
-// Every desktop has the graphics driver interfaces, which the executable does not carry. Mesa's
-// drivers bring ICU along (through LLVM and libxml2): it is taken out again, for the viewer must
-// get by with the ICU it carries.
-constexpr char kDebootstrap[] =
-    "debootstrap --variant=minbase --include=libegl1,libgl1,libopengl0 bookworm";
-constexpr char kWithoutIcu[] = "dpkg --purge --force-depends libicu72";
-constexpr char kRootName[] = "bookworm-minbase-gl";
+
+// How a minimal system is made: debootstrap's command, a command run in it afterwards (or
+// nullptr), and the name it is kept under.
+struct RootRecipe {
+    const char* debootstrap;
+    const char* after;
+    const char* name;
+};
+// Debian 12. Every desktop has the graphics driver interfaces, which the executable does not
+// carry. Mesa's drivers bring ICU along (through LLVM and libxml2): it is taken out again, for the
+// viewer must get by with the ICU it carries.
+constexpr RootRecipe kBookworm{
+    "debootstrap --variant=minbase --include=libegl1,libgl1,libopengl0 bookworm",
+    "dpkg --purge --force-depends libicu72", "bookworm-minbase-gl"};
+// Debian 11, whose C library (2.31) is older than the build machine's.
+constexpr RootRecipe kBullseye{"debootstrap --variant=minbase bullseye", nullptr,
+                               "bullseye-minbase"};
 
 // What debootstrap says when the mirror cannot be reached.
 constexpr const char* kUnreachable[] = {"Failed getting release file",
@@ -71,11 +84,11 @@ private:
 
 // The minimal root, made now when it is not there yet. Empty, with why in unreachable, when the
 // mirror cannot be reached; any other failure fails the test.
-std::string MinimalRoot(std::string& unreachable) {
+std::string MinimalRoot(const RootRecipe& recipe, std::string& unreachable) {
     const std::string cache = KN_MINIMAL_ROOT_CACHE;
     mkdir(cache.c_str(), 0755);
     FileLock lock(JoinPath(cache, ".lock"));
-    const std::string root = JoinPath(cache, kRootName);
+    const std::string root = JoinPath(cache, recipe.name);
     const std::string ready = root + ".ready";
     if (PathExists(ready) && PathExists(JoinPath(root, "usr/bin/env")))
         return root;
@@ -83,7 +96,7 @@ std::string MinimalRoot(std::string& unreachable) {
     const std::string log = root + ".log";
     RemoveTree(part);
     const std::string command =
-        std::string(kDebootstrap) + " '" + part + "' " + kMirror + " > '" + log + "' 2>&1";
+        std::string(recipe.debootstrap) + " '" + part + "' " + kMirror + " > '" + log + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = ReadFileBytes(log);
     if (status != 0) {
@@ -98,10 +111,12 @@ std::string MinimalRoot(std::string& unreachable) {
         ADD_FAILURE() << command << " failed:\n" << output;
         return {};
     }
-    const std::string purge = "chroot '" + part + "' " + kWithoutIcu + " > '" + log + "' 2>&1";
-    if (std::system(purge.c_str()) != 0) {
-        ADD_FAILURE() << purge << " failed:\n" << ReadFileBytes(log);
-        return {};
+    if (recipe.after) {
+        const std::string after = "chroot '" + part + "' " + recipe.after + " > '" + log + "' 2>&1";
+        if (std::system(after.c_str()) != 0) {
+            ADD_FAILURE() << after << " failed:\n" << ReadFileBytes(log);
+            return {};
+        }
     }
     // An earlier root that was not finished is replaced only now.
     RemoveTree(root);
@@ -159,7 +174,8 @@ private:
 
 // A notebook executable run inside the root with a bare environment: a home and cache of its
 // own, Qt's offscreen platform. The shell that mounts /proc writes its number, which the
-// executable keeps when it takes the shell's place.
+// executable keeps when it takes the shell's place (through env and chroot, which are the
+// machine's own: the root may hold no program but the executable).
 class RootRun {
 public:
     RootRun(const std::string& root, const RootWork& work, const std::string& exeName)
@@ -168,9 +184,9 @@ public:
         const std::string inside = work.Inside();
         const std::string script =
             "mount -t proc proc '" + root + "/proc' && echo $$ > '" + pidFile_ +
-            "' && exec chroot '" + root + "' /usr/bin/env -i HOME=" + inside +
-            " XDG_CACHE_HOME=" + inside + "/cache QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin '" +
-            inside + "/" + exeName + "'";
+            "' && exec /usr/bin/env -i HOME=" + inside + " XDG_CACHE_HOME=" + inside +
+            "/cache QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin /usr/sbin/chroot '" + root +
+            "' '" + inside + "/" + exeName + "'";
         std::vector<std::string> args{"unshare", "--mount", "--propagation", "private",
                                       "sh",      "-c",      script};
         std::vector<char*> argv;
@@ -207,6 +223,12 @@ public:
         return code;
     }
     std::string Errors() const { return ReadFileBytes(errors_); }
+    // Waits for the run to end by itself; its exit code.
+    int Wait() {
+        const int code = WaitExit(pid_);
+        pid_ = -1;
+        return code;
+    }
     // Whether the run has ended already (it is then reaped).
     bool Ended() {
         int status;
@@ -245,7 +267,7 @@ std::optional<int> LoadedImages(const std::string& cacheRoot) {
 TEST(MinimalSystemTest, APublishedNotebookShowsItsImagesInASystemWithoutQtImageMagickOrIcu) {
     ASSERT_EQ(geteuid(), 0u) << "entering the minimal system needs root (CI runs as root)";
     std::string unreachable;
-    const std::string root = MinimalRoot(unreachable);
+    const std::string root = MinimalRoot(kBookworm, unreachable);
     if (root.empty()) {
         if (!unreachable.empty())
             GTEST_SKIP() << unreachable;
@@ -292,6 +314,47 @@ TEST(MinimalSystemTest, APublishedNotebookShowsItsImagesInASystemWithoutQtImageM
             EXPECT_EQ(st.st_ino, runtimeManifest);
         }
     }
+}
+
+// Runs a notebook executable in root, where the viewer cannot run: the stub's words are on
+// stderr, its exit code is 126, and nothing is unpacked.
+void ExpectTheStubSaysWhy(const std::string& root, const std::string& message) {
+    RootWork work(root);
+    BuildExe({Qt::red}, JoinPath(work.Path(), "Notebook.exe"));
+    RootRun run(root, work, "Notebook.exe");
+    EXPECT_EQ(run.Wait(), 126) << run.Errors();
+    EXPECT_NE(run.Errors().find(message), std::string::npos) << run.Errors();
+    const std::string cacheRoot = JoinPath(work.Path(), "cache/kelvonotebook");
+    EXPECT_TRUE(!PathExists(cacheRoot) || FolderEntries(cacheRoot).empty());
+}
+
+// The stub is linked statically: on Debian 11, whose C library is older than the build
+// machine's, it still starts and says why the viewer cannot run there.
+TEST(MinimalSystemTest, OnAnOlderCLibraryTheStubSaysWhy) {
+    ASSERT_EQ(geteuid(), 0u) << "entering the minimal system needs root (CI runs as root)";
+    std::string unreachable;
+    const std::string root = MinimalRoot(kBullseye, unreachable);
+    if (root.empty()) {
+        if (!unreachable.empty())
+            GTEST_SKIP() << unreachable;
+        return;  // failed above
+    }
+    ExpectTheStubSaysWhy(root,
+                         "its viewer needs the GNU C library 2.36 or newer, and this system has "
+                         "2.31. Open it on a newer Linux system.");
+}
+
+// A root that holds nothing but the executable has no C library at all.
+TEST(MinimalSystemTest, WithoutACLibraryTheStubSaysWhy) {
+    ASSERT_EQ(geteuid(), 0u) << "entering a root needs root (CI runs as root)";
+    const std::string bare = JoinPath(KN_VIEWER_TEST_WORK, "bare-root");
+    RemoveTree(bare);
+    for (const char* folder : {"", "tmp", "proc"})
+        mkdir(JoinPath(bare, folder).c_str(), 0755);
+    ExpectTheStubSaysWhy(bare,
+                         "its viewer needs the GNU C library 2.36 or newer, and this system has "
+                         "none: /lib64/ld-linux-x86-64.so.2 is missing.");
+    RemoveTree(bare);
 }
 
 }  // namespace

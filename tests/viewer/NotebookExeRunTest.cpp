@@ -14,6 +14,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "editor/EditorProgram.h"
@@ -108,6 +111,81 @@ void BuildTwoImageExe(const std::string& exe) {
     form.BuildNotebookExe(exe, KN_PROGRAM_FOLDER);
 }
 
+// Waits until the viewer has loaded the notebook: of the stub's two folders only the viewer's is
+// left, the notebook's folder (and the viewer's own staging) deleted by the viewer after it loaded
+// the notebook; beside it the viewer's image cache holds the images while it runs. seen: what the
+// cache root holds then besides the image cache, the runtime and a runtime moved aside.
+bool WaitLoaded(const std::string& cacheRoot, std::vector<std::string>& seen) {
+    return WaitUntil(
+        [&] {
+            seen.clear();
+            for (const std::string& name : FolderEntries(cacheRoot)) {
+                if (!StartsWith(name, "images.") && !StartsWith(name, kRuntimeFolderPrefix) &&
+                    !StartsWith(name, kRuntimeUnpackPrefix))
+                    seen.push_back(name);
+            }
+            return seen.size() == 1 && StartsWith(seen.front(), kViewerFolderPrefix);
+        },
+        std::chrono::seconds(60));
+}
+
+// The images the viewer holds in its image cache.
+size_t HeldImages(const std::string& cacheRoot) {
+    for (const std::string& name : FolderEntries(cacheRoot)) {
+        if (StartsWith(name, "images.")) {
+            size_t count = 0;
+            for (const std::string& file : FolderEntries(JoinPath(cacheRoot, name)))
+                count += file.size() > 4 && file.substr(file.size() - 4) == ".img";
+            return count;
+        }
+    }
+    return 0;
+}
+
+// The notebook executable run on the offscreen platform until its viewer has loaded the
+// notebook; SIGTERM ends it.
+class LoadedRun {
+public:
+    LoadedRun(const std::string& exe, const std::string& cacheHome, const std::string& errors)
+        : cacheRoot_(JoinPath(cacheHome, "kelvonotebook")),
+          errors_(errors),
+          pid_(Spawn(exe, cacheHome, errors)) {
+        std::vector<std::string> seen;
+        loaded_ = pid_ > 0 && WaitLoaded(cacheRoot_, seen);
+    }
+    ~LoadedRun() { Stop(); }
+    LoadedRun(const LoadedRun&) = delete;
+    LoadedRun& operator=(const LoadedRun&) = delete;
+
+    bool Loaded() const { return loaded_; }
+    std::string Errors() const { return ReadFileBytes(errors_); }
+    // The viewer's process: the one whose program lies under the cache root.
+    pid_t Viewer() const {
+        for (const std::string& entry : FolderEntries("/proc")) {
+            char target[4096];
+            const std::string link = "/proc/" + entry + "/exe";
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && StartsWith(std::string(target, static_cast<size_t>(n)), cacheRoot_ + "/"))
+                return std::stoi(entry);
+        }
+        return -1;
+    }
+    int Stop() {
+        if (pid_ <= 0)
+            return -1;
+        kill(pid_, SIGTERM);
+        const int code = WaitExit(pid_);
+        pid_ = -1;
+        return code;
+    }
+
+private:
+    std::string cacheRoot_;
+    std::string errors_;
+    pid_t pid_;
+    bool loaded_ = false;
+};
+
 // A private folder as the stub makes it under the cache root.
 std::string MakeStubFolder(const std::string& cacheRoot, std::string_view prefix) {
     mkdir(cacheRoot.c_str(), 0700);
@@ -187,20 +265,8 @@ TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNoth
     const pid_t pid = Spawn(exe, cacheHome, errors);
     ASSERT_GT(pid, 0);
 
-    // Loaded: of the stub's two folders only the viewer's is left, the notebook's folder (and the
-    // viewer's own staging) deleted by the viewer after it loaded the notebook; beside it the
-    // viewer's image cache holds the images while it runs.
     std::vector<std::string> seen;
-    const bool loaded = WaitUntil(
-        [&] {
-            seen.clear();
-            for (const std::string& name : FolderEntries(cacheRoot)) {
-                if (!StartsWith(name, "images.") && !StartsWith(name, kRuntimeFolderPrefix))
-                    seen.push_back(name);
-            }
-            return seen.size() == 1 && StartsWith(seen.front(), kViewerFolderPrefix);
-        },
-        std::chrono::seconds(60));
+    const bool loaded = WaitLoaded(cacheRoot, seen);
     if (!loaded) {
         // The stub passes it on: no viewer is left running.
         kill(pid, SIGTERM);
@@ -219,6 +285,92 @@ TEST(NotebookExeRunTest, APublishedNotebookRunsAsOneFileShowsItselfAndLeavesNoth
     const std::vector<std::string> left = FolderEntries(cacheRoot);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(StartsWith(left.front(), kRuntimeFolderPrefix)) << left.front();
+}
+
+// The carried Qt and ImageMagick load only what the runtime carries, although this machine has
+// Qt and ImageMagick at the very paths they were built for: every file the viewer maps from
+// outside its runtime belongs to the C library or the graphics driver interfaces, which every
+// system brings.
+TEST(NotebookExeRunTest, TheViewerMapsNothingOfTheSystemsQtOrImageMagick) {
+    ASSERT_TRUE(PathExists("/usr/lib/x86_64-linux-gnu/qt6/plugins/imageformats/libqgif.so"));
+    WorkDir work;
+    const std::string exe = work.File("Two images.exe");
+    BuildTwoImageExe(exe);
+    const std::string cacheHome = work.File("cache");
+    LoadedRun run(exe, cacheHome, work.File("errors.txt"));
+    ASSERT_TRUE(run.Loaded()) << run.Errors();
+    const pid_t viewer = run.Viewer();
+    ASSERT_GT(viewer, 0);
+    std::string runtime;
+    for (const std::string& name : FolderEntries(JoinPath(cacheHome, "kelvonotebook"))) {
+        if (StartsWith(name, kRuntimeFolderPrefix))
+            runtime = JoinPath(JoinPath(cacheHome, "kelvonotebook"), name) + "/";
+    }
+    ASSERT_FALSE(runtime.empty());
+
+    const std::regex system(
+        "/(ld-linux-x86-64|libc|libm|libmvec|libpthread|libdl|librt|libresolv|libGL|libEGL|"
+        "libGLX|libGLdispatch|libOpenGL|libdrm|libgbm)\\.so[.0-9]*$|/gconv/[^/]+\\.so$");
+    std::set<std::string> mapped, outside;
+    std::istringstream maps(ReadFileBytes("/proc/" + std::to_string(viewer) + "/maps"));
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.find('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string path = line.substr(slash);
+        if (path.find(".so") == std::string::npos)
+            continue;
+        mapped.insert(path);
+        if (!StartsWith(path, runtime) && !StartsWith(path, JoinPath(cacheHome, "kelvonotebook")) &&
+            !std::regex_search(path, system))
+            outside.insert(path);
+    }
+    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    // The runtime's own were loaded: Qt's platform and image plugins, ImageMagick's writers.
+    for (const char* carried :
+         {"plugins/platforms/libqoffscreen.so", "plugins/imageformats/libqjpeg.so", "magick/gif.so",
+          "magick/tga.so", "magick/pcx.so", "lib/libQt6Core.so.6"}) {
+        EXPECT_TRUE(mapped.count(runtime + carried)) << carried;
+    }
+    EXPECT_EQ(run.Stop(), 0) << run.Errors();
+}
+
+// A runtime file changed without a change of size is found at the next start, unpacked again, and
+// the viewer shows the notebook.
+TEST(NotebookExeRunTest, ARuntimeFileChangedInPlaceIsRepairedAndTheViewerShowsTheImages) {
+    WorkDir work;
+    const std::string exe = work.File("Two images.exe");
+    BuildTwoImageExe(exe);
+    const std::string cacheHome = work.File("cache");
+    const std::string cacheRoot = JoinPath(cacheHome, "kelvonotebook");
+    {
+        LoadedRun first(exe, cacheHome, work.File("errors.txt"));
+        ASSERT_TRUE(first.Loaded()) << first.Errors();
+        EXPECT_EQ(first.Stop(), 0) << first.Errors();
+    }
+    const std::vector<std::string> left = FolderEntries(cacheRoot);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string library =
+        JoinPath(JoinPath(cacheRoot, left.front()), "lib/libQt6Widgets.so.6");
+    const std::string whole = ReadFileBytes(library);
+    std::string damaged = whole;
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 4096; ++i)
+        damaged[i] = '\xCC';
+    chmod(library.c_str(), 0600);
+    WriteFileBytes(library, damaged);
+
+    LoadedRun second(exe, cacheHome, work.File("errors.txt"));
+    ASSERT_TRUE(second.Loaded()) << second.Errors();
+    EXPECT_EQ(HeldImages(cacheRoot), 2u);
+    EXPECT_EQ(second.Stop(), 0) << second.Errors();
+    EXPECT_TRUE(ReadFileBytes(library) == whole);
+    // The damaged copy was moved aside; the next start removes it.
+    {
+        LoadedRun third(exe, cacheHome, work.File("errors.txt"));
+        ASSERT_TRUE(third.Loaded()) << third.Errors();
+        EXPECT_EQ(third.Stop(), 0) << third.Errors();
+    }
+    EXPECT_EQ(FolderEntries(cacheRoot), left);
 }
 
 }  // namespace

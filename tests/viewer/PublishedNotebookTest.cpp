@@ -15,6 +15,7 @@
 #include "platform/base/UniqueFd.h"
 #include "stub/CopyOut.h"
 #include "stub/ExeLayout.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/metadata/JpegTestFiles.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/viewer/ViewerFixture.h"
@@ -109,15 +110,16 @@ TEST_F(PublishedNotebookTest, KeywordsTypedInTheViewerReachTheSavedImagesBesideT
     QDir().mkdir(Q(single));
     QDir().mkdir(Q(all));
     TSaveDialogForm& dialog = *viewer->SaveDialogForm;
+    const test::SaveDialogPage page(dialog);
     WhenShown(dialog, [&] {
-        EXPECT_TRUE(dialog.ExplorerTree1->BrowseTo(Q(single)));
-        dialog.Edit2KeyFilter->SetText(QStringLiteral("Edited"));
-        dialog.ComboBox2->setCurrentIndex(1);
-        dialog.tb_JPEG->setValue(50);
-        EXPECT_EQ(dialog.JPEGQualityLabel->text(), QStringLiteral("50"));
-        QTest::mouseClick(dialog.bt_SaveImage, Qt::LeftButton);
+        EXPECT_TRUE(page.ExplorerTree1()->BrowseTo(Q(single)));
+        page.Edit2KeyFilter()->SetText(QStringLiteral("Edited"));
+        page.ComboBox2()->setCurrentIndex(1);
+        page.tb_JPEG()->setValue(50);
+        EXPECT_EQ(page.JPEGQualityLabel()->text(), QStringLiteral("50"));
+        QTest::mouseClick(page.bt_SaveImage(), Qt::LeftButton);
         if (dialog.isVisible())
-            dialog.bt_CancelSave->click();
+            page.bt_CancelSave()->click();
     });
     parts.Frame.bt_SaveImageAs()->click();
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();
@@ -128,12 +130,14 @@ TEST_F(PublishedNotebookTest, KeywordsTypedInTheViewerReachTheSavedImagesBesideT
 
     // Save All Images into a folder clicked in the folder picker.
     TDirectoryDialogForm& picker = *viewer->DirectoryDialogForm;
+    const test::FolderPickerPage pickerPage(picker);
     WhenShown(picker, [&] {
-        EXPECT_TRUE(picker.DirectTree->BrowseTo(Q(all)));
-        QTest::mouseClick(
-            picker.DirectTree->viewport(), Qt::LeftButton, {},
-            picker.DirectTree->visualItemRect(picker.DirectTree->currentItem()).center());
-        QTest::mouseClick(picker.bt_Ok, Qt::LeftButton);
+        EXPECT_TRUE(pickerPage.DirectTree()->BrowseTo(Q(all)));
+        QTest::mouseClick(pickerPage.DirectTree()->viewport(), Qt::LeftButton, {},
+                          pickerPage.DirectTree()
+                              ->visualItemRect(pickerPage.DirectTree()->currentItem())
+                              .center());
+        QTest::mouseClick(pickerPage.bt_Ok(), Qt::LeftButton);
     });
     parts.Frame.bt_ExtractAllImages()->click();
     ASSERT_TRUE(recorder.errors.empty()) << recorder.errors.front();

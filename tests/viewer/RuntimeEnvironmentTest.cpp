@@ -1,6 +1,8 @@
 #include "viewer/RuntimeEnvironment.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -55,13 +57,17 @@ TEST(RuntimeEnvironmentTest, TheUsersEnvironmentIsPutBackForTheProgramsTheViewer
          {{"KELVO_NOTEBOOK_RUNTIME", runtime},
           {"LD_LIBRARY_PATH", runtime + "/lib"},
           {"QT_PLUGIN_PATH", runtime + "/plugins"},
+          {"QT_QPA_PLATFORM_PLUGIN_PATH", runtime + "/plugins/platforms"},
           {"FONTCONFIG_FILE", runtime + "/fonts/fonts.conf"},
-          {"MAGICK_CODER_MODULE_PATH", runtime + "/magick"}},
+          {"MAGICK_CODER_MODULE_PATH", runtime + "/magick"},
+          {"MAGICK_CONFIGURE_PATH", runtime + "/magick"}},
          {{"KELVO_NOTEBOOK_RUNTIME", std::nullopt},
           {"LD_LIBRARY_PATH", std::nullopt},
           {"QT_PLUGIN_PATH", std::nullopt},
+          {"QT_QPA_PLATFORM_PLUGIN_PATH", std::nullopt},
           {"FONTCONFIG_FILE", std::nullopt},
-          {"MAGICK_CODER_MODULE_PATH", std::nullopt}}},
+          {"MAGICK_CODER_MODULE_PATH", std::nullopt},
+          {"MAGICK_CONFIGURE_PATH", std::nullopt}}},
         {"the user had some, one of them empty",
          {{"KELVO_NOTEBOOK_RUNTIME", runtime},
           {"LD_LIBRARY_PATH", runtime + "/lib:/opt/lib"},
@@ -89,12 +95,62 @@ TEST(RuntimeEnvironmentTest, TheUsersEnvironmentIsPutBackForTheProgramsTheViewer
         SCOPED_TRACE(c.name);
         ScopedVariables scoped(c.given);
         // Variables a case does not give are absent.
-        ScopedVariables absent({{"KELVO_NOTEBOOK_USER_MAGICK_CODER_MODULE_PATH", std::nullopt}});
+        ScopedVariables absent({{"KELVO_NOTEBOOK_USER_MAGICK_CODER_MODULE_PATH", std::nullopt},
+                                {"KELVO_NOTEBOOK_USER_MAGICK_CONFIGURE_PATH", std::nullopt},
+                                {"KELVO_NOTEBOOK_USER_QT_QPA_PLATFORM_PLUGIN_PATH", std::nullopt}});
         RestoreUserEnvironment();
         for (const auto& [name, value] : c.after)
             EXPECT_EQ(Get(name.c_str()), value) << name;
         EXPECT_FALSE(StartedWithRuntime());
     }
+}
+
+// What the stub told the viewer alone goes once the viewer has read it: programs the viewer
+// starts must not take the staging folder or the stub's pipe for their own.
+TEST(RuntimeEnvironmentTest, TheStubsVariablesAreClearedForTheProgramsTheViewerStarts) {
+    ScopedVariables given({{"KELVO_NOTEBOOK_STAGING", "/cache/kelvonotebook/KelvoNotebook_Temp.a"},
+                           {"KELVO_NOTEBOOK_SHOWN_FD", "9"},
+                           {"LD_LIBRARY_PATH", "/opt/lib"}});
+    ClearStubVariables();
+    EXPECT_EQ(Get("KELVO_NOTEBOOK_STAGING"), std::nullopt);
+    EXPECT_EQ(Get("KELVO_NOTEBOOK_SHOWN_FD"), std::nullopt);
+    EXPECT_EQ(Get("LD_LIBRARY_PATH"), "/opt/lib");
+}
+
+// The viewer writes one byte on the stub's pipe once its window shows, and on nothing else.
+TEST(RuntimeEnvironmentTest, TheWindowIsToldOnTheStubsPipeAlone) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int file = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    const struct {
+        const char* name;
+        std::optional<std::string> value;
+        int expected;
+    } cases[] = {
+        {"not set", std::nullopt, -1},
+        {"empty", "", -1},
+        {"not a number", "4x", -1},
+        {"standard error", "2", -1},
+        {"not open", "999", -1},
+        {"a file, not a pipe", std::to_string(file), -1},
+        {"the pipe", std::to_string(fds[1]), fds[1]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedVariables given({{"KELVO_NOTEBOOK_SHOWN_FD", c.value}});
+        EXPECT_EQ(ShownPipe(), c.expected);
+    }
+    // Kept from the programs the viewer starts, written once and closed.
+    EXPECT_EQ(fcntl(fds[1], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    TellWindowShown(fds[1]);
+    EXPECT_EQ(fcntl(fds[1], F_GETFD), -1);
+    char bytes[4];
+    EXPECT_EQ(read(fds[0], bytes, sizeof bytes), 1);
+    EXPECT_EQ(read(fds[0], bytes, sizeof bytes), 0);
+    TellWindowShown(-1);
+    close(fds[0]);
+    close(file);
 }
 
 }  // namespace

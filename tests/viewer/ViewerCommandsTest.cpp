@@ -10,6 +10,7 @@
 #include "dialogs/DirectoryDialogForm.h"
 #include "dialogs/PrintForm.h"
 #include "dialogs/SaveDialogForm.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/mainwindow/HoverPointer.h"
 #include "tests/viewer/ViewerFixture.h"
 
@@ -172,9 +173,11 @@ TEST_F(ViewerCommandsTest, ThePopupMenuAndItsKeys) {
         QWidget* window;
         QAbstractButton* closeIt;
     } windows[] = {
-        {Qt::CTRL | Qt::Key_I, viewer->SaveDialogForm, viewer->SaveDialogForm->bt_CancelSave},
-        {Qt::CTRL | Qt::Key_X, viewer->DirectoryDialogForm, viewer->DirectoryDialogForm->bt_Cancel},
-        {Qt::CTRL | Qt::Key_P, viewer->PrintForm, viewer->PrintForm->bt_Exit},
+        {Qt::CTRL | Qt::Key_I, viewer->SaveDialogForm,
+         test::SaveDialogPage(*viewer->SaveDialogForm).bt_CancelSave()},
+        {Qt::CTRL | Qt::Key_X, viewer->DirectoryDialogForm,
+         test::FolderPickerPage(*viewer->DirectoryDialogForm).bt_Cancel()},
+        {Qt::CTRL | Qt::Key_P, viewer->PrintForm, test::PrintPage(*viewer->PrintForm).bt_Exit()},
     };
     for (QWidget* focus :
          {static_cast<QWidget*>(strip), static_cast<QWidget*>(parts().Preview.ImageView1())}) {

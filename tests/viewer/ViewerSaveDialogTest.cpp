@@ -4,13 +4,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "dialogs/ImageFileTypes.h"
 #include "dialogs/SaveDialogForm.h"
 #include "dialogs/TransparentForm.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/DialogAnswer.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "widgets/MessageBoxes.h"
 
 namespace kn::test {
 namespace {
@@ -33,8 +39,9 @@ protected:
         viewer = std::make_unique<TViewerProgram>();
     }
     TSaveDialogForm& dialog() { return *viewer->SaveDialogForm; }
+    test::SaveDialogPage page() { return test::SaveDialogPage(dialog()); }
     void ShowOn(const std::string& folder) {
-        ASSERT_TRUE(dialog().ExplorerTree1->BrowseTo(Q(folder)));
+        ASSERT_TRUE(page().ExplorerTree1()->BrowseTo(Q(folder)));
         dialog().SetUpSaveMode(Filled(30, 20, Qt::blue));
         dialog().show();
     }
@@ -65,10 +72,10 @@ TEST_F(ViewerSaveDialogTest, ListsTheEditorsExtensionsButIcons) {
                 WritePngOfSize(folder.File(name), 100);
         }
         ShowOn(folder.Path());
-        EXPECT_EQ(Rows(dialog().ListBox1), row.listed);
-        EXPECT_EQ(dialog().Label7->text(),
+        EXPECT_EQ(Rows(page().ListBox1()), row.listed);
+        EXPECT_EQ(page().Label7()->text(),
                   QStringLiteral("Files Count: %1").arg(row.listed.size()));
-        dialog().bt_CancelSave->click();
+        page().bt_CancelSave()->click();
     }
     EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
     // The rows of the list draw the editor's icons.
@@ -92,45 +99,45 @@ TEST_F(ViewerSaveDialogTest, ARowClickShowsTheFilesSizeAndARelistingEmptiesIt) {
     for (const auto& file : files)
         WritePngOfSize(dir.File(file.name), file.bytes);
     ShowOn(dir.Path());
-    EXPECT_EQ(dialog().Label11->geometry(), QRect(504, 228, 129, 15));
-    EXPECT_TRUE(dialog().Label11->isVisible());
+    EXPECT_EQ(page().Label11()->geometry(), QRect(504, 228, 129, 15));
+    EXPECT_TRUE(page().Label11()->isVisible());
     for (int row = 3; row >= 0; --row) {
-        dialog().ListBox1->setCurrentRow(row);
-        EXPECT_EQ(dialog().Label11->text(), QString::fromLatin1(files[row].text)) << row;
-        EXPECT_EQ(dialog().Label6->text(), QStringLiteral("Width: 3; Height: 2"));
+        page().ListBox1()->setCurrentRow(row);
+        EXPECT_EQ(page().Label11()->text(), QString::fromLatin1(files[row].text)) << row;
+        EXPECT_EQ(page().Label6()->text(), QStringLiteral("Width: 3; Height: 2"));
     }
     EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
 
     ASSERT_TRUE(QFile::remove(Q(dir.File("b.png"))));
-    dialog().ListBox1->setCurrentRow(1);
-    EXPECT_EQ(dialog().Label11->text(), QStringLiteral("File size: 0 KB"));
+    page().ListBox1()->setCurrentRow(1);
+    EXPECT_EQ(page().Label11()->text(), QStringLiteral("File size: 0 KB"));
     recorder.errors.clear();  // the preview of the missing file
 
     TempDir empty;
-    ASSERT_TRUE(dialog().ExplorerTree1->BrowseTo(Q(empty.Path())));
-    EXPECT_EQ(dialog().Label7->text(), QStringLiteral("Files Count: 0"));
-    EXPECT_TRUE(dialog().Label11->text().isEmpty());
+    ASSERT_TRUE(page().ExplorerTree1()->BrowseTo(Q(empty.Path())));
+    EXPECT_EQ(page().Label7()->text(), QStringLiteral("Files Count: 0"));
+    EXPECT_TRUE(page().Label11()->text().isEmpty());
 
     // The editor's dialog has no such label.
     TSaveDialogForm editors;
-    EXPECT_TRUE(editors.Label11->isHidden());
+    EXPECT_TRUE(test::SaveDialogPage(editors).Label11()->isHidden());
 }
 
 TEST_F(ViewerSaveDialogTest, SevenFormatsEachWithItsPanel) {
     ShowOn(dir.Path());
-    QComboBox* formats = dialog().ComboBox2;
+    QComboBox* formats = page().ComboBox2();
     ASSERT_EQ(formats->count(), 7);
     EXPECT_EQ(formats->itemText(6), QStringLiteral("Paint Brush Image (*.pcx)"));
     EXPECT_EQ(formats->findText(QStringLiteral("Windows Icon (*.ico)")), -1);
     const struct {
         int index;
         TPanel* shown;
-    } cases[] = {{1, dialog().JPGPanel}, {2, dialog().PNGPanel}, {6, nullptr},
-                 {3, dialog().GIFPanel}, {4, nullptr},           {1, dialog().JPGPanel},
-                 {5, nullptr},           {2, dialog().PNGPanel}, {0, nullptr}};
+    } cases[] = {{1, page().JPGPanel()}, {2, page().PNGPanel()}, {6, nullptr},
+                 {3, page().GIFPanel()}, {4, nullptr},           {1, page().JPGPanel()},
+                 {5, nullptr},           {2, page().PNGPanel()}, {0, nullptr}};
     const auto check = [&](TPanel* shown, int index) {
         for (TPanel* panel :
-             {dialog().JPGPanel, dialog().PNGPanel, dialog().GIFPanel, dialog().IconPanel})
+             {page().JPGPanel(), page().PNGPanel(), page().GIFPanel(), page().IconPanel()})
             EXPECT_EQ(panel->isVisible(), panel == shown)
                 << index << " " << panel->objectName().toStdString();
     };
@@ -141,9 +148,48 @@ TEST_F(ViewerSaveDialogTest, SevenFormatsEachWithItsPanel) {
     // An index that names no format changes nothing.
     formats->setCurrentIndex(3);
     for (int index : {7, -1}) {
-        dialog().ComboBox2Change(index);
-        check(dialog().GIFPanel, index);
+        formats->setCurrentIndex(index);
+        check(page().GIFPanel(), index);
     }
+}
+
+// Saving over a file asks first, in a box that stands over the dialog, which the viewer keeps at
+// the desktop's centre, away from its main window.
+TEST_F(ViewerSaveDialogTest, TheReplaceQuestionStandsOverTheDialog) {
+    TMessageBoxes boxes;
+    WindowParts(*viewer->MainForm).StartTimer()->setInterval(60000);
+    viewer->MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->MainForm.get()));
+    viewer->MainForm->move(10, 10);
+    ASSERT_TRUE(Filled(5, 5, Qt::red).save(Q(dir.File("taken.bmp")), "BMP"));
+    ASSERT_TRUE(page().ExplorerTree1()->BrowseTo(Q(dir.Path())));
+    dialog().SetUpSaveMode(Filled(30, 20, Qt::blue));
+
+    QString asked;
+    QRect box, under;
+    QTimer answerBox;
+    QObject::connect(&answerBox, &QTimer::timeout, [&] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible())
+            return;
+        answerBox.stop();
+        asked = question->text().remove(QChar(0x200B));
+        box = question->frameGeometry();
+        under = dialog().frameGeometry();
+        question->button(QMessageBox::No)->click();
+    });
+    DialogAnswer answer(dialog(), [&] {
+        page().ComboBox2()->setCurrentIndex(0);  // BMP
+        page().Edit2KeyFilter()->SetText(QStringLiteral("taken"));
+        answerBox.start(5);
+        page().bt_SaveImage()->click();
+        page().bt_CancelSave()->click();
+    });
+    dialog().exec();
+    EXPECT_EQ(asked, QStringLiteral("\"taken.bmp\" already exists. Replace it?"));
+    EXPECT_LE((box.center() - under.center()).manhattanLength(), 2);
+    EXPECT_GT((under.center() - viewer->MainForm->frameGeometry().center()).manhattanLength(), 100);
+    EXPECT_EQ(QImage(Q(dir.File("taken.bmp"))).size(), QSize(5, 5)) << "No keeps the file";
 }
 
 TEST_F(ViewerSaveDialogTest, StandsAtTheDesktopsCentreInTheViewersColours) {
@@ -158,10 +204,10 @@ TEST_F(ViewerSaveDialogTest, StandsAtTheDesktopsCentreInTheViewersColours) {
     EXPECT_LE((centre - viewer->MainForm->screen()->availableGeometry().center()).manhattanLength(),
               1);
     EXPECT_GT((centre - viewer->MainForm->frameGeometry().center()).manhattanLength(), 100);
-    EXPECT_EQ(dialog().FileImage->BackgroundColor(), QColor(Qt::black));
-    EXPECT_EQ(dialog().SavingImage->BackgroundColor(), QColor(Qt::black));
-    EXPECT_EQ(dialog().DrawPanel->CaptionColor(), QColor(0, 144, 72));
-    EXPECT_EQ(dialog().TransparentForm, viewer->TransparentForm);
+    EXPECT_EQ(page().FileImage()->BackgroundColor(), QColor(Qt::black));
+    EXPECT_EQ(page().SavingImage()->BackgroundColor(), QColor(Qt::black));
+    EXPECT_EQ(page().DrawPanel()->CaptionColor(), QColor(0, 144, 72));
+    EXPECT_EQ(dialog().TransparentForm(), viewer->TransparentForm);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "dialogs/InfoForm.h"
 #include "platform/base/FileTree.h"
+#include "tests/dialogs/DialogPages.h"
 #include "tests/viewer/ViewerFixture.h"
 
 namespace kn::test {
@@ -60,7 +61,7 @@ TEST_F(ViewerWindowTest, LoadsTheStagedNotebookSelectsTheLastImageAndDeletesTheF
     EXPECT_TRUE(parts.Status.pn_NameNotebook()->Caption().isEmpty());
     EXPECT_FALSE(parts.StartTimer()->isActive());
     EXPECT_FALSE(viewer->InfoForm->isVisible());
-    EXPECT_EQ(viewer->InfoForm->Label2->text(), QString());
+    EXPECT_EQ(test::ProgressPage(*viewer->InfoForm).Label2()->text(), QString());
 
     // The timer was armed once: nothing more happens later.
     QTest::qWait(1300);
@@ -85,10 +86,10 @@ TEST_F(ViewerWindowTest, PrintImageOpensThePrintWindowWithTheShownImage) {
         int shown = 0;
         WhenShown(print, [&] {
             ++shown;
-            EXPECT_EQ(print.ThumbView2->ImageCount(), 1);
-            EXPECT_EQ(print.ThumbView2->Bitmap(0).size(), QSize(200, 120));
-            EXPECT_EQ(print.PageBitmap.Width(), 2100);
-            print.bt_Exit->click();
+            EXPECT_EQ(test::PrintPage(print).ThumbView2()->ImageCount(), 1);
+            EXPECT_EQ(test::PrintPage(print).ThumbView2()->Bitmap(0).size(), QSize(200, 120));
+            EXPECT_EQ(print.PageBitmap().Width(), 2100);
+            test::PrintPage(print).bt_Exit()->click();
         });
         way();
         QTest::qWait(10);
@@ -238,15 +239,29 @@ TEST_F(ViewerWindowTest, AboutShowsTheViewersNameAtTheScreensCentreUntilOk) {
         if (QApplication::activeModalWidget() != &box)
             return;
         answer.stop();
-        shownName = box.ProductName->text();
+        shownName = test::AboutPage(box).ProductName()->text();
         shownCentre = box.frameGeometry().center();
-        QTest::mouseClick(box.bt_OKAbout, Qt::LeftButton);
+        QTest::mouseClick(test::AboutPage(box).bt_OKAbout(), Qt::LeftButton);
     });
     answer.start(5);
     QTest::mouseClick(parts.Frame.bt_About(), Qt::LeftButton);
     EXPECT_EQ(shownName, QStringLiteral("Kelvo Davurozi Voziro"));
     EXPECT_LE((shownCentre - form.screen()->availableGeometry().center()).manhattanLength(), 1);
     EXPECT_EQ(box.result(), 1);
+
+    // It tells what a published notebook needs, which is no distribution and no library but the
+    // C library, on lines that fit the box.
+    QLabel* label = AboutPage(box).Label1();
+    const QString requirements = label->text();
+    const QString needs = QString(requirements).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const char* part :
+         {"x86-64", "Linux with the GNU C library 2.36 or newer", "X11 or Wayland desktop"}) {
+        EXPECT_TRUE(needs.contains(QString::fromLatin1(part))) << needs.toStdString();
+    }
+    for (const char* absent : {"Debian", "Qt", "Magick"})
+        EXPECT_FALSE(needs.contains(QString::fromLatin1(absent))) << needs.toStdString();
+    EXPECT_EQ(requirements.split(QLatin1Char('\n')).size(), 8);
+    EXPECT_LE(label->heightForWidth(label->width()), label->height() + 1);
 }
 
 TEST_F(ViewerWindowTest, AHostileNotebookOrAForeignFolderGivesOneErrorAndDeletesNothing) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "tests/support/QStringPrinting.h"
 
@@ -81,6 +85,66 @@ TEST(MessageBoxesTest, ABoxIsNeverWiderThanTheScreen) {
         EXPECT_LE(label->geometry().right(), box->width());
         const int line = label->fontMetrics().height();
         EXPECT_EQ(label->height() > 2 * line, row.wraps) << label->height();
+        box->hide();
+    }
+}
+
+// An error shows the error icon; the program's plain messages the information icon.
+TEST(MessageBoxesTest, ErrorsShowTheErrorIcon) {
+    TMessageBoxes boxes;
+    const struct {
+        const char* what;
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+    } rows[] = {
+        {"an error",
+         [] { ErrorReporter().ReportError("Cannot create folder \"x\": Permission denied"); },
+         QMessageBox::Critical},
+        {"a message", [] { ShowMessage("Choose a notebook file first."); },
+         QMessageBox::Information},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            shown = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(5);
+        row.show();
+        EXPECT_EQ(shown, row.icon);
+    }
+}
+
+// A box stands over the dialog that asks, also where the window system left no window active
+// (a frameless dialog that never took the focus), and not where the platform would put a new
+// window.
+TEST(MessageBoxesTest, ABoxStandsOverTheDialogThatAsks) {
+    QWidget main;
+    main.setGeometry(300, 200, 480, 360);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QDialog dialog(&main, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setGeometry(40, 50, 320, 240);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (QWidget* active : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(nullptr)}) {
+        SCOPED_TRACE(active ? "the dialog active" : "no window active");
+        QApplication::setActiveWindow(active);
+        auto box = MakeMessageBox(QMessageBox::Question,
+                                  QStringLiteral("\"a.bmp\" already exists. Replace it?"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        EXPECT_EQ(box->parentWidget(), &dialog);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_LE(
+            (box->frameGeometry().center() - dialog.frameGeometry().center()).manhattanLength(), 2);
         box->hide();
     }
 }

@@ -126,20 +126,26 @@ TEST(MetadataEditsOracle, IptcEditsChangeOnlyTheEditedDataset) {
          "-charset iptc=UTF8 -IPTC:ObjectName=Αθήνα -IPTC:City=Oslo",
          "Αθήνα",
          "Bergen",
-         // exiftool was told to take undeclared bytes for Windows-1251; declared, they read as
-         // they were written.
-         {"-[IPTC] City: Oslo", "+[IPTC] City: Bergen", "+[IPTC] CodedCharacterSet: UTF8",
-          "-[IPTC] ObjectName: " + Cp1251ToUtf8("Αθήνα"), "+[IPTC] ObjectName: Αθήνα"}},
+         // The list stays undeclared UTF-8: exiftool, told to take undeclared bytes for
+         // Windows-1251, reads the object name exactly as before.
+         {"-[IPTC] City: Oslo", "+[IPTC] City: Bergen"}},
         {"Windows-1251 undeclared",
          "-charset iptc=cp1251 -IPTC:ObjectName=Москва -IPTC:City=Oslo",
          "Москва",
          "Киев",
-         {"-[IPTC] City: Oslo", "+[IPTC] City: Киев", "+[IPTC] CodedCharacterSet: UTF8"}},
+         // The new text is written in the list's own code page.
+         {"-[IPTC] City: Oslo", "+[IPTC] City: Киев"}},
         {"Windows-1251, ASCII edit",
          "-charset iptc=cp1251 -IPTC:ObjectName=Москва -IPTC:City=Oslo",
          "Москва",
          "Rome",
-         {"-[IPTC] City: Oslo", "+[IPTC] City: Rome", "+[IPTC] CodedCharacterSet: UTF8"}},
+         {"-[IPTC] City: Oslo", "+[IPTC] City: Rome"}},
+        {"Windows-1251, a letter it has no byte for",
+         "-charset iptc=cp1251 -IPTC:ObjectName=Москва -IPTC:City=Oslo",
+         "Москва",
+         "Αθήνα",
+         // Every dataset becomes UTF-8 and says so: exiftool reads the same object name.
+         {"-[IPTC] City: Oslo", "+[IPTC] City: Αθήνα", "+[IPTC] CodedCharacterSet: UTF8"}},
         {"exiftool's Latin-1, ASCII text",
          "-IPTC:ObjectName=plain -IPTC:City=Oslo",
          "plain",
@@ -323,10 +329,12 @@ TEST(MetadataEditsOracle, XmpTwinsFollowTheEdits) {
     EXPECT_EQ(CommandOutput("exiftool -q -q -s2 -validate -warning -error " + Quote(saved)),
               "Validate: OK\n");
 
-    // Clearing the IPTC removes its twins (the description is the caption's too).
+    // Clearing the IPTC removes its twins, but for the description, which the EXIF image
+    // description still holds.
+    params.IptcInfo.Clear();
     ClearIptcXmpTwins(params);
     Save(jpeg, params, saved);
-    EXPECT_EQ(CommandOutput(xmp + Quote(saved)), "Rating: 3\n");
+    EXPECT_EQ(CommandOutput(xmp + Quote(saved)), "Description: Müller's\nRating: 3\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "mainwindow/logic/GridCells.h"
 #include "mainwindow/logic/IptcItems.h"
 #include "mainwindow/logic/MetadataGrids.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Error.h"
 
 namespace kn {
@@ -109,19 +110,16 @@ TEST(ExifGridEdits, EachEditableRowStoresWhatIsTyped) {
         {3, "D1X", "D1X"},
         {4, "6", "6"},
         {4, "", "0"},
-        {4, "up", "0"},
-        {4, "6.5", "0"},
         // The resolutions are read as decimals, as the grid shows them.
         {5, "300", "300"},
         {5, "72.5", "72.5"},
         {5, "299.9994", "299.9994"},
         {5, " 96 ", "96"},
-        {5, "", "0"},
-        {5, "dpi", "0"},
-        {5, "$1F", "0"},
-        {5, "1e400", "0"},
+        {5, "", "0"},  // an emptied cell stores 0, the absent resolution
+        {8, "", ""},
+        {8, "    :  :     :  :  ", "    :  :     :  :  "},  // EXIF's unknown date
+        {14, "2024:02:29 23:59:59", "2024:02:29 23:59:59"},
         {6, "72.5", "72.5"},
-        {6, "wide", "0"},
         {7, "GIMP", "GIMP"},
         {8, "2025:01:01 00:00:00", "2025:01:01 00:00:00"},
         {9, "(c) Kelvo", "(c) Kelvo"},
@@ -131,14 +129,11 @@ TEST(ExifGridEdits, EachEditableRowStoresWhatIsTyped) {
         {11, "1.4E1", "14"},
         {12, "3", "3"},
         {12, "", "0"},
-        {12, "manual", "0"},
-        {12, "3.5", "0"},
         {13, "0232", "0232"},
         {14, "2023:12:31 23:59:59", "2023:12:31 23:59:59"},
         {15, "", ""},
         {32, "6000", "6000"},
         {32, "0x1F", "31"},
-        {33, "half", "0"},
         {33, "0", "0"},
         {34, "voice.wav", "voice.wav"},
         {43, "Αθήνα 東京", "Αθήνα 東京"},  // XP text is UTF-16: any script
@@ -261,10 +256,16 @@ TEST(ExifGridEdits, AnUnreadableCellChangesNothing) {
         const char* typed;
         const char* message;
     } cases[] = {
-        {11, "", "'' is not a valid floating point value"},
-        {11, "abc", "'abc' is not a valid floating point value"},
-        {11, "2,8", "'2,8' is not a valid floating point value"},
-        {11, "1e400", "'1e400' is not a valid floating point value"},
+        {11, "", "Cannot store \"\" in \"FNumber\": it takes numbers from 0 to 4294967295"},
+        {11, "abc", "Cannot store \"abc\" in \"FNumber\": it takes numbers from 0 to 4294967295"},
+        {11, "2,8", "Cannot store \"2,8\" in \"FNumber\": it takes numbers from 0 to 4294967295"},
+        {11, "1e400",
+         "Cannot store \"1e400\" in \"FNumber\": it takes numbers from 0 to 4294967295"},
+        {5, "dpi",
+         "Cannot store \"dpi\" in \"XResolution\": it takes numbers from 0 to 4294967295"},
+        {14, "yesterday",
+         "Cannot store \"yesterday\" in \"DateTimeOriginal\": it takes a date and time as "
+         "YYYY:MM:DD HH:MM:SS"},
         {4, "99999",
          "Cannot store \"99999\" in \"Orientation\": it takes whole numbers from 1 to 8"},
         {13, "123456789",
@@ -506,10 +507,55 @@ TEST(IptcGridEdits, OnlyChangedRowsAreStoredInPlace) {
           {2, 5, "café"},
           {2, 105, "Αθήνα"},
           {2, 90, "東京"}}},
-        {"undeclared UTF-8 is kept and declared behind record 1",
+        {"undeclared UTF-8 stays undeclared: other programs read it as before",
          {{1, 20, format}, {2, 5, "café"}},
          {{9, "Paris"}},
-         {{1, 20, format}, {1, 90, utf8Marker}, {2, 5, "café"}, {2, 90, "Paris"}}},
+         {{1, 20, format}, {2, 5, "café"}, {2, 90, "Paris"}}},
+        {"undeclared UTF-8 takes new letters in UTF-8",
+         {{2, 5, "café"}},
+         {{9, "Zürich"}},
+         {{2, 5, "café"}, {2, 90, "Zürich"}}},
+        {"Latin-1 takes new letters in Latin-1, each dataset keeps its bytes",
+         {{2, 5, "Caf\xE9 Z\xFCrich"},
+          {2, 105,
+           "H\xE9"
+           "dline"},
+          {2, 25,
+           "caf\xE9, gr\xF6\xDF"
+           "e"}},
+         {{9, "Gen\xC3\xA8ve"}},
+         {{2, 5, "Caf\xE9 Z\xFCrich"},
+          {2, 105,
+           "H\xE9"
+           "dline"},
+          {2, 25,
+           "caf\xE9, gr\xF6\xDF"
+           "e"},
+          {2, 90, "Gen\xE8ve"}}},
+        {"Latin-1 and a letter it has no byte for: all of it UTF-8, declared",
+         {{2, 5, "Caf\xE9 Z\xFCrich"},
+          {2, 105,
+           "H\xE9"
+           "dline"},
+          {2, 25,
+           "caf\xE9, gr\xF6\xDF"
+           "e"}},
+         {{9, "Москва"}},
+         {{1, 90, utf8Marker},
+          {2, 5, "Café Zürich"},
+          {2, 105, "Hédline"},
+          {2, 25, "café, größe"},
+          {2, 90, "Москва"}}},
+        {"Windows-1251 takes new Cyrillic in Windows-1251",
+         {{2, 5, "\xCC\xEE\xF1\xEA\xE2\xE0 \xED\xE0 \xF0\xE5\xEA\xE5"}},
+         {{9, "Киев"}},
+         {{2, 5, "\xCC\xEE\xF1\xEA\xE2\xE0 \xED\xE0 \xF0\xE5\xEA\xE5"},
+          {2, 90, "\xCA\xE8\xE5\xE2"}}},
+        {"a caption keeps its semicolons: Caption/Abstract does not repeat",
+         {{2, 120, "old"}},
+         {{2, "First part; second part"}},
+         {{2, 120, "First part; second part"}}},
+        {"by-lines repeat", {{2, 80, "old"}}, {{7, "Ann; Bob"}}, {{2, 80, "Ann"}, {2, 80, "Bob"}}},
         {"another declared character set becomes UTF-8",
          {{1, 90, "\x1B-A"}, {2, 5, "plain"}},
          {{1, "Müller"}},
@@ -539,7 +585,18 @@ TEST(IptcGridEdits, TheGridReadsEachCharacterSet) {
         {{{1, 90, "\x1B%G"}, {2, 5, "Αθήνα 東京"}}, "Αθήνα 東京"},
         {{{2, 5, "Αθήνα 東京"}}, "Αθήνα 東京"},
         {{{2, 5, "\xCC\xEE\xF1\xEA\xE2\xE0"}}, "Москва"},
-        {{{2, 5, "caf\xE9"}}, "cafй"},  // Latin-1 is not told apart from Windows-1251
+        // Latin-1 and Windows-1251 told apart by the detector, from all of the list's text.
+        {{{2, 5, "Caf\xE9 Z\xFCrich"},
+          {2, 105,
+           "H\xE9"
+           "dline"},
+          {2, 25,
+           "caf\xE9, gr\xF6\xDF"
+           "e"}},
+         "Café Zürich"},
+        {{{2, 5, "\xA8\xEB\xEA\xE0"}, {2, 105, "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8"}},
+         "Ёлка"},
+        {{{2, 5, "caf\xE9"}}, "cafй"},  // too little for the detector: Windows-1251
         {{{1, 90, "\x1B%G"},
           {2, 5,
            "a\xE9"
@@ -563,9 +620,9 @@ TEST(IptcGridEdits, TypedValuesLongerThanTheirDatasetAreRefused) {
         {{{3, "ok; 0123456789012345678901234567890123456789012345678901234567890123456789"}},
          "Cannot store \"0123456789012345678901234567890123456789...\" in \"Keywords\": it "
          "holds 70 bytes, the most this field takes is 64"},
-        {{{18, "12"}},
-         "Cannot store \"12\" in \"Urgency\": it holds 2 bytes, the most this "
-         "field takes is 1"},
+        {{{21, "012345678901234567890123456789012"}},
+         "Cannot store \"012345678901234567890123456789012\" in \"Fixture Identifier\": it holds "
+         "33 bytes, the most this field takes is 32"},
         // 22 letters of two bytes each.
         {{{9, "ΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑ"}},
          "Cannot store \"ΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑΑ\" in \"City\": it holds 44 bytes, the most this "
@@ -594,6 +651,103 @@ TEST(IptcGridEdits, TypedValuesLongerThanTheirDatasetAreRefused) {
     IptcGridToParams(IptcCells(params.IptcInfo, {{3, (longKeyword + "; new").c_str()}}), params);
     EXPECT_EQ(ItemsOf(params.IptcInfo), (Items{{2, 25, longKeyword}, {2, 25, "new"}}));
     EXPECT_THROW(IptcGridEdits(std::vector<std::string>(30), params.IptcInfo), Error);
+}
+
+// Every kind of row takes the values of its form and refuses anything else, naming the row and
+// what it takes; nothing is stored then. `refusal` is null for a value that is stored.
+TEST(GridValues, EachRowKindTakesItsFormAndRefusesTheRest) {
+    enum class Grid { Exif, Iptc };
+    const std::string whole = "it takes whole numbers from ";
+    const std::string numbers = "it takes numbers from 0 to 4294967295";
+    const std::string dateTime = "it takes a date and time as YYYY:MM:DD HH:MM:SS";
+    const std::string date = "it takes a date as CCYYMMDD";
+    const std::string inexactDate =
+        "it takes a date as CCYYMMDD (00 for a month or day that is not known)";
+    const std::string time = "it takes a time as HHMMSS+HHMM or HHMMSS-HHMM";
+    const std::string urgency = "it takes one digit from 1 (most urgent) to 8 (least urgent)";
+    const struct {
+        Grid grid;
+        int row;
+        const char* typed;
+        std::string refusal;  // empty: stored
+    } cases[] = {
+        // EXIF whole numbers (the absent value and an emptied cell are taken).
+        {Grid::Exif, 4, "6", ""},
+        {Grid::Exif, 4, "0", ""},
+        {Grid::Exif, 4, "", ""},
+        {Grid::Exif, 4, "abc", whole + "1 to 8"},
+        {Grid::Exif, 4, "6.5", whole + "1 to 8"},
+        {Grid::Exif, 12, "x", whole + "0 to 9"},
+        {Grid::Exif, 32, "wide", whole + "0 to 2147483647"},
+        // EXIF numbers.
+        {Grid::Exif, 5, "72.5", ""},
+        {Grid::Exif, 5, "abc", numbers},
+        {Grid::Exif, 6, "1e400", numbers},
+        {Grid::Exif, 11, "-1", ""},
+        {Grid::Exif, 11, "abc", numbers},
+        {Grid::Exif, 11, "", numbers},
+        // EXIF dates and times.
+        {Grid::Exif, 8, "2024:02:29 23:59:59", ""},
+        {Grid::Exif, 8, "", ""},
+        {Grid::Exif, 8, "                   ", ""},
+        {Grid::Exif, 14, "2024:13:45 99:99:99", dateTime},
+        {Grid::Exif, 14, "2023:02:29 10:00:00", dateTime},
+        {Grid::Exif, 14, "2024:01:01 24:00:00", dateTime},
+        {Grid::Exif, 14, "2024-01-01 10:00:00", dateTime},
+        {Grid::Exif, 15, "yesterday", dateTime},
+        {Grid::Exif, 15, "0000:01:01 10:00:00", dateTime},
+        // IPTC dates, times, urgency and object cycle.
+        {Grid::Iptc, 5, "20240131", ""},
+        {Grid::Iptc, 5, "20240000", ""},
+        {Grid::Iptc, 5, "20240500", ""},
+        {Grid::Iptc, 5, "abcdefgh", inexactDate},
+        {Grid::Iptc, 5, "20240230", inexactDate},
+        {Grid::Iptc, 5, "2024013", inexactDate},
+        {Grid::Iptc, 22, "20240101", ""},
+        {Grid::Iptc, 22, "20240100", date},
+        {Grid::Iptc, 25, "20240101; 20240102", ""},  // reference dates repeat
+        {Grid::Iptc, 25, "20240101; soon", date},
+        {Grid::Iptc, 6, "101530+0200", ""},
+        {Grid::Iptc, 6, "101530-0530", ""},
+        {Grid::Iptc, 6, "101530", time},
+        {Grid::Iptc, 23, "256000+0000", time},
+        {Grid::Iptc, 23, "101530*0200", time},
+        {Grid::Iptc, 18, "5", ""},
+        {Grid::Iptc, 18, "x", urgency},
+        {Grid::Iptc, 18, "9", urgency},
+        {Grid::Iptc, 18, "0", urgency},
+        {Grid::Iptc, 29, "c", ""},
+        {Grid::Iptc, 29, "d", "it takes a (morning), b (evening) or c (both)"},
+        // Text takes anything up to its length.
+        {Grid::Iptc, 1, "any; text: at all", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.grid == Grid::Exif ? "EXIF" : "IPTC") + " row " +
+                     std::to_string(c.row) + " \"" + c.typed + "\"");
+        TImageParams params;
+        FillCameraRecord(params);
+        const RecordView before = ViewOf(params);
+        const std::string label =
+            c.grid == Grid::Exif ? std::string(kExifGridRows[c.row - 1].label)
+                                 : Cp1251ToUtf8(IptcItems[static_cast<size_t>(c.row - 1)].name);
+        try {
+            if (c.grid == Grid::Exif) {
+                std::vector<std::string> cells = ShownCells(params);
+                cells[static_cast<size_t>(c.row - 1)] = c.typed;
+                ExifGridToParams(cells, ".", params);
+            } else {
+                IptcGridToParams(IptcCells(params.IptcInfo, {{c.row, c.typed}}), params);
+            }
+            EXPECT_EQ(c.refusal, "") << "stored";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot store \"" +
+                          std::string(c.typed == std::string("20240101; soon") ? "soon" : c.typed) +
+                          "\" in \"" + label + "\": " + c.refusal);
+            EXPECT_EQ(ViewOf(params), before);
+            EXPECT_EQ(params.IptcInfo.Count(), 0);
+        }
+    }
 }
 
 TEST(IptcGridEdits, DataTooLongForItsSegmentIsRefused) {

@@ -33,6 +33,36 @@ TEST(CodePageTest, Windows1251ToUtf8) {
     EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
 }
 
+// Windows-1252 (what files mean by Latin-1): its 27 letters in 0x80 to 0x9F, the five bytes it
+// leaves undefined as the C1 controls of their number, so that every byte comes back.
+TEST(CodePageTest, Windows1252BothWays) {
+    EXPECT_EQ(Cp1252ToUtf8("Caf\xE9 Z\xFCrich \x80 \x9C"), "Café Zürich € œ");
+    EXPECT_EQ(Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D"), "\u0081\u008D\u008F\u0090\u009D");
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+    const struct {
+        const char* utf8;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        {"größe", std::string("gr\xF6\xDF"
+                              "e")},
+        {"„quoted“ – ™", std::string("\x84quoted\x93 \x96 \x99")},
+        {"Москва", std::nullopt},
+        {"Ő", std::nullopt},  // Hungarian, not in the code page
+        {"caf\xC3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.bytes) << c.utf8;
+    // The pair chosen by the code page.
+    EXPECT_EQ(SingleByteToUtf8("\xE9", TSingleByteCodePage::Windows1252), "é");
+    EXPECT_EQ(SingleByteToUtf8("\xE9", TSingleByteCodePage::Windows1251), "й");
+    EXPECT_EQ(Utf8ToSingleByte("й", TSingleByteCodePage::Windows1251), std::string("\xE9"));
+    EXPECT_EQ(Utf8ToSingleByte("й", TSingleByteCodePage::Windows1252), std::nullopt);
+    EXPECT_EQ(IptcTextToUtf8("caf\xE9", false, TSingleByteCodePage::Windows1252), "café");
+}
+
 TEST(CodePageTest, TextFilesKeepEveryCharacter) {
     struct Case {
         const char* text;

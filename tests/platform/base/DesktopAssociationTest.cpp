@@ -12,6 +12,7 @@
 #include "platform/base/FileTree.h"
 #include "platform/base/Paths.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/StartedProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace kn::test {
@@ -20,7 +21,8 @@ namespace {
 // A desktop's reading of an Exec value, written from the Desktop Entry rules rather than from
 // the writer: first the escapes of every key-file string, then the split into words, where a
 // word in double quotes takes '"', '`', '$' and '\' after a backslash literally (and not
-// without one), and "%%" is one percent sign.
+// without one), a word outside quotes holds none of the reserved characters, and "%%" is one
+// percent sign.
 std::vector<std::string> SplitExec(const std::string& value) {
     std::string unescaped;
     for (size_t i = 0; i < value.size(); ++i) {
@@ -62,6 +64,12 @@ std::vector<std::string> SplitExec(const std::string& value) {
             inWord = false;
         } else if (c == '"') {
             quoted = inWord = true;
+        } else if (std::string("\t\n\r'\\><~|&;$*?#()`").find(c) != std::string::npos) {
+            return {"(unquoted " + std::string(1, c) + ")"};
+        } else if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
+            word += '%';
+            ++i;
+            inWord = true;
         } else {
             word += c;
             inWord = true;
@@ -82,24 +90,36 @@ std::string KeyValue(const std::string& keyFile, const std::string& key) {
     return keyFile.substr(start, keyFile.find('\n', start) - start);
 }
 
+// Quotes only where the path needs them: xdg-open's generic path keeps them as part of the name.
 TEST(DesktopAssociationTest, ExecNamesExactlyTheProgramWhateverItsPathHolds) {
-    const std::string paths[] = {
-        "/opt/kelvo/kelvonotebook",
-        "/home/ann/My Programs/kelvonotebook",
-        "/home/ann/\"quoted\" folder/kelvonotebook",
-        "/home/ann/it's/kelvonotebook",
-        "/srv/back\\slash/kelvonotebook",
-        "/srv/$HOME and `date`/kelvonotebook",
-        "/srv/100% sure/%f %u/kelvonotebook",
-        "/srv/tab\there/line\nbreak/kelvonotebook",
-        "/srv/\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 & <more>; |pipe|/kelvonotebook",
-        "/srv/ leading and trailing /kelvonotebook ",
+    const struct {
+        std::string path;
+        bool quoted;
+    } rows[] = {
+        {"/opt/kelvo/kelvonotebook", false},
+        {"/opt/kelvo-1.0_beta+2/kelvo=notebook,x@y:z", false},
+        {"/opt/100%/kelvonotebook", false},
+        {"/srv/\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82/kelvonotebook", false},
+        {"/home/ann/My Programs/kelvonotebook", true},
+        {"/home/ann/\"quoted\" folder/kelvonotebook", true},
+        {"/home/ann/it's/kelvonotebook", true},
+        {"/srv/back\\slash/kelvonotebook", true},
+        {"/srv/$HOME/kelvonotebook", true},
+        {"/srv/$HOME and `date`/kelvonotebook", true},
+        {"/srv/100% sure/%f %u/kelvonotebook", true},
+        {"/srv/tab\there/line\nbreak/kelvonotebook", true},
+        {"/srv/\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 & <more>; |pipe|/kelvonotebook",
+         true},
+        {"/srv/ leading and trailing /kelvonotebook ", true},
+        {"/srv/~ann/kelvonotebook", true},
+        {"/srv/a*b?c#d(e)/kelvonotebook", true},
     };
-    for (const std::string& path : paths) {
+    for (const auto& [path, quoted] : rows) {
         SCOPED_TRACE(path);
         const std::string value = DesktopExecProgram(path) + " %f";
         EXPECT_EQ(value.find('\n'), std::string::npos) << "a key file value is one line";
-        EXPECT_EQ(value.front(), '"');
+        EXPECT_EQ(value.front() == '"', quoted);
+        EXPECT_EQ(ExecNeedsQuotes(path), quoted);
         const std::vector<std::string> words = SplitExec(value);
         ASSERT_EQ(words.size(), 2u);
         EXPECT_EQ(words[0], path);
@@ -206,11 +226,13 @@ TEST_F(AssociateTest, TwiceGivesTheSameFilesAndKeepsTheUsersOtherDefaults) {
               "application/x-kvbfile=kelvonotebook.desktop\n\n[Added Associations]\n"
               "image/png=gimp.desktop;\n");
 
+    // A path that needs quotes is started through the launcher, rewritten the same.
     const std::string entry = first.back();
     const std::vector<std::string> exec = SplitExec(KeyValue(entry, "Exec"));
     ASSERT_EQ(exec.size(), 2u) << entry;
-    EXPECT_EQ(exec[0], program);
+    EXPECT_EQ(exec[0], LauncherPath(UserDataHome()));
     EXPECT_EQ(exec[1], "%f");
+    EXPECT_EQ(ReadFileBytes(LauncherPath(UserDataHome())), LauncherScript(program));
     EXPECT_EQ(KeyValue(entry, "MimeType"), "application/x-kvbfile;");
     EXPECT_EQ(KeyValue(entry, "Name"), "Kelvo Notebook");
     EXPECT_EQ(KeyValue(entry, "Icon"), "kelvonotebook");
@@ -257,34 +279,49 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// GLib's desktops (asked through gio) take the entry as the type's default whatever the
-// program's path holds; a path with "%" is started through a launcher in the data home, which
-// passes the file on. A data home with "%" cannot hold such a launcher: refused, nothing written.
-TEST_F(AssociateTest, GlibDesktopsStartTheProgramWhateverItsPathHolds) {
-    if (CommandOutput("command -v gio").empty())
-        GTEST_SKIP() << "gio is not installed";
+// Both ways a desktop opens a notebook file start the program with the file, whatever the
+// program's path holds: GLib's (gio open), and xdg-open's generic path, which desktops without
+// XDG_CURRENT_DESKTOP take and which starts only an Exec whose program needs no quotes. A path
+// that needs quotes or holds "%" is started through the launcher in the data home, which passes
+// the file on.
+TEST_F(AssociateTest, EveryDesktopStartsTheProgramWhateverItsPathHolds) {
+    if (CommandOutput("command -v gio").empty() || CommandOutput("command -v xdg-open").empty() ||
+        CommandOutput("command -v mimetype").empty())
+        GTEST_SKIP() << "gio, xdg-open or mimetype (libfile-mimeinfo-perl) is not installed";
     const struct {
         const char* folder;
         bool launcher;
     } rows[] = {
-        {"bin dir", false},
-        {"it's \"quoted\" $HOME `x`", false},
-        {"100% sure", true},
-        {"%f %u", true},
+        {"plain", false}, {"bin dir", true},   {"it's \"quoted\" $HOME `x`", true},
+        {"100%", true},   {"100% sure", true}, {"%f %u", true},
     };
-    const std::string env = "HOME='" + home.Home() + "' XDG_DATA_HOME='" + UserDataHome() +
-                            "' XDG_CONFIG_HOME='" + UserConfigHome() + "' ";
+    // A session of a plain window manager: no desktop named, no session bus; a display is
+    // named, as xdg-open asks, but nothing is shown.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const std::string env = "env -i PATH=" + Quoted(path) + " HOME=" + Quoted(home.Home()) +
+                            " XDG_DATA_HOME=" + Quoted(UserDataHome()) +
+                            " XDG_CONFIG_HOME=" + Quoted(UserConfigHome()) +
+                            " DISPLAY=:kn-none DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent ";
+    const std::string notebook = JoinPath(home.Home(), "my trip.kvb");
+    WriteFileBytes(notebook, "a notebook");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.folder);
         const std::string folder = JoinPath(home.Home(), row.folder);
         ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         const std::string program = JoinPath(folder, "kelvonotebook");
         const std::string seen = JoinPath(home.Home(), "arguments");
-        WriteFileBytes(program, "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" + seen + "'\n");
-        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+        WriteRecordingProgram(program, seen);
         unlink(LauncherPath(UserDataHome()).c_str());
 
         AssociateExtension("kvb", program, icons);
+        const std::string execValue =
+            KeyValue(ReadFileBytes(Data("applications/kelvonotebook.desktop")), "Exec");
+        EXPECT_EQ(execValue.find('"'), std::string::npos) << execValue;
+        const std::vector<std::string> exec = SplitExec(execValue);
+        ASSERT_EQ(exec.size(), 2u);
+        EXPECT_EQ(exec[0], row.launcher ? LauncherPath(UserDataHome()) : program);
+        EXPECT_EQ(PathExists(LauncherPath(UserDataHome())), row.launcher);
+
         const std::string gio = CommandOutput(env + "gio mime application/x-kvbfile 2>&1");
         // The quotes around the type depend on the locale.
         const std::string firstLine = gio.substr(0, gio.find('\n'));
@@ -292,15 +329,45 @@ TEST_F(AssociateTest, GlibDesktopsStartTheProgramWhateverItsPathHolds) {
                     (firstLine.ends_with("x-kvbfile?: kelvonotebook.desktop") ||
                      firstLine.ends_with("x-kvbfile”: kelvonotebook.desktop")))
             << gio;
-        const std::vector<std::string> exec =
-            SplitExec(KeyValue(ReadFileBytes(Data("applications/kelvonotebook.desktop")), "Exec"));
-        ASSERT_EQ(exec.size(), 2u);
-        EXPECT_EQ(exec[0], row.launcher ? LauncherPath(UserDataHome()) : program);
-        EXPECT_EQ(PathExists(LauncherPath(UserDataHome())), row.launcher);
-        // What the entry starts reaches the program with the file, spaces and all.
-        unlink(seen.c_str());
-        EXPECT_EQ(CommandOutput(Quoted(exec[0]) + " '/tmp/my trip.kvb' 2>&1"), "");
-        EXPECT_EQ(ReadFileBytes(seen), program + "|/tmp/my trip.kvb|");
+        for (const char* opener : {"gio open", "xdg-open"}) {
+            SCOPED_TRACE(opener);
+            unlink(seen.c_str());
+            EXPECT_EQ(CommandOutput(env + opener + " " + Quoted(notebook) + " 2>&1; echo $?"),
+                      "0\n");
+            EXPECT_EQ(AwaitRecord(seen), program + "|" + notebook + "|");
+        }
+    }
+}
+
+// Where the data home's own path needs quotes, a launcher there helps only GLib's desktops, so
+// only a program path with "%" is started through it; a path without one is named in quotes.
+TEST(DesktopAssociationTest, TheEntryNamesTheProgramUnquotedWhereItCan) {
+    const struct {
+        const char* dataHome;
+        const char* program;
+        bool launcher;
+        bool quoted;
+    } rows[] = {
+        {"data", "/opt/kelvo/kelvonotebook", false, false},
+        {"data", "/opt/My Apps/kelvonotebook", true, false},
+        {"data", "/opt/50%/kelvonotebook", true, false},
+        {"my data", "/opt/kelvo/kelvonotebook", false, false},
+        {"my data", "/opt/My Apps/kelvonotebook", false, true},
+        {"my data", "/opt/50%/kelvonotebook", true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.dataHome) + ", " + row.program);
+        ScopedUserHome home;
+        const std::string data = JoinPath(home.Home(), row.dataHome);
+        ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+        AssociateExtension("kvb", row.program, {});
+        const std::string execValue =
+            KeyValue(ReadFileBytes(JoinPath(data, "applications/kelvonotebook.desktop")), "Exec");
+        EXPECT_EQ(execValue.front() == '"', row.quoted) << execValue;
+        const std::vector<std::string> exec = SplitExec(execValue);
+        ASSERT_EQ(exec.size(), 2u) << execValue;
+        EXPECT_EQ(exec[0], row.launcher ? LauncherPath(data) : std::string(row.program));
+        EXPECT_EQ(PathExists(LauncherPath(data)), row.launcher);
     }
 }
 

@@ -70,6 +70,49 @@ TEST(PathsTest, CacheRootFallsBackToHomeWithoutXdgCacheHome) {
     EXPECT_EQ(CacheRoot(), JoinPath(home.Home(), ".cache/kelvonotebook"));
 }
 
+// Without HOME the home folder comes from the password file, read directly: a statically linked
+// program must not load the system's name services.
+TEST(PathsTest, TheHomeFolderFallsBackToThePasswordFile) {
+    test::TempDir folder;
+    const std::string file = folder.File("passwd");
+    test::WriteFileBytes(file,
+                         "root:x:0:0:root:/root:/bin/bash\n"
+                         "# a comment\n"
+                         "ann:x:1000:1000:Ann,,,:/home/ann:/bin/bash\n"
+                         "short:x:1001\n"
+                         "rel:x:1002:1002::home/rel:/bin/sh\n"
+                         "nohome:x:1003:1003:::/bin/sh\n"
+                         "last:x:1004:1004::/srv/last");
+    const struct {
+        uid_t uid;
+        const char* home;
+    } cases[] = {{0, "/root"}, {1000, "/home/ann"}, {1001, ""}, {1002, ""},
+                 {1003, ""},   {1004, "/srv/last"}, {100, ""},  {10000, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uid);
+        EXPECT_EQ(PasswordFileHome(c.uid, file), c.home);
+    }
+    EXPECT_EQ(PasswordFileHome(0, folder.File("missing")), "");
+
+    test::ScopedUserHome home;
+    EXPECT_EQ(HomeFolder(), home.Home());
+    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(value ? value : "unset");
+        if (value)
+            setenv("HOME", value, 1);
+        else
+            unsetenv("HOME");
+        const std::string fromFile = PasswordFileHome(getuid());
+        if (fromFile.empty()) {
+            EXPECT_THROW(HomeFolder(), Error);
+        } else {
+            EXPECT_EQ(HomeFolder(), fromFile);
+            unsetenv("XDG_CACHE_HOME");
+            EXPECT_EQ(CacheRootPath(), JoinPath(fromFile, ".cache/kelvonotebook"));
+        }
+    }
+}
+
 TEST(PathsTest, CacheRootRefusesASymbolicLink) {
     test::ScopedUserHome home;
     test::TempDir elsewhere;

@@ -39,6 +39,10 @@ TEST(JpegLayoutTest, TheDataEndsAtTheEndOfImageThatEndsItsScans) {
         {"progressive, several scans, and a trailer", progressive + trailer, progressive.size()},
         {"a thumbnail inside a segment", withThumbnail + trailer, withThumbnail.size()},
         {"start of image after a few bytes", "xyz" + baseline + trailer, 3 + baseline.size()},
+        // libjpeg passes over stray bytes and stuffed zeros before a marker: so does the walk.
+        {"a stuffed zero and stray bytes after the start of image",
+         baseline.substr(0, 2) + std::string("\xFF\x00stray\x00", 9) + baseline.substr(2),
+         baseline.size() + 9},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -54,6 +54,37 @@ TEST(JpegMarkersTest, ReadsTheMarkerWhereTheWalkStands) {
     }
 }
 
+// Between segments the next marker is found as libjpeg finds it: stray bytes, fill bytes and
+// stuffed zeros (FF 00) are passed and counted.
+TEST(JpegMarkersTest, TheNextMarkerIsFoundAsTheDecoderFindsIt) {
+    const struct {
+        const char* what;
+        std::string_view bytes;
+        int64_t position;
+        int64_t fill;
+        int code;  // -1: none
+    } rows[] = {
+        {"a marker where the walk stands", "\xFF\xE0\x00\x02"sv, 0, 0, 0xE0},
+        {"fill bytes", "\xFF\xFF\xFF\xDB\x00\x02"sv, 2, 2, 0xDB},
+        {"stray bytes", "ab\x12\xFF\xE1\x00\x02"sv, 3, 3, 0xE1},
+        {"a stuffed zero", "\xFF\x00\xFF\xC0\x00\x02"sv, 2, 2, 0xC0},
+        {"all of them", "\xFF\x00x\xFF\xFF\x00y\xFF\xFF\xDA\x00\x02"sv, 8, 8, 0xDA},
+        {"stray bytes to the end", "abc"sv, 3, 3, -1},
+        {"a stuffed zero at the end", "\xFF\x00"sv, 2, 2, -1},
+    };
+    for (const auto& row : rows) {
+        const ByteSpanReader in(
+            {reinterpret_cast<const uint8_t*>(row.bytes.data()), row.bytes.size()});
+        const TJpegMarker m = FindJpegMarker(in, 0);
+        EXPECT_EQ(m.Position, row.position) << row.what;
+        EXPECT_EQ(m.Fill, row.fill) << row.what;
+        EXPECT_EQ(m.Code ? int{*m.Code} : -1, row.code) << row.what;
+        // Exactly where the walk stands only fill bytes are passed.
+        const TJpegMarker exact = ReadJpegMarker(in, 0);
+        EXPECT_LE(exact.Position, m.Position) << row.what;
+    }
+}
+
 // The walk hands over every marker in turn, fill bytes counted, and goes where its visitor says.
 TEST(JpegMarkersTest, TheWalkVisitsEachMarkerWhereItsVisitorSends) {
     const std::string_view bytes =
