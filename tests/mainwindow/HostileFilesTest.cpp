@@ -167,9 +167,9 @@ TEST(HostileFilesTest, EachFileCostsARefusalOrItsPicturesNeverTheEditor) {
     const Row rows[] = {
         {"a 16 x 16 PNG carrying a gigabyte of deflated text", "texts.png",
          [] { return test::PngWithTexts(1000, size_t{1} << 20); }, false, -1, ""},
-        // The probe does not see its frame behind the stray bytes: the helper's limits hold it.
+        // The probe walks past the stray bytes as libjpeg does and finds the frame's claim.
         {"a JPEG claiming 14000 x 14000 behind two stray bytes", "stray.jpg", [&] { return stray; },
-         false, -1, ""},
+         false, 0, "stray.jpg\": the file is damaged (it claims 14000 x 14000 pixels"},
         {"a GIF of 60,000 frames", "frames.gif", [] { return test::AnimatedGif(16, 60000); }, false,
          1000, "frames.gif\" holds 60000 pictures: the first 1000 were added, 59000 left out."},
         {"a metafile declaring 13999 x 13999", "huge.emf", [&] { return emf; }, false, 0,
