@@ -48,7 +48,7 @@ TEST_F(FocusReturnTest, AClosedDialogGivesTheFocusBackToWhoOpenedIt) {
 TEST_F(FocusReturnTest, ADialogClosedBeforeItsActivationCameGivesTheFocusBack) {
     dialog.show();
     dialog.hide();
-    QTest::qWait(20);
+    QTest::qWait(20);  // handles the activation that the showing asked for
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000));
     Show(&dialog);
     inner.show();
