@@ -29,6 +29,14 @@ bool TFocusReturn::eventFilter(QObject* watched, QEvent* event) {
         return false;
     switch (event->type()) {
         case QEvent::WindowActivate:
+            // The window system tells of an activation on a later turn of the event loop than
+            // the showing that asked for it: a window shown and closed within one turn (a
+            // dialog answered at once, a progress window over a short task) is made active
+            // once hidden, where no key reaches it, and no Hide follows to give the focus back.
+            if (!window->isVisible()) {
+                GiveBackFrom(window);
+                break;
+            }
             holder_ = window;
             break;
         case QEvent::WindowDeactivate:
@@ -56,7 +64,13 @@ void TFocusReturn::Closed(QWidget* closed) {
     holder_ = nullptr;
     // Menus and tips give the focus back by themselves.
     const Qt::WindowType type = closed->windowType();
-    if (closed == &top_ || !closed->parentWidget() || type == Qt::Popup || type == Qt::ToolTip)
+    if (type == Qt::Popup || type == Qt::ToolTip)
+        return;
+    GiveBackFrom(closed);
+}
+
+void TFocusReturn::GiveBackFrom(QWidget* closed) {
+    if (closed == &top_ || !closed->parentWidget())
         return;
     QWidget* owner = closed->parentWidget()->window();
     if (!OwnedBy(owner, top_))

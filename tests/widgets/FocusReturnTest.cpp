@@ -43,6 +43,20 @@ TEST_F(FocusReturnTest, AClosedDialogGivesTheFocusBackToWhoOpenedIt) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000));
 }
 
+// A dialog closed within the turn of the event loop that showed it: the window system tells of
+// its activation only once it is hidden, and the focus still comes back to the window.
+TEST_F(FocusReturnTest, ADialogClosedBeforeItsActivationCameGivesTheFocusBack) {
+    dialog.show();
+    dialog.hide();
+    QTest::qWait(20);  // handles the activation that the showing asked for
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000));
+    Show(&dialog);
+    inner.show();
+    inner.hide();
+    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000));
+}
+
 // The user went to another program: a dialog that closes then takes nothing from there.
 TEST_F(FocusReturnTest, ADialogClosingWhileTheUserIsElsewhereLeavesTheFocusThere) {
     Show(&dialog);
