@@ -94,6 +94,8 @@ TEST(DesignLayoutTest, HiddenControlsKeepTheirPlaceAndContainersGrowWithTheirCon
     label->setFont(PixelFont(8));
     inner->Place(label, QRect(5, 5, 90, 15));
     auto* hidden = new QLabel(QStringLiteral("Shown later"), &window);
+    // In type that fits its box in every font set: a label whose text does not fit grows.
+    hidden->setFont(PixelFont(8));
     hidden->hide();
     layout->Place(hidden, QRect(10, 70, 100, 15));
     window.show();
