@@ -8,6 +8,8 @@
 # machine has them:
 #   collect-runtime.sh VIEWER FONTS_CONF LIST DECODE_HELPER
 set -euo pipefail
+# A step that fails says which: the build shows only this output.
+trap 'echo "collect-runtime: line $LINENO failed (exit $?): $BASH_COMMAND" >&2' ERR
 viewer=$1 fonts_conf=$2 list=$3 helper=$4
 
 # The programs whose shared-library closures the runtime carries.
@@ -55,7 +57,9 @@ objects=("${programs[@]}")
 # The decode helper, at the runtime's top, where the viewer looks for it.
 add "$(basename "$helper")" "$helper" 700
 for l in "${loaded_libraries[@]}"; do
-  path=$(ldconfig -p | awk -v l="$l" '$1 == l && /x86-64/ {print $NF; exit}')
+  # awk reads to the end: a reader that left early would kill ldconfig with SIGPIPE while it
+  # still writes, which pipefail makes a failure of the build whenever awk happens to win.
+  path=$(ldconfig -p | awk -v l="$l" '$1 == l && /x86-64/ && path == "" {path = $NF} END {print path}')
   [ -n "$path" ] || { echo "collect-runtime: $l is not installed" >&2; exit 1; }
   add "lib/$l" "$path" 600
   seen[$l]=1
@@ -81,7 +85,9 @@ done
 # module is not installed, so it is taken from beside the description. A security policy in the
 # same folder (the viewer's configuration path) allows no other module.
 if [ -n "$magick" ]; then
-  coders=$(ls -d "$(dirname "$(readlink -f "$magick")")"/ImageMagick-6*/modules-Q16/coders | head -1)
+  coders=("$(dirname "$(readlink -f "$magick")")"/ImageMagick-6*/modules-Q16/coders)
+  coders=${coders[0]}
+  [ -d "$coders" ] || { echo "collect-runtime: ImageMagick's coders are not found" >&2; exit 1; }
   allowed=""
   for c in "${magick_coders[@]}"; do
     add "magick/$c.so" "$coders/$c.so" 600
