@@ -159,13 +159,16 @@ public:
 
     bool Loaded() const { return loaded_; }
     std::string Errors() const { return ReadFileBytes(errors_); }
-    // The viewer's process: the one whose program lies under the cache root.
+    // The viewer's process: the one whose program lies under the cache root under the viewer's
+    // name (its decode helpers run from the runtime there too).
     pid_t Viewer() const {
         for (const std::string& entry : FolderEntries("/proc")) {
             char target[4096];
             const std::string link = "/proc/" + entry + "/exe";
             const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-            if (n > 0 && StartsWith(std::string(target, static_cast<size_t>(n)), cacheRoot_ + "/"))
+            const std::string program(target, n > 0 ? static_cast<size_t>(n) : 0);
+            if (StartsWith(program, cacheRoot_ + "/") &&
+                program.substr(program.rfind('/') + 1) == kViewerProgramName)
                 return std::stoi(entry);
         }
         return -1;
